@@ -1,0 +1,3 @@
+#include "LunetraCtl.h"
+
+LunetraCtl::LunetraCtl(QWidget* parent) : QWidget(parent) {}

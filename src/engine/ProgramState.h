@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace zr4 {
+
+// Program-wide variables shared by the windows, the pages and the engine. One instance for
+// the program; tests reset it with ResetProgramState().
+struct ProgramWide {
+    int CurrentChannel = 0;
+    int CurrentInput = 0;
+    std::string InputLetter[2] = {"A", "B"};
+    bool FeedbackHigh = false;
+    bool ConfigureEnabled = false;
+    int FPGADownloadSpeed = 0;
+    bool OldSequencesSeen = false;
+    bool SequenceStyleChanged = false;
+};
+
+ProgramWide& ProgramState();
+void ResetProgramState();
+
+} // namespace zr4

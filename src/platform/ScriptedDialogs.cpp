@@ -1,0 +1,88 @@
+#include "platform/ScriptedDialogs.h"
+
+namespace zr4 {
+
+ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
+ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }
+
+ScriptedDialogs& ScriptedDialogs::Answer(MsgAnswer answer) {
+    queue_.push_back({Kind::Message, answer, std::nullopt});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerInput(std::optional<QString> text) {
+    queue_.push_back({Kind::Input, MsgAnswer::OK, std::move(text)});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerOpen(QString path) {
+    queue_.push_back({Kind::Open, MsgAnswer::OK, std::move(path)});
+    return *this;
+}
+ScriptedDialogs& ScriptedDialogs::AnswerSave(QString path) {
+    queue_.push_back({Kind::Save, MsgAnswer::OK, std::move(path)});
+    return *this;
+}
+
+QStringList ScriptedDialogs::Messages() const {
+    QStringList out;
+    for (const auto& s : shown_)
+        if (s.kind == Kind::Message)
+            out << s.text;
+    return out;
+}
+
+void ScriptedDialogs::Clear() {
+    queue_.clear();
+    shown_.clear();
+    unexpected_.clear();
+}
+
+bool ScriptedDialogs::Take(Kind kind, Queued& out, const QString& what) {
+    if (queue_.empty() || queue_.front().kind != kind) {
+        unexpected_ << what;
+        if (onUnexpected)
+            onUnexpected(what);
+        return false;
+    }
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+}
+
+MsgAnswer ScriptedDialogs::MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) {
+    shown_.push_back({Kind::Message, text, buttons, {}});
+    Queued q;
+    if (!Take(Kind::Message, q, "message box: " + text)) {
+        switch (buttons) {
+        case MsgButtons::OK: return MsgAnswer::OK;
+        case MsgButtons::YesNo: return MsgAnswer::No;
+        default: return MsgAnswer::Cancel;
+        }
+    }
+    return q.answer;
+}
+
+std::optional<QString> ScriptedDialogs::InputBox(const QString& prompt, const QString&, const QString&) {
+    shown_.push_back({Kind::Input, prompt, MsgButtons::OKCancel, {}});
+    Queued q;
+    if (!Take(Kind::Input, q, "input box: " + prompt))
+        return std::nullopt;
+    return q.text;
+}
+
+QString ScriptedDialogs::GetOpenFileName(const FileDialogRequest& request) {
+    shown_.push_back({Kind::Open, request.title, MsgButtons::OKCancel, request});
+    Queued q;
+    if (!Take(Kind::Open, q, "open dialog: " + request.title))
+        return {};
+    return q.text.value_or(QString());
+}
+
+QString ScriptedDialogs::GetSaveFileName(const FileDialogRequest& request) {
+    shown_.push_back({Kind::Save, request.title, MsgButtons::OKCancel, request});
+    Queued q;
+    if (!Take(Kind::Save, q, "save dialog: " + request.title))
+        return {};
+    return q.text.value_or(QString());
+}
+
+} // namespace zr4

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+namespace zr4 {
+
+// The program's registry key Software\Kelvor\ZR4, kept with QSettings in the XDG location
+// (organisation "Kelvor", application "ZR4"). Value names and types are the registry's.
+class SettingsStore {
+public:
+    SettingsStore();                              // the user's settings
+    explicit SettingsStore(const QString& iniFile); // a given file (tests)
+    ~SettingsStore();
+
+    QString GetString(const QString& name, const QString& defaultValue = QString()) const;
+    int GetNumber(const QString& name, int defaultValue = 0) const;
+    void SetString(const QString& name, const QString& value);
+    void SetNumber(const QString& name, int value);
+    void Delete(const QString& name);
+    bool Contains(const QString& name) const;
+    void Sync();
+
+private:
+    std::unique_ptr<QSettings> settings_;
+};
+
+// The store the program uses; tests point it at a temporary file.
+SettingsStore& Settings();
+void SetSettings(SettingsStore* store); // nullptr restores the user's store
+
+} // namespace zr4

@@ -1,0 +1,42 @@
+#include "platform/Dialogs.h"
+#include "support/TestSupport.h"
+
+#include <QSettings>
+
+using namespace zr4;
+
+TEST(Seams, ScriptedDialogsAnswerInOrderAndRecord) {
+    test::UiHarness h;
+    h.dialogs.Answer(MsgAnswer::Yes).AnswerInput(QString("alias")).AnswerSave(h.Path("a.txt"));
+    EXPECT_EQ(UI().MsgBox("Save?", MsgButtons::YesNoCancel), MsgAnswer::Yes);
+    EXPECT_EQ(UI().InputBox("Name:").value(), "alias");
+    FileDialogRequest r{"Save Configuration", "Text (*.txt)|*.txt", "txt", {}, true};
+    EXPECT_EQ(UI().GetSaveFileName(r), h.Path("a.txt"));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Save?"});
+    EXPECT_EQ(h.dialogs.Transcript().size(), 3u);
+    EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::YesNoCancel);
+}
+
+TEST(Seams, UnexpectedBoxIsRecordedAndCancelled) {
+    ScriptedDialogs d;
+    QStringList seen;
+    d.onUnexpected = [&](const QString& w) { seen << w; };
+    EXPECT_EQ(d.MsgBox("Surprise", MsgButtons::YesNoCancel, {}, MsgIcon::None), MsgAnswer::Cancel);
+    EXPECT_EQ(seen, QStringList{"message box: Surprise"});
+}
+
+TEST(Seams, SettingsKeepNamesAndTypes) {
+    test::UiHarness h;
+    Settings().SetString("ZR4File1", "/tmp/a.txt");
+    Settings().SetNumber("FeedBackLevel", 1);
+    EXPECT_EQ(Settings().GetString("ZR4File1"), "/tmp/a.txt");
+    EXPECT_EQ(Settings().GetNumber("FeedBackLevel"), 1);
+    EXPECT_EQ(Settings().GetNumber("FPGAspeed", 0), 0);
+    Settings().Delete("ZR4File1");
+    EXPECT_FALSE(Settings().Contains("ZR4File1"));
+}
+
+TEST(Seams, VbFilterBecomesQtFilter) {
+    EXPECT_EQ(QtFilter("Text (*.txt)|*.txt|All Files (*.*)|*.*"), "Text (*.txt);;All Files (*)");
+    EXPECT_EQ(QtFilter("Projects (*.zrp)"), "Projects (*.zrp)");
+}
