@@ -9,14 +9,14 @@ namespace zr4 {
 // in it, and the connect button is one of these in its two-state form (pressed = connected).
 class CWButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit CWButton(const QString& caption, QWidget* parent = nullptr);
 
     // The button's face colour; an invalid colour gives the style's own face.
     QColor OffColor() const { return colour_; }
     void OffColor(const QColor& colour);
 
-private:
+  private:
     QColor colour_;
 };
 

@@ -7,7 +7,7 @@ namespace zr4 {
 // What the main window uses of every child window: its kind, and the two halves of closing.
 // The exit asks every child first (QueryUnload) and unloads them only when none refused.
 class ChildWindow {
-public:
+  public:
     virtual ~ChildWindow() = default;
     // 0 connection window, 1 project window.
     virtual int WindowType() const = 0;
@@ -23,7 +23,7 @@ public:
 // What the main window's File menu and table menu call on a project window.
 // Failures are raised as ZrError.
 class ProjectWindow : public ChildWindow {
-public:
+  public:
     int WindowType() const override { return 1; }
     virtual bool IsNew() const = 0;
     virtual void IsNew(bool value) = 0;

@@ -22,7 +22,9 @@ void PortList::AddEntry(int number, const QString& path) {
     setItemData(count() - 1, path, Qt::ToolTipRole);
 }
 
-int PortList::IndexOf(int number) const { return findData(number); }
+int PortList::IndexOf(int number) const {
+    return findData(number);
+}
 
 void PortList::Refresh() {
     const int selected = Port();
@@ -63,8 +65,7 @@ void PortList::TakeTypedPath() {
     // A typed device gets its number from the directory, which remembers it for later runs.
     const int number = Ports().NumberFor(typed);
     if (number <= 0) {
-        QSignalBlocker block(this);
-        setCurrentIndex(currentIndex());
+        setEditText(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
         return;
     }
     Port(number);

@@ -9,7 +9,7 @@ namespace zr4 {
 // board's pseudo-terminal, for instance). Port() is the selected number, 0 when none.
 class PortList : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit PortList(QWidget* parent = nullptr);
 
     int Port() const;
@@ -19,10 +19,10 @@ public:
     // Lists the devices again, keeping the selection.
     void Refresh();
 
-signals:
+  signals:
     void PortChanged();
 
-private:
+  private:
     void AddEntry(int number, const QString& path);
     int IndexOf(int number) const;
     void TakeTypedPath();

@@ -16,22 +16,31 @@
 namespace zr4 {
 
 const char* WizardStepLabel(int step) {
-    static const char* const labels[frmZR4ModuleWizard::kSteps] = {
-        "#1:  Input Setup",     "#2:  Output Setup",
-        "#3:  Scale and Position", "#4:  Power Sequences",
-        "#5: Contrast / Brightness Setup", "#6:  Input Capture Adjustments"};
+    static const char* const labels[frmZR4ModuleWizard::kSteps] = {"#1:  Input Setup",
+                                                                   "#2:  Output Setup",
+                                                                   "#3:  Scale and Position",
+                                                                   "#4:  Power Sequences",
+                                                                   "#5: Contrast / Brightness Setup",
+                                                                   "#6:  Input Capture Adjustments"};
     return step >= 0 && step < frmZR4ModuleWizard::kSteps ? labels[step] : "";
 }
 
 std::string ValidateStep(clsQYModuleProperties& module, int step, int channel, int input) {
     switch (step) {
-    case 0: return module.ValidateInputSetup(channel * 2 + input);
-    case 1: return module.ValidateOutputSetup(channel);
-    case 2: return module.ValidateOutputContentSetup(channel);
-    case 3: return module.ValidateVideoAction(channel);
-    case 4: return module.ValidateBrightnessContrast(channel);
-    case 5: return module.ValidateAdjustments(channel * 2 + input);
-    default: RaiseSubscript();
+    case 0:
+        return module.ValidateInputSetup(channel * 2 + input);
+    case 1:
+        return module.ValidateOutputSetup(channel);
+    case 2:
+        return module.ValidateOutputContentSetup(channel);
+    case 3:
+        return module.ValidateVideoAction(channel);
+    case 4:
+        return module.ValidateBrightnessContrast(channel);
+    case 5:
+        return module.ValidateAdjustments(channel * 2 + input);
+    default:
+        RaiseSubscript();
     }
 }
 
@@ -43,13 +52,17 @@ std::unique_ptr<QDialog> CreateWizardPage(int step) {
 }
 
 namespace {
-frmZR4ModuleWizard* ActiveWindow() { return MainWindow() ? MainWindow()->ActiveConnection() : nullptr; }
+frmZR4ModuleWizard* ActiveWindow() {
+    return MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+}
 } // namespace
 
 StandInPage::StandInPage(int step, QWidget* parent)
     : QDialog(parent), lblTitle(new QLabel(WizardStepLabel(step), this)),
-      lblNote(new QLabel("The settings of this step are edited on a page that is not part of this build.", this)),
-      cmdPrevious(new QPushButton("< Previous", this)), cmdNext(new QPushButton("Next >", this)), step_(step) {
+      lblNote(
+          new QLabel("The settings of this step are edited on a page that is not part of this build.", this)),
+      cmdPrevious(new QPushButton("< Previous", this)), cmdNext(new QPushButton("Next >", this)),
+      step_(step) {
     setWindowTitle(QStringLiteral("Step ") + WizardStepLabel(step));
     QFont f = lblTitle->font();
     f.setPointSizeF(f.pointSizeF() * 1.4);
@@ -85,10 +98,10 @@ void StandInPage::LeaveStep(bool goBack) {
         return;
     try {
         const ProgramWide& state = ProgramState();
-        const std::string problems = ValidateStep(w->Moduleinfo, step_, state.CurrentChannel, state.CurrentInput);
-        if (!problems.empty() &&
-            UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?", MsgButtons::YesNo) !=
-                MsgAnswer::Yes)
+        const std::string problems =
+            ValidateStep(w->Moduleinfo, step_, state.CurrentChannel, state.CurrentInput);
+        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
+                                             MsgButtons::YesNo) != MsgAnswer::Yes)
             return;
         w->Canceled = false;
         w->GoBack = goBack;

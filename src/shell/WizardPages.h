@@ -27,7 +27,7 @@ std::unique_ptr<QDialog> CreateWizardPage(int step);
 // report the direction through Canceled and GoBack.
 class StandInPage : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit StandInPage(int step, QWidget* parent = nullptr);
 
     void LeaveStep(bool goBack);
@@ -37,7 +37,7 @@ public:
     QPushButton* cmdPrevious;
     QPushButton* cmdNext;
 
-private:
+  private:
     int step_;
 };
 

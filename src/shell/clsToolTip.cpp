@@ -26,9 +26,13 @@ bool clsToolTip::Create(QWidget* frm) {
     return m_Created;
 }
 
-quintptr clsToolTip::hWnd() const { return m_Created ? reinterpret_cast<quintptr>(this) : 0; }
+quintptr clsToolTip::hWnd() const {
+    return m_Created ? reinterpret_cast<quintptr>(this) : 0;
+}
 
-bool clsToolTip::fIsWindow(const QWidget* ctrl) { return ctrl && !qobject_cast<const QLabel*>(ctrl); }
+bool clsToolTip::fIsWindow(const QWidget* ctrl) {
+    return ctrl && !qobject_cast<const QLabel*>(ctrl);
+}
 
 clsToolTip::Tool* clsToolTip::FindTool(const QWidget* ctrl) {
     for (Tool& t : m_Tools)
@@ -68,12 +72,15 @@ bool clsToolTip::RemoveTool(QWidget* ctrl) {
     return true;
 }
 
-bool clsToolTip::HasToolTip(QWidget* ctrl) const { return m_Created && FindTool(ctrl) != nullptr; }
+bool clsToolTip::HasToolTip(QWidget* ctrl) const {
+    return m_Created && FindTool(ctrl) != nullptr;
+}
 
 long clsToolTip::ToolCount() const {
     if (!m_Created)
         return 0;
-    return static_cast<long>(std::count_if(m_Tools.begin(), m_Tools.end(), [](const Tool& t) { return !t.ctrl.isNull(); }));
+    return static_cast<long>(
+        std::count_if(m_Tools.begin(), m_Tools.end(), [](const Tool& t) { return !t.ctrl.isNull(); }));
 }
 
 QString clsToolTip::ToolText(QWidget* ctrl) const {
@@ -103,19 +110,25 @@ void clsToolTip::MaxTipWidth(long lngWidth) {
         m_MaxWidth = lngWidth < 1 ? -1 : lngWidth;
 }
 
-long clsToolTip::DelayTime(long dwType) const { return m_Created ? m_Delay[dwType & 3] : 0; }
+long clsToolTip::DelayTime(long dwType) const {
+    return m_Created ? m_Delay[dwType & 3] : 0;
+}
 
 void clsToolTip::DelayTime(long dwType, long dwMilliSecs) {
     if (m_Created)
         m_Delay[dwType & 3] = std::max(0L, dwMilliSecs);
 }
 
-QColor clsToolTip::BackColor() const { return m_Created ? m_Back : QColor(); }
+QColor clsToolTip::BackColor() const {
+    return m_Created ? m_Back : QColor();
+}
 void clsToolTip::BackColor(const QColor& clr) {
     if (m_Created)
         m_Back = clr;
 }
-QColor clsToolTip::ForeColor() const { return m_Created ? m_Fore : QColor(); }
+QColor clsToolTip::ForeColor() const {
+    return m_Created ? m_Fore : QColor();
+}
 void clsToolTip::ForeColor(const QColor& clr) {
     if (m_Created)
         m_Fore = clr;
@@ -125,11 +138,16 @@ long clsToolTip::Margin(long dwType) const {
     if (!m_Created)
         return 0;
     switch (dwType) {
-    case 0: return m_Margins.left();
-    case 1: return m_Margins.top();
-    case 2: return m_Margins.right();
-    case 3: return m_Margins.bottom();
-    default: return 0;
+    case 0:
+        return m_Margins.left();
+    case 1:
+        return m_Margins.top();
+    case 2:
+        return m_Margins.right();
+    case 3:
+        return m_Margins.bottom();
+    default:
+        return 0;
     }
 }
 
@@ -138,11 +156,20 @@ void clsToolTip::Margin(long dwType, long cPixels) {
         return;
     const int v = static_cast<int>(cPixels);
     switch (dwType) {
-    case 0: m_Margins.setLeft(v); break;
-    case 1: m_Margins.setTop(v); break;
-    case 2: m_Margins.setRight(v); break;
-    case 3: m_Margins.setBottom(v); break;
-    default: break;
+    case 0:
+        m_Margins.setLeft(v);
+        break;
+    case 1:
+        m_Margins.setTop(v);
+        break;
+    case 2:
+        m_Margins.setRight(v);
+        break;
+    case 3:
+        m_Margins.setBottom(v);
+        break;
+    default:
+        break;
     }
 }
 
@@ -183,7 +210,8 @@ void clsToolTip::ShowTip(const Tool& tool) {
     if (!tool.ctrl || tool.text.isEmpty() || !tool.ctrl->isVisible())
         return;
     const QPoint at = tool.ctrl->mapToGlobal(QPoint(tool.ctrl->width() / 2, tool.ctrl->height()));
-    QToolTip::showText(at, DisplayText(tool.text), tool.ctrl, QRect(), m_Delay[DelayAutoPop] > 0 ? int(m_Delay[DelayAutoPop]) : -1);
+    QToolTip::showText(at, DisplayText(tool.text), tool.ctrl, QRect(),
+                       m_Delay[DelayAutoPop] > 0 ? int(m_Delay[DelayAutoPop]) : -1);
 }
 
 bool clsToolTip::eventFilter(QObject* watched, QEvent* event) {
@@ -214,7 +242,8 @@ bool clsToolTip::eventFilter(QObject* watched, QEvent* event) {
             m_Pending = nullptr;
         QToolTip::hideText();
         break;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -19,7 +19,7 @@ namespace zr4 {
 // Every member does nothing, and reports 0, False or "", until Create has been called.
 class clsToolTip : public QObject {
     Q_OBJECT
-public:
+  public:
     // Delay kinds, as DelayTime takes them (the kind is masked with 3).
     enum DelayKind { DelayAutomatic = 0, DelayReshow = 1, DelayAutoPop = 2, DelayInitial = 3 };
 
@@ -68,10 +68,10 @@ public:
     // maximum width are wrapped. Public for the tests of the wrapping.
     QString DisplayText(const QString& text) const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Tool {
         QPointer<QWidget> ctrl;
         QString text;
@@ -94,7 +94,7 @@ private:
     QPointer<QWidget> m_Pending; // control whose tip waits for its initial delay
     int m_TimerId = 0;
 
-protected:
+  protected:
     void timerEvent(QTimerEvent* event) override;
 };
 

@@ -33,9 +33,14 @@ frmAbout::frmAbout(QWidget* parent)
 }
 
 QString frmAbout::VersionText() {
-    return QStringLiteral("Version %1.%2.%3").arg(ZR4_VERSION_MAJOR).arg(ZR4_VERSION_MINOR).arg(ZR4_VERSION_PATCH);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(ZR4_VERSION_MAJOR)
+        .arg(ZR4_VERSION_MINOR)
+        .arg(ZR4_VERSION_PATCH);
 }
 
-void frmAbout::cmdClose_Click() { accept(); }
+void frmAbout::cmdClose_Click() {
+    accept();
+}
 
 } // namespace zr4

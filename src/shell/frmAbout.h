@@ -10,7 +10,7 @@ namespace zr4 {
 // The About box: the program's name and version.
 class frmAbout : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmAbout(QWidget* parent = nullptr);
 
     // "Version " and the program's major, minor and revision numbers, without padding.

@@ -41,9 +41,13 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
-QString HexDecimal(const std::string& text) { return QString::number(HexStatusValue(text)); }
+QString HexDecimal(const std::string& text) {
+    return QString::number(HexStatusValue(text));
+}
 
-void ShowPageError(const ZrError& e) { UI().MsgBox(QString::fromStdString(PageErrorText(e))); }
+void ShowPageError(const ZrError& e) {
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
 
 } // namespace
 
@@ -113,11 +117,11 @@ void frmZR4ModuleWizard::BuildForm() {
     commGrid->setColumnStretch(3, 1);
     commGrid->setColumnStretch(5, 1);
 
-    for (QWidget* w : {static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable),
-                       static_cast<QWidget*>(cmbTable), static_cast<QWidget*>(lblFirmware),
-                       static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGA),
-                       static_cast<QWidget*>(lblFPGARevision), static_cast<QWidget*>(lblSerial),
-                       static_cast<QWidget*>(lblSerialNumber)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable), static_cast<QWidget*>(cmbTable),
+          static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFirmwareVersion),
+          static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblFPGARevision),
+          static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber)})
         w->setEnabled(false);
 
     // Alias.
@@ -216,12 +220,15 @@ void frmZR4ModuleWizard::BuildForm() {
     connect(cwbStartWizard, &QPushButton::clicked, this, [this] { cwbStartWizard_ValueChanged(0, true); });
     connect(cwbResumeWizard, &QPushButton::clicked, this, [this] { cwbResumeWizard_ValueChanged(0, true); });
     using Handler = void (frmZR4ModuleWizard::*)(int, bool);
-    static const Handler stepHandlers[kSteps] = {
-        &frmZR4ModuleWizard::cwbInAInput_ValueChanged,         &frmZR4ModuleWizard::cwbOutput_ValueChanged,
-        &frmZR4ModuleWizard::cwbScalePosOutput_ValueChanged,   &frmZR4ModuleWizard::cwbVideoAction_ValueChanged,
-        &frmZR4ModuleWizard::cwbBrightnessContrast_ValueChanged, &frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged};
+    static const Handler stepHandlers[kSteps] = {&frmZR4ModuleWizard::cwbInAInput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbOutput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbScalePosOutput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbVideoAction_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbBrightnessContrast_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged};
     for (int k = 0; k < kSteps; ++k)
-        connect(cwbStep[k], &QPushButton::clicked, this, [this, h = stepHandlers[k]] { (this->*h)(0, true); });
+        connect(cwbStep[k], &QPushButton::clicked, this,
+                [this, h = stepHandlers[k]] { (this->*h)(0, true); });
     connect(cwbApply, &QPushButton::clicked, this, [this] { cwbApply_ValueChanged(0, true); });
     connect(cwbSave, &QPushButton::clicked, this, [this] { cwbSave_ValueChanged(0, true); });
     connect(cwbRestore, &QPushButton::clicked, this, [this] { cwbRestore_ValueChanged(0, true); });
@@ -229,7 +236,9 @@ void frmZR4ModuleWizard::BuildForm() {
     connect(cwbSaveAs, &QPushButton::clicked, this, [this] { cwbSaveAs_ValueChanged(true); });
 }
 
-QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
 
 void frmZR4ModuleWizard::BringToFront() {
     if (QMdiSubWindow* sub = SubWindow())
@@ -237,7 +246,9 @@ void frmZR4ModuleWizard::BringToFront() {
             area->setActiveSubWindow(sub);
 }
 
-bool frmZR4ModuleWizard::AliasEmpty() const { return txtModName->text().isEmpty(); }
+bool frmZR4ModuleWizard::AliasEmpty() const {
+    return txtModName->text().isEmpty();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Load and close
@@ -403,13 +414,13 @@ void frmZR4ModuleWizard::SetFileCaption(bool unsaved) {
 }
 
 void frmZR4ModuleWizard::EnableCommControls(bool Enabled) {
-    for (QWidget* w : {static_cast<QWidget*>(lblConnection), static_cast<QWidget*>(PortList1),
-                       static_cast<QWidget*>(cwbComm), static_cast<QWidget*>(chkAuto),
-                       static_cast<QWidget*>(lblTable), static_cast<QWidget*>(cmbTable),
-                       static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFirmwareVersion),
-                       static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblFPGARevision),
-                       static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber),
-                       static_cast<QWidget*>(fraComm)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblConnection), static_cast<QWidget*>(PortList1),
+          static_cast<QWidget*>(cwbComm), static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable),
+          static_cast<QWidget*>(cmbTable), static_cast<QWidget*>(lblFirmware),
+          static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGA),
+          static_cast<QWidget*>(lblFPGARevision), static_cast<QWidget*>(lblSerial),
+          static_cast<QWidget*>(lblSerialNumber), static_cast<QWidget*>(fraComm)})
         w->setEnabled(Enabled);
 }
 
@@ -579,13 +590,20 @@ void frmZR4ModuleWizard::ColourStep(int Index, int step) {
         ColourButton(Index, StepOutput, Moduleinfo.OutputValid(Index));
         ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index));
         break;
-    case StepScalePos: ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index)); break;
-    case StepVideoAction: ColourButton(Index, StepVideoAction, Moduleinfo.VideoActionValid(Index)); break;
+    case StepScalePos:
+        ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index));
+        break;
+    case StepVideoAction:
+        ColourButton(Index, StepVideoAction, Moduleinfo.VideoActionValid(Index));
+        break;
     case StepBrightnessContrast:
         ColourButton(Index, StepBrightnessContrast, Moduleinfo.BrightnessContrastValid(Index));
         break;
-    case StepAdjust: ColourButton(Index, StepAdjust, Moduleinfo.AdjustmentsValid(Index * 2 + input)); break;
-    default: break;
+    case StepAdjust:
+        ColourButton(Index, StepAdjust, Moduleinfo.AdjustmentsValid(Index * 2 + input));
+        break;
+    default:
+        break;
     }
 }
 
@@ -693,13 +711,21 @@ bool frmZR4ModuleWizard::ApplyCommands(int) {
     }
 }
 
-bool frmZR4ModuleWizard::GetStatus(int) { return false; }
+bool frmZR4ModuleWizard::GetStatus(int) {
+    return false;
+}
 
-bool frmZR4ModuleWizard::Save(int Channel) { return ApplyCommands(Channel); }
+bool frmZR4ModuleWizard::Save(int Channel) {
+    return ApplyCommands(Channel);
+}
 
-bool frmZR4ModuleWizard::Restore(int Channel) { return ApplyCommands(Channel); }
+bool frmZR4ModuleWizard::Restore(int Channel) {
+    return ApplyCommands(Channel);
+}
 
-bool frmZR4ModuleWizard::LoadFromMixer(int) { return false; }
+bool frmZR4ModuleWizard::LoadFromMixer(int) {
+    return false;
+}
 
 void frmZR4ModuleWizard::cwbApply_ValueChanged(int Index, bool Value) {
     if (!Value)
@@ -781,7 +807,8 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
 void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
     // Writing needs the command generator; until the file writer is built in, refuse rather
     // than replace a configuration file with an incomplete one.
-    throw ZrError(ErrDownload, "The configuration file " + FileName.toStdString() + " cannot be written by this build.");
+    throw ZrError(ErrDownload,
+                  "The configuration file " + FileName.toStdString() + " cannot be written by this build.");
 }
 
 void frmZR4ModuleWizard::LoadConnectionFile() {

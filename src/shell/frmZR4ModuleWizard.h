@@ -31,9 +31,16 @@ class PortList;
 // that the pages, the project window and the main window call by name.
 class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     Q_OBJECT
-public:
+  public:
     // The steps of the wizard, in order.
-    enum Step { StepInput = 0, StepOutput, StepScalePos, StepVideoAction, StepBrightnessContrast, StepAdjust };
+    enum Step {
+        StepInput = 0,
+        StepOutput,
+        StepScalePos,
+        StepVideoAction,
+        StepBrightnessContrast,
+        StepAdjust
+    };
     static constexpr int kSteps = 6;
 
     explicit frmZR4ModuleWizard(QWidget* parent = nullptr);
@@ -158,7 +165,7 @@ public:
     static QColor Red() { return QColor(255, 0, 0); }
     static QColor Yellow() { return QColor(255, 255, 0); }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -167,7 +174,7 @@ protected:
     virtual void WriteConnectionFile(const QString& FileName);
     virtual void LoadConnectionFile();
 
-private:
+  private:
     void BuildForm();
     void SetSynced(int Channel, bool Synced);
     void StepButton(int Index, int step, int input);

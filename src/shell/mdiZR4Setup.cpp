@@ -45,7 +45,9 @@ QString ProgramDefault(const QString& name) {
 
 // The word that "ConfigureEnable" must hold to open the calibration dialog. It is configuration
 // (the store's "ConfigureWord", else the program's defaults), never a constant in the code.
-QString ServiceWord() { return Settings().GetString("ConfigureWord", ProgramDefault("ConfigureWord")); }
+QString ServiceWord() {
+    return Settings().GetString("ConfigureWord", ProgramDefault("ConfigureWord"));
+}
 
 std::int16_t NextCount(std::int16_t& counter) {
     if (counter == INT16_MAX)
@@ -60,7 +62,9 @@ QString FileCaptionName(const QString& path) {
 
 } // namespace
 
-mdiZR4Setup* MainWindow() { return g_mainWindow; }
+mdiZR4Setup* MainWindow() {
+    return g_mainWindow;
+}
 
 ShellServices& Services() {
     static ShellServices services;
@@ -111,7 +115,8 @@ void mdiZR4Setup::BuildMenus() {
     connect(mnuFile, &QMenu::aboutToShow, this, &mdiZR4Setup::mnuFile_Click);
 
     mnuMaintenance = bar->addMenu("&Maintenance");
-    auto service = [this](QMenu* menu, const QString& caption, std::function<void()> ShellServices::*command) {
+    auto service = [this](QMenu* menu, const QString& caption,
+                          std::function<void()> ShellServices::*command) {
         QAction* a = menu->addAction(caption);
         connect(a, &QAction::triggered, this, [command] {
             if (const auto& run = Services().*command)
@@ -196,7 +201,7 @@ frmZR4ModuleWizard* mdiZR4Setup::ActiveConnection() const {
 QList<QWidget*> mdiZR4Setup::ChildForms() const {
     QList<QWidget*> out;
     for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
-        if (sub->widget())
+        if (sub->widget() && !sub->isHidden()) // a closed window waits hidden for its deletion
             out << sub->widget();
     return out;
 }
@@ -205,7 +210,8 @@ void mdiZR4Setup::MenuError(const std::exception& e) const {
     if (const auto* z = dynamic_cast<const ZrError*>(&e))
         UI().MsgBox(QString::fromStdString(MenuErrorText(*z)), MsgButtons::OK, "ZR4configure");
     else
-        UI().MsgBox(QString::fromStdString(MenuErrorText(ZrError(51, e.what()))), MsgButtons::OK, "ZR4configure");
+        UI().MsgBox(QString::fromStdString(MenuErrorText(ZrError(51, e.what()))), MsgButtons::OK,
+                    "ZR4configure");
 }
 
 QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
@@ -364,9 +370,8 @@ void mdiZR4Setup::mnuNewProject_Click() {
 
 void mdiZR4Setup::mnuOpenProject_Click() {
     try {
-        const QString path = UI().GetOpenFileName({"Select ZRP File",
-                                                   "Project Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp",
-                                                   cdgFileName, true});
+        const QString path = UI().GetOpenFileName(
+            {"Select ZRP File", "Project Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", cdgFileName, true});
         if (path.isEmpty())
             return;
         cdgFileName = path;
@@ -504,7 +509,9 @@ void mdiZR4Setup::mnuAbout_Click() {
     box.exec();
 }
 
-void mdiZR4Setup::mnuExit_Click() { close(); }
+void mdiZR4Setup::mnuExit_Click() {
+    close();
+}
 
 void mdiZR4Setup::DeleteReopenList(const QString& prefix) {
     for (int n = 0;; ++n) {
@@ -527,19 +534,20 @@ void mdiZR4Setup::closeEvent(QCloseEvent* event) {
     }
 
     // Every child is asked before any of them unloads, so a Cancel leaves all of them open.
-    const QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::CreationOrder);
-    for (QMdiSubWindow* sub : subs) {
-        auto* child = dynamic_cast<ChildWindow*>(sub->widget());
+    const QList<QWidget*> children = ChildForms();
+    for (QWidget* w : children) {
+        auto* child = dynamic_cast<ChildWindow*>(w);
         if (child && !child->QueryUnload()) {
             event->ignore();
             Settings().Sync();
             return;
         }
     }
-    for (QMdiSubWindow* sub : subs) {
-        if (auto* child = dynamic_cast<ChildWindow*>(sub->widget()))
+    for (QWidget* w : children) {
+        if (auto* child = dynamic_cast<ChildWindow*>(w))
             child->FormUnload();
-        sub->close();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->close();
     }
     Settings().Sync();
     event->accept();

@@ -21,7 +21,7 @@ class frmZR4ModuleWizard;
 // works in through ActiveForm().
 class mdiZR4Setup : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit mdiZR4Setup(QWidget* parent = nullptr);
     ~mdiZR4Setup() override;
 
@@ -107,14 +107,14 @@ public:
     // The file name the file dialog starts with; New Connection and New Project set it.
     QString cdgFileName;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void BuildMenus();
     void FillWindowMenu();
     void MenuError(const std::exception& e) const;
-    ProjectWindow* ActiveProject() const;   // raises when the active child is not a project window
+    ProjectWindow* ActiveProject() const;          // raises when the active child is not a project window
     frmZR4ModuleWizard* RequireConnection() const; // raises when it is not a connection window
     void SaveProjectCaption(QWidget* project);
     void DeleteReopenList(const QString& prefix);
