@@ -1,5 +1,6 @@
 #include "shell/mdiZR4Setup.h"
 
+#include "engine/FontTable.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
@@ -249,6 +250,8 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
 void mdiZR4Setup::Form_Load() {
     try {
         BuildVesaStandards();
+        LoadFontStrings();
+        BuildFontTable();
         ProgramWide& state = ProgramState();
         state.InputLetter[0] = "A";
         state.InputLetter[1] = "B";
