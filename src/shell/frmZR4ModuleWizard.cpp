@@ -3,6 +3,7 @@
 #include "engine/CommSlots.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
+#include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/SettingsStore.h"
 #include "shell/CWButton.h"
@@ -688,6 +689,18 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsB_ValueChanged(int Index, bool Value
 // ---------------------------------------------------------------------------------------------
 // The board and the file. The connect flow, the exchange, loading, apply, save and restore
 // arrive with the board link; until then the window cannot be connected and says so.
+
+bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
+    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+}
+
+bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
+    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+}
+
+bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
+    return BoardExchange(CommNumber).CheckForMixerBoard(Channel, Moduleinfo);
+}
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     if (!m_WindowNumber.isEmpty() || !Value)

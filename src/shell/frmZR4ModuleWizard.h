@@ -103,6 +103,10 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
 
     // The board: the connect button and the table combo (connect flow), the exchange, loading,
     // apply, save and restore on the board, and the configuration file.
+    // One exchange with the board over the window's element CommNumber (see BoardExchange).
+    bool ReadMixer(std::string& inBuffer, long Timeout);
+    bool SendCommand(const std::string& CommandName, std::string& Response);
+    bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
