@@ -713,27 +713,25 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
 
 void frmZR4ModuleWizard::cmbTable_Click() {}
 
+bool frmZR4ModuleWizard::ReportNotConnected() {
+    ShowPageError(ZrError(ErrNotConnected, "The ZR4 board is not connected."));
+    return false;
+}
+
 bool frmZR4ModuleWizard::ApplyCommands(int) {
-    try {
-        if (!cwbComm->isChecked())
-            throw ZrError(ErrNotConnected, "The ZR4 board is not connected.");
-        return false;
-    } catch (const ZrError& e) {
-        ShowPageError(e);
-        return false;
-    }
+    return ReportNotConnected();
 }
 
 bool frmZR4ModuleWizard::GetStatus(int) {
     return false;
 }
 
-bool frmZR4ModuleWizard::Save(int Channel) {
-    return ApplyCommands(Channel);
+bool frmZR4ModuleWizard::Save(int) {
+    return ReportNotConnected();
 }
 
-bool frmZR4ModuleWizard::Restore(int Channel) {
-    return ApplyCommands(Channel);
+bool frmZR4ModuleWizard::Restore(int) {
+    return ReportNotConnected();
 }
 
 bool frmZR4ModuleWizard::LoadFromMixer(int) {

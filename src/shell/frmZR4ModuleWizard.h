@@ -189,6 +189,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     void FillBoardLabels();
     void SetFileCaption(bool unsaved);
     void BringToFront();
+    bool ReportNotConnected();
     bool AliasEmpty() const;
     void AliasError();
     void SetAlias(const QString& text);
