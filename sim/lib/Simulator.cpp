@@ -293,6 +293,8 @@ void Simulator::Write(const std::string& bytes) {
     if (bytes.empty())
         return;
     std::lock_guard lock(writeMutex_);
+    // Noted before it goes out, so that whoever has read it finds it in the transcript.
+    Note(TranscriptEntry::Dir::Out, bytes);
     if (options_.baud <= 0) {
         WriteRaw(bytes.data(), bytes.size());
     } else {
@@ -309,7 +311,6 @@ void Simulator::Write(const std::string& bytes) {
         }
         outFree_ = start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(bytes.size()));
     }
-    Note(TranscriptEntry::Dir::Out, bytes);
 }
 
 void Simulator::WriteRaw(const char* data, std::size_t n) {
