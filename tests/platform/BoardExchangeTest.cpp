@@ -228,3 +228,15 @@ TEST_F(ExchangeTest, WhileWaitingWindowsRepaintButNothingElseRuns) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(timerRan);
 }
+
+using LinkedBoard = test::SimBoardFixture;
+
+TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
+    zr4sim::Options options;
+    options.linkPath = h.Path("zr4sim.tty").toStdString();
+    StartBoard(options);
+    EXPECT_EQ(Port().DevicePath(), h.Path("zr4sim.tty"));
+    clsQYModuleProperties m;
+    EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_EQ(m.FWRev(0), "D");
+}
