@@ -37,27 +37,26 @@ class clsQYModuleProperties {
 #define ZR4_PARAM_Bool bool
 #define ZR4_VALUE_Byte std::uint8_t
 #define ZR4_PARAM_Byte std::uint8_t
-#define ZR4_ACCESSORS_0(name, kind)                                                                          \
-    ZR4_VALUE_##kind name() const {                                                                          \
-        return Read##kind(PropId::name, 0, 0);                                                               \
-    }                                                                                                        \
-    void name(ZR4_PARAM_##kind v) {                                                                          \
-        Write##kind(PropId::name, 0, 0, v);                                                                  \
-    }
-#define ZR4_ACCESSORS_1(name, kind)                                                                          \
-    ZR4_VALUE_##kind name(int i) const {                                                                     \
-        return Read##kind(PropId::name, i, 0);                                                               \
-    }                                                                                                        \
-    void name(int i, ZR4_PARAM_##kind v) {                                                                   \
-        Write##kind(PropId::name, i, 0, v);                                                                  \
-    }
-#define ZR4_ACCESSORS_2(name, kind)                                                                          \
-    ZR4_VALUE_##kind name(int i, int j) const {                                                              \
-        return Read##kind(PropId::name, i, j);                                                               \
-    }                                                                                                        \
-    void name(int i, int j, ZR4_PARAM_##kind v) {                                                            \
-        Write##kind(PropId::name, i, j, v);                                                                  \
-    }
+    // clang-format off
+#define ZR4_ACCESSORS_0(name, kind)                                                             \
+    ZR4_VALUE_##kind name() const { return Read##kind(PropId::name, 0, 0); }                    \
+    void name(ZR4_PARAM_##kind v) { Write##kind(PropId::name, 0, 0, v); }                       \
+    ZR4_NO_TEXT_0_##kind(name)
+#define ZR4_ACCESSORS_1(name, kind)                                                             \
+    ZR4_VALUE_##kind name(int i) const { return Read##kind(PropId::name, i, 0); }               \
+    void name(int i, ZR4_PARAM_##kind v) { Write##kind(PropId::name, i, 0, v); }                \
+    ZR4_NO_TEXT_1_##kind(name)
+#define ZR4_ACCESSORS_2(name, kind)                                                             \
+    ZR4_VALUE_##kind name(int i, int j) const { return Read##kind(PropId::name, i, j); }        \
+    void name(int i, int j, ZR4_PARAM_##kind v) { Write##kind(PropId::name, i, j, v); }
+// A text such as "False" would silently become true: the Boolean Lets refuse text at compile time.
+#define ZR4_NO_TEXT_0_Text(name)
+#define ZR4_NO_TEXT_0_Byte(name)
+#define ZR4_NO_TEXT_0_Bool(name) void name(const char*) = delete;
+#define ZR4_NO_TEXT_1_Text(name)
+#define ZR4_NO_TEXT_1_Byte(name)
+#define ZR4_NO_TEXT_1_Bool(name) void name(int, const char*) = delete;
+    // clang-format on
 #define ZR4_ACCESSORS_Scalar(name, kind) ZR4_ACCESSORS_0(name, kind)
 #define ZR4_ACCESSORS_Channel(name, kind) ZR4_ACCESSORS_1(name, kind)
 #define ZR4_ACCESSORS_Channel4(name, kind) ZR4_ACCESSORS_1(name, kind)
@@ -86,6 +85,12 @@ class clsQYModuleProperties {
 #undef ZR4_ACCESSORS_ChanElem
 #undef ZR4_ACCESSORS_ChanSlot
 #undef ZR4_ACCESSORS_0
+#undef ZR4_NO_TEXT_0_Text
+#undef ZR4_NO_TEXT_0_Byte
+#undef ZR4_NO_TEXT_0_Bool
+#undef ZR4_NO_TEXT_1_Text
+#undef ZR4_NO_TEXT_1_Byte
+#undef ZR4_NO_TEXT_1_Bool
 #undef ZR4_ACCESSORS_1
 #undef ZR4_ACCESSORS_2
 #undef ZR4_VALUE_Text
