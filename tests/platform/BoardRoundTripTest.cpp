@@ -8,6 +8,8 @@
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 
+#include <fstream>
+
 using namespace zr4;
 
 namespace {
@@ -139,94 +141,129 @@ std::vector<std::string> ReadBack(const std::vector<std::string>& lines, bool os
     return out;
 }
 
-class BoardRoundTrip : public test::SimBoardFixture, public ::testing::WithParamInterface<std::size_t> {};
+// Sends the lines as Apply does to a board with the given firmware, reads the settings back
+// the way a board load does, into a channel at its defaults, and generates them again.
+class RoundTripFixture : public test::SimBoardFixture {
+protected:
+    void RoundTrip(const char* firmware, bool oldStyle, const std::vector<std::string>& lines) {
+        zr4sim::Options options;
+        ASSERT_TRUE(zr4sim::Firmware::Parse(firmware, options.firmware));
+        StartBoard(options);
+        BoardExchange ex = Exchange();
+
+        // The probe, and the firmware version the board reports.
+        clsQYModuleProperties loaded;
+        ASSERT_TRUE(ex.CheckForMixerBoard(0, loaded));
+        const double version = Val(std::to_string(HexStatusValue(loaded.FWConfig(0))) + "." +
+                                   std::to_string(HexStatusValue(loaded.FWRev(0))));
+        const bool osd = version >= 3.6;
+
+        std::string reply;
+        ex.DiscardPending();
+        ex.WriteLine("ZR4 EXT");
+        ASSERT_TRUE(ex.ReadMixer(reply, BoardExchange::kDirectMs));
+        for (const auto& line : Sent(lines, osd)) {
+            ASSERT_TRUE(ex.SendCommand(line, reply)) << line;
+            EXPECT_FALSE(IsUnexpected(reply)) << line << " -> " << reply;
+        }
+        ASSERT_TRUE(ex.SendCommand("ZR4 Apply", reply));
+        EXPECT_EQ(reply, "");
+
+        enum Form { Single, Multi, Numbered };
+        std::vector<std::string> rejected;
+        auto parse = [&](const std::string& line) {
+            try {
+                ParseReply(line, loaded);
+            } catch (const ZrError& e) {
+                ASSERT_EQ(e.number(), ErrInvalidLine);
+                rejected.push_back(line);
+            }
+        };
+        auto ask = [&](const std::string& word, Form form) {
+            ASSERT_TRUE(ex.SendCommand("ZR4 " + word + "?", reply)) << word;
+            if (form == Single) {
+                parse("ZR4 " + word + "=" + reply);
+                return;
+            }
+            const FieldSplitter fields(reply, "\r\n");
+            for (int f = 1, k = 1; f <= fields.NF(); f += 2, ++k)
+                parse("ZR4 " + word + "=" + (form == Numbered ? std::to_string(k) + " " : "") + fields.Field(f));
+        };
+        loaded.InitChannel(0);
+        for (const char* w : {"ICA", "ADCA", "DVIA", "VIDA", "ADJA", "RGBA", "SCPA", "OTIME"})
+            ask(w, Single);
+        if (Val(loaded.OutputDCSEnabled(0)) != 0)
+            ask("OCSYNC", Single);
+        for (const char* w : {"OSYNC", "OFORM"})
+            ask(w, Single);
+        for (const char* w : {"PNPU", "PNPD"})
+            ask(w, Multi);
+        ask(oldStyle ? "BLPU" : "VIDG", Multi);
+        ask(oldStyle ? "BLPD" : "VIDL", Multi);
+        for (const char* w : {"VLST", "CTRST", "BRGHT", "Status"})
+            ask(w, Single);
+        if (osd) {
+            ask("OSDOpt1", Single);
+            if (!oldStyle)
+                for (const char* w : {"OSDOpt2", "OSDOpt3"})
+                    ask(w, Single);
+            ask("OSD1", Numbered);
+            if (!oldStyle)
+                for (const char* w : {"OSD2", "OSD3"})
+                    ask(w, Numbered);
+        }
+        EXPECT_EQ(rejected, std::vector<std::string>{});
+        EXPECT_EQ(ReadBack(Lines(loaded, oldStyle), osd), ReadBack(lines, osd));
+    }
+};
+
+class BoardRoundTrip : public RoundTripFixture, public ::testing::WithParamInterface<std::size_t> {};
+
+std::vector<std::string> FixtureLines(const std::string& name) {
+    std::ifstream in(std::string(ZR4_FIXTURES_DIR) + "/engine/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+struct Golden {
+    const char* file;
+    const char* firmware;
+    bool oldStyle;
+};
+
+class GoldenRoundTrip : public RoundTripFixture, public ::testing::WithParamInterface<Golden> {};
 
 } // namespace
 
 TEST_P(BoardRoundTrip, TheBoardGivesBackWhatApplySent) {
     const Config& c = Configs()[GetParam()];
     SCOPED_TRACE(c.name);
-    zr4sim::Options options;
-    ASSERT_TRUE(zr4sim::Firmware::Parse(c.firmware, options.firmware));
-    StartBoard(options);
-    BoardExchange ex = Exchange();
-
-    // The probe, and the firmware version the board reports.
-    clsQYModuleProperties loaded;
-    ASSERT_TRUE(ex.CheckForMixerBoard(0, loaded));
-    const double version = Val(std::to_string(HexStatusValue(loaded.FWConfig(0))) + "." +
-                               std::to_string(HexStatusValue(loaded.FWRev(0))));
-    const bool osd = version >= 3.6;
-
     clsQYModuleProperties original;
     c.fill(original);
     const std::vector<std::string> lines = Lines(original, c.oldStyle);
     if (c.lineCount)
         ASSERT_EQ(lines.size(), c.lineCount);
-    std::string reply;
-    ex.DiscardPending();
-    ex.WriteLine("ZR4 EXT");
-    ASSERT_TRUE(ex.ReadMixer(reply, BoardExchange::kDirectMs));
-    for (const auto& line : Sent(lines, osd)) {
-        ASSERT_TRUE(ex.SendCommand(line, reply)) << line;
-        EXPECT_FALSE(IsUnexpected(reply)) << line << " -> " << reply;
-    }
-    ASSERT_TRUE(ex.SendCommand("ZR4 Apply", reply));
-    EXPECT_EQ(reply, "");
-
-    // Read it back the way a board load does, into a channel at its defaults.
-    struct Query {
-        std::string word;
-        enum { Single, Multi, Numbered } form;
-    };
-    std::vector<Query> queries = {{"ICA", Query::Single},   {"ADCA", Query::Single}, {"DVIA", Query::Single},
-                                  {"VIDA", Query::Single},  {"ADJA", Query::Single}, {"RGBA", Query::Single},
-                                  {"SCPA", Query::Single},  {"OTIME", Query::Single}};
-    std::vector<std::string> rejected;
-    auto parse = [&](const std::string& line) {
-        try {
-            ParseReply(line, loaded);
-        } catch (const ZrError& e) {
-            ASSERT_EQ(e.number(), ErrInvalidLine);
-            rejected.push_back(line);
-        }
-    };
-    auto ask = [&](const Query& q) {
-        ASSERT_TRUE(ex.SendCommand("ZR4 " + q.word + "?", reply)) << q.word;
-        if (q.form == Query::Single) {
-            parse("ZR4 " + q.word + "=" + reply);
-            return;
-        }
-        const FieldSplitter fields(reply, "\r\n");
-        for (int f = 1, k = 1; f <= fields.NF(); f += 2, ++k)
-            parse("ZR4 " + q.word + "=" + (q.form == Query::Numbered ? std::to_string(k) + " " : "") +
-                  fields.Field(f));
-    };
-    loaded.InitChannel(0);
-    for (const auto& q : queries)
-        ask(q);
-    if (Val(loaded.OutputDCSEnabled(0)) != 0)
-        ask({"OCSYNC", Query::Single});
-    for (const char* w : {"OSYNC", "OFORM"})
-        ask({w, Query::Single});
-    for (const char* w : {"PNPU", "PNPD"})
-        ask({w, Query::Multi});
-    ask({c.oldStyle ? "BLPU" : "VIDG", Query::Multi});
-    ask({c.oldStyle ? "BLPD" : "VIDL", Query::Multi});
-    for (const char* w : {"VLST", "CTRST", "BRGHT", "Status"})
-        ask({w, Query::Single});
-    if (osd) {
-        ask({"OSDOpt1", Query::Single});
-        if (!c.oldStyle)
-            for (const char* w : {"OSDOpt2", "OSDOpt3"})
-                ask({w, Query::Single});
-        ask({"OSD1", Query::Numbered});
-        if (!c.oldStyle)
-            for (const char* w : {"OSD2", "OSD3"})
-                ask({w, Query::Numbered});
-    }
-    EXPECT_EQ(rejected, std::vector<std::string>{});
-    EXPECT_EQ(ReadBack(Lines(loaded, c.oldStyle), osd), ReadBack(lines, osd));
+    RoundTrip(c.firmware, c.oldStyle, lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, BoardRoundTrip, ::testing::Range<std::size_t>(0, 5));
+
+// The command engine's own pinned configurations.
+TEST_P(GoldenRoundTrip, TheBoardGivesBackThePinnedLines) {
+    const Golden& g = GetParam();
+    SCOPED_TRACE(g.file);
+    RoundTrip(g.firmware, g.oldStyle, FixtureLines(g.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineConfigurations, GoldenRoundTrip,
+                         ::testing::Values(Golden{"new_module_v6.txt", "6.13", false},
+                                           Golden{"new_module_old.txt", "5.2", true},
+                                           Golden{"maximal_v6.txt", "6.13", false},
+                                           Golden{"adc_csync_v6.txt", "6.0", false},
+                                           Golden{"dvi_interlaced_v6.txt", "6.24", false},
+                                           Golden{"video_v6.txt", "6.13", false},
+                                           Golden{"full_sequences_old.txt", "5.2", true},
+                                           Golden{"full_sequences_old.txt", "3.12", true}));
