@@ -5,6 +5,7 @@
 #include "platform/SimBoardFixture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -239,4 +240,15 @@ TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
     clsQYModuleProperties m;
     EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
     EXPECT_EQ(m.FWRev(0), "D");
+
+    // The device under its own name is the same device, already open.
+    SerialLine other;
+    ASSERT_TRUE(ports.SetOverride(kPort + 2, QFileInfo(h.Path("zr4sim.tty")).canonicalFilePath()));
+    other.SetCommPort(kPort + 2);
+    try {
+        other.Open();
+        ADD_FAILURE() << "opened twice";
+    } catch (const ZrError& e) {
+        EXPECT_EQ(e.number(), ErrPortAlreadyOpen);
+    }
 }
