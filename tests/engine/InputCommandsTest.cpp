@@ -168,13 +168,19 @@ TEST(InputCommands, RGBANVMAADJA) {
     });
 }
 
-TEST(InputCommands, InterlaceConversionFailsOnATextThatIsNoNumber) {
+TEST(InputCommands, ConversionAndPropertyErrorsReachTheCaller) {
     clsQYModuleProperties m;
     m.InputVTotal(0, "abc");
     EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 DVIA=0 0 0 INT", m); }), ErrTypeMismatch);
     EXPECT_EQ(m.InputType(0), "INT"); // stored before the conversion
     m.InputVTotal(0, "40000");
     EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 VIDA=INT 0", m); }), ErrOverflow);
+    // Errors of the module's own properties reach the caller unchanged.
+    clsQYModuleProperties o;
+    o.InputVBackPorchOdd(0, "");
+    EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 ADCA=PROG DSS 1 4 0 0 0 0 0 0 2", o); }), ErrTypeMismatch);
+    EXPECT_EQ(o.InputOddOffset(0), "2");
+    EXPECT_EQ(o.InputVBackPorchEven(0), "0");
     clsQYModuleProperties g;
     g.InputType(0, "INT");
     g.InputVActive(0, "");
