@@ -105,6 +105,11 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // apply, save and restore on the board, and the configuration file.
     void cwbComm_ValueChanged(bool Value);
     void cmbTable_Click();
+    // The exchange on the window's serial-port element CommNumber, for the window and for the
+    // pages that talk to the board through it.
+    bool ReadMixer(std::string& inBuffer, long Timeout);
+    bool SendCommand(const std::string& CommandName, std::string& Response);
+    bool CheckForMixerBoard(int Channel);
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
     bool Save(int Channel);
@@ -190,6 +195,19 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     void SetAlias(const QString& text);
     void ReleaseOwnSlot();
     QMdiSubWindow* SubWindow() const;
+    // The connect flow.
+    void Connect();
+    void Disconnect();
+    void ReleaseConnectButton();
+    void EnableBoardControls(bool enabled);
+    void EmptyBoardLabels();
+    void ReconcileSequenceStyle(bool olderBoard);
+    // Writes a line itself and collects the reply without judging it; false after a time-out
+    // (whose box has been shown). The connect flow drops what was pending first.
+    bool DirectExchange(const std::string& line, bool discardPending);
+    // A full exchange whose reply must not be an error; false after a time-out.
+    bool SendJudged(const std::string& line);
+    bool SelectProjectTable();
 
     bool m_Loading = false;
     bool m_PortListSignalled = false;
@@ -202,9 +220,15 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
     std::int16_t m_OwnSlot = -1; // the serial-port element this window took at its load
+    bool m_IgnoreNextConnectEvent = false;
+    bool m_TableBeingSet = false;
 };
 
 // True while the busy pointer is shown: the connection windows' buttons then do nothing.
 bool BusyPointerShown();
+// The one program-wide pointer: the hourglass, or back to the normal pointer however often the
+// hourglass was asked for.
+void ShowBusyPointer();
+void ResetMousePointer();
 
 } // namespace zr4
