@@ -810,9 +810,10 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     }
     BringToFront();
     if (AliasEmpty() || BusyPointerShown()) {
-        // The press is refused: the button goes back to what the window is, so that a pressed
-        // button always means an open port.
-        if (cwbComm->isChecked() == Value) {
+        // A user's press refused for the empty alias puts the button back, so that a pressed
+        // button always means an open port. (While the hourglass shows, only the flows
+        // themselves release the button, and they finish the job.)
+        if (!BusyPointerShown() && cwbComm->isChecked() == Value) {
             m_IgnoreNextConnectEvent = true;
             cwbComm->setChecked(!Value);
         }
