@@ -132,6 +132,15 @@ class BoardWindowTest : public ShellTest {
         button->click();
     }
 
+    // Closes every child window without the save question.
+    void CloseWindows() {
+        for (QWidget* child : main->ChildForms()) {
+            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
+                w->UnsavedData = false;
+            Sub(child)->close();
+        }
+    }
+
     static bool PortOpen(frmZR4ModuleWizard* w) { return MSComm(w->CommNumber).PortOpen(); }
 
     static std::vector<std::string> Wire(const zr4sim::Simulator& sim) { return sim.ReceivedLines(); }
