@@ -146,21 +146,22 @@ class BoardWindowTest : public ShellTest {
     static std::vector<std::string> Wire(const zr4sim::Simulator& sim) { return sim.ReceivedLines(); }
 
     // Every setting a board holds now, word by word, as it would answer the queries.
-    static std::vector<std::string> BoardSettings(zr4sim::Simulator& sim) {
+    static std::vector<std::string> SettingsOf(const zr4sim::Board& b) {
         static const char* const kWords[] = {
             "ICA",   "ADCA",    "DVIA",    "VIDA",    "RGBA",  "NVMA",  "ADJA", "OTIME", "OCSYNC",
             "OSYNC", "OFORM",   "SCPA",    "VLST",    "CTRST", "BRGHT", "PNPU", "PNPD",  "VIDG",
             "VIDL",  "OSDOPT1", "OSDOPT2", "OSDOPT3", "OSD1",  "OSD2",  "OSD3"};
-        return sim.WithBoard([](zr4sim::Board& b) {
-            std::vector<std::string> out;
-            for (const char* word : kWords) {
-                std::string reply = std::string(word) + ":";
-                for (const std::string& line : b.Query(word).lines)
-                    reply += "[" + line + "]";
-                out.push_back(reply);
-            }
-            return out;
-        });
+        std::vector<std::string> out;
+        for (const char* word : kWords) {
+            std::string reply = std::string(word) + ":";
+            for (const std::string& line : b.Query(word).lines)
+                reply += "[" + line + "]";
+            out.push_back(reply);
+        }
+        return out;
+    }
+    static std::vector<std::string> SettingsOf(zr4sim::Simulator& sim) {
+        return sim.WithBoard([](zr4sim::Board& b) { return SettingsOf(b); });
     }
 };
 
