@@ -103,13 +103,12 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
 
     // The board: the connect button and the table combo (connect flow), the exchange, loading,
     // apply, save and restore on the board, and the configuration file.
-    void cwbComm_ValueChanged(bool Value);
-    void cmbTable_Click();
-    // The exchange on the window's serial-port element CommNumber, for the window and for the
-    // pages that talk to the board through it.
+    // One exchange with the board over the window's element CommNumber (see BoardExchange).
     bool ReadMixer(std::string& inBuffer, long Timeout);
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
+    void cwbComm_ValueChanged(bool Value);
+    void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
     bool Save(int Channel);

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QUrl>
 
@@ -79,7 +80,10 @@ mdiZR4Setup::mdiZR4Setup(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiAr
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     BuildMenus();
-    resize(1024, 768);
+    QSize size(1180, 820);
+    if (const QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    resize(size);
 }
 
 mdiZR4Setup::~mdiZR4Setup() {
@@ -140,7 +144,7 @@ void mdiZR4Setup::BuildMenus() {
 
     mnuWindow = bar->addMenu("&Window");
     mnuWindowTile = mnuWindow->addAction("&Tile");
-    connect(mnuWindowTile, &QAction::triggered, mdi_, &QMdiArea::tileSubWindows);
+    connect(mnuWindowTile, &QAction::triggered, this, &mdiZR4Setup::TileHorizontally);
     mnuWindowCascade = mnuWindow->addAction("&Cascade");
     connect(mnuWindowCascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
     connect(mnuWindow, &QMenu::aboutToShow, this, &mdiZR4Setup::FillWindowMenu);
@@ -185,6 +189,24 @@ void mdiZR4Setup::FillWindowMenu() {
             if (sub)
                 mdi_->setActiveSubWindow(sub);
         });
+    }
+}
+
+void mdiZR4Setup::TileHorizontally() {
+    // One window above the other, each the full width of the area; minimised windows stay so.
+    QList<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder))
+        if (!sub->isHidden() && !sub->isMinimized())
+            subs << sub;
+    if (subs.isEmpty())
+        return;
+    const QRect area = mdi_->viewport()->rect();
+    const int height = area.height() / int(subs.size());
+    int y = 0;
+    for (QMdiSubWindow* sub : subs) {
+        sub->showNormal();
+        sub->setGeometry(0, y, area.width(), height);
+        y += height;
     }
 }
 

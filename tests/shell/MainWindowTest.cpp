@@ -347,6 +347,29 @@ TEST_F(ShellTest, AWindowClosedOutsideAnExitIsNotListed) {
     EXPECT_FALSE(Settings().Contains("ZR4File0"));
 }
 
+TEST_F(ShellTest, WindowMenuTilesHorizontallyAndListsTheChildren) {
+    Build();
+    main->mnuNewConnection_Click();
+    main->mnuNewConnection_Click();
+    main->mnuWindowTile->trigger();
+    const QRect area = main->mdiArea()->viewport()->rect();
+    QList<int> tops;
+    for (QWidget* child : main->ChildForms()) {
+        const QRect g = Sub(child)->geometry();
+        EXPECT_EQ(g.width(), area.width());
+        EXPECT_EQ(g.height(), area.height() / 2);
+        tops << g.top();
+    }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, QList<int>({0, area.height() / 2}));
+
+    emit main->mnuWindow->aboutToShow();
+    const QStringList items = ItemTexts(main->mnuWindow);
+    EXPECT_EQ(items.mid(0, 2), QStringList({"&Tile", "&Cascade"}));
+    EXPECT_TRUE(items.contains("&1 ZR4Config1 - ZR4configure Wizard"));
+    EXPECT_TRUE(items.contains("&2 ZR4Config2 - ZR4configure Wizard"));
+}
+
 TEST_F(ShellTest, HelpOpensTheManualBesideTheProgram) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
