@@ -1073,9 +1073,7 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         if (!SelectProjectTable())
             return false;
         const std::string firmwareLabel = lblFirmwareVersion->text().toStdString();
-        // A copy: the status read at the end must not change what is being sent.
-        const CommandLineRow lines = CommandLines()[static_cast<std::size_t>(Channel)];
-        for (const std::string& line : lines) {
+        for (const std::string& line : CommandLines()[static_cast<std::size_t>(Channel)]) {
             if (!ApplySendsLine(line, firmwareLabel))
                 continue;
             if (!SendJudged(line))

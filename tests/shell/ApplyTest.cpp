@@ -1,5 +1,7 @@
 #include "BoardWindowFixture.h"
 
+#include "shell/ConnectionFile.h"
+
 using namespace zr4;
 using namespace zr4::test;
 
@@ -11,6 +13,16 @@ const QString kCleared =
     "sequences "
     "in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit "
     "the sequences under 'Power Sequences'.";
+const QString kConverted = "The current configuration was created for ZR4s with firmware versions under 6.0. "
+                           " The power sequences will "
+                           "now be converted to the style supported by firmware version 6.0 and greater.  If "
+                           "the configuration file is "
+                           "saved, it will be saved in this style.";
+const QString kClearedOnApply =
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
+    "sequences "
+    "in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit "
+    "the sequences under 'Power Sequences.'";
 const QString kClockWarning =
     "The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization "
     "generate an output pixel clock rate greater than 136MHz.\r\nFirmware version 6.13 "
@@ -188,6 +200,17 @@ TEST_F(ApplyTest, RestoreAsksAndReloadsTheStoredSettings) {
     EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "NONE");
     EXPECT_FALSE(BusyPointerShown());
 
+    // Text the board sent out of turn, holding an error, stops it before anything is sent.
+    h.dialogs.Clear();
+    sim.SendUnsolicited("ERROR overheated\r\n");
+    ASSERT_TRUE(MSComm(w->CommNumber).WaitForData(5000));
+    Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
+    EXPECT_EQ(h.dialogs.Messages(),
+              (QStringList{kRestoreQuestion,
+                           "Unexpected Message:  ERROR overheated\r\n\r\n\r\nError Number:  0x80040005"}));
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_FALSE(BusyPointerShown());
+
     h.dialogs.Clear();
     Press(w->cwbRestore, {MsgAnswer::Yes});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{kRestoreQuestion});
@@ -229,6 +252,67 @@ TEST_F(ApplyTest, ALoadThatStopsEarlyLeavesNoStaleValidityFlags) {
         QStringList{"There is a problem with the output setup parameters, or they have not been set up.  "
                     "Click 'Output Setup' to edit.\r\n\r\nError Number:  0x80040003"});
     EXPECT_TRUE(Wire(sim).empty());
+}
+
+// A project's table window: it talks through the project's element and selects its table first.
+TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    const std::int16_t projectSlot = CommSlots().FindFreeComm();
+    MSComm(projectSlot).SetCommPort(kPortA);
+    MSComm(projectSlot).Open();
+    auto tableWindow = [&](const QString& file) {
+        frmZR4ModuleWizard* w = OpenWindow(file);
+        w->WindowNumber("2");
+        w->CommNumber = projectSlot;
+        w->TableNum(2);
+        w->Connected(true);
+        return w;
+    };
+
+    // An older configuration in the project of a newer board: converted, then applied.
+    const QString old = h.Path("old.txt");
+    {
+        clsQYModuleProperties m;
+        ParseConnectionText(ReadConnectionFileText(Fixture("board_v6.txt")), m,
+                            [](const ZrError&) { return false; });
+        WriteConnectionFileTo(old, m, true);
+    }
+    frmZR4ModuleWizard* w = tableWindow(old);
+    ASSERT_EQ(w->ZR4board, 1);
+    w->ZR4boardFromProject = 0;
+    Press(w->cwbApply, {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+    EXPECT_EQ(h.dialogs.Messages().value(0), kConverted);
+    EXPECT_EQ(w->ZR4board, 0);
+    const std::vector<std::string> wire = Wire(sim);
+    ASSERT_GE(wire.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 2),
+              (std::vector<std::string>{"ZR4 EXT", "ZR4 Table=2"}));
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 PNPU=1 FIELD"), 1) << "converted sequences sent";
+    EXPECT_EQ(wire.back(), "ZR4 Status?");
+    EXPECT_TRUE(w->SyncedWithBox(0));
+
+    sim.ClearTranscript();
+    w->cwbSave->click();
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Table=2", "ZR4 Save"}));
+
+    // A newer configuration in the project of an older board: cleared and nothing sent.
+    const QString newer = h.Path("newer.txt");
+    QFile::copy(Fixture("board_v6.txt"), newer);
+    frmZR4ModuleWizard* v = tableWindow(newer);
+    v->ZR4boardFromProject = 1;
+    sim.ClearTranscript();
+    h.dialogs.Clear();
+    Press(v->cwbApply, {MsgAnswer::OK});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kClearedOnApply});
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_EQ(v->ZR4board, 1);
+    EXPECT_FALSE(v->Moduleinfo.VideoActionValid(0));
+    EXPECT_EQ(v->cwbVideoAction()->OffColor(), frmZR4ModuleWizard::Red());
+    EXPECT_TRUE(ProgramState().SequenceStyleChanged);
+    EXPECT_FALSE(v->SyncedWithBox(0));
+
+    CloseWindows();
+    CommSlots().ReleaseComm(projectSlot);
 }
 
 TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {

@@ -200,6 +200,34 @@ TEST_F(BoardWindowTest, ATimeOutWhileRestoringAutoStillDisconnects) {
     EXPECT_TRUE(PortOpen(w));
 }
 
+TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* first = NewWindow(kPortA);
+    Press(first->cwbComm, {MsgAnswer::No});
+    frmZR4ModuleWizard* second = NewWindow(kPortA);
+    h.dialogs.Clear();
+    Press(second->cwbComm, {MsgAnswer::OK});
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains(QString::fromStdString(sim.DevicePath())));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x1F45"));
+    EXPECT_FALSE(second->cwbComm->isChecked());
+    EXPECT_FALSE(BusyPointerShown());
+    // The first window still talks to its board.
+    sim.ClearTranscript();
+    EXPECT_TRUE(first->GetStatus(0));
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Status?"});
+}
+
+TEST_F(BoardWindowTest, AnEmptyAliasRefusesTheConnectButton) {
+    StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    w->txtModName->clear();
+    w->cwbComm->click();
+    EXPECT_FALSE(w->cwbComm->isChecked()) << "a pressed button would claim a connection";
+    EXPECT_FALSE(PortOpen(w));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 // A configuration file in the older style whose panel and backlight sequences are too long to
 // become one Video Detected sequence.
 QString OldStyleFile(const QString& path, bool tooLong) {
