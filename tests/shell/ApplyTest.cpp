@@ -287,7 +287,7 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     ASSERT_GE(wire.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 2),
               (std::vector<std::string>{"ZR4 EXT", "ZR4 Table=2"}));
-    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 PNPU=1 FIELD"), 1) << "converted sequences sent";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 VIDG=4 VIDEO ON"), 1) << "converted sequences sent";
     EXPECT_EQ(wire.back(), "ZR4 Status?");
     EXPECT_TRUE(w->SyncedWithBox(0));
 
