@@ -1,12 +1,25 @@
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
 #include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
+#include <QProcessEnvironment>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelvor");
     QApplication::setApplicationName("ZR4");
-    zr4::mdiZR4Setup window;
-    window.show();
-    return app.exec();
+    // "--port N=PATH" and ZR4_PORT_<N>=PATH map a port number to a device for this run.
+    for (const QString& problem :
+         zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
+        std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
+    int rc = 0;
+    {
+        zr4::mdiZR4Setup window;
+        window.show();
+        rc = app.exec();
+    }
+    zr4::CloseAllCommPorts();
+    return rc;
 }

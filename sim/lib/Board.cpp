@@ -1,0 +1,358 @@
+#include "Board.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zr4sim {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string Join(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) {
+        if (!out.empty())
+            out += ' ';
+        out += w;
+    }
+    return out;
+}
+
+std::string Hex(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
+    return buf;
+}
+
+// Which firmware knows a word.
+enum class Need { Always, Osd, OsdNew, Older, Newer };
+
+struct SingleWord {
+    const char* word;
+    int minValues;
+    Need need;
+};
+
+// Words whose settings travel as one line of values.
+constexpr SingleWord kSingleWords[] = {
+    {"ICA", 12, Need::Always},    {"ADCA", 10, Need::Always},   {"DVIA", 3, Need::Always},
+    {"DVIB", 3, Need::Always},    {"VIDA", 2, Need::Always},    {"VIDB", 2, Need::Always},
+    {"VIDI", 2, Need::Always},    {"RGBA", 9, Need::Always},    {"NVMA", 4, Need::Always},
+    {"ADJA", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
+    {"OTIME", 10, Need::Always},  {"OCSYNC", 5, Need::Always},  {"OSYNC", 2, Need::Always},
+    {"OFORM", 3, Need::Always},   {"SCPA", 13, Need::Always},   {"VLST", 3, Need::Always},
+    {"CTRST", 1, Need::Always},   {"BRGHT", 1, Need::Always},   {"OSDOPT1", 11, Need::Osd},
+    {"OSDOPT2", 11, Need::OsdNew}, {"OSDOPT3", 11, Need::OsdNew},
+};
+
+struct SequenceWord {
+    const char* word;
+    int sequence;
+    Need need;
+};
+
+constexpr SequenceWord kSequenceWords[] = {
+    {"PNPU", 0, Need::Always}, {"PNPD", 1, Need::Always}, {"BLPU", 2, Need::Older},
+    {"VIDG", 2, Need::Newer},  {"BLPD", 3, Need::Older},  {"VIDL", 3, Need::Newer},
+};
+
+constexpr const char* kActions[] = {
+    "DELAY", "CLEAR", "VIDEO", "UUTPOWER", "BLPOWER", "BLONOFF", "DISCRETE0", "DISCRETE1",
+    "DISCRETE2", "DISCRETE3", "DISCRETE4", "DISCRETE5", "DISCRETE6", "DISCRETE7", "DISCRETES",
+    "OSD1", "OSD2", "OSD3", "FIELD", "PS0", "PS1", "PS2", "PS3", "PSS",
+};
+
+const SingleWord* FindSingle(const std::string& upper) {
+    for (const auto& w : kSingleWords)
+        if (upper == w.word)
+            return &w;
+    return nullptr;
+}
+
+const SequenceWord* FindSequence(const std::string& upper) {
+    for (const auto& w : kSequenceWords)
+        if (upper == w.word)
+            return &w;
+    return nullptr;
+}
+
+int OsdTextMessage(const std::string& upper) {
+    if (upper == "OSD1")
+        return 1;
+    if (upper == "OSD2")
+        return 2;
+    if (upper == "OSD3")
+        return 3;
+    return 0;
+}
+
+Board::Reply Error(const std::string& why) { return {{"ERROR " + why}, true}; }
+
+} // namespace
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text) {
+        if (IsBlank(c)) {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        out.push_back(cur);
+    return out;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool Firmware::Parse(const std::string& text, Firmware& out) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos)
+        return false;
+    const std::string ma = text.substr(0, dot), mi = text.substr(dot + 1);
+    if (!AllDigits(ma) || !AllDigits(mi) || ma.size() > 3 || mi.size() > 3)
+        return false;
+    out.major = std::atoi(ma.c_str());
+    out.minor = std::atoi(mi.c_str());
+    return out.major <= 255 && out.minor <= 255;
+}
+
+double Firmware::Value() const {
+    // The minor number is read as the digits after the point: 3.12 is 3 + 12/100.
+    double scale = 10;
+    while (scale <= minor)
+        scale *= 10;
+    return major + minor / scale;
+}
+
+std::string Firmware::Text() const { return std::to_string(major) + "." + std::to_string(minor); }
+
+Board::Settings Board::Defaults() {
+    // A new board holds what the configuration program's defaults would send.
+    Settings s;
+    s.words = {
+        {"ICA", "0 0 1 0 0 0 0 1 0 1 1 ADC"},
+        {"ADCA", "PROG DSS 1 4 0 0 0 0 0 0 0"},
+        {"DVIA", "0 1 0 PROG"},
+        {"VIDA", "PROG 1 COMPOSITE1 NTSC 128 1.063 1.0 0 0"},
+        {"RGBA", "0 0 0 1 1 1 0 0 0"},
+        {"NVMA", "1 1 1 1"},
+        {"ADJA", "0 0 1 0"},
+        {"OTIME", "0 0 1 0 0 0 1 0 1 1 0 PROG"},
+        {"OCSYNC", "1S1E 0 0 0 0"},
+        {"OSYNC", "CLOCK 0"},
+        {"OFORM", "PARALLEL 0 0 0 0 0 0"},
+        {"SCPA", "0 0 400 400 0 0 400 400 0 0 0 0 0"},
+        {"VLST", "0 0 0 0 0 0"},
+        {"CTRST", "NONE"},
+        {"BRGHT", "NONE"},
+        {"OSDOPT1", "0 0 0 0 1 255 255 255 0 0 0 0"},
+        {"OSDOPT2", "0 0 0 0 1 255 255 255 0 0 0 0"},
+        {"OSDOPT3", "0 0 0 0 1 255 255 255 0 0 0 0"},
+    };
+    s.words["DVIB"] = s.words["DVIA"];
+    s.words["VIDB"] = s.words["VIDA"];
+    s.words["VIDI"] = s.words["VIDA"];
+    return s;
+}
+
+Board::Board(Firmware firmware) : firmware_(firmware) {
+    stored_.fill(Defaults());
+    working_ = stored_[0];
+}
+
+bool Board::WordKnown(const std::string& upper) const {
+    Need need = Need::Always;
+    if (const auto* s = FindSingle(upper))
+        need = s->need;
+    else if (const auto* q = FindSequence(upper))
+        need = q->need;
+    else if (int m = OsdTextMessage(upper))
+        need = m == 1 ? Need::Osd : Need::OsdNew;
+    else
+        return upper == "STATUS" || upper == "MEAS2" || upper == "MEAS" || upper == "TABLE";
+    const bool osd = firmware_.Value() >= 3.6;
+    const bool newer = firmware_.major >= 6;
+    switch (need) {
+    case Need::Always: return true;
+    case Need::Osd: return osd;
+    case Need::OsdNew: return osd && newer;
+    case Need::Older: return !newer;
+    case Need::Newer: return newer;
+    }
+    return false;
+}
+
+Board::Reply Board::Handle(const std::string& line) {
+    if (Words(line).empty())
+        return {};
+    std::size_t p = 0;
+    while (p < line.size() && !IsBlank(line[p]))
+        ++p;
+    if (Upper(line.substr(0, p)) != "ZR4")
+        return Error("Unknown command");
+    while (p < line.size() && IsBlank(line[p]))
+        ++p;
+    const std::string rest = line.substr(p);
+    const auto eq = rest.find('=');
+    if (eq == std::string::npos) {
+        std::string word = rest;
+        while (!word.empty() && IsBlank(word.back()))
+            word.pop_back();
+        if (!word.empty() && word.back() == '?')
+            return Query(word.substr(0, word.size() - 1));
+        return Command(Upper(word));
+    }
+    return Set(Upper(rest.substr(0, eq)), rest.substr(eq + 1));
+}
+
+Board::Reply Board::Command(const std::string& word) {
+    if (word == "EXT")
+        return {};
+    if (word == "APPLY") {
+        applied_ = true;
+        return {};
+    }
+    if (word == "SAVE") {
+        stored_[static_cast<std::size_t>(table_)] = working_;
+        return {};
+    }
+    if (word == "RESTORE") {
+        working_ = stored_[static_cast<std::size_t>(table_)];
+        applied_ = false;
+        return {};
+    }
+    return Error("Unknown command");
+}
+
+Board::Reply Board::Set(const std::string& word, const std::string& values) {
+    if (word == "TABLE") {
+        const auto w = Words(values);
+        if (w.size() == 1 && Upper(w[0]) == "AUTO") {
+            auto_ = true;
+            return {};
+        }
+        if (w.size() != 1 || !AllDigits(w[0]) || std::atoi(w[0].c_str()) > 7)
+            return Error("Invalid table");
+        const int t = std::atoi(w[0].c_str());
+        auto_ = false;
+        // Selecting the table already in use keeps what was sent to it and not yet saved.
+        if (t != table_) {
+            table_ = t;
+            working_ = stored_[static_cast<std::size_t>(t)];
+        }
+        return {};
+    }
+    if (!WordKnown(word))
+        return Error("Unknown command");
+
+    if (const auto* s = FindSingle(word)) {
+        const auto w = Words(values);
+        if (static_cast<int>(w.size()) < s->minValues)
+            return Error("Missing values");
+        working_.words[word] = Join(w);
+        if (word == "ADJA")
+            working_.adjusted = true;
+        return {};
+    }
+
+    if (const auto* q = FindSequence(word)) {
+        const auto w = Words(values);
+        if (w.size() < 2 || !AllDigits(w[0]))
+            return Error("Invalid step");
+        const int step = std::atoi(w[0].c_str());
+        const std::string action = Upper(w[1]);
+        if (step < 1 || step > 12 ||
+            std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return action == a; }))
+            return Error("Invalid step");
+        Step st{action, ""};
+        if (action != "CLEAR" && action != "FIELD") {
+            if (w.size() < 3)
+                return Error("Missing parameter");
+            st.param = Upper(w[2]);
+        }
+        working_.sequences[static_cast<std::size_t>(q->sequence)][static_cast<std::size_t>(step - 1)] = st;
+        return {};
+    }
+
+    if (const int m = OsdTextMessage(word)) {
+        // The text is everything after the line number and the one blank that follows it.
+        std::size_t p = 0;
+        while (p < values.size() && IsBlank(values[p]))
+            ++p;
+        std::size_t e = p;
+        while (e < values.size() && !IsBlank(values[e]))
+            ++e;
+        const std::string number = values.substr(p, e - p);
+        if (!AllDigits(number) || std::atoi(number.c_str()) < 1 || std::atoi(number.c_str()) > 3 ||
+            e >= values.size())
+            return Error("Invalid text line");
+        working_.osdText[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(std::atoi(number.c_str()) - 1)] =
+            values.substr(e + 1);
+        return {};
+    }
+    return Error("Unknown command");
+}
+
+Board::Reply Board::Query(const std::string& rawWord) const {
+    const std::string word = Upper(rawWord);
+    if (word.empty() || !WordKnown(word))
+        return Error("Unknown command");
+    if (word == "STATUS")
+        return {{Status()}};
+    if (word == "MEAS2")
+        return {{meas2}};
+    if (word == "MEAS")
+        return {{meas}};
+    if (word == "TABLE")
+        return {{auto_ ? "AUTO" : std::to_string(table_)}};
+    if (FindSingle(word)) {
+        const auto it = working_.words.find(word);
+        return {{it == working_.words.end() ? "" : it->second}};
+    }
+    if (const auto* q = FindSequence(word)) {
+        Reply r;
+        const auto& seq = working_.sequences[static_cast<std::size_t>(q->sequence)];
+        for (int k = 1; k <= 12; ++k) {
+            const Step& st = seq[static_cast<std::size_t>(k - 1)];
+            if (st.action.empty() || st.action == "CLEAR") {
+                r.lines.push_back(std::to_string(k) + " CLEAR");
+                break;
+            }
+            r.lines.push_back(std::to_string(k) + " " + st.action + (st.action == "FIELD" ? "" : " " + st.param));
+        }
+        return r;
+    }
+    if (const int m = OsdTextMessage(word)) {
+        const auto& t = working_.osdText[static_cast<std::size_t>(m - 1)];
+        return {{t[0], t[1], t[2]}};
+    }
+    return Error("Unknown command");
+}
+
+std::string Board::Status() const {
+    std::string s = Hex(firmware_.major) + " " + Hex(firmware_.minor) + " " + identity_.fpgaRevision + " " +
+                    identity_.fpgaMinor + " " + std::to_string(table_ | (auto_ ? 8 : 0)) + " " +
+                    identity_.boardState + " " + (working_.adjusted ? "1" : "0");
+    if (identity_.reportConfigBytes)
+        for (const auto& c : identity_.configBytes)
+            s += " " + c;
+    return s;
+}
+
+} // namespace zr4sim

@@ -1,0 +1,99 @@
+#pragma once
+
+// The simulated ZR4 board's side of the command protocol, without any I/O: it takes one
+// received line and says what the board answers. Written from the protocol's description
+// alone, independently of the configuration program.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zr4sim {
+
+// Firmware version as the board's documentation writes it: major.minor in decimal (6.13).
+struct Firmware {
+    int major = 6;
+    int minor = 13;
+
+    // "6.13", "3.5"; false for anything else.
+    static bool Parse(const std::string& text, Firmware& out);
+    // The version compared the way the board's tools compare it: as a decimal fraction, so
+    // that 3.12 is below 3.6.
+    double Value() const;
+    std::string Text() const;
+};
+
+// What the board reports about itself besides the firmware, in the forms it sends.
+struct Identity {
+    std::string fpgaRevision = "3";  // hexadecimal
+    std::string fpgaMinor = "1A";    // hexadecimal
+    std::string boardState = "0";
+    std::array<std::string, 4> configBytes{"11", "00", "00", "F0"}; // hexadecimal
+    bool reportConfigBytes = true;
+};
+
+class Board {
+public:
+    struct Reply {
+        std::vector<std::string> lines; // without line ends
+        bool error = false;
+    };
+
+    explicit Board(Firmware firmware = {});
+
+    // One line as received, without its line end.
+    Reply Handle(const std::string& line);
+
+    // What a query of `word` would answer now (word in any case, without "?").
+    Reply Query(const std::string& word) const;
+
+    const Firmware& firmware() const { return firmware_; }
+    Identity& identity() { return identity_; }
+
+    int Table() const { return table_; }
+    bool Auto() const { return auto_; }
+    bool Applied() const { return applied_; }
+
+    // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values).
+    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 PROG";
+    std::string meas = "640 31.78 480 525 0 1 25.175";
+
+    // Room for the maintenance commands: the EDID memory the board reaches on its I2C bus
+    // and the converter calibration registers.
+    std::array<std::uint8_t, 256> edid{};
+    std::map<std::string, std::string> registers;
+
+private:
+    struct Step {
+        std::string action; // "" = never set; "CLEAR" ends the sequence
+        std::string param;
+    };
+    struct Settings {
+        std::map<std::string, std::string> words; // single-line words: values joined by one blank
+        std::array<std::array<Step, 12>, 4> sequences{};
+        std::array<std::array<std::string, 3>, 3> osdText{};
+        bool adjusted = false;
+    };
+
+    static Settings Defaults();
+    Reply Set(const std::string& word, const std::string& values);
+    Reply Command(const std::string& word);
+    bool WordKnown(const std::string& word) const;
+    std::string Status() const;
+
+    Firmware firmware_;
+    Identity identity_;
+    std::array<Settings, 8> stored_;
+    Settings working_;
+    int table_ = 0;
+    bool auto_ = false;
+    bool applied_ = false;
+};
+
+// Blank- and tab-separated words of a text.
+std::vector<std::string> Words(const std::string& text);
+std::string Upper(std::string text);
+
+} // namespace zr4sim

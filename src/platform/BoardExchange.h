@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zr4 {
+
+class clsQYModuleProperties;
+class SerialLine;
+
+// The conversation with a board over one element of the serial-port array: the program
+// writes a line ended by CR LF, the board echoes it, sends its reply lines and ends with two
+// characters of which the second is DC1. The connection window, the project window, the
+// pages and the maintenance commands all talk to the board through this class.
+//
+// While a reply is awaited the thread sleeps on the serial line: no CPU is used, no user
+// input and no other window event is handled, but windows that changed are repainted.
+class BoardExchange {
+public:
+    static constexpr char DC1 = 0x11;
+
+    // Time-outs in milliseconds.
+    static constexpr long kStatusProbeMs = 3000; // "ZR4 Status?" when connecting
+    static constexpr long kDirectMs = 5000;      // table selection, "ZR4 EXT", live adjustments, calibration, EDID
+    static constexpr long kCommandMs = 10000;    // every full exchange
+
+    explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
+    int CommNumber() const { return commNumber_; }
+    void SetCommNumber(int commNumber) { commNumber_ = commNumber; }
+
+    // Collects what arrives until a received piece ends with DC1 (true) or timeoutMs has
+    // passed; on the time-out or a port failure shows the error box and returns false, with
+    // inBuffer holding what had arrived. The caller has written its line already.
+    bool ReadMixer(std::string& inBuffer, long timeoutMs);
+
+    // One complete exchange: judges and discards pending input (raising 0x80040005
+    // "Unexpected Message:  " when the reply error rule calls it an error), sends the line
+    // with CR LF and returns the reply without the echo and the end. False after a time-out,
+    // whose box ReadMixer has shown; any other failure is raised.
+    bool SendCommand(const std::string& commandName, std::string& response);
+
+    // The status probe of a connect: true when a board answered "ZR4 Status?" within the
+    // probe time-out and its reply was parsed into the module. Never shows or raises.
+    bool CheckForMixerBoard(int channel, clsQYModuleProperties& moduleinfo);
+
+    // For callers that write their own lines: drop whatever is pending, unjudged; write a
+    // line followed by CR LF.
+    void DiscardPending();
+    void WriteLine(const std::string& line);
+
+    // The reply lines of a complete answer, joined by CR LF: the text after the first CR LF
+    // without its last four characters ("" when it holds no CR LF).
+    static std::string CutReply(const std::string& buffer);
+
+private:
+    SerialLine& Port() const;
+    // Appends pieces to buffer until one ends with DC1 (true) or the time has passed (false).
+    bool Collect(std::string& buffer, long timeoutMs);
+
+    int commNumber_;
+};
+
+// Lets windows that changed repaint, and nothing else: no input, no timers, no queued calls.
+void RepaintWhileWaiting();
+
+} // namespace zr4

@@ -1,0 +1,312 @@
+#include "platform/SerialLine.h"
+
+#include "engine/VbCompat.h"
+#include "platform/PortDirectory.h"
+#include "platform/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <algorithm>
+#include <charconv>
+#include <grp.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zr4 {
+
+namespace {
+
+// Devices this program holds open, so that a second window asking for the same device gets
+// the "already open" answer before the system is asked.
+std::set<QString>& OpenDevices() {
+    static std::set<QString> devices;
+    return devices;
+}
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+QString DeviceGroup(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_gid == 0)
+        return {};
+    if (const group* g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return {};
+}
+
+bool IsCharacterDevice(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool MayReadWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0; }
+
+} // namespace
+
+std::optional<LineSettings> LineSettings::Parse(std::string_view text) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : text) {
+        if (c == ',') {
+            parts.push_back(Trim(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts.push_back(Trim(cur));
+    if (parts.size() != 4)
+        return std::nullopt;
+    auto number = [](const std::string& s, int& out) {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    };
+    LineSettings ls;
+    if (!number(parts[0], ls.baud) || ls.baud <= 0)
+        return std::nullopt;
+    if (parts[1].size() != 1)
+        return std::nullopt;
+    ls.parity = static_cast<char>(ToUpper(parts[1])[0] - 'A' + 'a');
+    if (std::string_view("neoms").find(ls.parity) == std::string_view::npos)
+        return std::nullopt;
+    if (!number(parts[2], ls.dataBits) || ls.dataBits < 5 || ls.dataBits > 8)
+        return std::nullopt;
+    if (!number(parts[3], ls.stopBits) || (ls.stopBits != 1 && ls.stopBits != 2))
+        return std::nullopt;
+    return ls;
+}
+
+std::string LineSettings::Text() const {
+    return std::to_string(baud) + "," + parity + "," + std::to_string(dataBits) + "," + std::to_string(stopBits);
+}
+
+LineSettings SerialLine::DefaultLineSettings() {
+    const QString stored = zr4::Settings().GetString(QStringLiteral("LineSettings"));
+    if (auto ls = LineSettings::Parse(stored.toStdString()))
+        return *ls;
+    return LineSettings{};
+}
+
+SerialLine::SerialLine() : settings_(DefaultLineSettings()) {}
+
+SerialLine::~SerialLine() { Close(); }
+
+void SerialLine::SetCommPort(int number) {
+    if (PortOpen())
+        throw ZrError(8000, "Operation not valid while the port is opened");
+    if (number < 0 || number > 255)
+        throw ZrError(380, "Invalid property value");
+    commPort_ = number;
+}
+
+QString SerialLine::DevicePath() const { return PortOpen() ? openedPath_ : Ports().DeviceFor(commPort_); }
+
+bool SerialLine::PortOpen() const { return port_ && port_->isOpen(); }
+
+std::string SerialLine::FailureText(OpenFailure why, int number, const QString& device, const QString& group) {
+    const std::string port = "port " + std::to_string(number) + " (" + Utf8(device) + ")";
+    switch (why) {
+    case OpenFailure::Missing:
+        return "The serial device of " + port +
+               " does not exist. Check that the board's cable or adapter is plugged in, or choose another port.";
+    case OpenFailure::NotSerial:
+        return "The device of " + port + " is not a serial device. Choose another port.";
+    case OpenFailure::Busy:
+        return "The serial device of " + port +
+               " is already open in another program or window. Close it there, or choose another port.";
+    case OpenFailure::NoPermission:
+        return "You may not open the serial device of " + port + ". Add your user to the " +
+               Utf8(group.isEmpty() ? QStringLiteral("dialout") : group) + " group, then log in again.";
+    }
+    return {};
+}
+
+void SerialLine::Open() {
+    if (PortOpen())
+        throw ZrError(ErrPortAlreadyOpen, "Port already open");
+    const QString path = QDir::cleanPath(Ports().DeviceFor(commPort_));
+    if (commPort_ == 0 || path.isEmpty())
+        throw ZrError(ErrPortInvalid, "Invalid Port Number");
+    auto fail = [&](std::int64_t number, OpenFailure why) {
+        return ZrError(number, FailureText(why, commPort_, path, DeviceGroup(path)));
+    };
+    if (OpenDevices().count(path))
+        throw fail(ErrPortAlreadyOpen, OpenFailure::Busy);
+    if (!QFileInfo::exists(path))
+        throw fail(ErrPortInvalid, OpenFailure::Missing);
+    if (!IsCharacterDevice(path))
+        throw fail(ErrPortInvalid, OpenFailure::NotSerial);
+    if (!MayReadWrite(path))
+        throw fail(ErrPortNoPermission, OpenFailure::NoPermission);
+
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(path);
+    if (!port->open(QIODevice::ReadWrite)) {
+        switch (port->error()) {
+        case QSerialPort::DeviceNotFoundError:
+            throw fail(ErrPortInvalid, OpenFailure::Missing);
+        case QSerialPort::PermissionError:
+        case QSerialPort::OpenError:
+            // The access check passed, so the device is locked by someone else.
+            throw fail(ErrPortAlreadyOpen, OpenFailure::Busy);
+        default:
+            throw ZrError(ErrPortInvalid, "The serial device of port " + std::to_string(commPort_) + " (" +
+                                              Utf8(path) + ") could not be opened: " + Utf8(port->errorString()));
+        }
+    }
+    port_ = std::move(port);
+    openedPath_ = path;
+    OpenDevices().insert(path);
+    try {
+        ApplyLineSettings();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    // A fresh open starts with empty buffers, whatever the line carried before.
+    port_->clear(QSerialPort::AllDirections);
+    if (dtr_)
+        SetDTREnable(true);
+    if (rts_)
+        SetRTSEnable(true);
+}
+
+void SerialLine::ApplyLineSettings() {
+    if (!PortOpen())
+        return;
+    QSerialPort& p = *port_;
+    bool ok = p.setBaudRate(settings_.baud);
+    ok = ok && p.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    switch (settings_.parity) {
+    case 'e': parity = QSerialPort::EvenParity; break;
+    case 'o': parity = QSerialPort::OddParity; break;
+    case 'm': parity = QSerialPort::MarkParity; break;
+    case 's': parity = QSerialPort::SpaceParity; break;
+    default: break;
+    }
+    ok = ok && p.setParity(parity);
+    ok = ok && p.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    ok = ok && p.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        throw ZrError(ErrPortSetup, "The serial device of port " + std::to_string(commPort_) + " (" +
+                                        Utf8(openedPath_) + ") refused the line settings " + settings_.Text() +
+                                        ": " + Utf8(p.errorString()));
+    p.clearError();
+}
+
+void SerialLine::Close() {
+    if (!port_)
+        return;
+    if (port_->isOpen())
+        port_->close();
+    port_.reset();
+    OpenDevices().erase(openedPath_);
+    openedPath_.clear();
+}
+
+void SerialLine::RequireOpen() const {
+    if (!PortOpen())
+        throw ZrError(ErrPortNotOpen, "Operation valid only when the port is open");
+}
+
+void SerialLine::LineLost() {
+    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" + Utf8(openedPath_) +
+                             ") was lost: " + Utf8(port_->errorString());
+    // A line that has gone stays gone; closing it keeps later waits from returning at once.
+    Close();
+    throw ZrError(ErrPortLost, text);
+}
+
+void SerialLine::PullReceived() {
+    // QSerialPort only fills its buffer from the event loop or from a wait; a wait of zero
+    // takes what the system holds without blocking.
+    port_->waitForReadyRead(0);
+    const auto err = port_->error();
+    if (err == QSerialPort::ResourceError || err == QSerialPort::ReadError)
+        LineLost();
+    port_->clearError();
+}
+
+void SerialLine::Output(std::string_view data) {
+    RequireOpen();
+    if (data.empty())
+        return;
+    if (port_->write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()))
+        LineLost();
+    port_->flush();
+    // Long writes (the downloads) leave part in Qt's buffer: wait for the line to take it,
+    // allowing the wire time at the current speed and a second more.
+    const qint64 wireMs = static_cast<qint64>(data.size()) * 10 * 1000 / std::max(settings_.baud, 1) + 1000;
+    if (port_->bytesToWrite() > 0 && !WaitForWritten(static_cast<int>(std::min<qint64>(wireMs, 600000))))
+        LineLost();
+}
+
+bool SerialLine::WaitForWritten(int timeoutMs) {
+    RequireOpen();
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(timeoutMs)) {
+            const auto err = port_->error();
+            if (err == QSerialPort::ResourceError || err == QSerialPort::WriteError)
+                LineLost();
+            port_->clearError();
+            return port_->bytesToWrite() == 0;
+        }
+    }
+    return true;
+}
+
+std::string SerialLine::Input() {
+    RequireOpen();
+    PullReceived();
+    const QByteArray bytes = port_->readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool SerialLine::WaitForData(int timeoutMs) {
+    RequireOpen();
+    if (port_->bytesAvailable() > 0)
+        return true;
+    port_->waitForReadyRead(std::max(timeoutMs, 0));
+    const auto err = port_->error();
+    if (err == QSerialPort::ResourceError || err == QSerialPort::ReadError)
+        LineLost();
+    port_->clearError();
+    return port_->bytesAvailable() > 0;
+}
+
+std::int64_t SerialLine::InBufferCount() {
+    RequireOpen();
+    PullReceived();
+    return port_->bytesAvailable();
+}
+
+std::int64_t SerialLine::OutBufferCount() const { return PortOpen() ? port_->bytesToWrite() : 0; }
+
+void SerialLine::SetSettings(std::string_view text) {
+    auto ls = LineSettings::Parse(text);
+    if (!ls)
+        throw ZrError(380, "Invalid property value");
+    settings_ = *ls;
+    ApplyLineSettings();
+}
+
+void SerialLine::SetDTREnable(bool on) {
+    dtr_ = on;
+    if (PortOpen()) {
+        port_->setDataTerminalReady(on);
+        port_->clearError(); // a pseudo-terminal has no modem lines
+    }
+}
+
+void SerialLine::SetRTSEnable(bool on) {
+    rts_ = on;
+    if (PortOpen()) {
+        port_->setRequestToSend(on);
+        port_->clearError();
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QSerialPort;
+
+namespace zr4 {
+
+// Error numbers of the serial control, with texts a user can act on.
+enum : std::int64_t {
+    ErrPortInvalid = 8002,      // no device behind the port number, or the device is missing
+    ErrPortAlreadyOpen = 8005,  // the device is held by another program or another window
+    ErrPortNoPermission = 8010, // the user may not open the device
+    ErrPortSetup = 8015,        // the device refused the line parameters
+    ErrPortNotOpen = 8018,      // operation valid only when the port is open
+    ErrPortLost = 8020,         // the line went away while in use
+};
+
+// Baud rate and framing in the control's own notation, "115200,n,8,1".
+struct LineSettings {
+    int baud = 115200;
+    char parity = 'n'; // n, e, o, m, s
+    int dataBits = 8;  // 5..8
+    int stopBits = 1;  // 1 or 2
+
+    static std::optional<LineSettings> Parse(std::string_view text);
+    std::string Text() const;
+    bool operator==(const LineSettings&) const = default;
+};
+
+// One serial-port control: a port number, open and close, write text, read what has come
+// in without blocking, byte mode with line settings and buffer sizes, and a wait for data
+// that blocks the thread without using the CPU.
+//
+// Every line parameter is set when the port opens: the baud rate and framing from
+// Settings(), and never any flow control. The board ends its replies with DC1, the XON
+// character, which a terminal with software flow control would swallow.
+class SerialLine {
+public:
+    enum class InputMode { Text, Binary };
+
+    SerialLine();
+    ~SerialLine();
+    SerialLine(const SerialLine&) = delete;
+    SerialLine& operator=(const SerialLine&) = delete;
+
+    // The port number (0 = none, 1..255); the port directory turns it into a device.
+    int CommPort() const { return commPort_; }
+    void SetCommPort(int number); // 380 outside 0..255; 8000 while open
+
+    // The device path the port opens, or opened.
+    QString DevicePath() const;
+
+    bool PortOpen() const;
+    void SetPortOpen(bool open) { open ? Open() : Close(); }
+    void Open();  // raises one of the errors above, with a text for the user
+    void Close(); // closing a closed port does nothing
+
+    // Sends the bytes unchanged and returns when the system has taken them all.
+    void Output(std::string_view data);
+    // Everything received since the last read, "" when nothing is waiting. Never blocks.
+    std::string Input();
+    // Blocks until data is waiting or the time has passed; true when data is waiting.
+    bool WaitForData(int timeoutMs);
+    // Bytes received and not yet read.
+    std::int64_t InBufferCount();
+    // Bytes written and not yet taken by the system.
+    std::int64_t OutBufferCount() const;
+    // Blocks until everything written has been taken by the system, or the time has passed.
+    bool WaitForWritten(int timeoutMs);
+
+    // Line settings; applied at once when the port is open. Error 380 for a malformed text.
+    std::string Settings() const { return settings_.Text(); }
+    void SetSettings(std::string_view text);
+    const LineSettings& Line() const { return settings_; }
+
+    // Buffer sizes as the control had them. The system's and Qt's buffers grow as needed, so
+    // these only record what the caller asked for.
+    int InBufferSize() const { return inBufferSize_; }
+    void SetInBufferSize(int size) { inBufferSize_ = size; }
+    int OutBufferSize() const { return outBufferSize_; }
+    void SetOutBufferSize(int size) { outBufferSize_ = size; }
+    InputMode Mode() const { return inputMode_; }
+    void SetInputMode(InputMode mode) { inputMode_ = mode; }
+
+    // Modem lines. A pseudo-terminal has none: a failure to set them is not an error.
+    void SetDTREnable(bool on);
+    void SetRTSEnable(bool on);
+
+    // The line settings a port starts with: the "LineSettings" value of the settings when it
+    // holds a valid text, else 115200,n,8,1.
+    static LineSettings DefaultLineSettings();
+
+    // The text of a failed open, for a device and the reason (for tests of the wording).
+    enum class OpenFailure { Missing, NotSerial, Busy, NoPermission };
+    static std::string FailureText(OpenFailure why, int number, const QString& device,
+                                   const QString& group = QString());
+
+private:
+    void ApplyLineSettings();
+    void PullReceived();
+    [[noreturn]] void LineLost();
+    void RequireOpen() const;
+
+    int commPort_ = 0;
+    LineSettings settings_;
+    int inBufferSize_ = 1024;
+    int outBufferSize_ = 512;
+    InputMode inputMode_ = InputMode::Text;
+    bool dtr_ = false;
+    bool rts_ = false;
+    QString openedPath_;
+    std::unique_ptr<QSerialPort> port_;
+};
+
+} // namespace zr4

@@ -1,0 +1,230 @@
+// The exchange primitives over the real serial layer, against the simulated board.
+
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "platform/SimBoardFixture.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QWidget>
+
+using namespace zr4;
+using zr4sim::Fault;
+using zr4sim::FaultKind;
+
+namespace {
+
+const std::string kEnd = ">\x11";
+const QString kTimeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
+
+std::int64_t ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
+    try {
+        f();
+    } catch (const ZrError& e) {
+        if (text)
+            *text = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+class ExchangeTest : public test::SimBoardFixture {
+protected:
+    void SetUp() override {
+        SimBoardFixture::SetUp();
+        StartBoard();
+    }
+};
+
+} // namespace
+
+TEST(CutReply, TakesTheLinesBetweenEchoAndEnd) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"E\r\nL1\r\n" + kEnd, "L1"},
+        {"E\r\nL1\r\nL2\r\n" + kEnd, "L1\r\nL2"},
+        {"E\r\n" + kEnd, ""},
+        {"E\r\n\r\n" + kEnd, ""},
+        {"no line end at all" + kEnd, ""},
+        {"E\r\n\r\n", ""},    // too short to hold an end: no reply lines
+        {"E\r\nx\r\n", ""},
+        {"\x11", ""},
+    };
+    for (const auto& [buffer, reply] : cases)
+        EXPECT_EQ(BoardExchange::CutReply(buffer), reply) << buffer;
+}
+
+TEST_F(ExchangeTest, RepliesComeBackWithoutEchoAndEnd) {
+    std::string reply = "x";
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 PNPU=1 DELAY 5", reply));
+    EXPECT_EQ(reply, "");
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 PNPU?", reply));
+    EXPECT_EQ(reply, "1 DELAY 5\r\n2 CLEAR");
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 OSYNC?", reply));
+    EXPECT_EQ(reply, "CLOCK 0");
+
+    // The same cut on what a board may really send, received over the line.
+    const std::vector<std::pair<std::string, std::string>> raw = {
+        {"E\r\nL1\r\nL2\r\n" + kEnd, "L1\r\nL2"},
+        {"E\r\n\r\n" + kEnd, ""},
+        {"no line end" + kEnd, ""},
+    };
+    for (const auto& [bytes, want] : raw) {
+        sim->InjectFault(Fault::Make(FaultKind::RawReply, "", 0, bytes));
+        ASSERT_TRUE(Exchange().SendCommand("ZR4 CTRST?", reply));
+        EXPECT_EQ(reply, want) << bytes;
+    }
+    EXPECT_EQ(sim->ReceivedLines().back(), "ZR4 CTRST?");
+}
+
+TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
+    struct Case {
+        std::string pending;
+        bool feedbackHigh;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"chatter\r\n", false, false}, {"chatter\r\n", true, true},     {"an ERROR\r\n", false, true},
+        {"an ERROR\r\n", true, true},  {"an error\r\n", false, true},   {"an Error\r\n", false, false},
+    };
+    for (const auto& c : cases) {
+        ProgramState().FeedbackHigh = c.feedbackHigh;
+        sim->ClearTranscript();
+        sim->SendUnsolicited(c.pending);
+        AwaitPending();
+        std::string reply = "before";
+        std::string text;
+        const auto err = ErrorOf([&] { Exchange().SendCommand("ZR4 BRGHT?", reply); }, &text);
+        if (c.refused) {
+            EXPECT_EQ(err, ErrUnexpected) << c.pending;
+            EXPECT_EQ(text, "Unexpected Message:  " + c.pending);
+            EXPECT_TRUE(sim->ReceivedLines().empty()) << "nothing may be sent";
+            EXPECT_EQ(reply, "before");
+        } else {
+            EXPECT_EQ(err, 0) << c.pending;
+            EXPECT_EQ(reply, "NONE") << "the pending text is discarded";
+        }
+    }
+}
+
+TEST_F(ExchangeTest, OnlyAPieceEndingWithDc1EndsTheReply) {
+    std::string reply;
+    sim->InjectFault(Fault::Make(FaultKind::Dc1Alone, "", 20));
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+    EXPECT_EQ(reply, "NONE");
+
+    // DC1 with more text behind it in the same piece does not end the reply; the next end does.
+    sim->InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "", 20, "more"));
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+    EXPECT_EQ(reply, "NONE\r\n" + kEnd + "more");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+TEST_F(ExchangeTest, ABoardThatNeverEndsItsReply) {
+    test::FastClock fast;
+    SetClock(&fast);
+    sim->InjectFault(Fault::Make(FaultKind::NeverEnd, "EXT"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    std::string reply = "before";
+    EXPECT_FALSE(Exchange().SendCommand("ZR4 EXT", reply));
+    EXPECT_EQ(reply, "");
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
+
+    // The probe fails without a word, whether the board is silent or never finishes.
+    clsQYModuleProperties m;
+    sim->InjectFault(Fault::Make(FaultKind::NeverEnd, "Status"));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    sim->InjectFault(Fault::Make(FaultKind::NoReply, "Status"));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_EQ(m.FWConfig(0), "0");
+
+    // A direct exchange keeps what had come when the time ran out.
+    h.dialogs.Answer(MsgAnswer::OK);
+    sim->InjectFault(Fault::Make(FaultKind::NeverEnd, "Table"));
+    Exchange().DiscardPending();
+    Exchange().WriteLine("ZR4 Table=2");
+    std::string buffer;
+    EXPECT_FALSE(Exchange().ReadMixer(buffer, BoardExchange::kDirectMs));
+    EXPECT_EQ(h.dialogs.Messages().size(), 2);
+}
+
+TEST_F(ExchangeTest, TheStatusProbeFillsTheModel) {
+    // Whatever was pending is dropped unjudged, even at the high feedback level.
+    ProgramState().FeedbackHigh = true;
+    sim->SendUnsolicited("ERROR left over\r\n");
+    AwaitPending();
+    sim->WithBoard([](zr4sim::Board& b) {
+        b.Handle("ZR4 Table=3");
+        b.Handle("ZR4 Table=AUTO");
+    });
+    clsQYModuleProperties m;
+    ASSERT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_EQ(m.FWConfig(0), "6");
+    EXPECT_EQ(m.FWRev(0), "D");
+    EXPECT_EQ(m.FPGARev(0), "3");
+    EXPECT_EQ(m.BoardID(0), "1A");
+    EXPECT_EQ(m.Table(0), "11");
+    EXPECT_EQ(m.BoardState(0), "0");
+    EXPECT_EQ(m.Adjusted(0), "0");
+    EXPECT_EQ((std::vector<std::string>{m.Config1(0), m.Config2(0), m.Config3(0), m.Config4(0)}),
+              (std::vector<std::string>{"11", "00", "00", "F0"}));
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+
+    // A reply the parser refuses is a failed probe, not an error.
+    sim->InjectFault(Fault::Make(FaultKind::RawReply, "", 0, "ZR4 Status?\r\n1 2 3\r\n" + kEnd));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+}
+
+TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
+    clsQYModuleProperties m;
+    Port().Close();
+    std::string buffer;
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    EXPECT_FALSE(Exchange().ReadMixer(buffer, 100));
+    EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 EXT", buffer); }), ErrPortNotOpen);
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_FALSE(BoardExchange(-1).ReadMixer(buffer, 100));
+    EXPECT_EQ(h.dialogs.Messages(),
+              (QStringList{"Operation valid only when the port is open\r\n\r\nError Number:  0x1F52",
+                           "Control array element '-1' doesn't exist\r\n\r\nError Number:  0x154"}));
+}
+
+TEST_F(ExchangeTest, ALineClosingMidReplyEndsTheExchangeWithItsReason) {
+    sim->InjectFault(Fault::Make(FaultKind::CloseMidReply, "SCPA"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    std::string reply;
+    EXPECT_FALSE(Exchange().SendCommand("ZR4 SCPA?", reply));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9")) << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x1F54"));
+    EXPECT_FALSE(Port().PortOpen());
+}
+
+namespace {
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
+TEST_F(ExchangeTest, WhileWaitingWindowsRepaintButNothingElseRuns) {
+    PaintCounter w;
+    w.resize(50, 50);
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const int before = w.paints;
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    w.update();
+    sim->InjectFault(Fault::Make(FaultKind::LateReply, "", 100));
+    std::string reply;
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+    EXPECT_GT(w.paints, before);
+    EXPECT_FALSE(timerRan);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(timerRan);
+}

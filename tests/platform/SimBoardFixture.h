@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Simulator.h"
+#include "engine/CommSlots.h"
+#include "engine/ProgramState.h"
+#include "platform/BoardExchange.h"
+#include "platform/Clock.h"
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <memory>
+
+namespace zr4::test {
+
+// A clock on which a second of real time is a thousand seconds, so that the exchange's
+// time-outs pass in milliseconds.
+class FastClock : public Clock {
+public:
+    FastClock() { timer_.start(); }
+    std::int64_t Ms() override { return timer_.elapsed() * 1000; }
+    void Sleep(std::int64_t) override {}
+
+private:
+    QElapsedTimer timer_;
+};
+
+// The real serial layer on a slot of the port array, talking to a simulated board on a
+// pseudo-terminal that port number 9 is mapped to.
+class SimBoardFixture : public ::testing::Test {
+protected:
+    static constexpr int kPort = 9;
+
+    UiHarness h;
+    PortDirectory ports{[] { return QStringList(); }};
+    std::unique_ptr<zr4sim::Simulator> sim;
+    int slot = -1;
+
+    void StartBoard(zr4sim::Options options = {}) {
+        sim = std::make_unique<zr4sim::Simulator>(std::move(options));
+        sim->Start();
+        ASSERT_TRUE(ports.SetOverride(kPort, QString::fromStdString(sim->DevicePath())));
+        MSComm(slot).SetCommPort(kPort);
+        MSComm(slot).Open();
+    }
+
+    void SetUp() override {
+        ResetProgramState();
+        SetPorts(&ports);
+        slot = CommSlots().FindFreeComm();
+        ASSERT_GE(slot, 0);
+    }
+
+    void TearDown() override {
+        CommSlots().ReleaseComm(static_cast<std::int16_t>(slot));
+        sim.reset();
+        SetPorts(nullptr);
+        SetClock(nullptr);
+        ResetProgramState();
+    }
+
+    SerialLine& Port() { return MSComm(slot); }
+    BoardExchange Exchange() { return BoardExchange(slot); }
+
+    // Waits until unsolicited text from the board has reached our side of the line.
+    void AwaitPending() { ASSERT_TRUE(Port().WaitForData(5000)); }
+};
+
+} // namespace zr4::test

@@ -1,0 +1,114 @@
+// The simulated board on its pseudo-terminal, seen from a plain POSIX client.
+
+#include "Simulator.h"
+#include "sim/SimClient.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zr4sim;
+using zr4sim::test::SimClient;
+
+namespace {
+
+const std::string kEnd = ">\x11";
+
+struct SimFixture : ::testing::Test {
+    Simulator sim;
+    std::unique_ptr<SimClient> client;
+    void SetUp() override {
+        sim.Start();
+        client = std::make_unique<SimClient>(sim.DevicePath());
+    }
+
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> out;
+        for (const auto& e : sim.Transcript())
+            if (e.dir == TranscriptEntry::Dir::Out)
+                out.push_back(e.bytes);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SimFixture, EchoReplyLinesAndTheEndInAWriteOfItsOwn) {
+    EXPECT_EQ(client->Exchange("ZR4 OSYNC?"), "ZR4 OSYNC?\r\nCLOCK 0\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("zr4 osync=RATIO 1 2"), "zr4 osync=RATIO 1 2\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 OSYNC?"), "ZR4 OSYNC?\r\nRATIO 1 2\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 what"), "ZR4 what\r\nERROR Unknown command\r\n" + kEnd);
+    EXPECT_EQ(Writes().back(), kEnd);
+    EXPECT_EQ(Writes()[Writes().size() - 3], "ZR4 what\r\n");
+    EXPECT_EQ(sim.ReceivedLines(),
+              (std::vector<std::string>{"ZR4 OSYNC?", "zr4 osync=RATIO 1 2", "ZR4 OSYNC?", "ZR4 what"}));
+
+    // A line ended by CR alone (the download commands) is a line too.
+    client->Send("ZR4 EXT\r");
+    EXPECT_EQ(client->ReadReply(), "ZR4 EXT\r\n" + kEnd);
+}
+
+TEST_F(SimFixture, TheLineStaysUpBetweenTheProgramsOpens) {
+    client.reset();
+    client = std::make_unique<SimClient>(sim.DevicePath());
+    EXPECT_EQ(client->Exchange("ZR4 CTRST?"), "ZR4 CTRST?\r\nNONE\r\n" + kEnd);
+}
+
+TEST_F(SimFixture, FaultsApplyToTheLineTheyMatch) {
+    sim.InjectFault(Fault::Make(FaultKind::ErrorReply, "OFORM"));
+    sim.InjectFault(Fault::Make(FaultKind::RawReply, "", 0, "raw\x11"));
+    EXPECT_EQ(client->Exchange("ZR4 CTRST?"), "raw\x11");
+    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"), "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 OFORM?"), "ZR4 OFORM?\r\nPARALLEL 0 0 0 0 0 0\r\n" + kEnd); // not stored
+
+    sim.InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "", 20, "more"));
+    EXPECT_EQ(client->Exchange("ZR4 BRGHT?"), "ZR4 BRGHT?\r\nNONE\r\n" + kEnd + "more\r\n" + kEnd);
+    sim.InjectFault(Fault::Make(FaultKind::Dc1Alone, "", 20));
+    EXPECT_EQ(client->Exchange("ZR4 BRGHT?"), "ZR4 BRGHT?\r\nNONE\r\n" + kEnd);
+    EXPECT_EQ(Writes().back(), "\x11");
+    sim.InjectFault(Fault::Make(FaultKind::LateReply, "", 20));
+    EXPECT_EQ(client->Exchange("ZR4 BRGHT?"), "ZR4 BRGHT?\r\nNONE\r\n" + kEnd);
+    sim.InjectFault(Fault::Make(FaultKind::Garbage, "", 0, "\xfe\xff"));
+    EXPECT_EQ(client->Exchange("ZR4 BRGHT?"), "ZR4 BRGHT?\r\n\xfe\xff" + kEnd);
+
+    const std::size_t before = sim.ReceivedLines().size();
+    sim.InjectFault(Fault::Make(FaultKind::NoReply));
+    sim.InjectFault(Fault::Make(FaultKind::NeverEnd));
+    client->Send("ZR4 VLST=1 1 5\r\n");
+    client->Send("ZR4 CTRST?\r\n");
+    ASSERT_TRUE(sim.WaitForLines(before + 2, 5000));
+    const auto writes = Writes();
+    EXPECT_EQ(writes[writes.size() - 2], "ZR4 CTRST?\r\n");
+    EXPECT_EQ(writes.back(), "NONE\r\n"); // and never the end
+    EXPECT_EQ(client->ReadBytes(18), "ZR4 CTRST?\r\nNONE\r\n");
+    EXPECT_EQ(client->Exchange("ZR4 VLST?"), "ZR4 VLST?\r\n0 0 0 0 0 0\r\n" + kEnd); // swallowed, not stored
+}
+
+TEST_F(SimFixture, UnsolicitedTextComesOutOfTurn) {
+    sim.SendUnsolicited("spontaneous ERROR\r\n");
+    EXPECT_EQ(client->ReadBytes(19), "spontaneous ERROR\r\n");
+    EXPECT_TRUE(sim.ReceivedLines().empty());
+}
+
+TEST_F(SimFixture, ClosingMidReplyTakesTheLineAway) {
+    sim.InjectFault(Fault::Make(FaultKind::CloseMidReply));
+    client->Send("ZR4 SCPA?\r\n");
+    client->ReadReply(5000);
+    EXPECT_TRUE(client->Closed());
+}
+
+TEST(Simulator, LinkPointsAtTheDeviceAndIsRemovedAtTheEnd) {
+    char dir[] = "/tmp/zr4simXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string link = std::string(dir) + "/board";
+    {
+        Simulator sim({Firmware{3, 5}, 0, link});
+        sim.Start();
+        EXPECT_EQ(sim.DevicePath(), link);
+        SimClient c(link);
+        EXPECT_EQ(c.Exchange("ZR4 Status?").rfind("ZR4 Status?\r\n3 5 ", 0), 0u);
+    }
+    struct stat st {};
+    EXPECT_NE(::lstat(link.c_str(), &st), 0);
+    ::rmdir(dir);
+}
