@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     {
         zr4::mdiZR4Setup window;
         window.show();
+        window.Form_Load();
         rc = app.exec();
     }
     zr4::CloseAllCommPorts();

@@ -1,13 +1,581 @@
 #include "shell/mdiZR4Setup.h"
 
+#include "engine/FontTable.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "engine/VesaStandards.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "shell/ChildWindow.h"
+#include "shell/ShellServices.h"
+#include "shell/frmAbout.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QUrl>
 
 namespace zr4 {
 
+namespace {
+
+mdiZR4Setup* g_mainWindow = nullptr;
+
+constexpr std::int64_t ErrDialogCancel = 32755;
+constexpr std::int64_t ErrObjectNotSet = 91;
+constexpr std::int64_t ErrNoSuchMember = 438;
+
+const QString kFeedbackHigh = QStringLiteral("Set Feedback Level to High");
+const QString kFeedbackLow = QStringLiteral("Set Feedback Level to Low");
+
+// The program's own defaults, kept beside the program rather than in its code: values that the
+// user's store may override but that the program needs when the store has none.
+QString ProgramDefault(const QString& name) {
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/ZR4configure.ini");
+    if (!QFileInfo(file).isFile())
+        return {};
+    return QSettings(file, QSettings::IniFormat).value(name).toString();
+}
+
+// The word that "ConfigureEnable" must hold to open the calibration dialog. It is configuration
+// (the store's "ConfigureWord", else the program's defaults), never a constant in the code.
+QString ServiceWord() {
+    return Settings().GetString("ConfigureWord", ProgramDefault("ConfigureWord"));
+}
+
+std::int16_t NextCount(std::int16_t& counter) {
+    if (counter == INT16_MAX)
+        RaiseOverflow();
+    return ++counter;
+}
+
+QString FileCaptionName(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.completeBaseName() + "." + fi.suffix();
+}
+
+} // namespace
+
+mdiZR4Setup* MainWindow() {
+    return g_mainWindow;
+}
+
+ShellServices& Services() {
+    static ShellServices services;
+    return services;
+}
+
 mdiZR4Setup::mdiZR4Setup(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+    g_mainWindow = this;
     setWindowTitle("ZR4configure");
     setCentralWidget(mdi_);
-    resize(1024, 768);
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    BuildMenus();
+    QSize size(1180, 820);
+    if (const QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+mdiZR4Setup::~mdiZR4Setup() {
+    // Children go first, while MainWindow() still names their owner.
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        delete sub;
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+void mdiZR4Setup::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* menu, const QString& caption, void (mdiZR4Setup::*slot)()) {
+        QAction* a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    mnuFile = bar->addMenu("&File");
+    mnuNewConnection = item(mnuFile, "&New Connection", &mdiZR4Setup::mnuNewConnection_Click);
+    mnuNewConnection->setShortcut(QKeySequence("Ctrl+N"));
+    mnuOpen = item(mnuFile, "&Open Connection...", &mdiZR4Setup::mnuOpen_Click);
+    mnuOpen->setShortcut(QKeySequence("Ctrl+O"));
+    mnuSave = item(mnuFile, "Save Connection", &mdiZR4Setup::mnuSave_Click);
+    mnuSave->setShortcut(QKeySequence("Ctrl+S"));
+    mnuSaveAs = item(mnuFile, "Save Connection As...", &mdiZR4Setup::mnuSaveAs_Click);
+    mnuFile->addSeparator();
+    mnuNewProject = item(mnuFile, "New Project", &mdiZR4Setup::mnuNewProject_Click);
+    mnuOpenProject = item(mnuFile, "Open Project...", &mdiZR4Setup::mnuOpenProject_Click);
+    mnuSaveProject = item(mnuFile, "Save Project Settings", &mdiZR4Setup::mnuSaveProject_Click);
+    mnuSaveProjectAs = item(mnuFile, "Save Project Settings As...", &mdiZR4Setup::mnuSaveProjectAs_Click);
+    mnuFile->addSeparator();
+    mnuExit = item(mnuFile, "E&xit", &mdiZR4Setup::mnuExit_Click);
+    connect(mnuFile, &QMenu::aboutToShow, this, &mdiZR4Setup::mnuFile_Click);
+
+    mnuMaintenance = bar->addMenu("&Maintenance");
+    auto service = [this](QMenu* menu, const QString& caption,
+                          std::function<void()> ShellServices::*command) {
+        QAction* a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, [command] {
+            if (const auto& run = Services().*command)
+                run();
+        });
+        return a;
+    };
+    mnuCalibrate = service(mnuMaintenance, "&Calibrate...", &ShellServices::calibrate);
+    mnuContrastTable = service(mnuMaintenance, "Contrast Table &Editor...", &ShellServices::contrastTable);
+    mnuFPGA = service(mnuMaintenance, "Update FPGA...", &ShellServices::updateFPGA);
+    mnuFPGAspeed = service(mnuMaintenance, "FPGA Download Speed...", &ShellServices::fpgaSpeed);
+    mnuFontDownload = service(mnuMaintenance, "Download Font Table", &ShellServices::fontDownload);
+    mnuMaintenance->addSeparator();
+    mnuLoadEDID = service(mnuMaintenance, "Load EDID...", &ShellServices::loadEDID);
+    mnuReadEDID = service(mnuMaintenance, "Read EDID...", &ShellServices::readEDID);
+    connect(mnuMaintenance, &QMenu::aboutToShow, this, &mdiZR4Setup::mnuMaintenance_Click);
+
+    mnuOptions = bar->addMenu("&Options");
+    mnuSetFeedbackLevel = item(mnuOptions, kFeedbackHigh, &mdiZR4Setup::mnuSetFeedbackLevel_Click);
+
+    mnuWindow = bar->addMenu("&Window");
+    mnuWindowTile = mnuWindow->addAction("&Tile");
+    connect(mnuWindowTile, &QAction::triggered, this, &mdiZR4Setup::TileHorizontally);
+    mnuWindowCascade = mnuWindow->addAction("&Cascade");
+    connect(mnuWindowCascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &mdiZR4Setup::FillWindowMenu);
+
+    mnuHelp = bar->addMenu("&Help");
+    mnuManualHelp = item(mnuHelp, "&Help...", &mdiZR4Setup::mnuManualHelp_Click);
+    mnuHelp->addSeparator();
+    mnuAbout = item(mnuHelp, "&About", &mdiZR4Setup::mnuAbout_Click);
+
+    mnuTable = new QMenu("Table Menu", this);
+    mnuEnterFile = item(mnuTable, "Enter File...", &mdiZR4Setup::mnuEnterFile_Click);
+    mnuRemoveFile = item(mnuTable, "Remove File", &mdiZR4Setup::mnuRemoveFile_Click);
+    mnuViewFile = item(mnuTable, "View File", &mdiZR4Setup::mnuViewFile_Click);
+
+    // Commands whose windows are not built into this program stay disabled whatever the rules say.
+    const ShellServices& s = Services();
+    mnuNewProject->setEnabled(bool(s.newProjectWindow));
+    mnuOpenProject->setEnabled(bool(s.newProjectWindow));
+    mnuCalibrate->setEnabled(bool(s.calibrate));
+    mnuContrastTable->setEnabled(bool(s.contrastTable));
+    mnuFPGA->setEnabled(bool(s.updateFPGA));
+    mnuFPGAspeed->setEnabled(bool(s.fpgaSpeed));
+    mnuFontDownload->setEnabled(bool(s.fontDownload));
+    mnuLoadEDID->setEnabled(bool(s.loadEDID));
+    mnuReadEDID->setEnabled(bool(s.readEDID));
+}
+
+void mdiZR4Setup::FillWindowMenu() {
+    for (QAction* a : mnuWindow->actions())
+        if (a != mnuWindowTile && a != mnuWindowCascade)
+            mnuWindow->removeAction(a), a->deleteLater();
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::CreationOrder);
+    if (subs.isEmpty())
+        return;
+    mnuWindow->addSeparator();
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == mdi_->currentSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
+            if (sub)
+                mdi_->setActiveSubWindow(sub);
+        });
+    }
+}
+
+void mdiZR4Setup::TileHorizontally() {
+    // One window above the other, each the full width of the area; minimised windows stay so.
+    QList<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder))
+        if (!sub->isHidden() && !sub->isMinimized())
+            subs << sub;
+    if (subs.isEmpty())
+        return;
+    const QRect area = mdi_->viewport()->rect();
+    const int height = area.height() / int(subs.size());
+    int y = 0;
+    for (QMdiSubWindow* sub : subs) {
+        sub->showNormal();
+        sub->setGeometry(0, y, area.width(), height);
+        y += height;
+    }
+}
+
+QWidget* mdiZR4Setup::ActiveForm() const {
+    // currentSubWindow, not activeSubWindow: a modal page takes the activation away from the
+    // main window, but the pages still work on the window that opened them.
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+frmZR4ModuleWizard* mdiZR4Setup::ActiveConnection() const {
+    return qobject_cast<frmZR4ModuleWizard*>(ActiveForm());
+}
+
+QList<QWidget*> mdiZR4Setup::ChildForms() const {
+    QList<QWidget*> out;
+    for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && !sub->isHidden()) // a closed window waits hidden for its deletion
+            out << sub->widget();
+    return out;
+}
+
+void mdiZR4Setup::MenuError(const std::exception& e) const {
+    if (const auto* z = dynamic_cast<const ZrError*>(&e))
+        UI().MsgBox(QString::fromStdString(MenuErrorText(*z)), MsgButtons::OK, "ZR4configure");
+    else
+        UI().MsgBox(QString::fromStdString(MenuErrorText(ZrError(51, e.what()))), MsgButtons::OK,
+                    "ZR4configure");
+}
+
+QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(child);
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    return sub;
+}
+
+frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString& FileName) {
+    auto* w = new frmZR4ModuleWizard;
+    w->IsNew = IsNew;
+    w->MixerFileName = FileName;
+    w->Form_Load();
+    ShowChild(w);
+    return w;
+}
+
+QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
+    if (!Services().newProjectWindow)
+        return nullptr;
+    QWidget* w = Services().newProjectWindow();
+    auto* project = dynamic_cast<ProjectWindow*>(w);
+    if (!project) {
+        delete w;
+        return nullptr;
+    }
+    project->IsNew(false);
+    project->ProjectFileName(FileName);
+    project->Form_Load();
+    ShowChild(w);
+    return w;
+}
+
+void mdiZR4Setup::Form_Load() {
+    try {
+        BuildVesaStandards();
+        LoadFontStrings();
+        BuildFontTable();
+        ProgramWide& state = ProgramState();
+        state.InputLetter[0] = "A";
+        state.InputLetter[1] = "B";
+        QString path = Settings().GetString("ZR4File0", "");
+        state.FPGADownloadSpeed = CInt(Settings().GetNumber("FPGAspeed", 0));
+
+        int n = 0;
+        while (!path.isEmpty()) {
+            if (QFileInfo(path).isFile())
+                OpenConnectionWindow(false, path);
+            ++n;
+            path = Settings().GetString(QStringLiteral("ZR4File%1").arg(n), "");
+        }
+        int m = 0;
+        for (path = Settings().GetString("ZR4Proj0", ""); !path.isEmpty();
+             path = Settings().GetString(QStringLiteral("ZR4Proj%1").arg(++m), "")) {
+            if (QFileInfo(path).isFile())
+                OpenProjectWindow(path);
+        }
+
+        // An empty word would let an unset value match, so only a configured word enables.
+        const QString word = ServiceWord();
+        if (!word.isEmpty() && Settings().GetString("ConfigureEnable", "") == word)
+            state.ConfigureEnabled = true;
+
+        if (Settings().GetNumber("FeedBackLevel", 0) == 1) {
+            state.FeedbackHigh = true;
+            mnuSetFeedbackLevel->setText(kFeedbackLow);
+        }
+
+        if (n == 0 && m == 0)
+            mnuNewConnection_Click();
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuNewConnection_Click() {
+    try {
+        const std::int16_t count = NextCount(NewConnectionCount);
+        cdgFileName = QStringLiteral("ZR4Config%1.txt").arg(count);
+        frmZR4ModuleWizard* w = OpenConnectionWindow(true, cdgFileName);
+        w->setWindowTitle(QStringLiteral("ZR4Config%1 - ZR4configure Wizard").arg(count));
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuOpen_Click() {
+    try {
+        const QString path = UI().GetOpenFileName(
+            {"Select TXT File", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt", cdgFileName, true});
+        if (path.isEmpty())
+            return;
+        cdgFileName = path;
+        OpenConnectionWindow(false, path);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+frmZR4ModuleWizard* mdiZR4Setup::RequireConnection() const {
+    QWidget* active = ActiveForm();
+    if (!active)
+        throw ZrError(ErrObjectNotSet, "Object variable or With block variable not set");
+    auto* w = qobject_cast<frmZR4ModuleWizard*>(active);
+    if (!w)
+        throw ZrError(ErrNoSuchMember, "Object doesn't support this property or method");
+    return w;
+}
+
+ProjectWindow* mdiZR4Setup::ActiveProject() const {
+    QWidget* active = ActiveForm();
+    if (!active)
+        throw ZrError(ErrObjectNotSet, "Object variable or With block variable not set");
+    auto* p = dynamic_cast<ProjectWindow*>(active);
+    if (!p)
+        throw ZrError(ErrNoSuchMember, "Object doesn't support this property or method");
+    return p;
+}
+
+void mdiZR4Setup::mnuSave_Click() {
+    try {
+        RequireConnection()->cwbSaveFile_ValueChanged(true);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuSaveAs_Click() {
+    try {
+        RequireConnection()->cwbSaveAs_ValueChanged(true);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuNewProject_Click() {
+    if (!Services().newProjectWindow)
+        return;
+    try {
+        const std::int16_t count = NextCount(NewProjectCount);
+        cdgFileName = QStringLiteral("ZR4Proj%1.zrp").arg(count);
+        QWidget* w = Services().newProjectWindow();
+        auto* project = dynamic_cast<ProjectWindow*>(w);
+        if (!project) {
+            delete w;
+            return;
+        }
+        project->IsNew(true);
+        project->ProjectFileName(cdgFileName);
+        project->Form_Load();
+        ShowChild(w);
+        w->setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuOpenProject_Click() {
+    try {
+        const QString path = UI().GetOpenFileName(
+            {"Select ZRP File", "Project Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", cdgFileName, true});
+        if (path.isEmpty())
+            return;
+        cdgFileName = path;
+        OpenProjectWindow(path);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::SaveProjectCaption(QWidget* project) {
+    project->setWindowTitle(FileCaptionName(dynamic_cast<ProjectWindow*>(project)->ProjectFileName()) +
+                            " - ZR4 Project");
+}
+
+void mdiZR4Setup::mnuSaveProject_Click() {
+    try {
+        ProjectWindow* project = ActiveProject();
+        if (project->IsNew()) {
+            mnuSaveProjectAs_Click();
+            return;
+        }
+        project->SaveFile(project->ProjectFileName());
+        SaveProjectCaption(ActiveForm());
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuSaveProjectAs_Click() {
+    try {
+        ProjectWindow* project = ActiveProject();
+        cdgFileName = project->ProjectFileName();
+        const QString path = UI().GetSaveFileName(
+            {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", cdgFileName, true});
+        if (path.isEmpty())
+            return;
+        cdgFileName = path;
+        project->ProjectFileName(path);
+        project->SaveFile(path);
+        project->IsNew(false);
+        SaveProjectCaption(ActiveForm());
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuEnterFile_Click() {
+    try {
+        ActiveProject()->InsertFile();
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            MenuError(e);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuRemoveFile_Click() {
+    try {
+        ActiveProject()->RemoveFile();
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            MenuError(e);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuViewFile_Click() {
+    try {
+        ActiveProject()->ViewFile();
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            MenuError(e);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void mdiZR4Setup::mnuFile_Click() {
+    mnuSave->setEnabled(false);
+    mnuSaveAs->setEnabled(false);
+    mnuSaveProject->setEnabled(false);
+    mnuSaveProjectAs->setEnabled(false);
+    if (auto* child = dynamic_cast<ChildWindow*>(ActiveForm())) {
+        const bool project = child->WindowType() == 1;
+        mnuSaveProject->setEnabled(project);
+        mnuSaveProjectAs->setEnabled(project);
+        mnuSave->setEnabled(!project);
+        mnuSaveAs->setEnabled(!project);
+    }
+    const bool projects = bool(Services().newProjectWindow);
+    mnuNewConnection->setEnabled(true);
+    mnuOpen->setEnabled(true);
+    mnuNewProject->setEnabled(projects);
+    mnuOpenProject->setEnabled(projects);
+    mnuExit->setEnabled(true);
+}
+
+void mdiZR4Setup::mnuMaintenance_Click() {
+    const bool child = ActiveForm() != nullptr;
+    const ShellServices& s = Services();
+    mnuCalibrate->setEnabled(child && ProgramState().ConfigureEnabled && s.calibrate);
+    mnuContrastTable->setEnabled(child && s.contrastTable);
+    mnuFPGA->setEnabled(child && s.updateFPGA);
+    mnuFontDownload->setEnabled(child && s.fontDownload);
+    mnuLoadEDID->setEnabled(child && s.loadEDID);
+    mnuReadEDID->setEnabled(child && s.readEDID);
+    mnuFPGAspeed->setEnabled(bool(s.fpgaSpeed));
+}
+
+void mdiZR4Setup::mnuSetFeedbackLevel_Click() {
+    if (mnuSetFeedbackLevel->text() == kFeedbackHigh) {
+        ProgramState().FeedbackHigh = true;
+        mnuSetFeedbackLevel->setText(kFeedbackLow);
+        Settings().SetNumber("FeedBackLevel", 1);
+    } else {
+        ProgramState().FeedbackHigh = false;
+        mnuSetFeedbackLevel->setText(kFeedbackHigh);
+        Settings().SetNumber("FeedBackLevel", 0);
+    }
+}
+
+QString mdiZR4Setup::ManualPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZR4configure_Manual.pdf");
+}
+
+void mdiZR4Setup::mnuManualHelp_Click() {
+    // The desktop's viewer opens the file; a missing manual or viewer is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(ManualPath()));
+}
+
+void mdiZR4Setup::mnuAbout_Click() {
+    frmAbout box(this);
+    box.exec();
+}
+
+void mdiZR4Setup::mnuExit_Click() {
+    close();
+}
+
+void mdiZR4Setup::DeleteReopenList(const QString& prefix) {
+    for (int n = 0;; ++n) {
+        const QString name = prefix + QString::number(n);
+        if (Settings().GetString(name, "").isEmpty())
+            break;
+        Settings().Delete(name);
+    }
+}
+
+void mdiZR4Setup::closeEvent(QCloseEvent* event) {
+    try {
+        DeleteReopenList("ZR4File");
+        DeleteReopenList("ZR4Proj");
+        SaveSessionList = true;
+        SessionFileIndex = 0;
+        SessionProjIndex = 0;
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+
+    // Every child is asked before any of them unloads, so a Cancel leaves all of them open.
+    const QList<QWidget*> children = ChildForms();
+    for (QWidget* w : children) {
+        auto* child = dynamic_cast<ChildWindow*>(w);
+        if (child && !child->QueryUnload()) {
+            event->ignore();
+            Settings().Sync();
+            return;
+        }
+    }
+    for (QWidget* w : children) {
+        if (auto* child = dynamic_cast<ChildWindow*>(w))
+            child->FormUnload();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            sub->close();
+    }
+    Settings().Sync();
+    event->accept();
 }
 
 } // namespace zr4

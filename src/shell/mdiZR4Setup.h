@@ -1,20 +1,129 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <cstdint>
 
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 
 namespace zr4 {
 
-// The multi-document main window.
+class ChildWindow;
+class ProjectWindow;
+class frmZR4ModuleWizard;
+
+// The multi-document main window: the program's only top-level window. It builds the program-wide
+// tables, reopens the files of the last orderly exit, carries the menus, keeps the program's few
+// settings and runs the exit. Pages, dialogs and maintenance commands reach the window the user
+// works in through ActiveForm().
 class mdiZR4Setup : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit mdiZR4Setup(QWidget* parent = nullptr);
-    QMdiArea* mdiArea() const { return mdi_; }
+    ~mdiZR4Setup() override;
 
-private:
+    // The start-up; called once the window is shown.
+    void Form_Load();
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    // The active child window's widget, or nullptr. It stays the same while a modal page is open.
+    QWidget* ActiveForm() const;
+    // The active child as a connection window, or nullptr.
+    frmZR4ModuleWizard* ActiveConnection() const;
+    // The child windows in the order they were opened.
+    QList<QWidget*> ChildForms() const;
+
+    frmZR4ModuleWizard* OpenConnectionWindow(bool IsNew, const QString& FileName);
+    QWidget* OpenProjectWindow(const QString& FileName);
+    // Loads nothing: shows an already loaded child window as a modeless child and makes it active.
+    QMdiSubWindow* ShowChild(QWidget* child);
+
+    // Menu commands.
+    void mnuNewConnection_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuSaveAs_Click();
+    void mnuNewProject_Click();
+    void mnuOpenProject_Click();
+    void mnuSaveProject_Click();
+    void mnuSaveProjectAs_Click();
+    void mnuExit_Click();
+    void mnuFile_Click();        // enabling rules, when the File menu opens
+    void mnuMaintenance_Click(); // enabling rules, when the Maintenance menu opens
+    void mnuSetFeedbackLevel_Click();
+    void mnuManualHelp_Click();
+    void mnuAbout_Click();
+    void mnuEnterFile_Click();
+    void mnuRemoveFile_Click();
+    void mnuViewFile_Click();
+
+    // The manual beside the program.
+    static QString ManualPath();
+
+    // Menus and items, named as the other windows refer to them.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNewConnection = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* mnuNewProject = nullptr;
+    QAction* mnuOpenProject = nullptr;
+    QAction* mnuSaveProject = nullptr;
+    QAction* mnuSaveProjectAs = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuMaintenance = nullptr;
+    QAction* mnuCalibrate = nullptr;
+    QAction* mnuContrastTable = nullptr;
+    QAction* mnuFPGA = nullptr;
+    QAction* mnuFPGAspeed = nullptr;
+    QAction* mnuFontDownload = nullptr;
+    QAction* mnuLoadEDID = nullptr;
+    QAction* mnuReadEDID = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuSetFeedbackLevel = nullptr;
+    QMenu* mnuWindow = nullptr;
+    QAction* mnuWindowTile = nullptr;
+    QAction* mnuWindowCascade = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuManualHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+    // Never in the menu bar: the project window shows it as a pop-up menu over its tables.
+    QMenu* mnuTable = nullptr;
+    QAction* mnuEnterFile = nullptr;
+    QAction* mnuRemoveFile = nullptr;
+    QAction* mnuViewFile = nullptr;
+
+    // The reopen list and the counters of new windows. The list is written only during an exit;
+    // a child window that refuses to close clears SaveSessionList.
+    bool SaveSessionList = false;
+    std::int16_t SessionFileIndex = 0;
+    std::int16_t SessionProjIndex = 0;
+    std::int16_t NewConnectionCount = 0;
+    std::int16_t NewProjectCount = 0;
+
+    // The file name the file dialog starts with; New Connection and New Project set it.
+    QString cdgFileName;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void FillWindowMenu();
+    void TileHorizontally();
+    void MenuError(const std::exception& e) const;
+    ProjectWindow* ActiveProject() const;          // raises when the active child is not a project window
+    frmZR4ModuleWizard* RequireConnection() const; // raises when it is not a connection window
+    void SaveProjectCaption(QWidget* project);
+    void DeleteReopenList(const QString& prefix);
+
     QMdiArea* mdi_;
 };
+
+// The program's main window, or nullptr before it exists.
+mdiZR4Setup* MainWindow();
 
 } // namespace zr4

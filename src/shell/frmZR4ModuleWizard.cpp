@@ -1,0 +1,837 @@
+#include "shell/frmZR4ModuleWizard.h"
+
+#include "engine/CommSlots.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "platform/BoardExchange.h"
+#include "platform/Dialogs.h"
+#include "platform/SettingsStore.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+#include "shell/WizardPages.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+const QString kWizardCaption = QStringLiteral(" - ZR4configure Wizard");
+
+QLabel* ValueLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(70);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QString HexDecimal(const std::string& text) {
+    return QString::number(HexStatusValue(text));
+}
+
+void ShowPageError(const ZrError& e) {
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
+} // namespace
+
+bool BusyPointerShown() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
+    setWindowTitle("ZR4 Configure Wizard");
+    BuildForm();
+}
+
+frmZR4ModuleWizard::~frmZR4ModuleWizard() {
+    // A window destroyed without closing (the program's end) still gives its element back.
+    ReleaseOwnSlot();
+}
+
+void frmZR4ModuleWizard::BuildForm() {
+    // Connection area.
+    fraComm = new QGroupBox("Connection", this);
+    optConnection[1] = new QRadioButton("RS-232", fraComm);
+    optConnection[0] = new QRadioButton("USB", fraComm);
+    optConnection[1]->setChecked(true);
+    lblConnection = new QLabel("COM:", fraComm);
+    PortList1 = new PortList(fraComm);
+    lblConnection->setBuddy(PortList1);
+    cwbComm = new CWButton("To Connect", fraComm);
+    cwbComm->setCheckable(true);
+    cwbComm->setMinimumWidth(110);
+    chkAuto = new QCheckBox("AUTO on Disconnect", fraComm);
+    lblTable = new QLabel("Table:", fraComm);
+    cmbTable = new QComboBox(fraComm);
+    for (int t = 0; t < 8; ++t)
+        cmbTable->addItem(QString::number(t));
+    lblFirmware = new QLabel("Firmware Version:", fraComm);
+    lblFirmwareVersion = ValueLabel(fraComm);
+    lblFPGA = new QLabel("FPGA Version:", fraComm);
+    lblFPGARevision = ValueLabel(fraComm);
+    lblSerial = new QLabel("Serial Number:", fraComm);
+    lblSerialNumber = ValueLabel(fraComm);
+
+    auto* commGrid = new QGridLayout(fraComm);
+    commGrid->setHorizontalSpacing(8);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(optConnection[1]);
+    choice->addWidget(optConnection[0]);
+    choice->addSpacing(12);
+    choice->addWidget(lblConnection);
+    choice->addWidget(PortList1, 1);
+    choice->addWidget(cwbComm);
+    commGrid->addLayout(choice, 0, 0, 1, 6);
+    auto* table = new QHBoxLayout;
+    table->addWidget(lblTable);
+    table->addWidget(cmbTable);
+    table->addSpacing(16);
+    table->addWidget(chkAuto);
+    table->addStretch();
+    commGrid->addLayout(table, 1, 0, 1, 6);
+    commGrid->addWidget(lblFirmware, 2, 0);
+    commGrid->addWidget(lblFirmwareVersion, 2, 1);
+    commGrid->addWidget(lblFPGA, 2, 2);
+    commGrid->addWidget(lblFPGARevision, 2, 3);
+    commGrid->addWidget(lblSerial, 2, 4);
+    commGrid->addWidget(lblSerialNumber, 2, 5);
+    commGrid->setColumnStretch(1, 1);
+    commGrid->setColumnStretch(3, 1);
+    commGrid->setColumnStretch(5, 1);
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable), static_cast<QWidget*>(cmbTable),
+          static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFirmwareVersion),
+          static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblFPGARevision),
+          static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber)})
+        w->setEnabled(false);
+
+    // Alias.
+    lblModName = new QLabel("Alias:", this);
+    txtModName = new QLineEdit("QYBLNDMOD", this);
+    lblModName->setBuddy(txtModName);
+    txtModName->installEventFilter(this);
+    chkDualChannel = new QCheckBox("Dual Channel", this);
+    auto* alias = new QHBoxLayout;
+    alias->addWidget(lblModName);
+    alias->addWidget(txtModName, 1);
+    alias->addSpacing(16);
+    alias->addWidget(chkDualChannel);
+
+    // The wizard's steps of channel 0.
+    fraChannel0 = new QGroupBox("Configure", this);
+    cwbStartWizard = new CWButton("Start...", fraChannel0);
+    cwbResumeWizard = new CWButton("Resume...", fraChannel0);
+    auto* steps = new QGridLayout(fraChannel0);
+    steps->setHorizontalSpacing(10);
+    steps->setVerticalSpacing(6);
+    auto* run = new QHBoxLayout;
+    run->addWidget(cwbStartWizard);
+    run->addWidget(cwbResumeWizard);
+    run->addStretch();
+    steps->addLayout(run, 0, 0, 1, 3);
+    static const char* const designCaptions[kSteps] = {"IN A", "OUT", "OUT", "OUT", "OUT", "IN A"};
+    for (int k = 0; k < kSteps; ++k) {
+        shpStep[k] = new QLabel(QString(QChar(0x25B6)), fraChannel0);
+        shpStep[k]->setStyleSheet("color: #1a4fd0;");
+        shpStep[k]->setFixedWidth(shpStep[k]->fontMetrics().horizontalAdvance(QChar(0x25B6)) + 4);
+        shpStep[k]->setVisible(false);
+        // A hidden marker keeps its room, so the rows do not move while a page is open.
+        QSizePolicy keep = shpStep[k]->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        shpStep[k]->setSizePolicy(keep);
+        lblStep[k] = new QLabel(WizardStepLabel(k), fraChannel0);
+        cwbStep[k] = new CWButton(designCaptions[k], fraChannel0);
+        cwbStep[k]->setMinimumWidth(120);
+        steps->addWidget(shpStep[k], k + 1, 0);
+        steps->addWidget(lblStep[k], k + 1, 1);
+        steps->addWidget(cwbStep[k], k + 1, 2);
+    }
+    steps->setColumnStretch(1, 1);
+    cwbApply = new CWButton("Apply", fraChannel0);
+    cwbSave = new CWButton("Save", fraChannel0);
+    cwbRestore = new CWButton("Restore", fraChannel0);
+    auto* board = new QHBoxLayout;
+    board->addStretch();
+    board->addWidget(cwbApply);
+    board->addWidget(cwbSave);
+    board->addWidget(cwbRestore);
+    steps->addLayout(board, kSteps + 1, 0, 1, 3);
+    cwbSave->setEnabled(false);
+
+    cwbSaveFile = new CWButton("Save File", this);
+    cwbSaveAs = new CWButton("Save File As...", this);
+    auto* files = new QHBoxLayout;
+    files->addStretch();
+    files->addWidget(cwbSaveFile);
+    files->addWidget(cwbSaveAs);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(fraComm);
+    layout->addLayout(alias);
+    layout->addWidget(fraChannel0, 1);
+    layout->addLayout(files);
+
+    // Handlers.
+    connect(optConnection[0], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optConnection_Click(0);
+    });
+    connect(optConnection[1], &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            optConnection_Click(1);
+    });
+    connect(PortList1, &PortList::PortChanged, this, &frmZR4ModuleWizard::PortList1_PortChanged);
+    connect(cwbComm, &QPushButton::toggled, this, [this](bool on) {
+        cwbComm->setText(on ? "To Disconnect" : "To Connect");
+        cwbComm_ValueChanged(on);
+    });
+    connect(cmbTable, &QComboBox::activated, this, [this] { cmbTable_Click(); });
+    connect(txtModName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        try {
+            SetAlias(text);
+            SetSynced(0, false);
+            SetSynced(1, false);
+            DataChanged();
+        } catch (const ZrError& e) {
+            ShowPageError(e);
+        }
+    });
+    connect(cwbStartWizard, &QPushButton::clicked, this, [this] { cwbStartWizard_ValueChanged(0, true); });
+    connect(cwbResumeWizard, &QPushButton::clicked, this, [this] { cwbResumeWizard_ValueChanged(0, true); });
+    using Handler = void (frmZR4ModuleWizard::*)(int, bool);
+    static const Handler stepHandlers[kSteps] = {&frmZR4ModuleWizard::cwbInAInput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbOutput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbScalePosOutput_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbVideoAction_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbBrightnessContrast_ValueChanged,
+                                                 &frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged};
+    for (int k = 0; k < kSteps; ++k)
+        connect(cwbStep[k], &QPushButton::clicked, this,
+                [this, h = stepHandlers[k]] { (this->*h)(0, true); });
+    connect(cwbApply, &QPushButton::clicked, this, [this] { cwbApply_ValueChanged(0, true); });
+    connect(cwbSave, &QPushButton::clicked, this, [this] { cwbSave_ValueChanged(0, true); });
+    connect(cwbRestore, &QPushButton::clicked, this, [this] { cwbRestore_ValueChanged(0, true); });
+    connect(cwbSaveFile, &QPushButton::clicked, this, [this] { cwbSaveFile_ValueChanged(true); });
+    connect(cwbSaveAs, &QPushButton::clicked, this, [this] { cwbSaveAs_ValueChanged(true); });
+}
+
+QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void frmZR4ModuleWizard::BringToFront() {
+    if (QMdiSubWindow* sub = SubWindow())
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+}
+
+bool frmZR4ModuleWizard::AliasEmpty() const {
+    return txtModName->text().isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load and close
+
+void frmZR4ModuleWizard::Form_Load() {
+    m_Loading = true;
+    ZR4board = 0;
+    SetAlias(txtModName->text());
+    m_OwnSlot = CommSlots().FindFreeComm();
+    CommNumber = m_OwnSlot;
+    for (int c = 0; c < 2; ++c) {
+        Moduleinfo.InAName(c, cwbInAInput()->text().toStdString());
+        Moduleinfo.OutName(c, cwbOutput()->text().toStdString());
+    }
+    if (!IsNew)
+        LoadConnectionFile();
+    m_Loading = false;
+    m_PortListSignalled = false;
+}
+
+bool frmZR4ModuleWizard::QueryUnload() {
+    try {
+        if (!UnsavedData)
+            return true;
+        const MsgAnswer answer =
+            UI().MsgBox("Do you want to save changes to " + QFileInfo(MixerFileName).completeBaseName() + "?",
+                        MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::No)
+            return true;
+        if (answer == MsgAnswer::Yes)
+            // The window and its data stay when the file could not be written.
+            return cwbSaveFile_ValueChanged(true);
+        if (mdiZR4Setup* main = MainWindow()) {
+            main->SessionFileIndex = 0;
+            main->SaveSessionList = false;
+        }
+        return false;
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+        return false;
+    }
+}
+
+void frmZR4ModuleWizard::FormUnload() {
+    if (m_Unloaded)
+        return;
+    m_Unloaded = true;
+    try {
+        if (!m_WindowNumber.isEmpty()) {
+            WindowOpen = false;
+            return;
+        }
+        mdiZR4Setup* main = MainWindow();
+        if (main && main->SaveSessionList && !IsNew) {
+            Settings().SetString(QStringLiteral("ZR4File%1").arg(main->SessionFileIndex), MixerFileName);
+            ++main->SessionFileIndex;
+        }
+        // Giving the element back also closes its port when the window was connected.
+        ReleaseOwnSlot();
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+void frmZR4ModuleWizard::ReleaseOwnSlot() {
+    if (m_OwnSlot < 0)
+        return;
+    const std::int16_t slot = m_OwnSlot;
+    m_OwnSlot = -1;
+    CommSlots().ReleaseComm(slot);
+}
+
+void frmZR4ModuleWizard::closeEvent(QCloseEvent* event) {
+    if (!m_Unloaded) {
+        if (!QueryUnload()) {
+            event->ignore();
+            return;
+        }
+        FormUnload();
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void frmZR4ModuleWizard::Connected(bool value) {
+    m_Connected = value;
+    MixerFound(0, value);
+    cwbComm->setChecked(value);
+    for (QWidget* w : {lblFirmware, lblFirmwareVersion, lblFPGA, lblFPGARevision, lblSerial, lblSerialNumber})
+        w->setEnabled(value);
+    if (value) {
+        FillBoardLabels();
+    } else {
+        lblFirmwareVersion->clear();
+        lblFPGARevision->clear();
+        lblSerialNumber->clear();
+    }
+}
+
+void frmZR4ModuleWizard::FillBoardLabels() {
+    lblFirmwareVersion->setText(HexDecimal(Moduleinfo.FWConfig(0)) + "." + HexDecimal(Moduleinfo.FWRev(0)));
+    lblFPGARevision->setText(HexDecimal(Moduleinfo.FPGARev(0)) + "." + HexDecimal(Moduleinfo.BoardID(0)));
+    lblSerialNumber->setText(HexDecimal(Moduleinfo.Config3(0) + Moduleinfo.Config4(0)));
+}
+
+void frmZR4ModuleWizard::CommPort(std::int16_t value) {
+    m_CommPort = value;
+    PortList1->Port(value);
+}
+
+void frmZR4ModuleWizard::TableNum(std::int16_t value) {
+    m_TableNum = value;
+    cmbTable->setCurrentText(QString::number(value));
+}
+
+void frmZR4ModuleWizard::WindowNumber(const QString& value) {
+    m_WindowNumber = value;
+    if (!value.isEmpty()) {
+        EnableCommControls(false);
+        // A table window talks through its project's element; the one it took at its load
+        // goes back to the pool at once instead of staying taken for the rest of the run.
+        ReleaseOwnSlot();
+    }
+}
+
+bool frmZR4ModuleWizard::SyncedWithBox(int subscript) const {
+    if (subscript < 0 || subscript > 1)
+        RaiseSubscript();
+    return m_SyncedWithBox[subscript];
+}
+
+void frmZR4ModuleWizard::SyncedWithBox(int subscript, bool value) {
+    if (subscript < 0 || subscript > 1)
+        RaiseSubscript();
+    m_SyncedWithBox[subscript] = value;
+}
+
+bool frmZR4ModuleWizard::MixerFound(int subscript) const {
+    if (subscript < 0 || subscript > 1)
+        RaiseSubscript();
+    return m_MixerFound[subscript];
+}
+
+void frmZR4ModuleWizard::MixerFound(int subscript, bool value) {
+    if (subscript < 0 || subscript > 1)
+        RaiseSubscript();
+    m_MixerFound[subscript] = value;
+}
+
+void frmZR4ModuleWizard::DataChanged() {
+    if (m_Loading)
+        return;
+    UnsavedData = true;
+    if (!IsNew)
+        SetFileCaption(true);
+}
+
+void frmZR4ModuleWizard::SetFileCaption(bool unsaved) {
+    const QFileInfo fi(MixerFileName);
+    setWindowTitle(fi.completeBaseName() + "." + fi.suffix() + (unsaved ? "*" : "") + kWizardCaption);
+}
+
+void frmZR4ModuleWizard::EnableCommControls(bool Enabled) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblConnection), static_cast<QWidget*>(PortList1),
+          static_cast<QWidget*>(cwbComm), static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable),
+          static_cast<QWidget*>(cmbTable), static_cast<QWidget*>(lblFirmware),
+          static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGA),
+          static_cast<QWidget*>(lblFPGARevision), static_cast<QWidget*>(lblSerial),
+          static_cast<QWidget*>(lblSerialNumber), static_cast<QWidget*>(fraComm)})
+        w->setEnabled(Enabled);
+}
+
+void frmZR4ModuleWizard::SetSynced(int Channel, bool Synced) {
+    SyncedWithBox(Channel, Synced);
+    // The second button set is not built: only channel 0 has buttons to set.
+    if (Channel == 0) {
+        cwbApply->setEnabled(!Synced);
+        cwbSave->setEnabled(Synced);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection choice and alias
+
+void frmZR4ModuleWizard::optConnection_Click(int Index) {
+    try {
+        if (Index == 0) {
+            PortList1->setVisible(false);
+            lblConnection->setVisible(false);
+            Moduleinfo.Connection("255");
+        } else {
+            PortList1->setVisible(true);
+            lblConnection->setVisible(true);
+            if (const int port = PortList1->Port(); port != 0)
+                Moduleinfo.Connection(std::to_string(port));
+        }
+        DataChanged();
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+void frmZR4ModuleWizard::PortList1_PortChanged() {
+    Moduleinfo.Connection(std::to_string(PortList1->Port()));
+    if (m_PortListSignalled)
+        DataChanged();
+    m_PortListSignalled = true;
+}
+
+void frmZR4ModuleWizard::SetAlias(const QString& text) {
+    Moduleinfo.ModName(0, text.toStdString());
+    Moduleinfo.ModName(1, text.toStdString());
+}
+
+void frmZR4ModuleWizard::AliasError() {
+    ShowPageError(ZrError(ErrAlias, "An alias must be entered for the Mixer."));
+}
+
+bool frmZR4ModuleWizard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != txtModName)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && AliasEmpty()) {
+            AliasError();
+            return true;
+        }
+        const bool blank = key->text() == " ";
+        if (blank)
+            QApplication::beep();
+        try {
+            SetAlias(txtModName->text());
+            SetSynced(0, false);
+            SetSynced(1, false);
+        } catch (const ZrError& e) {
+            ShowPageError(e);
+        }
+        // A blank never enters the alias.
+        return blank;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Focus that leaves with the whole window (another program, a box of our own) is not
+        // the user leaving the alias.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (AliasEmpty())
+                AliasError();
+            else
+                SetAlias(txtModName->text());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step engine
+
+void frmZR4ModuleWizard::cwbResumeWizard_ValueChanged(int Index, bool Value) {
+    BringToFront();
+    if (!Value || AliasEmpty() || BusyPointerShown())
+        return;
+    try {
+        ProgramWide& state = ProgramState();
+        state.CurrentChannel = Index;
+        Canceled = false;
+        GoBack = false;
+        int k = m_WizardStep[Index & 1];
+        if (k < 1 || k > 5) {
+            k = 0;
+            m_WizardStep[Index] = 0;
+        }
+        for (;;) {
+            ShowMarker(Index, k, true);
+            if (k == StepInput || k == StepAdjust)
+                state.CurrentInput = 0;
+            RunStep(k);
+            ColourStep(Index, k);
+            ShowMarker(Index, k, false);
+            if (Canceled)
+                break;
+            if (k > 0 && GoBack) {
+                m_WizardStep[Index] = static_cast<std::int16_t>(k - 1);
+                --k;
+                continue;
+            }
+            m_WizardStep[Index] = static_cast<std::int16_t>(k + 1);
+            GoBack = false;
+            if (k == StepInput && Index == 0) {
+                const QString name = QString::fromStdString(Moduleinfo.InAName(Index));
+                for (CWButton* b : {cwbInAInput(), cwbInputAdjustmentsA()}) {
+                    b->setText(name);
+                    b->setToolTip(name);
+                }
+            } else if (k == StepOutput && Index == 0) {
+                const QString name = QString::fromStdString(Moduleinfo.OutName(Index));
+                cwbOutput()->setText(name);
+                cwbOutput()->setToolTip(name);
+            }
+            if (k == StepAdjust)
+                break;
+            ++k;
+        }
+        SetSynced(Index, SyncedWithBox(Index));
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+void frmZR4ModuleWizard::RunStep(int step) {
+    std::unique_ptr<QDialog> page = pageFactory ? pageFactory(step) : nullptr;
+    if (!page)
+        page = CreateWizardPage(step);
+    page->exec();
+}
+
+void frmZR4ModuleWizard::ShowMarker(int Index, int step, bool visible) {
+    if (Index == 0)
+        shpStep[step]->setVisible(visible);
+}
+
+void frmZR4ModuleWizard::ColourButton(int Index, int step, bool valid) {
+    if (Index != 0)
+        return;
+    const QColor invalid = step == StepAdjust ? Yellow() : Red();
+    cwbStep[step]->OffColor(valid ? Green() : invalid);
+}
+
+void frmZR4ModuleWizard::ColourStep(int Index, int step) {
+    const int input = ProgramState().CurrentInput;
+    switch (step) {
+    case StepInput:
+        ColourButton(Index, StepInput, Moduleinfo.InputValid(Index * 2 + input));
+        ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index));
+        break;
+    case StepOutput:
+        ColourButton(Index, StepOutput, Moduleinfo.OutputValid(Index));
+        ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index));
+        break;
+    case StepScalePos:
+        ColourButton(Index, StepScalePos, Moduleinfo.OutputContentValid(Index));
+        break;
+    case StepVideoAction:
+        ColourButton(Index, StepVideoAction, Moduleinfo.VideoActionValid(Index));
+        break;
+    case StepBrightnessContrast:
+        ColourButton(Index, StepBrightnessContrast, Moduleinfo.BrightnessContrastValid(Index));
+        break;
+    case StepAdjust:
+        ColourButton(Index, StepAdjust, Moduleinfo.AdjustmentsValid(Index * 2 + input));
+        break;
+    default:
+        break;
+    }
+}
+
+void frmZR4ModuleWizard::RefreshStepColours(int Channel) {
+    Moduleinfo.ValidateInputSetup(Channel * 2);
+    ColourButton(Channel, StepInput, Moduleinfo.InputValid(Channel * 2));
+    Moduleinfo.ValidateOutputSetup(Channel);
+    ColourButton(Channel, StepOutput, Moduleinfo.OutputValid(Channel));
+    Moduleinfo.ValidateOutputContentSetup(Channel);
+    ColourButton(Channel, StepScalePos, Moduleinfo.OutputContentValid(Channel));
+    Moduleinfo.ValidateVideoAction(Channel);
+    ColourButton(Channel, StepVideoAction, Moduleinfo.VideoActionValid(Channel));
+    Moduleinfo.ValidateBrightnessContrast(Channel);
+    ColourButton(Channel, StepBrightnessContrast, Moduleinfo.BrightnessContrastValid(Channel));
+    Moduleinfo.ValidateAdjustments(Channel * 2);
+    ColourButton(Channel, StepAdjust, Moduleinfo.AdjustmentsValid(Channel * 2));
+}
+
+// step: the stored step the button sets (-1 keeps it); input: the current input it sets (-1 keeps it).
+void frmZR4ModuleWizard::StepButton(int Index, int step, int input) {
+    BringToFront();
+    if (AliasEmpty() || BusyPointerShown())
+        return;
+    try {
+        ProgramState().CurrentChannel = Index;
+        if (input >= 0)
+            ProgramState().CurrentInput = input;
+        if (step >= 0)
+            m_WizardStep[Index & 1] = static_cast<std::int16_t>(step);
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+        return;
+    }
+    cwbResumeWizard_ValueChanged(Index, true);
+}
+
+void frmZR4ModuleWizard::cwbStartWizard_ValueChanged(int Index, bool Value) {
+    BringToFront();
+    if (!Value || AliasEmpty() || BusyPointerShown())
+        return;
+    m_WizardStep[Index & 1] = 0;
+    cwbResumeWizard_ValueChanged(Index, true);
+}
+
+void frmZR4ModuleWizard::cwbInAInput_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepInput, 0);
+}
+void frmZR4ModuleWizard::cwbOutput_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepOutput, -1);
+}
+void frmZR4ModuleWizard::cwbScalePosOutput_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepScalePos, -1);
+}
+void frmZR4ModuleWizard::cwbVideoAction_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepVideoAction, -1);
+}
+void frmZR4ModuleWizard::cwbBrightnessContrast_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepBrightnessContrast, -1);
+}
+void frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, StepAdjust, 0);
+}
+void frmZR4ModuleWizard::cwbMixSetup_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, -1, -1);
+}
+void frmZR4ModuleWizard::cwbInBInput_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, -1, 1);
+}
+void frmZR4ModuleWizard::cwbInputAdjustmentsB_ValueChanged(int Index, bool Value) {
+    if (Value)
+        StepButton(Index, -1, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board and the file. The connect flow, the exchange, loading, apply, save and restore
+// arrive with the board link; until then the window cannot be connected and says so.
+
+bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
+    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+}
+
+bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
+    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+}
+
+bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
+    return BoardExchange(CommNumber).CheckForMixerBoard(Channel, Moduleinfo);
+}
+
+void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
+    if (!m_WindowNumber.isEmpty() || !Value)
+        return;
+    // No board link yet: the button goes back to "To Connect".
+    QSignalBlocker block(cwbComm);
+    cwbComm->setChecked(false);
+    cwbComm->setText("To Connect");
+}
+
+void frmZR4ModuleWizard::cmbTable_Click() {}
+
+bool frmZR4ModuleWizard::ReportNotConnected() {
+    ShowPageError(ZrError(ErrNotConnected, "The ZR4 board is not connected."));
+    return false;
+}
+
+bool frmZR4ModuleWizard::ApplyCommands(int) {
+    return ReportNotConnected();
+}
+
+bool frmZR4ModuleWizard::GetStatus(int) {
+    return false;
+}
+
+bool frmZR4ModuleWizard::Save(int) {
+    return ReportNotConnected();
+}
+
+bool frmZR4ModuleWizard::Restore(int) {
+    return ReportNotConnected();
+}
+
+bool frmZR4ModuleWizard::LoadFromMixer(int) {
+    return false;
+}
+
+void frmZR4ModuleWizard::cwbApply_ValueChanged(int Index, bool Value) {
+    if (!Value)
+        return;
+    BringToFront();
+    if (AliasEmpty() || BusyPointerShown())
+        return;
+    try {
+        if (ApplyCommands(Index))
+            SetSynced(Index, true);
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+void frmZR4ModuleWizard::cwbSave_ValueChanged(int Index, bool Value) {
+    if (!Value)
+        return;
+    BringToFront();
+    if (AliasEmpty() || BusyPointerShown())
+        return;
+    try {
+        if (!cwbComm->isChecked())
+            throw ZrError(ErrNotConnected, "The ZR4 board is not connected.");
+        Save(Index);
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+void frmZR4ModuleWizard::cwbRestore_ValueChanged(int Index, bool Value) {
+    if (!Value)
+        return;
+    BringToFront();
+    if (AliasEmpty() || BusyPointerShown())
+        return;
+    try {
+        if (Restore(Index))
+            SetSynced(Index, true);
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+    }
+}
+
+bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
+    if (!Value || AliasEmpty() || BusyPointerShown())
+        return false;
+    try {
+        const QString path = UI().GetSaveFileName(
+            {"Save As", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt", MixerFileName, true});
+        if (path.isEmpty())
+            return false;
+        MixerFileName = path;
+        WriteConnectionFile(MixerFileName);
+        IsNew = false;
+        SetFileCaption(false);
+        return true;
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        return false;
+    }
+}
+
+bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
+    if (!Value || AliasEmpty() || BusyPointerShown())
+        return false;
+    if (IsNew)
+        return cwbSaveAs_ValueChanged(true);
+    try {
+        WriteConnectionFile(MixerFileName);
+        SetFileCaption(false);
+        return true;
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        return false;
+    }
+}
+
+void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
+    // Writing needs the command generator; until the file writer is built in, refuse rather
+    // than replace a configuration file with an incomplete one.
+    throw ZrError(ErrDownload,
+                  "The configuration file " + FileName.toStdString() + " cannot be written by this build.");
+}
+
+void frmZR4ModuleWizard::LoadConnectionFile() {
+    try {
+        Moduleinfo.InitChannel(0);
+        RefreshStepColours(0);
+        SetSynced(0, false);
+        UnsavedData = false;
+        SetFileCaption(false);
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "model/clsQYModuleProperties.h"
+#include "shell/ChildWindow.h"
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMdiSubWindow;
+class QPushButton;
+class QRadioButton;
+
+namespace zr4 {
+
+class CWButton;
+class PortList;
+
+// The window in which one module is configured: a board reached through a serial port, or one
+// table of a project's board. It owns the module's settings (Moduleinfo) and its configuration
+// file, runs the six setup pages one after the other (the step engine), and offers the members
+// that the pages, the project window and the main window call by name.
+class frmZR4ModuleWizard : public QWidget, public ChildWindow {
+    Q_OBJECT
+  public:
+    // The steps of the wizard, in order.
+    enum Step {
+        StepInput = 0,
+        StepOutput,
+        StepScalePos,
+        StepVideoAction,
+        StepBrightnessContrast,
+        StepAdjust
+    };
+    static constexpr int kSteps = 6;
+
+    explicit frmZR4ModuleWizard(QWidget* parent = nullptr);
+    ~frmZR4ModuleWizard() override;
+
+    // ChildWindow
+    int WindowType() const override { return 0; }
+    void Form_Load() override;
+    bool QueryUnload() override;
+    void FormUnload() override;
+
+    // Public variables.
+    clsQYModuleProperties Moduleinfo;
+    QString MixerFileName;
+    bool IsNew = false;
+    bool UnsavedData = false;
+    bool Canceled = false;
+    bool GoBack = false;
+    bool WindowOpen = false;
+    std::int16_t CommNumber = -1;
+    std::int16_t ZR4board = 0;
+    std::int16_t ZR4boardFromProject = 0;
+
+    // Properties.
+    bool Connected() const { return m_Connected; }
+    void Connected(bool value);
+    std::int16_t CommPort() const { return m_CommPort; }
+    void CommPort(std::int16_t value);
+    std::int16_t TableNum() const { return m_TableNum; }
+    void TableNum(std::int16_t value);
+    QString WindowNumber() const { return m_WindowNumber; }
+    void WindowNumber(const QString& value);
+    bool SyncedWithBox(int subscript) const;
+    void SyncedWithBox(int subscript, bool value);
+    bool MixerFound(int subscript) const;
+    void MixerFound(int subscript, bool value);
+
+    void DataChanged();
+    void EnableCommControls(bool Enabled);
+
+    // The step engine and the buttons that start it (Index: the button set, 0 or 1).
+    void cwbResumeWizard_ValueChanged(int Index, bool Value);
+    void cwbStartWizard_ValueChanged(int Index, bool Value);
+    void cwbInAInput_ValueChanged(int Index, bool Value);
+    void cwbOutput_ValueChanged(int Index, bool Value);
+    void cwbScalePosOutput_ValueChanged(int Index, bool Value);
+    void cwbVideoAction_ValueChanged(int Index, bool Value);
+    void cwbBrightnessContrast_ValueChanged(int Index, bool Value);
+    void cwbInputAdjustmentsA_ValueChanged(int Index, bool Value);
+    void cwbMixSetup_ValueChanged(int Index, bool Value);
+    void cwbInBInput_ValueChanged(int Index, bool Value);
+    void cwbInputAdjustmentsB_ValueChanged(int Index, bool Value);
+    // Validates every step of a channel and colours its step buttons. Errors reach the caller.
+    void RefreshStepColours(int Channel);
+    // The step at which the engine starts for a channel.
+    std::int16_t WizardStep(int channel) const { return m_WizardStep[channel & 1]; }
+
+    // The page of a step; tests and the program replace the stand-in pages through this.
+    std::function<std::unique_ptr<QDialog>(int step)> pageFactory;
+
+    // The board: the connect button and the table combo (connect flow), the exchange, loading,
+    // apply, save and restore on the board, and the configuration file.
+    // One exchange with the board over the window's element CommNumber (see BoardExchange).
+    bool ReadMixer(std::string& inBuffer, long Timeout);
+    bool SendCommand(const std::string& CommandName, std::string& Response);
+    bool CheckForMixerBoard(int Channel);
+    void cwbComm_ValueChanged(bool Value);
+    void cmbTable_Click();
+    bool ApplyCommands(int Channel);
+    bool GetStatus(int Channel);
+    bool Save(int Channel);
+    bool Restore(int Channel);
+    bool LoadFromMixer(int Channel);
+    void cwbApply_ValueChanged(int Index, bool Value);
+    void cwbSave_ValueChanged(int Index, bool Value);
+    void cwbRestore_ValueChanged(int Index, bool Value);
+    // Save File and Save File As; true when the file was written.
+    bool cwbSaveFile_ValueChanged(bool Value);
+    bool cwbSaveAs_ValueChanged(bool Value);
+
+    // Connection controls.
+    void optConnection_Click(int Index);
+    void PortList1_PortChanged();
+
+    // Controls, named as the pages and the project window refer to them.
+    QGroupBox* fraComm;
+    QRadioButton* optConnection[2]; // 0 "USB", 1 "RS-232"
+    QLabel* lblConnection;
+    PortList* PortList1;
+    CWButton* cwbComm;
+    QCheckBox* chkAuto;
+    QLabel* lblTable;
+    QComboBox* cmbTable;
+    QLabel* lblFirmware;
+    QLabel* lblFirmwareVersion;
+    QLabel* lblFPGA;
+    QLabel* lblFPGARevision;
+    QLabel* lblSerial;
+    QLabel* lblSerialNumber;
+    QLabel* lblModName;
+    QLineEdit* txtModName;
+    QCheckBox* chkDualChannel;
+    QGroupBox* fraChannel0;
+    CWButton* cwbStartWizard;
+    CWButton* cwbResumeWizard;
+    QLabel* lblStep[kSteps];
+    CWButton* cwbStep[kSteps]; // cwbInAInput, cwbOutput, cwbScalePosOutput, cwbVideoAction,
+                               // cwbBrightnessContrast, cwbInputAdjustmentsA
+    QLabel* shpStep[kSteps];   // the markers beside them
+    CWButton* cwbApply;
+    CWButton* cwbSave;
+    CWButton* cwbRestore;
+    CWButton* cwbSaveFile;
+    CWButton* cwbSaveAs;
+
+    // The step buttons of channel 0 by their names.
+    CWButton* cwbInAInput() const { return cwbStep[StepInput]; }
+    CWButton* cwbOutput() const { return cwbStep[StepOutput]; }
+    CWButton* cwbScalePosOutput() const { return cwbStep[StepScalePos]; }
+    CWButton* cwbVideoAction() const { return cwbStep[StepVideoAction]; }
+    CWButton* cwbBrightnessContrast() const { return cwbStep[StepBrightnessContrast]; }
+    CWButton* cwbInputAdjustmentsA() const { return cwbStep[StepAdjust]; }
+
+    // Step colours.
+    static QColor Green() { return QColor(0, 255, 0); }
+    static QColor Red() { return QColor(255, 0, 0); }
+    static QColor Yellow() { return QColor(255, 255, 0); }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The configuration file: written by Save and Save As, read by the load of a window opened
+    // for a file.
+    virtual void WriteConnectionFile(const QString& FileName);
+    virtual void LoadConnectionFile();
+
+  private:
+    void BuildForm();
+    void SetSynced(int Channel, bool Synced);
+    void StepButton(int Index, int step, int input);
+    void RunStep(int step);
+    void ColourStep(int Index, int step);
+    void ColourButton(int Index, int step, bool valid);
+    void ShowMarker(int Index, int step, bool visible);
+    void FillBoardLabels();
+    void SetFileCaption(bool unsaved);
+    void BringToFront();
+    bool ReportNotConnected();
+    bool AliasEmpty() const;
+    void AliasError();
+    void SetAlias(const QString& text);
+    void ReleaseOwnSlot();
+    QMdiSubWindow* SubWindow() const;
+
+    bool m_Loading = false;
+    bool m_PortListSignalled = false;
+    bool m_Unloaded = false;
+    bool m_Connected = false;
+    std::int16_t m_CommPort = 0;
+    std::int16_t m_TableNum = 0;
+    QString m_WindowNumber;
+    bool m_SyncedWithBox[2] = {false, false};
+    bool m_MixerFound[2] = {false, false};
+    std::int16_t m_WizardStep[2] = {0, 0};
+    std::int16_t m_OwnSlot = -1; // the serial-port element this window took at its load
+};
+
+// True while the busy pointer is shown: the connection windows' buttons then do nothing.
+bool BusyPointerShown();
+
+} // namespace zr4

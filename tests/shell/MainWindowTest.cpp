@@ -1,0 +1,399 @@
+#include "ShellFixture.h"
+
+#include "shell/ChildWindow.h"
+#include "shell/frmAbout.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QUrl>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+// A project window as far as the main window sees one.
+class FakeProject : public QWidget, public ProjectWindow {
+  public:
+    void Form_Load() override { loaded = true; }
+    bool QueryUnload() override { return true; }
+    void FormUnload() override {}
+    bool IsNew() const override { return isNew; }
+    void IsNew(bool v) override { isNew = v; }
+    QString ProjectFileName() const override { return fileName; }
+    void ProjectFileName(const QString& v) override { fileName = v; }
+    void SaveFile(const QString& f) override { saved << f; }
+    void InsertFile() override {}
+    void RemoveFile() override {}
+    void ViewFile() override {}
+
+    bool loaded = false;
+    bool isNew = false;
+    QString fileName;
+    QStringList saved;
+};
+
+void RegisterEverything() {
+    auto none = [] {};
+    Services().calibrate = none;
+    Services().contrastTable = none;
+    Services().updateFPGA = none;
+    Services().fpgaSpeed = none;
+    Services().fontDownload = none;
+    Services().loadEDID = none;
+    Services().readEDID = none;
+    Services().newProjectWindow = [] { return new FakeProject; };
+}
+
+QStringList ItemTexts(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+} // namespace
+
+TEST_F(ShellTest, MenusCarryTheirCaptionsInOrder) {
+    Build();
+    QStringList bar;
+    for (QAction* a : main->menuBar()->actions())
+        bar << a->text();
+    EXPECT_EQ(bar, QStringList({"&File", "&Maintenance", "&Options", "&Window", "&Help"}));
+    EXPECT_EQ(ItemTexts(main->mnuFile),
+              QStringList({"&New Connection", "&Open Connection...", "Save Connection",
+                           "Save Connection As...", "-", "New Project", "Open Project...",
+                           "Save Project Settings", "Save Project Settings As...", "-", "E&xit"}));
+    EXPECT_EQ(
+        ItemTexts(main->mnuMaintenance),
+        QStringList({"&Calibrate...", "Contrast Table &Editor...", "Update FPGA...", "FPGA Download Speed...",
+                     "Download Font Table", "-", "Load EDID...", "Read EDID..."}));
+    EXPECT_EQ(ItemTexts(main->mnuOptions), QStringList({"Set Feedback Level to High"}));
+    EXPECT_EQ(ItemTexts(main->mnuHelp), QStringList({"&Help...", "-", "&About"}));
+    EXPECT_EQ(ItemTexts(main->mnuTable), QStringList({"Enter File...", "Remove File", "View File"}));
+    EXPECT_EQ(main->mnuTable->title(), "Table Menu");
+    EXPECT_FALSE(main->menuBar()->actions().contains(main->mnuTable->menuAction()));
+    EXPECT_EQ(main->mnuNewConnection->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(main->mnuOpen->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(main->mnuSave->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(main->windowTitle(), "ZR4configure");
+}
+
+TEST_F(ShellTest, StartUpFromAnEmptyStoreOpensOneNewConnectionWindow) {
+    Start();
+    ASSERT_EQ(main->ChildForms().size(), 1);
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "ZR4Config1 - ZR4configure Wizard");
+    EXPECT_EQ(w->MixerFileName, "ZR4Config1.txt");
+    EXPECT_TRUE(w->IsNew);
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(ProgramState().InputLetter[0], "A");
+    EXPECT_EQ(ProgramState().InputLetter[1], "B");
+    EXPECT_FALSE(ProgramState().FeedbackHigh);
+    EXPECT_FALSE(ProgramState().ConfigureEnabled);
+    EXPECT_EQ(ProgramState().FPGADownloadSpeed, 0);
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}
+
+TEST_F(ShellTest, StartUpReopensListedFilesThatStillExist) {
+    struct Case {
+        const char* what;
+        QStringList listed; // "" ends the list; a name starting with '-' is a missing file
+        QStringList captions;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file is skipped", {"a.txt", "-b.txt", "c.cfg"}, {"a.txt", "c.cfg"}},
+        {"reading stops at the first empty index", {"a.txt", "c.cfg", "", "d.txt"}, {"a.txt", "c.cfg"}},
+        {"every file missing opens nothing", {"-x.txt", "-y.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int n = 0; n < c.listed.size(); ++n) {
+            QString name = c.listed[n];
+            QString value;
+            if (name.startsWith('-'))
+                value = h.Path(name.mid(1));
+            else if (!name.isEmpty())
+                value = WriteFile(name);
+            Settings().SetString(QStringLiteral("ZR4File%1").arg(n), value);
+        }
+        Start();
+        QStringList expected;
+        for (const QString& caption : c.captions)
+            expected << caption + " - ZR4configure Wizard";
+        EXPECT_EQ(Captions(), expected);
+        for (QWidget* child : main->ChildForms())
+            EXPECT_FALSE(qobject_cast<frmZR4ModuleWizard*>(child)->IsNew);
+        main.reset();
+        for (int n = 0; n < 4; ++n)
+            Settings().Delete(QStringLiteral("ZR4File%1").arg(n));
+    }
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}
+
+TEST_F(ShellTest, ReopenedFilesDoNotAdvanceTheNewWindowCounter) {
+    Settings().SetString("ZR4File0", WriteFile("a.txt"));
+    Start();
+    main->mnuNewConnection_Click();
+    main->mnuNewConnection_Click();
+    EXPECT_EQ(Captions(), QStringList({"a.txt - ZR4configure Wizard", "ZR4Config1 - ZR4configure Wizard",
+                                       "ZR4Config2 - ZR4configure Wizard"}));
+    EXPECT_EQ(main->cdgFileName, "ZR4Config2.txt");
+}
+
+TEST_F(ShellTest, StartUpReadsSpeedFeedbackLevelAndServiceValue) {
+    struct Case {
+        const char* what;
+        QVariant feedback, word, enable;
+        bool high, enabled;
+    };
+    const std::vector<Case> cases = {
+        {"level 1 is high", 1, {}, {}, true, false},
+        {"level 2 is not high", 2, {}, {}, false, false},
+        {"matching service value", 0, "ABCDEFGHIJK", "ABCDEFGHIJK", false, true},
+        {"the comparison is case-sensitive", 0, "ABCDEFGHIJK", "abcdefghijk", false, false},
+        {"an empty word never matches", 0, "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        Settings().SetNumber("FeedBackLevel", c.feedback.toInt());
+        Settings().SetNumber("FPGAspeed", 25);
+        if (c.word.isValid())
+            Settings().SetString("ConfigureWord", c.word.toString());
+        if (c.enable.isValid())
+            Settings().SetString("ConfigureEnable", c.enable.toString());
+        Start();
+        EXPECT_EQ(ProgramState().FeedbackHigh, c.high);
+        EXPECT_EQ(main->mnuSetFeedbackLevel->text(),
+                  c.high ? "Set Feedback Level to Low" : "Set Feedback Level to High");
+        EXPECT_EQ(ProgramState().ConfigureEnabled, c.enabled);
+        EXPECT_EQ(ProgramState().FPGADownloadSpeed, 25);
+        main.reset();
+    }
+}
+
+TEST_F(ShellTest, FeedbackToggleSwitchesAndStoresTheLevel) {
+    Build();
+    main->mnuSetFeedbackLevel->trigger();
+    EXPECT_TRUE(ProgramState().FeedbackHigh);
+    EXPECT_EQ(main->mnuSetFeedbackLevel->text(), "Set Feedback Level to Low");
+    EXPECT_EQ(Settings().GetNumber("FeedBackLevel", -1), 1);
+    main->mnuSetFeedbackLevel->trigger();
+    EXPECT_FALSE(ProgramState().FeedbackHigh);
+    EXPECT_EQ(main->mnuSetFeedbackLevel->text(), "Set Feedback Level to High");
+    EXPECT_EQ(Settings().GetNumber("FeedBackLevel", -1), 0);
+}
+
+TEST_F(ShellTest, MenuEnablingFollowsTheActiveChildAndTheServiceValue) {
+    RegisterEverything();
+    Build();
+    auto state = [&] {
+        main->mnuFile_Click();
+        main->mnuMaintenance_Click();
+        QString s;
+        for (QAction* a : {main->mnuSave, main->mnuSaveAs, main->mnuSaveProject, main->mnuSaveProjectAs,
+                           main->mnuCalibrate, main->mnuContrastTable, main->mnuFPGA, main->mnuFontDownload,
+                           main->mnuLoadEDID, main->mnuReadEDID})
+            s += a->isEnabled() ? '1' : '0';
+        for (QAction* a : {main->mnuNewConnection, main->mnuOpen, main->mnuNewProject, main->mnuOpenProject,
+                           main->mnuExit, main->mnuFPGAspeed})
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+        return s;
+    };
+    //                        save  proj  cal  the other five
+    EXPECT_EQ(state(), "0000"
+                       "0"
+                       "00000")
+        << "no child window";
+    main->mnuNewConnection_Click();
+    EXPECT_EQ(state(), "1100"
+                       "0"
+                       "11111")
+        << "connection window";
+    ProgramState().ConfigureEnabled = true;
+    EXPECT_EQ(state(), "1100"
+                       "1"
+                       "11111")
+        << "connection window, service value set";
+    main->mnuNewProject_Click();
+    EXPECT_EQ(main->ActiveForm()->windowTitle(), "ZR4Proj1 - ZR4 Project");
+    EXPECT_EQ(state(), "0011"
+                       "1"
+                       "11111")
+        << "project window";
+}
+
+TEST_F(ShellTest, CommandsNotBuiltInStayDisabled) {
+    Build();
+    main->mnuNewConnection_Click();
+    main->mnuFile_Click();
+    main->mnuMaintenance_Click();
+    for (QAction* a :
+         {main->mnuNewProject, main->mnuOpenProject, main->mnuCalibrate, main->mnuContrastTable,
+          main->mnuFPGA, main->mnuFPGAspeed, main->mnuFontDownload, main->mnuLoadEDID, main->mnuReadEDID})
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(main->mnuSave->isEnabled());
+}
+
+TEST_F(ShellTest, ConnectionSaveReachedWithAProjectActiveEndsInTheErrorBox) {
+    RegisterEverything();
+    Build();
+    main->mnuNewProject_Click();
+    // The File menu was never opened, so Save Connection is still enabled for the shortcut.
+    ASSERT_TRUE(main->mnuSave->isEnabled());
+    h.dialogs.Answer(MsgAnswer::OK);
+    main->mnuSave->trigger();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Object doesn't support this property or method\r\rError number = 0x1B6"});
+}
+
+TEST_F(ShellTest, ProjectSaveAsNamesTheFileAndCaption) {
+    RegisterEverything();
+    Build();
+    main->mnuNewProject_Click();
+    auto* project = dynamic_cast<FakeProject*>(main->ActiveForm());
+    ASSERT_NE(project, nullptr);
+    EXPECT_TRUE(project->loaded);
+    EXPECT_EQ(project->fileName, "ZR4Proj1.zrp");
+    h.dialogs.AnswerSave(h.Path("plant.zrp"));
+    main->mnuSaveProject_Click(); // a new project saves as
+    EXPECT_EQ(h.dialogs.Transcript().back().request.title, "Save As");
+    EXPECT_EQ(h.dialogs.Transcript().back().request.defaultExt, "zrp");
+    EXPECT_EQ(project->saved, QStringList{h.Path("plant.zrp")});
+    EXPECT_FALSE(project->isNew);
+    EXPECT_EQ(project->windowTitle(), "plant.zrp - ZR4 Project");
+    main->mnuSaveProject_Click();
+    EXPECT_EQ(project->saved.size(), 2);
+}
+
+TEST_F(ShellTest, OpenConnectionAsksForATextFileAndCancelEndsQuietly) {
+    Build();
+    const QString file = WriteFile("site.txt");
+    h.dialogs.AnswerOpen("").AnswerOpen(file);
+    main->mnuOpen_Click();
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    main->mnuOpen_Click();
+    const auto& r = h.dialogs.Transcript().back().request;
+    EXPECT_EQ(r.title, "Select TXT File");
+    EXPECT_EQ(r.filter, "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    EXPECT_EQ(r.defaultExt, "txt");
+    EXPECT_EQ(Captions(), QStringList{"site.txt - ZR4configure Wizard"});
+}
+
+TEST_F(ShellTest, ExitWritesTheReopenListOfWindowsWithFiles) {
+    Settings().SetString("ZR4File0", h.Path("old0.txt"));
+    Settings().SetString("ZR4File1", h.Path("old1.txt"));
+    Settings().SetString("ZR4File2", h.Path("old2.txt"));
+    Settings().SetString("ZR4Proj0", h.Path("old.zrp"));
+    Build();
+    const QString a = WriteFile("a.txt");
+    const QString b = WriteFile("b.txt");
+    main->OpenConnectionWindow(false, a);
+    main->mnuNewConnection_Click(); // never saved: not listed
+    main->OpenConnectionWindow(false, b);
+    main->mnuExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    EXPECT_EQ(Settings().GetString("ZR4File0"), a);
+    EXPECT_EQ(Settings().GetString("ZR4File1"), b);
+    EXPECT_FALSE(Settings().Contains("ZR4File2"));
+    EXPECT_FALSE(Settings().Contains("ZR4Proj0"));
+    EXPECT_EQ(UsedSlots(), 0);
+}
+
+TEST_F(ShellTest, CancelInTheSecondSavePromptKeepsEverythingOpenAndTheListDeleted) {
+    Settings().SetString("ZR4File0", h.Path("old0.txt"));
+    Build();
+    auto* first = main->OpenConnectionWindow(false, WriteFile("a.txt"));
+    auto* second = main->OpenConnectionWindow(false, WriteFile("b.txt"));
+    first->txtModName->setText("FIRST");
+    second->txtModName->setText("SECOND");
+    h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::Cancel);
+    main->mnuExit->trigger();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList({"Do you want to save changes to a?", "Do you want to save changes to b?"}));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->ChildForms().size(), 2);
+    EXPECT_FALSE(Settings().Contains("ZR4File0"));
+    EXPECT_FALSE(main->SaveSessionList);
+    EXPECT_EQ(main->SessionFileIndex, 0);
+
+    // The next exit writes the list again from the windows that close then.
+    h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::No);
+    main->mnuExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(Settings().GetString("ZR4File0"), h.Path("a.txt"));
+    EXPECT_EQ(Settings().GetString("ZR4File1"), h.Path("b.txt"));
+}
+
+TEST_F(ShellTest, AWindowClosedOutsideAnExitIsNotListed) {
+    Build();
+    auto* w = main->OpenConnectionWindow(false, WriteFile("a.txt"));
+    EXPECT_TRUE(Sub(w)->close());
+    main->mnuExit->trigger();
+    EXPECT_FALSE(Settings().Contains("ZR4File0"));
+}
+
+TEST_F(ShellTest, WindowMenuTilesHorizontallyAndListsTheChildren) {
+    Build();
+    main->mnuNewConnection_Click();
+    main->mnuNewConnection_Click();
+    main->mnuWindowTile->trigger();
+    const QRect area = main->mdiArea()->viewport()->rect();
+    QList<int> tops;
+    for (QWidget* child : main->ChildForms()) {
+        const QRect g = Sub(child)->geometry();
+        EXPECT_EQ(g.width(), area.width());
+        EXPECT_EQ(g.height(), area.height() / 2);
+        tops << g.top();
+    }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, QList<int>({0, area.height() / 2}));
+
+    emit main->mnuWindow->aboutToShow();
+    const QStringList items = ItemTexts(main->mnuWindow);
+    EXPECT_EQ(items.mid(0, 2), QStringList({"&Tile", "&Cascade"}));
+    EXPECT_TRUE(items.contains("&1 ZR4Config1 - ZR4configure Wizard"));
+    EXPECT_TRUE(items.contains("&2 ZR4Config2 - ZR4configure Wizard"));
+}
+
+TEST_F(ShellTest, HelpOpensTheManualBesideTheProgram) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    Build();
+    main->mnuManualHelp->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0],
+              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/ZR4configure_Manual.pdf"));
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}
+
+TEST_F(ShellTest, AboutShowsTheProgramAndItsVersion) {
+    frmAbout box;
+    EXPECT_EQ(box.windowTitle(), "About ZR4configure");
+    EXPECT_EQ(box.lblProdName->text(), "ZR4configure");
+    EXPECT_TRUE(QRegularExpression("^Version (0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+                    .match(box.lblProdVersion->text())
+                    .hasMatch())
+        << box.lblProdVersion->text().toStdString();
+    EXPECT_EQ(box.cmdClose->text(), "Close");
+    box.show();
+    box.cmdClose->click();
+    EXPECT_FALSE(box.isVisible());
+}
+
+#include "MainWindowTest.moc"

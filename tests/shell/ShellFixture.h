@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/CommSlots.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "shell/ShellServices.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace zr4::test {
+
+// A main window on scripted dialogs and a settings file of its own, with the program-wide
+// state and the shell's registered services as a fresh program has them.
+class ShellTest : public ::testing::Test {
+  protected:
+    ShellTest() {
+        ResetProgramState();
+        Services() = ShellServices{};
+    }
+    ~ShellTest() override {
+        main.reset();
+        Services() = ShellServices{};
+    }
+
+    // Builds the main window and runs its start-up.
+    mdiZR4Setup& Start() {
+        main = std::make_unique<mdiZR4Setup>();
+        main->show();
+        main->Form_Load();
+        return *main;
+    }
+    // Builds the main window without the start-up (no window is opened).
+    mdiZR4Setup& Build() {
+        main = std::make_unique<mdiZR4Setup>();
+        main->show();
+        return *main;
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& content = "//Connection=\r\n\r\n") {
+        QFile f(h.Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return h.Path(name);
+    }
+
+    QStringList Captions() const {
+        QStringList out;
+        for (QWidget* w : main->ChildForms())
+            out << w->windowTitle();
+        return out;
+    }
+
+    static QMdiSubWindow* Sub(QWidget* child) { return qobject_cast<QMdiSubWindow*>(child->parentWidget()); }
+
+    static int UsedSlots() {
+        int n = 0;
+        for (int i = 0; i < CommSlotPool::kSlots; ++i)
+            n += CommSlots().Tag(i) == "used";
+        return n;
+    }
+
+    UiHarness h;
+    std::unique_ptr<mdiZR4Setup> main;
+};
+
+// Runs actions on the modal windows that open while `body` runs: each action gets the next new
+// modal window, in order. Waits on the windows themselves, never on time.
+inline void WithModals(std::vector<std::function<void(QWidget*)>> actions,
+                       const std::function<void()>& body) {
+    QTimer timer;
+    QPointer<QWidget> last; // a page may be allocated where the previous one was
+    std::size_t next = 0;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == last || next >= actions.size())
+            return;
+        last = modal;
+        actions[next++](modal);
+    });
+    timer.start();
+    body();
+    timer.stop();
+    EXPECT_EQ(next, actions.size()) << "modal windows expected but not shown";
+}
+
+} // namespace zr4::test
