@@ -1,0 +1,147 @@
+#include "shell/BoardRules.h"
+
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+
+namespace zr4 {
+
+double FirmwareVersion(std::string_view fwConfig, std::string_view fwRev) {
+    const std::string text =
+        std::to_string(HexStatusValue(fwConfig)) + "." + std::to_string(HexStatusValue(fwRev));
+    return Val(text);
+}
+
+int FirmwareMajor(std::string_view fwConfig) {
+    return HexStatusValue(fwConfig);
+}
+
+bool IsOlderBoard(std::string_view fwConfig, bool boardAnswered) {
+    return boardAnswered && FirmwareMajor(fwConfig) < 6;
+}
+
+BoardTable TableFromStatus(std::string_view tableText) {
+    const int value = CInt(Val(tableText));
+    return {value & 7, (value & 8) != 0};
+}
+
+bool ApplySendsLine(std::string_view line, std::string_view firmwareLabel) {
+    if (line.empty() || line.substr(0, 2) == "//")
+        return false;
+    if (line.substr(0, 7) == "ZR4 OSD" && Val(firmwareLabel) < kOsdFirmware)
+        return false;
+    return true;
+}
+
+bool FirmwareBefore613(std::string_view fwConfig, std::string_view fwRev) {
+    const int major = FirmwareMajor(fwConfig);
+    return major < 6 || (major == 6 && HexStatusValue(fwRev) < 13);
+}
+
+namespace {
+
+// VB's floating division: x / 0 is the division error, 0 / 0 the overflow error.
+double Divide(double a, double b) {
+    if (b == 0) {
+        if (a == 0)
+            RaiseOverflow();
+        RaiseDivisionByZero();
+    }
+    return a / b;
+}
+
+} // namespace
+
+double FrameRatioClockMHz(const clsQYModuleProperties& m, int channel) {
+    const int input = channel * 2;
+    double clock = Divide(Val(m.OutputOutFrames(channel)), Val(m.OutputInFrames(channel)));
+    clock = clock * Val(m.OutputHTotal(channel)) * Val(m.OutputVTotal(channel));
+    clock = Divide(clock, Val(m.InputLineTime(input)));
+    return Divide(clock, Val(m.InputVTotal(input)));
+}
+
+bool FrameRatioClockWarning(const clsQYModuleProperties& m, int channel) {
+    if (!FirmwareBefore613(m.FWConfig(channel), m.FWRev(channel)) || m.SyncSource(channel) != "RATIO")
+        return false;
+    return FrameRatioClockMHz(m, channel) > kFrameRatioClockLimitMHz;
+}
+
+std::vector<SettingsQuery> SettingsQueries(bool oldStyle) {
+    using F = ReplyForm;
+    using C = QueryCondition;
+    return {
+        {"ICA", F::SingleLine, C::Always},
+        {"ADCA", F::SingleLine, C::Always},
+        {"DVIA", F::SingleLine, C::Always},
+        {"VIDA", F::SingleLine, C::Always},
+        {"ADJA", F::SingleLine, C::Always},
+        {"RGBA", F::SingleLine, C::Always},
+        {"SCPA", F::SingleLine, C::Always},
+        {"OTIME", F::SingleLine, C::Always},
+        {"OCSYNC", F::SingleLine, C::OutputDCSEnabled},
+        {"OSYNC", F::SingleLine, C::Always},
+        {"OFORM", F::SingleLine, C::Always},
+        {"PNPU", F::MultiLine, C::Always},
+        {"PNPD", F::MultiLine, C::Always},
+        {oldStyle ? "BLPU" : "VIDG", F::MultiLine, C::Always},
+        {oldStyle ? "BLPD" : "VIDL", F::MultiLine, C::Always},
+        {"VLST", F::SingleLine, C::Always},
+        {"CTRST", F::SingleLine, C::Always},
+        {"BRGHT", F::SingleLine, C::Always},
+        {"Status", F::SingleLine, C::Always},
+        {"OSDOpt1", F::SingleLine, C::Osd},
+        {"OSDOpt2", F::SingleLine, C::OsdNewStyle},
+        {"OSDOpt3", F::SingleLine, C::OsdNewStyle},
+        {"OSD1", F::Numbered, C::Osd},
+        {"OSD2", F::Numbered, C::OsdNewStyle},
+        {"OSD3", F::Numbered, C::OsdNewStyle},
+    };
+}
+
+bool QueryWanted(const SettingsQuery& query, const clsQYModuleProperties& m, int channel, bool oldStyle) {
+    switch (query.when) {
+    case QueryCondition::Always:
+        return true;
+    case QueryCondition::OutputDCSEnabled:
+        return CBoolText(m.OutputDCSEnabled(channel));
+    case QueryCondition::Osd:
+        // The status the board just sent is always read into channel 0.
+        return FirmwareVersion(m.FWConfig(0), m.FWRev(0)) >= kOsdFirmware;
+    case QueryCondition::OsdNewStyle:
+        return !oldStyle && FirmwareVersion(m.FWConfig(0), m.FWRev(0)) >= kOsdFirmware;
+    }
+    return false;
+}
+
+std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::string& reply) {
+    const std::string head = "ZR4 " + query.word + "=";
+    if (query.form == ReplyForm::SingleLine)
+        return {head + reply};
+    const FieldSplitter fields(reply, "\r\n");
+    std::vector<std::string> lines;
+    for (int f = 1, k = 1; f <= fields.NF(); f += 2, ++k)
+        lines.push_back(query.form == ReplyForm::Numbered ? head + std::to_string(k) + " " + fields.Field(f)
+                                                          : head + fields.Field(f));
+    return lines;
+}
+
+void RevalidateChannel(clsQYModuleProperties& m, int channel) {
+    m.ValidateInputSetup(channel * 2);
+    m.ValidateOutputSetup(channel);
+    m.ValidateOutputContentSetup(channel);
+    m.ValidateVideoAction(channel);
+    m.ValidateBrightnessContrast(channel);
+    m.ValidateAdjustments(channel * 2);
+}
+
+bool CBoolText(std::string_view text) {
+    const std::string trimmed = Trim(text);
+    if (EqualsNoCase(trimmed, "True"))
+        return true;
+    if (EqualsNoCase(trimmed, "False"))
+        return false;
+    if (!IsNumeric(trimmed))
+        RaiseTypeMismatch();
+    return CDbl(trimmed) != 0;
+}
+
+} // namespace zr4

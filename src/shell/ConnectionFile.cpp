@@ -1,0 +1,75 @@
+#include "shell/ConnectionFile.h"
+
+#include "engine/GenerateCommands.h"
+#include "engine/ParseReply.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
+
+namespace zr4 {
+
+std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
+    GenerateCommands(0, m, oldStyle);
+    std::string text = "//Connection=" + m.Connection() + "\r\n";
+    for (const std::string& line : CommandLines()[0]) {
+        if (line.empty())
+            break;
+        text += line + "\r\n";
+    }
+    // One more line holding CR LF: the file ends with two empty lines.
+    text += "\r\n\r\n";
+    return text;
+}
+
+void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle) {
+    const QByteArray bytes = ToAnsi(QString::fromStdString(ConnectionFileText(m, oldStyle)));
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        throw ZrError(ErrDownload, error.toStdString());
+}
+
+std::string ReadConnectionFileText(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    if (!ReadWholeFile(path, &bytes, &error))
+        throw ZrError(ErrDownload, error.toStdString());
+    if (bytes.isEmpty())
+        throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +
+                                       "\" is empty. Open another file or save this window again.");
+    return FromAnsi(bytes).toStdString();
+}
+
+namespace {
+
+// The flag belongs to one read: it starts and ends cleared, whatever way the read ends.
+class OldSequencesWatch {
+  public:
+    OldSequencesWatch() { ProgramState().OldSequencesSeen = false; }
+    ~OldSequencesWatch() { ProgramState().OldSequencesSeen = false; }
+    bool Seen() const { return ProgramState().OldSequencesSeen; }
+};
+
+} // namespace
+
+ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModuleProperties& m,
+                                       const std::function<bool(const ZrError&)>& onInvalidLine) {
+    const FieldSplitter pieces(text, "\r\n");
+    OldSequencesWatch watch;
+    ConnectionFileRead result;
+    for (const std::string& piece : pieces.Fields()) {
+        try {
+            ParseReply(piece, m);
+        } catch (const ZrError& e) {
+            if (e.number() != ErrInvalidLine)
+                throw;
+            if (!onInvalidLine || !onInvalidLine(e))
+                return result;
+        }
+    }
+    result.complete = true;
+    result.oldSequencesSeen = watch.Seen();
+    return result;
+}
+
+} // namespace zr4

@@ -1,0 +1,41 @@
+#pragma once
+
+// The configuration file of a connection window: the connection line, the generated command and
+// comment lines of channel 0 and two empty lines, in code page 1252 with CR LF line ends. It is
+// read back line by line with the command parser, so anything the parser reads may stand in it.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zr4 {
+
+class ZrError;
+class clsQYModuleProperties;
+
+// The file's text for channel 0 of a module (internal UTF-8). Generates the lines into the
+// program's command-line table; a generation error reaches the caller.
+std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
+
+// Writes the file: the whole text is made first and replaces the old file only once it is
+// complete, so a failure leaves the old file as it was. Failures raise ZrError 0x80040006 with
+// a text that names the file.
+void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle);
+
+// The whole text of a configuration file (internal UTF-8). A missing, unreadable or empty file
+// raises ZrError 0x80040006 and nothing is created.
+std::string ReadConnectionFileText(const QString& path);
+
+// Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the
+// command parser. A piece the parser refuses is passed to onInvalidLine, which returns true to
+// skip it and go on or false to stop; other errors reach the caller.
+struct ConnectionFileRead {
+    bool complete = false;         // every piece was read or skipped
+    bool oldSequencesSeen = false; // a piece in the style of firmware below 6.0 was read
+};
+ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModuleProperties& m,
+                                       const std::function<bool(const ZrError&)>& onInvalidLine);
+
+} // namespace zr4

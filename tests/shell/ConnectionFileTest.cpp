@@ -1,0 +1,186 @@
+#include "shell/ConnectionFile.h"
+#include "engine/GenerateCommands.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/ModelTestHelpers.h"
+#include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zr4 {
+namespace {
+
+using test::ErrorOf;
+using test::Snapshot;
+
+// A module that differs from the defaults in the places a file carries: the connection, a
+// sequence, an on-screen message and a picture name outside ASCII.
+clsQYModuleProperties SampleModule() {
+    clsQYModuleProperties m;
+    m.Connection("7");
+    m.AOIPictureFile(0, "C:\\Bilder\\caf\u00e9 \u20ac.bmp");
+    m.PanelPowerUpSeqAction(0, "DELAY");
+    m.PanelPowerUpSeqParam(0, "250");
+    m.OSD1Message(0, "NO SIGNAL");
+    return m;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    return bytes;
+}
+
+TEST(ConnectionFile, ConnectionLineGeneratedLinesAndTwoEmptyLines) {
+    const clsQYModuleProperties m = SampleModule();
+    const std::string text = ConnectionFileText(m, false);
+    std::string expected = "//Connection=7\r\n";
+    int n = 0;
+    for (const std::string& line : CommandLines()[0]) {
+        if (line.empty())
+            break;
+        expected += line + "\r\n";
+        ++n;
+    }
+    expected += "\r\n\r\n";
+    EXPECT_EQ(text, expected);
+    EXPECT_GT(n, 20);
+    EXPECT_EQ(text.substr(text.size() - 6), "\r\n\r\n\r\n");
+
+    clsQYModuleProperties never;
+    EXPECT_EQ(ConnectionFileText(never, false).substr(0, 15), "//Connection=\r\n");
+}
+
+TEST(ConnectionFile, WrittenInCodePage1252) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cafe.txt");
+    WriteConnectionFileTo(path, SampleModule(), false);
+    const QByteArray bytes = FileBytes(path);
+    EXPECT_TRUE(bytes.contains(QByteArray("//ZR4 PICTUREA=C:\\Bilder\\caf\xe9 \x80.bmp\r\n")));
+    EXPECT_FALSE(bytes.contains("\xc3")); // no UTF-8 sequences
+}
+
+TEST(ConnectionFile, SavedOpenedAndSavedAgainGivesTheSameBytes) {
+    QTemporaryDir dir;
+    for (bool oldStyle : {false, true}) {
+        SCOPED_TRACE(oldStyle ? "older style" : "newer style");
+        const QString first = dir.filePath("first.txt"), second = dir.filePath("second.txt");
+        const clsQYModuleProperties original = SampleModule();
+        WriteConnectionFileTo(first, original, oldStyle);
+
+        clsQYModuleProperties read;
+        const ConnectionFileRead result =
+            ParseConnectionText(ReadConnectionFileText(first), read, [](const ZrError& e) {
+                ADD_FAILURE() << e.description();
+                return true;
+            });
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.oldSequencesSeen, oldStyle);
+        EXPECT_FALSE(ProgramState().OldSequencesSeen);
+        EXPECT_EQ(read.Connection(), "7");
+        EXPECT_EQ(read.AOIPictureFile(0), "C:\\Bilder\\caf\u00e9 \u20ac.bmp");
+        EXPECT_EQ(read.OSD1Message(0), "NO SIGNAL");
+
+        WriteConnectionFileTo(second, read, oldStyle);
+        EXPECT_EQ(FileBytes(second), FileBytes(first));
+    }
+}
+
+TEST(ConnectionFile, LineFeedsAloneReadLikeCrLf) {
+    const std::string crlf = ConnectionFileText(SampleModule(), false);
+    std::string lf, cr;
+    for (char ch : crlf) {
+        if (ch != '\r')
+            lf += ch;
+        if (ch != '\n')
+            cr += ch;
+    }
+    auto none = [](const ZrError& e) {
+        ADD_FAILURE() << e.description();
+        return true;
+    };
+    clsQYModuleProperties a, b, c;
+    ParseConnectionText(crlf, a, none);
+    ParseConnectionText(lf, b, none);
+    ParseConnectionText(cr, c, none);
+    EXPECT_EQ(Snapshot(b), Snapshot(a));
+    EXPECT_EQ(Snapshot(c), Snapshot(a));
+}
+
+TEST(ConnectionFile, InvalidMiddleLineSkippedOrStopping) {
+    const std::string text = "//Connection=4\r\nthis is no command\r\n"
+                             "ZR4 OSD1=1 LATE LINE\r\n\r\n";
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip ? "OK" : "Cancel");
+        clsQYModuleProperties m;
+        std::vector<std::string> refused;
+        const ConnectionFileRead result = ParseConnectionText(text, m, [&](const ZrError& e) {
+            refused.push_back(e.description());
+            EXPECT_EQ(e.number(), ErrInvalidLine);
+            return skip;
+        });
+        EXPECT_EQ(refused, std::vector<std::string>{"Invalide Line:  this is no command"});
+        EXPECT_EQ(result.complete, skip);
+        EXPECT_EQ(m.Connection(), "4");
+        EXPECT_EQ(m.OSD1Message(0) == "LATE LINE", skip);
+    }
+}
+
+TEST(ConnectionFile, OldSequenceLinesAreReportedAndTheFlagIsCleared) {
+    const std::string text = "ZR4 BLPD=1 DELAY 100\r\nnonsense\r\n";
+    clsQYModuleProperties m;
+    EXPECT_TRUE(ParseConnectionText(text, m, [](const ZrError&) { return true; }).oldSequencesSeen);
+    EXPECT_FALSE(ProgramState().OldSequencesSeen);
+    // Stopped early: nothing to report, and the flag is cleared all the same.
+    EXPECT_FALSE(ParseConnectionText(text, m, [](const ZrError&) { return false; }).oldSequencesSeen);
+    EXPECT_FALSE(ProgramState().OldSequencesSeen);
+}
+
+TEST(ConnectionFile, MissingOrEmptyFileIsReportedAndNothingIsCreated) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("gone.txt");
+    EXPECT_EQ(ErrorOf([&] { ReadConnectionFileText(missing); }), ErrDownload);
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString empty = dir.filePath("empty.txt");
+    QFile(empty).open(QIODevice::WriteOnly);
+    try {
+        ReadConnectionFileText(empty);
+        ADD_FAILURE() << "an empty file was read";
+    } catch (const ZrError& e) {
+        EXPECT_EQ(e.number(), ErrDownload);
+        EXPECT_NE(e.description().find("empty.txt"), std::string::npos);
+    }
+}
+
+TEST(ConnectionFile, AFailedSaveLeavesTheOldFileAsItWas) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.txt");
+    WriteConnectionFileTo(path, SampleModule(), false);
+    const QByteArray before = FileBytes(path);
+
+    // The lines are made before the file is touched: a value the generator cannot read fails
+    // the save with the old file whole.
+    clsQYModuleProperties bad = SampleModule();
+    bad.OutputScanType(0, "INTERLACED");
+    bad.OutputVTotal(0, "many");
+    EXPECT_EQ(ErrorOf([&] { WriteConnectionFileTo(path, bad, false); }), ErrTypeMismatch);
+    EXPECT_EQ(FileBytes(path), before);
+
+    // A target that cannot be written: its folder does not exist.
+    const QString nowhere = dir.filePath("no/such/folder/x.txt");
+    try {
+        WriteConnectionFileTo(nowhere, SampleModule(), false);
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const ZrError& e) {
+        EXPECT_EQ(e.number(), ErrDownload);
+        EXPECT_NE(e.description().find("x.txt"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace zr4
