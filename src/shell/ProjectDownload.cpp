@@ -3,6 +3,7 @@
 #include "engine/GenerateCommands.h"
 #include "engine/PowerSequenceConversion.h"
 #include "engine/VbCompat.h"
+#include "shell/BoardRules.h"
 
 namespace zr4 {
 
@@ -101,21 +102,14 @@ SequenceStyleResult ReconcileSequenceStyles(TableSlotArray& tableSlots, bool old
     return result;
 }
 
-bool FirmwareBelowOsd(const QString& firmwareLabel) {
-    return Val(firmwareLabel.toStdString()) < 3.6;
-}
-
 std::vector<std::string> TableDownloadLines(const clsQYModuleProperties& data, bool oldStyleBoard,
-                                            bool withOsd) {
+                                            const QString& firmwareLabel) {
     GenerateCommands(0, data, oldStyleBoard);
+    const std::string label = firmwareLabel.toStdString();
     std::vector<std::string> lines;
-    for (const std::string& line : CommandLines()[0]) {
-        if (line.empty() || line.rfind("//", 0) == 0)
-            continue;
-        if (!withOsd && line.rfind("ZR4 OSD", 0) == 0)
-            continue;
-        lines.push_back(line);
-    }
+    for (const std::string& line : CommandLines()[0])
+        if (ApplySendsLine(line, label))
+            lines.push_back(line);
     lines.emplace_back("ZR4 Apply");
     lines.emplace_back("ZR4 Save");
     return lines;

@@ -28,16 +28,12 @@ struct SequenceStyleResult {
 // builds the message that lists those files, one "-" + path + CR LF entry each.
 SequenceStyleResult ReconcileSequenceStyles(TableSlotArray& tableSlots, bool oldStyleBoard);
 
-// True when the firmware shown in the window's label (major "." minor, both decimal) is below
-// 3.6, where the board knows no on-screen-display command: "3.12" is below, "3.6" is not.
-bool FirmwareBelowOsd(const QString& firmwareLabel);
-
 // The lines that one table sends between its selection and its reselection, in order: its
-// command lines in the board's style without the empty and comment lines (and without the
-// on-screen-display lines when `withOsd` is false), then "ZR4 Apply" and "ZR4 Save". Uses the
-// program-wide command-line table of channel 0.
+// command lines in the board's style as an Apply sends them (no empty or comment lines, and the
+// on-screen-display lines only when the firmware label reads 3.6 or more), then "ZR4 Apply" and
+// "ZR4 Save". Uses the program-wide command-line table of channel 0.
 std::vector<std::string> TableDownloadLines(const clsQYModuleProperties& data, bool oldStyleBoard,
-                                            bool withOsd);
+                                            const QString& firmwareLabel);
 
 // The tables a download sends, in order: the slots whose file was found.
 std::vector<int> TablesToDownload(const TableSlotArray& tableSlots);

@@ -1,9 +1,8 @@
 #include "shell/ProjectSlots.h"
 
-#include "engine/ParseReply.h"
-#include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "platform/AnsiFile.h"
+#include "shell/ConnectionFile.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -32,25 +31,10 @@ void LoadTableFile(TableSlot& slot) {
         throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
                       error.toStdString());
 
-    const FieldSplitter fields(FromAnsi(bytes).toStdString(), "\r\n");
     slot.TableData = std::make_unique<clsQYModuleProperties>();
-    bool& oldSequencesSeen = ProgramState().OldSequencesSeen;
-    oldSequencesSeen = false;
-    try {
-        for (const std::string& field : fields.Fields()) {
-            try {
-                ParseReply(field, *slot.TableData);
-            } catch (const ZrError& e) {
-                if (e.number() != ErrInvalidLine)
-                    throw;
-            }
-        }
-    } catch (...) {
-        oldSequencesSeen = false;
-        throw;
-    }
-    slot.BoardStyle = oldSequencesSeen ? 1 : 0;
-    oldSequencesSeen = false;
+    const ConnectionFileRead read = ParseConnectionText(FromAnsi(bytes).toStdString(), *slot.TableData,
+                                                        [](const ZrError&) { return true; });
+    slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
 }
 
 void RefreshTableSlot(TableSlot& slot) {

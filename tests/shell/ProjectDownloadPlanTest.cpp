@@ -147,18 +147,10 @@ TEST_F(ProjectDownloadPlanTest, MatchingStylesSayNothing) {
     EXPECT_FALSE(r.stop);
 }
 
-TEST_F(ProjectDownloadPlanTest, FirmwareBelow36HasNoOnScreenDisplay) {
-    EXPECT_TRUE(FirmwareBelowOsd("3.12"));
-    EXPECT_TRUE(FirmwareBelowOsd("3.5"));
-    EXPECT_TRUE(FirmwareBelowOsd(""));
-    EXPECT_FALSE(FirmwareBelowOsd("3.6"));
-    EXPECT_FALSE(FirmwareBelowOsd("6.13"));
-}
-
 TEST_F(ProjectDownloadPlanTest, TableLinesSkipCommentsAndEndWithApplyAndSave) {
     const clsQYModuleProperties m = ValidTable();
-    const std::vector<std::string> with = TableDownloadLines(m, false, true);
-    const std::vector<std::string> without = TableDownloadLines(m, false, false);
+    const std::vector<std::string> with = TableDownloadLines(m, false, "3.6");
+    const std::vector<std::string> without = TableDownloadLines(m, false, "3.12");
     ASSERT_GE(with.size(), 3u);
     EXPECT_EQ(with[with.size() - 2], "ZR4 Apply");
     EXPECT_EQ(with.back(), "ZR4 Save");
@@ -173,7 +165,7 @@ TEST_F(ProjectDownloadPlanTest, TableLinesSkipCommentsAndEndWithApplyAndSave) {
         EXPECT_NE(line.rfind("ZR4 OSD", 0), 0u) << line;
 
     // The old style sends the older sequence words.
-    const std::vector<std::string> old = TableDownloadLines(m, true, true);
+    const std::vector<std::string> old = TableDownloadLines(m, true, "6.13");
     EXPECT_TRUE(std::any_of(old.begin(), old.end(),
                             [](const std::string& l) { return l.rfind("ZR4 BLPU=", 0) == 0; }));
     EXPECT_FALSE(std::any_of(with.begin(), with.end(),

@@ -1,7 +1,7 @@
 #include "ProjectTestSupport.h"
 
-#include "engine/GenerateCommands.h"
 #include "platform/AnsiFile.h"
+#include "shell/ConnectionFile.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -32,13 +32,7 @@ clsQYModuleProperties ValidTable() {
 }
 
 void WriteConfigFile(const QString& path, const clsQYModuleProperties& module, bool oldStyle) {
-    GenerateCommands(0, module, oldStyle);
-    std::vector<std::string> lines{"//Connection=" + module.Connection()};
-    for (const std::string& line : CommandLines()[0])
-        if (!line.empty())
-            lines.push_back(line);
-    lines.emplace_back("");
-    WriteLines(path, lines);
+    WriteConnectionFileTo(path, module, oldStyle);
 }
 
 void WriteLines(const QString& path, const std::vector<std::string>& lines) {
