@@ -122,13 +122,17 @@ bool ProjectTree::OwnDrag(const QMimeData* data) const {
            data->data(MimeType()).startsWith(QByteArray::number(reinterpret_cast<quintptr>(form_)) + ' ');
 }
 
-void ProjectTree::startDrag(Qt::DropActions) {
-    const QString key = form_->tvProject_OLEStartDrag();
+QMimeData* ProjectTree::DragData(const frmZR4project* form, const QString& key) {
     auto* data = new QMimeData;
     data->setText(key);
-    data->setData(MimeType(), QByteArray::number(reinterpret_cast<quintptr>(form_)) + ' ' + key.toUtf8());
+    data->setData(MimeType(), QByteArray::number(reinterpret_cast<quintptr>(form)) + ' ' + key.toUtf8());
+    return data;
+}
+
+void ProjectTree::startDrag(Qt::DropActions) {
+    const QString key = form_->tvProject_OLEStartDrag();
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(DragData(form_, key));
     drag->exec(Qt::MoveAction);
     form_->DragEnded();
 }
@@ -515,6 +519,8 @@ void frmZR4project::RefreshTree() {
         ~Done() { flag = false; }
     } done{m_Rebuilding};
 
+    // The user's place in the tree survives the rebuild.
+    const QString selected = KeyOf(tvProject->currentItem());
     tvProject->clear();
     auto* root = new QTreeWidgetItem(tvProject, QStringList("ZR4 Tables"));
     root->setData(0, Qt::UserRole, kRootKey);
@@ -530,6 +536,8 @@ void frmZR4project::RefreshTree() {
         node->setExpanded(s.Expanded);
     }
     root->setExpanded(true);
+    if (QTreeWidgetItem* again = selected.isEmpty() ? nullptr : Node(selected))
+        tvProject->setCurrentItem(again);
 }
 
 void frmZR4project::AddTableDetails(int NKey) {

@@ -18,6 +18,7 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QMimeData;
 class QRadioButton;
 
 namespace zr4 {
@@ -38,6 +39,8 @@ class ProjectTree : public QTreeWidget {
     // The drag format: the project that started the drag and the dragged node's key. Only a
     // drag that this tree started is ever accepted.
     static QString MimeType();
+    // The data of a drag of the node with that key, started in the tree of `form`.
+    static QMimeData* DragData(const frmZR4project* form, const QString& key);
 
   protected:
     void startDrag(Qt::DropActions supportedActions) override;
