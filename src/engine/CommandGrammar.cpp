@@ -12,7 +12,9 @@ void RaiseInvalidLine(std::string_view line) {
 }
 
 namespace {
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+    return c == ' ' || c == '\t';
+}
 } // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
@@ -65,7 +67,9 @@ std::string MakeCommandLine(std::string_view word, const std::vector<std::string
     return line;
 }
 
-bool IsSwitch(std::string_view value) { return value == "1" || value == "0"; }
+bool IsSwitch(std::string_view value) {
+    return value == "1" || value == "0";
+}
 
 bool IsKeyword(std::string_view value, std::initializer_list<std::string_view> keywords) {
     std::string upper = ToUpper(value);
@@ -82,9 +86,13 @@ float ToSingle(double value) {
     return static_cast<float>(value);
 }
 
-float SingleOf(std::string_view text) { return ToSingle(CDbl(text)); }
+float SingleOf(std::string_view text) {
+    return ToSingle(CDbl(text));
+}
 
-double CommandFields::Number(int k) const { return CDbl((*this)[k]); }
+double CommandFields::Number(int k) const {
+    return CDbl((*this)[k]);
+}
 
 void CommandFields::NeedNumeric(int k) const {
     if (!IsNumeric((*this)[k]))

@@ -39,11 +39,12 @@ float ToSingle(double value);
 // The values of one tokenized command line, numbered from 1 (value k is word k + 1), with the
 // checks that refuse the line. Holds references: lives only during one ParseReply call.
 class CommandFields {
-public:
-    CommandFields(std::string_view line, const std::vector<std::string>& words) : line_(line), words_(words) {}
+  public:
+    CommandFields(std::string_view line, const std::vector<std::string>& words)
+        : line_(line), words_(words) {}
 
     int Count() const { return static_cast<int>(words_.size()) - 2; }
-    const std::string& operator[](int k) const { return words_[static_cast<std::size_t>(k) + 1]; }
+    const std::string& operator[](int k) const { return words_.at(static_cast<std::size_t>(k) + 1); }
     // The strict number of a value that has passed its numeric check.
     double Number(int k) const;
     std::string_view Line() const { return line_; }
@@ -67,7 +68,7 @@ public:
             Refuse();
     }
 
-private:
+  private:
     std::string_view line_;
     const std::vector<std::string>& words_;
 };

@@ -26,7 +26,7 @@ CommandLineRow& Row(int channel) {
 
 // Fills a row from line 0 onward, never beyond its last line.
 class RowWriter {
-public:
+  public:
     explicit RowWriter(CommandLineRow& row) : row_(row) {}
     void Add(std::string line) {
         if (next_ >= row_.size())
@@ -34,14 +34,16 @@ public:
         row_[next_++] = std::move(line);
     }
 
-private:
+  private:
     CommandLineRow& row_;
     std::size_t next_ = 0;
 };
 
 } // namespace
 
-void ClearCommandLines(int channel) { Row(channel).fill(std::string()); }
+void ClearCommandLines(int channel) {
+    Row(channel).fill(std::string());
+}
 
 void GenerateCommands(int channel, const clsQYModuleProperties& m, bool oldStyle) {
     ClearCommandLines(channel);

@@ -8,7 +8,9 @@ namespace zr4 {
 
 namespace {
 
-bool IsInterlaced(const std::string& scanType) { return scanType.find("INT") != std::string::npos; }
+bool IsInterlaced(const std::string& scanType) {
+    return scanType.find("INT") != std::string::npos;
+}
 
 std::string Word(std::string_view stem, std::string_view letter) {
     std::string w(stem);
@@ -21,8 +23,8 @@ std::string Word(std::string_view stem, std::string_view letter) {
 std::string BuildADCCommand(const clsQYModuleProperties& m, std::string_view letter) {
     return MakeCommandLine(Word("ADC", letter),
                            {m.InputType(0), m.InputADCSync(0), m.InputClampPlacement(0), m.InputClampWidth(0),
-                            m.InputADCROffset(0), m.InputADCGOffset(0), m.InputADCBOffset(0), m.InputADCRGain(0),
-                            m.InputADCGGain(0), m.InputADCBGain(0), m.InputOddOffset(0)});
+                            m.InputADCROffset(0), m.InputADCGOffset(0), m.InputADCBOffset(0),
+                            m.InputADCRGain(0), m.InputADCGGain(0), m.InputADCBGain(0), m.InputOddOffset(0)});
 }
 
 std::string BuildDVICommand(const clsQYModuleProperties& m, std::string_view letter) {
@@ -56,14 +58,16 @@ std::string BuildICACommand(const clsQYModuleProperties& m, int channel, std::st
     return MakeCommandLine(Word("IC", letter),
                            {m.InputHActive(i), m.InputHTotal(i), NumText(hStart), m.InputHPulseWidth(i),
                             m.InputLineTime(i), m.InputVActive(i), m.InputVTotal(i), NumTextSingle(vStart),
-                            m.InputVPulseWidth(i), m.InputHPolarity(i), m.InputVPolarity(i), m.InputSource(i)});
+                            m.InputVPulseWidth(i), m.InputHPolarity(i), m.InputVPolarity(i),
+                            m.InputSource(i)});
 }
 
 std::string BuildRGBCommand(const clsQYModuleProperties& m, int channel, std::string_view letter) {
     const int i = channel * 2;
     return MakeCommandLine(Word("RGB", letter),
-                           {m.AdjRBlack(i), m.AdjGBlack(i), m.AdjBBlack(i), m.AdjRContrast(i), m.AdjGContrast(i),
-                            m.AdjBContrast(i), m.AdjRBrightness(i), m.AdjGBrightness(i), m.AdjBBrightness(i)});
+                           {m.AdjRBlack(i), m.AdjGBlack(i), m.AdjBBlack(i), m.AdjRContrast(i),
+                            m.AdjGContrast(i), m.AdjBContrast(i), m.AdjRBrightness(i), m.AdjGBrightness(i),
+                            m.AdjBBrightness(i)});
 }
 
 std::string BuildNVMCommand(const clsQYModuleProperties& m, int channel, std::string_view letter) {
@@ -73,7 +77,8 @@ std::string BuildNVMCommand(const clsQYModuleProperties& m, int channel, std::st
 
 std::string BuildADJCommand(const clsQYModuleProperties& m, int channel, std::string_view letter) {
     const int i = channel * 2;
-    return MakeCommandLine(Word("ADJ", letter), {m.AdjHAlign(i), m.AdjVAlign(i), m.AdjVSize(i), m.AdjADCPhase(i)});
+    return MakeCommandLine(Word("ADJ", letter),
+                           {m.AdjHAlign(i), m.AdjVAlign(i), m.AdjVSize(i), m.AdjADCPhase(i)});
 }
 
 void ConvertInterlacedBackPorch(clsQYModuleProperties& m, int index) {

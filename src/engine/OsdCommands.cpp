@@ -46,10 +46,10 @@ bool IsPrintableOsdText(std::string_view text) {
 std::string BuildOSDOptCommand(const clsQYModuleProperties& m, int c, int message) {
     const int k = c * 3 + message - 1;
     return MakeCommandLine("OSDOpt" + std::to_string(message),
-                           {m.OSDFlipHorizontal(c), m.OSDFlipVertical(c), m.OSDLeft(k), m.OSDTop(k), m.OSDScale(k),
-                            m.OSDForegroundRed(k), m.OSDForegroundGreen(k), m.OSDForegroundBlue(k),
-                            m.OSDBackgroundRed(k), m.OSDBackgroundGreen(k), m.OSDBackgroundBlue(k),
-                            m.OSDEnabled(c)});
+                           {m.OSDFlipHorizontal(c), m.OSDFlipVertical(c), m.OSDLeft(k), m.OSDTop(k),
+                            m.OSDScale(k), m.OSDForegroundRed(k), m.OSDForegroundGreen(k),
+                            m.OSDForegroundBlue(k), m.OSDBackgroundRed(k), m.OSDBackgroundGreen(k),
+                            m.OSDBackgroundBlue(k), m.OSDEnabled(c)});
 }
 
 std::string BuildOSDTextCommand(const clsQYModuleProperties& m, int c, int message, int textLine) {

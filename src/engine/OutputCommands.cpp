@@ -14,19 +14,21 @@ std::string BuildOTIMECommand(const clsQYModuleProperties& m, int c) {
         std::int16_t active = CIntText(m.OutputVActive(c));
         float porch = SingleOf(m.OutputVBackPorch(c));
         float sync = SingleOf(m.OutputVPulseWidth(c));
-        vStart = ToSingle(FrameToFieldBackPorch(total, active, porch, sync) + Val(m.OutputVPulseWidth(c)) + 1);
+        vStart =
+            ToSingle(FrameToFieldBackPorch(total, active, porch, sync) + Val(m.OutputVPulseWidth(c)) + 1);
     } else {
         vStart = ToSingle(Val(m.OutputVBackPorch(c)) + Val(m.OutputVPulseWidth(c)) + 1);
     }
-    return MakeCommandLine("OTIME", {m.OutputHActive(c), m.OutputHTotal(c), NumText(hStart), m.OutputHPulseWidth(c),
-                                     m.OutputVActive(c), m.OutputVTotal(c), NumTextSingle(vStart),
-                                     m.OutputVPulseWidth(c), m.OutputHPolarity(c), m.OutputVPolarity(c),
-                                     m.OutputDCSEnabled(c), m.OutputScanType(c)});
+    return MakeCommandLine("OTIME", {m.OutputHActive(c), m.OutputHTotal(c), NumText(hStart),
+                                     m.OutputHPulseWidth(c), m.OutputVActive(c), m.OutputVTotal(c),
+                                     NumTextSingle(vStart), m.OutputVPulseWidth(c), m.OutputHPolarity(c),
+                                     m.OutputVPolarity(c), m.OutputDCSEnabled(c), m.OutputScanType(c)});
 }
 
 std::string BuildOCSYNCCommand(const clsQYModuleProperties& m, int c) {
-    return MakeCommandLine("OCSYNC", {m.OutputSyncFormat(c), m.OutputEQPulsesBefore(c), m.OutputEQPulsesAfter(c),
-                                      m.OutputEQPulseWidth(c), m.OutputFSPulseWidth(c)});
+    return MakeCommandLine("OCSYNC",
+                           {m.OutputSyncFormat(c), m.OutputEQPulsesBefore(c), m.OutputEQPulsesAfter(c),
+                            m.OutputEQPulseWidth(c), m.OutputFSPulseWidth(c)});
 }
 
 std::string BuildOSYNCCommand(const clsQYModuleProperties& m, int c) {

@@ -105,7 +105,9 @@ void ParseCTRST(const CommandFields& f, clsQYModuleProperties& m) {
 
 namespace {
 
-bool IsBrightnessStep(const std::string& value) { return value == "1" || value == "2" || value == "4"; }
+bool IsBrightnessStep(const std::string& value) {
+    return value == "1" || value == "2" || value == "4";
+}
 
 // The input device and the step follow the default flag (and its value when it is set). The
 // device is read when present; the step only when it is the line's last field at its place.

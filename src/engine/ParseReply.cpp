@@ -27,7 +27,8 @@ void ParseConnectionLine(const std::vector<std::string>& words, clsQYModulePrope
         m.Connection(value);
 }
 
-void ParseModuleComment(std::string_view line, const std::vector<std::string>& words, clsQYModuleProperties& m) {
+void ParseModuleComment(std::string_view line, const std::vector<std::string>& words,
+                        clsQYModuleProperties& m) {
     std::string key = ToUpper(words[1]);
     if (key == "HORIZSYNCWIDTHA" && IsNumeric(words[2]))
         m.InputHPulseWidth(0, words[2]);
@@ -49,7 +50,8 @@ void ParseModuleComment(std::string_view line, const std::vector<std::string>& w
         m.AOIPictureFile(1, RestOfLine(line));
 }
 
-void ParseCommentLine(std::string_view line, const std::vector<std::string>& words, clsQYModuleProperties& m) {
+void ParseCommentLine(std::string_view line, const std::vector<std::string>& words,
+                      clsQYModuleProperties& m) {
     if (ToUpper(std::string_view(words[0]).substr(0, 13)) == "//CONNECTION=") {
         ParseConnectionLine(words, m);
         return;

@@ -76,8 +76,8 @@ std::vector<std::string> BuildSequenceCommands(const clsQYModuleProperties& m, i
     int n = 0;
     while (n < 12 && !SequenceAction(m, sequence, channel * 12 + n).empty()) {
         const int i = channel * 12 + n;
-        lines.push_back(MakeCommandLine(word, {std::to_string(n + 1), SequenceAction(m, sequence, i),
-                                               SequenceParam(m, sequence, i)}));
+        lines.push_back(MakeCommandLine(
+            word, {std::to_string(n + 1), SequenceAction(m, sequence, i), SequenceParam(m, sequence, i)}));
         ++n;
     }
     if (n < 12)
@@ -88,9 +88,9 @@ std::vector<std::string> BuildSequenceCommands(const clsQYModuleProperties& m, i
 namespace {
 
 constexpr std::array<std::string_view, 24> kActions = {
-    "DELAY",     "CLEAR",     "VIDEO",     "UUTPOWER",  "BLPOWER",   "BLONOFF", "DISCRETE0", "DISCRETE1",
+    "DELAY",     "CLEAR",     "VIDEO",     "UUTPOWER",  "BLPOWER",   "BLONOFF",   "DISCRETE0", "DISCRETE1",
     "DISCRETE2", "DISCRETE3", "DISCRETE4", "DISCRETE5", "DISCRETE6", "DISCRETE7", "DISCRETES", "OSD1",
-    "OSD2",      "OSD3",      "FIELD",     "PS0",       "PS1",       "PS2",     "PS3",       "PSS"};
+    "OSD2",      "OSD3",      "FIELD",     "PS0",       "PS1",       "PS2",       "PS3",       "PSS"};
 
 bool IsAction(const std::string& upper) {
     for (std::string_view a : kActions)

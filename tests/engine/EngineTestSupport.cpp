@@ -28,8 +28,9 @@ const std::vector<Element>& Elements() {
             } else {
                 for (int i = 0; i < p.size1; ++i)
                     for (int j = 0; j < p.size2; ++j)
-                        v.push_back({p.name, i, j,
-                                     std::string(p.name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")"});
+                        v.push_back(
+                            {p.name, i, j,
+                             std::string(p.name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")"});
             }
         }
         return v;

@@ -1,8 +1,8 @@
 // The input words read back into channel 0: accepted forms, refusals and the stores a refused
 // line keeps; and the line builders with their computed start positions.
 
-#include "engine/EngineTestSupport.h"
 #include "engine/InputCommands.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/ParseReply.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,11 @@ void InterlacedInputB(clsQYModuleProperties& m) {
 } // namespace
 
 TEST(InputCommands, ICA) {
-    Changes vga = {{"InputHActive(0)", "640"},   {"InputHTotal(0)", "800"},       {"InputHPulseWidth(0)", "96"},
-                   {"InputHBackPorch(0)", "48"}, {"InputLineTime(0)", "31.778"},  {"InputVActive(0)", "480"},
-                   {"InputVTotal(0)", "525"},    {"InputVPulseWidth(0)", "2"},    {"InputVBackPorchOddRead(0)", "33"},
-                   {"InputVBackPorchOdd(0)", "33"}, {"InputHPolarity(0)", "0"},   {"InputVPolarity(0)", "0"}};
+    Changes vga = {
+        {"InputHActive(0)", "640"},      {"InputHTotal(0)", "800"},      {"InputHPulseWidth(0)", "96"},
+        {"InputHBackPorch(0)", "48"},    {"InputLineTime(0)", "31.778"}, {"InputVActive(0)", "480"},
+        {"InputVTotal(0)", "525"},       {"InputVPulseWidth(0)", "2"},   {"InputVBackPorchOddRead(0)", "33"},
+        {"InputVBackPorchOdd(0)", "33"}, {"InputHPolarity(0)", "0"},     {"InputVPolarity(0)", "0"}};
     Changes dvi = vga;
     dvi["InputSource(0)"] = "DVI";
     Changes video = vga;
@@ -60,10 +61,11 @@ TEST(InputCommands, ICA) {
 }
 
 TEST(InputCommands, ADCA) {
-    Changes ten = {{"InputType(0)", "INT_STATIC"}, {"InputADCSync(0)", "ACS"},    {"InputClampPlacement(0)", "2"},
-                   {"InputClampWidth(0)", "8"},    {"InputADCROffset(0)", "10"},  {"InputADCGOffset(0)", "11"},
-                   {"InputADCBOffset(0)", "12"},   {"InputADCRGain(0)", "20"},    {"InputADCGGain(0)", "21"},
-                   {"InputADCBGain(0)", "22"}};
+    Changes ten = {{"InputType(0)", "INT_STATIC"},  {"InputADCSync(0)", "ACS"},
+                   {"InputClampPlacement(0)", "2"}, {"InputClampWidth(0)", "8"},
+                   {"InputADCROffset(0)", "10"},    {"InputADCGOffset(0)", "11"},
+                   {"InputADCBOffset(0)", "12"},    {"InputADCRGain(0)", "20"},
+                   {"InputADCGGain(0)", "21"},      {"InputADCBGain(0)", "22"}};
     // A new module's vertical timing is all zero: the interlace conversion adds nothing.
     Changes eleven = ten;
     eleven.insert({{"InputOddOffset(0)", "-1"}, {"InputVBackPorchEven(0)", "1"}});
@@ -101,20 +103,21 @@ TEST(InputCommands, InterlacedRoundTripThroughICAAndADCA) {
 
 TEST(InputCommands, DVIAndDVIB) {
     RunParseCases({
-        {"ZR4 DVIA=1 0 1", false, {{"DVIClockEdge(0)", "1"}, {"DVIDEPolarity(0)", "0"}, {"DVIUseDE(0)", "1"}}},
+        {"ZR4 DVIA=1 0 1",
+         false,
+         {{"DVIClockEdge(0)", "1"}, {"DVIDEPolarity(0)", "0"}, {"DVIUseDE(0)", "1"}}},
         {"ZR4 DVIA=1 1 1 int",
          false,
          {{"DVIClockEdge(0)", "1"}, {"DVIUseDE(0)", "1"}, {"InputType(0)", "INT"}}},
         {"ZR4 DVIA=1 1 1 INTERLACED", true, {{"DVIClockEdge(0)", "1"}, {"DVIUseDE(0)", "1"}}},
         {"ZR4 DVIA=1 1", true, {}},
         {"ZR4 DVIA=1 1 2", true, {}},
-        {"ZR4 DVIB=1 0 1 PROG", false, {{"DVIClockEdge(1)", "1"}, {"DVIDEPolarity(1)", "0"}, {"DVIUseDE(1)", "1"}}},
+        {"ZR4 DVIB=1 0 1 PROG",
+         false,
+         {{"DVIClockEdge(1)", "1"}, {"DVIDEPolarity(1)", "0"}, {"DVIUseDE(1)", "1"}}},
     });
     // Input B's own back porch is converted when input B is interlaced, even without a type.
-    RunParseCases({{"ZR4 DVIB=0 1 0",
-                    false,
-                    {{"InputVBackPorchOdd(1)", "33"}}}},
-                  InterlacedInputB);
+    RunParseCases({{"ZR4 DVIB=0 1 0", false, {{"InputVBackPorchOdd(1)", "33"}}}}, InterlacedInputB);
 }
 
 TEST(InputCommands, VIDAAndVIDB) {
@@ -165,13 +168,19 @@ TEST(InputCommands, RGBANVMAADJA) {
     });
 }
 
-TEST(InputCommands, InterlaceConversionFailsOnATextThatIsNoNumber) {
+TEST(InputCommands, ConversionAndPropertyErrorsReachTheCaller) {
     clsQYModuleProperties m;
     m.InputVTotal(0, "abc");
     EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 DVIA=0 0 0 INT", m); }), ErrTypeMismatch);
     EXPECT_EQ(m.InputType(0), "INT"); // stored before the conversion
     m.InputVTotal(0, "40000");
     EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 VIDA=INT 0", m); }), ErrOverflow);
+    // Errors of the module's own properties reach the caller unchanged.
+    clsQYModuleProperties o;
+    o.InputVBackPorchOdd(0, "");
+    EXPECT_EQ(ErrorOf([&] { ParseReply("ZR4 ADCA=PROG DSS 1 4 0 0 0 0 0 0 2", o); }), ErrTypeMismatch);
+    EXPECT_EQ(o.InputOddOffset(0), "2");
+    EXPECT_EQ(o.InputVBackPorchEven(0), "0");
     clsQYModuleProperties g;
     g.InputType(0, "INT");
     g.InputVActive(0, "");
@@ -184,8 +193,8 @@ TEST(InputCommands, BuildersReadInputAOfChannelZeroOrTheGivenChannel) {
     m.VideoStandard(0, "PAL");
     m.VideoStandard(2, "SECAM");
     m.InputHActive(2, "720");
-    m.InputHPulseWidth(2, "junk");   // reads as 0 in the start sum
-    m.InputHBackPorch(2, "60px");    // reads its leading number
+    m.InputHPulseWidth(2, "junk"); // reads as 0 in the start sum
+    m.InputHBackPorch(2, "60px");  // reads its leading number
     m.AdjHAlign(2, "7");
     // The converter builders read index 0 whatever the letter.
     EXPECT_EQ(BuildVideoCommand(m, "I"), "ZR4 VIDI=PROG 1 COMPOSITE1 PAL 128 1.063 1.0 0 0");

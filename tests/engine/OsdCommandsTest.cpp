@@ -1,8 +1,8 @@
 // On-screen-display options and text lines: texts keep their blanks both ways, and a text the
 // board could not take as one line is refused by the parser and never generated.
 
-#include "engine/EngineTestSupport.h"
 #include "engine/OsdCommands.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/ParseReply.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,10 @@ using namespace zr4;
 using namespace zr4::test;
 
 TEST(OsdCommands, OptionsLines) {
-    Changes message2 = {{"OSDFlipVertical(0)", "1"},     {"OSDLeft(1)", "10"},          {"OSDTop(1)", "20"},
-                        {"OSDScale(1)", "4"},            {"OSDForegroundGreen(1)", "0"}, {"OSDBackgroundRed(1)", "7"},
-                        {"OSDBackgroundBlue(1)", "9"}};
+    Changes message2 = {
+        {"OSDFlipVertical(0)", "1"},  {"OSDLeft(1)", "10"},           {"OSDTop(1)", "20"},
+        {"OSDScale(1)", "4"},         {"OSDForegroundGreen(1)", "0"}, {"OSDBackgroundRed(1)", "7"},
+        {"OSDBackgroundBlue(1)", "9"}};
     Changes enabled = message2;
     enabled["OSDEnabled(0)"] = "1";
     RunParseCases({
@@ -45,7 +46,7 @@ TEST(OsdCommands, TextLines) {
         {"ZR4 OSD1=1 Hello", false, {{"OSD1Message(0)", "Hello"}}},
         {"zr4 osd2=2 Hello", false, {{"OSD2Message(1)", "Hello"}}},
         {"ZR4 OSD3=3   A  B ", false, {{"OSD3Message(2)", "  A  B "}}}, // the second blank is the text's
-        {"ZR4 OSD1=\t 2\tx\ty", true, {}},                            // a tab inside the text
+        {"ZR4 OSD1=\t 2\tx\ty", true, {}},                              // a tab inside the text
         {"ZR4 OSD1=\t 2\tx y", false, {{"OSD1Message(1)", "x y"}}},     // a tab as the separator is fine
         {"ZR4 OSD1=2 a=b", false, {{"OSD1Message(1)", "a=b"}}},
         {"ZR4 OSD1=1", true, {}},
@@ -53,12 +54,13 @@ TEST(OsdCommands, TextLines) {
         {"ZR4 OSD3=0 Hello", true, {}},
         {"ZR4 OSD3=first Hello", true, {}},
         {"ZR4 OSD2=2.5 Hello", false, {{"OSD2Message(2)", "Hello"}}}, // 1.5 rounds to the even index 2
-        {"ZR4 OSD2=1.5 Hello", false, {{"OSD2Message(0)", "Hello"}}},  // 0.5 rounds to 0
+        {"ZR4 OSD2=1.5 Hello", false, {{"OSD2Message(0)", "Hello"}}}, // 0.5 rounds to 0
         {"ZR4 OSD1=1 Caf\xe9", true, {}},
         {"ZR4 OSD1=1 bell\x07", true, {}},
         {"ZR4 OSD1=1 a\x11", true, {}},
         {"ZR4 OSD1=1 a\rZR4 SAVE=1", true, {}},
-        {"ZR4 OSD1=1 ~ !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}", false,
+        {"ZR4 OSD1=1 ~ !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}",
+         false,
          {{"OSD1Message(0)", "~ !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}"}}},
     });
     // A line ending in its separator stores the empty text.

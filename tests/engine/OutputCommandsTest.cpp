@@ -1,8 +1,8 @@
 // The output words: accepted forms, refusals and partial stores of OTIME, OCSYNC, OSYNC, OFORM
 // and SCPA, and the start positions and interlace conversion of the OTIME line.
 
-#include "engine/EngineTestSupport.h"
 #include "engine/OutputCommands.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/ParseReply.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,11 @@ using namespace zr4;
 using namespace zr4::test;
 
 TEST(OutputCommands, OTIME) {
-    Changes ten = {{"OutputHActive(0)", "640"},    {"OutputHTotal(0)", "800"},    {"OutputHPulseWidth(0)", "96"},
-                   {"OutputHBackPorch(0)", "48"},  {"OutputVActive(0)", "480"},   {"OutputVTotal(0)", "525"},
-                   {"OutputVPulseWidth(0)", "3"},  {"OutputVBackPorch(0)", "10"}, {"OutputHPolarity(0)", "0"},
-                   {"OutputVPolarity(0)", "0"}};
+    Changes ten = {{"OutputHActive(0)", "640"},    {"OutputHTotal(0)", "800"},
+                   {"OutputHPulseWidth(0)", "96"}, {"OutputHBackPorch(0)", "48"},
+                   {"OutputVActive(0)", "480"},    {"OutputVTotal(0)", "525"},
+                   {"OutputVPulseWidth(0)", "3"},  {"OutputVBackPorch(0)", "10"},
+                   {"OutputHPolarity(0)", "0"},    {"OutputVPolarity(0)", "0"}};
     Changes progressive = ten;
     progressive["OutputDCSEnabled(0)"] = "1";
     // Interlaced: the field back porch 10 becomes the frame value 33, and the scan type is kept
@@ -115,15 +116,15 @@ TEST(OutputCommands, OFORM) {
     RunParseCases({
         {"ZR4 OFORM=parallel 1 1", false, three},
         {"ZR4 OFORM=LVDS 1 1", true, lvds}, // the mapping is required for LVDS, after three stores
-        {"ZR4 OFORM=lvds 1 1 -1", false, [&] {
+        {"ZR4 OFORM=lvds 1 1 -1", false,
+         [&] {
              Changes c = lvds;
              c["OutputLVDSMapping(0)"] = "-1";
              return c;
          }()},
         {"ZR4 OFORM=LVDS 1 1 8", true, lvds},
         {"ZR4 OFORM=LVDS 1 1 x", true, lvds},
-        {"ZR4 OFORM=LVDS 1 1 7 1 5 1",
-         false,
+        {"ZR4 OFORM=LVDS 1 1 7 1 5 1", false,
          [&] {
              Changes c = lvds;
              c.insert({{"OutputLVDSMapping(0)", "7"},

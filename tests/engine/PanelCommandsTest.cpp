@@ -1,7 +1,7 @@
 // Video-lost, contrast and brightness lines: both directions, and what a refused line keeps.
 
-#include "engine/EngineTestSupport.h"
 #include "engine/PanelCommands.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/ParseReply.h"
 
 #include <gtest/gtest.h>
@@ -40,22 +40,28 @@ TEST(PanelCommands, CTRST) {
     RunParseCases({
         {"ZR4 CTRST=digital 2 10 20 1 16 1", false, digital},
         {"ZR4 CTRST=DIGITAL 2 10 20 1 17 1", true, {{"ContrastTable(0)", "2"}}}, // table 2 has 16 steps
-        {"ZR4 CTRST=DIGITAL 3 10 20 1 32", false, [] {
-             return Changes{{"ContrastControl(0)", "DIGITAL"}, {"ContrastTable(0)", "3"}, {"ContrastIAccel(0)", "10"},
-                            {"ContrastFAccel(0)", "20"},        {"ContrastDefaultUsed(0)", "1"},
-                            {"ContrastDefaultValue(0)", "32"}};
+        {"ZR4 CTRST=DIGITAL 3 10 20 1 32", false,
+         [] {
+             return Changes{{"ContrastControl(0)", "DIGITAL"}, {"ContrastTable(0)", "3"},
+                            {"ContrastIAccel(0)", "10"},       {"ContrastFAccel(0)", "20"},
+                            {"ContrastDefaultUsed(0)", "1"},   {"ContrastDefaultValue(0)", "32"}};
          }()},
         {"ZR4 CTRST=DIGITAL 3 10 20 1 0", true, {{"ContrastTable(0)", "3"}}},
         {"ZR4 CTRST=DIGITAL 3 10 20 1 5 2", true, {{"ContrastTable(0)", "3"}}},
         // The input device is read only as the last field at its place.
-        {"ZR4 CTRST=DIGITAL 3 10 20 1 5 1 0", false, [] {
-             return Changes{{"ContrastControl(0)", "DIGITAL"}, {"ContrastTable(0)", "3"}, {"ContrastIAccel(0)", "10"},
-                            {"ContrastFAccel(0)", "20"},        {"ContrastDefaultUsed(0)", "1"},
-                            {"ContrastDefaultValue(0)", "5"}};
+        {"ZR4 CTRST=DIGITAL 3 10 20 1 5 1 0", false,
+         [] {
+             return Changes{{"ContrastControl(0)", "DIGITAL"}, {"ContrastTable(0)", "3"},
+                            {"ContrastIAccel(0)", "10"},       {"ContrastFAccel(0)", "20"},
+                            {"ContrastDefaultUsed(0)", "1"},   {"ContrastDefaultValue(0)", "5"}};
          }()},
-        {"ZR4 CTRST=DIGITAL 2 10 20 0 1", false, [] {
-             return Changes{{"ContrastControl(0)", "DIGITAL"}, {"ContrastTable(0)", "2"}, {"ContrastIAccel(0)", "10"},
-                            {"ContrastFAccel(0)", "20"},        {"ContrastDigitalControl(0)", "1"}};
+        {"ZR4 CTRST=DIGITAL 2 10 20 0 1", false,
+         [] {
+             return Changes{{"ContrastControl(0)", "DIGITAL"},
+                            {"ContrastTable(0)", "2"},
+                            {"ContrastIAccel(0)", "10"},
+                            {"ContrastFAccel(0)", "20"},
+                            {"ContrastDigitalControl(0)", "1"}};
          }()},
         {"ZR4 CTRST=DIGITAL 2 10 20 0 3", true, {{"ContrastTable(0)", "2"}}},
         {"ZR4 CTRST=DIGITAL 2 10 20", true, {{"ContrastTable(0)", "2"}}},
@@ -75,25 +81,33 @@ TEST(PanelCommands, BRGHT) {
     Changes devicePartial = delays;
     devicePartial["BrightnessDigitalControl(0)"] = "1";
     RunParseCases({
-        {"ZR4 BRGHT=DIGITAL 5 6 1 40", false, [&] {
+        {"ZR4 BRGHT=DIGITAL 5 6 1 40", false,
+         [&] {
              Changes c = delays;
-             c.insert({{"BrightnessControl(0)", "DIGITAL"}, {"BrightnessDefaultUsed(0)", "1"},
+             c.insert({{"BrightnessControl(0)", "DIGITAL"},
+                       {"BrightnessDefaultUsed(0)", "1"},
                        {"BrightnessDefaultValue(0)", "40"}});
              return c;
          }()},
-        {"ZR4 BRGHT=digital 5 6 1 40 1 2", false, [&] {
+        {"ZR4 BRGHT=digital 5 6 1 40 1 2", false,
+         [&] {
              Changes c = devicePartial;
-             c.insert({{"BrightnessControl(0)", "DIGITAL"}, {"BrightnessDefaultUsed(0)", "1"},
-                       {"BrightnessDefaultValue(0)", "40"}, {"BrightnessDigitalStep(0)", "2"}});
+             c.insert({{"BrightnessControl(0)", "DIGITAL"},
+                       {"BrightnessDefaultUsed(0)", "1"},
+                       {"BrightnessDefaultValue(0)", "40"},
+                       {"BrightnessDigitalStep(0)", "2"}});
              return c;
          }()},
-        {"ZR4 BRGHT=DIGITAL 5 6 1 40 1 2 4", false, [&] { // the step only as the last field
+        {"ZR4 BRGHT=DIGITAL 5 6 1 40 1 2 4", false,
+         [&] { // the step only as the last field
              Changes c = devicePartial;
-             c.insert({{"BrightnessControl(0)", "DIGITAL"}, {"BrightnessDefaultUsed(0)", "1"},
+             c.insert({{"BrightnessControl(0)", "DIGITAL"},
+                       {"BrightnessDefaultUsed(0)", "1"},
                        {"BrightnessDefaultValue(0)", "40"}});
              return c;
          }()},
-        {"ZR4 BRGHT=DIGITAL 5 6 0 1 4", false, [&] {
+        {"ZR4 BRGHT=DIGITAL 5 6 0 1 4", false,
+         [&] {
              Changes c = devicePartial;
              c.insert({{"BrightnessControl(0)", "DIGITAL"}, {"BrightnessDigitalStep(0)", "4"}});
              return c;
@@ -101,12 +115,14 @@ TEST(PanelCommands, BRGHT) {
         {"ZR4 BRGHT=DIGITAL 5 6 0 1 3", true, devicePartial},
         {"ZR4 BRGHT=DIGITAL 5 6 0 2", true, delays},
         {"ZR4 BRGHT=DIGITAL 5 6 2", true, delays},
-        {"ZR4 BRGHT=DIGITAL 5 6 1", true, [&] {
+        {"ZR4 BRGHT=DIGITAL 5 6 1", true,
+         [&] {
              Changes c = delays;
              c["BrightnessDefaultUsed(0)"] = "1";
              return c;
          }()},
-        {"ZR4 BRGHT=DIGITAL 5 6 1 40 1 3", true, [&] {
+        {"ZR4 BRGHT=DIGITAL 5 6 1 40 1 3", true,
+         [&] {
              Changes c = devicePartial;
              c["BrightnessDefaultUsed(0)"] = "1";
              return c;
@@ -124,7 +140,9 @@ TEST(PanelCommands, BRGHTRemoteKeepsTheDeviceAndStepItCarries) {
     RunParseCases({
         {"ZR4 BRGHT=REMOTE 0 1 2",
          false,
-         {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}, {"BrightnessDigitalStep(0)", "2"}}},
+         {{"BrightnessControl(0)", "REMOTE"},
+          {"BrightnessDigitalControl(0)", "1"},
+          {"BrightnessDigitalStep(0)", "2"}}},
         {"ZR4 BRGHT=remote 1 40 1 4",
          false,
          {{"BrightnessControl(0)", "REMOTE"},
@@ -132,13 +150,22 @@ TEST(PanelCommands, BRGHTRemoteKeepsTheDeviceAndStepItCarries) {
           {"BrightnessDefaultValue(0)", "40"},
           {"BrightnessDigitalControl(0)", "1"},
           {"BrightnessDigitalStep(0)", "4"}}},
-        {"ZR4 BRGHT=REMOTE 1 40", false, {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDefaultUsed(0)", "1"},
-                                           {"BrightnessDefaultValue(0)", "40"}}},
+        {"ZR4 BRGHT=REMOTE 1 40",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"},
+          {"BrightnessDefaultUsed(0)", "1"},
+          {"BrightnessDefaultValue(0)", "40"}}},
         {"ZR4 BRGHT=REMOTE 0", false, {{"BrightnessControl(0)", "REMOTE"}}},
-        {"ZR4 BRGHT=REMOTE 0 1", false, {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
-        {"ZR4 BRGHT=REMOTE 0 1 2 4", false, {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
+        {"ZR4 BRGHT=REMOTE 0 1",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
+        {"ZR4 BRGHT=REMOTE 0 1 2 4",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
         {"ZR4 BRGHT=REMOTE 0 1 3", true, {{"BrightnessDigitalControl(0)", "1"}}},
-        {"ZR4 BRGHT=REMOTE 1 40 2 1", true, {{"BrightnessDefaultUsed(0)", "1"}, {"BrightnessDefaultValue(0)", "40"}}},
+        {"ZR4 BRGHT=REMOTE 1 40 2 1",
+         true,
+         {{"BrightnessDefaultUsed(0)", "1"}, {"BrightnessDefaultValue(0)", "40"}}},
         {"ZR4 BRGHT=REMOTE 1 x", true, {{"BrightnessDefaultUsed(0)", "1"}}},
         {"ZR4 BRGHT=REMOTE 1", true, {{"BrightnessDefaultUsed(0)", "1"}}},
         {"ZR4 BRGHT=REMOTE 2", true, {}},

@@ -1,9 +1,9 @@
 // The parser frame: word splitting, empty and comment lines, the prefix, the dispatch, and the
 // words that only report (status and measurements) or change nothing.
 
+#include "engine/ParseReply.h"
 #include "engine/CommandGrammar.h"
 #include "engine/EngineTestSupport.h"
-#include "engine/ParseReply.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ TEST(CommandGrammar, SplitsWordsAtTheFirstEqualsAndRunsOfSeparators) {
     for (const auto& c : cases)
         EXPECT_EQ(SplitCommandLine(c.line), c.words) << '"' << c.line << '"';
 
-    for (const char* bad : {"ZR4  SAVE=1", "ZR4 SAVE =1", "ZR4 SA VE=1", "\tZR4 SAVE=1", "  ", "// a b",
-                            "ZR4 SAVE\t=1"})
+    for (const char* bad :
+         {"ZR4  SAVE=1", "ZR4 SAVE =1", "ZR4 SA VE=1", "\tZR4 SAVE=1", "  ", "// a b", "ZR4 SAVE\t=1"})
         EXPECT_EQ(ErrorOf([&] { SplitCommandLine(bad); }), ErrInvalidLine) << '"' << bad << '"';
 }
 
@@ -71,15 +71,21 @@ TEST(ParseReply, CommentLines) {
         {"//Connection=", false, {}},
         {"//Connection=&H10", false, {{"Connection", "&H10"}}},
         {"//Connection= 3 4", true, {}},
-        {"//ZR4 PictureA=C:\\My Pictures\\a  b.bmp  ", false, {{"AOIPictureFile(0)", "C:\\My Pictures\\a  b.bmp  "}}},
+        {"//ZR4 PictureA=C:\\My Pictures\\a  b.bmp  ",
+         false,
+         {{"AOIPictureFile(0)", "C:\\My Pictures\\a  b.bmp  "}}},
         {"//ZR4 pictureb=\t x", false, {{"AOIPictureFile(1)", "x"}}},
         {"//ZR4 PictureA=", false, {}},
         {"//ZR4 OutVesaStandard=640 x 480 @ 60Hz", false, {{"OutputVesaStandard(0)", "640 x 480 @ 60Hz"}}},
-        {"//ZR4 OUTVESASTANDARD=1600 X 1200 @ 60HZ", false, {{"OutputVesaStandard(0)", "1600 X 1200 @ 60HZ"}}},
+        {"//ZR4 OUTVESASTANDARD=1600 X 1200 @ 60HZ",
+         false,
+         {{"OutputVesaStandard(0)", "1600 X 1200 @ 60HZ"}}},
         {"//ZR4 OutVesaStandard=Custom", false, {}},
         {"//ZR4 OutVesaStandard=NTSC (for Video input)", false, {}},
         {"//ZR4 OutVesaStandard=720p60 ", false, {}},
-        {"//ZR4 InVesaStandardA=ntsc (for video input)", false, {{"InputVesaStandard(0)", "ntsc (for video input)"}}},
+        {"//ZR4 InVesaStandardA=ntsc (for video input)",
+         false,
+         {{"InputVesaStandard(0)", "ntsc (for video input)"}}},
         {"//ZR4 InVesaStandardB=720P60", false, {{"InputVesaStandard(1)", "720P60"}}},
         {"//ZR4 InVesaStandardA=Custom", false, {}},
         {"//ZR4 HorizSyncWidthA=44", false, {{"InputHPulseWidth(0)", "44"}}},
@@ -95,15 +101,16 @@ TEST(ParseReply, CommentLines) {
 }
 
 TEST(ParseReply, StatusAndMeasurementReplies) {
-    Changes status7 = {{"FWConfig(0)", "6"},  {"FWRev(0)", "1a"},     {"FPGARev(0)", "3"}, {"BoardID(0)", "2"},
-                       {"Table(0)", "9"},     {"BoardState(0)", "5"}, {"Adjusted(0)", "1"}};
+    Changes status7 = {{"FWConfig(0)", "6"}, {"FWRev(0)", "1a"},     {"FPGARev(0)", "3"}, {"BoardID(0)", "2"},
+                       {"Table(0)", "9"},    {"BoardState(0)", "5"}, {"Adjusted(0)", "1"}};
     Changes status11 = status7;
     status11.insert({{"Config1(0)", "A1"}, {"Config2(0)", "B2"}, {"Config3(0)", "C3"}, {"Config4(0)", "D4"}});
-    Changes meas2 = {{"MeasVTotal(0)", "525"},        {"MeasVSyncPulseWidth(0)", "3"}, {"MeasVPolarity(0)", "0"},
-                     {"MeasLineTime(0)", "31.778"},   {"MeasHSyncPulseWidth(0)", "96"}, {"MeasHPolarity(0)", "1"},
-                     {"MeasFrameRate(0)", "59.94"},   {"MeasPixelClock(0)", "25.175"}, {"MeasVactive(0)", "480"},
-                     {"MeasVActiveStart(0)", "36"},   {"MeasHActive(0)", "640"},        {"MeasHActiveStart(0)", "145"},
-                     {"MeasHorizontalTotal(0)", "800"}};
+    Changes meas2 = {
+        {"MeasVTotal(0)", "525"},         {"MeasVSyncPulseWidth(0)", "3"},  {"MeasVPolarity(0)", "0"},
+        {"MeasLineTime(0)", "31.778"},    {"MeasHSyncPulseWidth(0)", "96"}, {"MeasHPolarity(0)", "1"},
+        {"MeasFrameRate(0)", "59.94"},    {"MeasPixelClock(0)", "25.175"},  {"MeasVactive(0)", "480"},
+        {"MeasVActiveStart(0)", "36"},    {"MeasHActive(0)", "640"},        {"MeasHActiveStart(0)", "145"},
+        {"MeasHorizontalTotal(0)", "800"}};
     Changes meas2scan = meas2;
     meas2scan["MeasScanType(0)"] = "INT";
     RunParseCases({

@@ -1,7 +1,7 @@
 // Converting the older power sequences to the 6.0 style, and clearing them for older boards.
 
-#include "engine/EngineTestSupport.h"
 #include "engine/PowerSequenceConversion.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/SequenceCommands.h"
 
 #include <gtest/gtest.h>
@@ -41,18 +41,22 @@ std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::
 
 const std::vector<std::string> kField = {"FIELD "};
 
-const std::string kProblem1 = "-The Board Initialization sequence cannot be converted.  There are too many steps in "
-                              "the Panel Power Up and Backlight Power Up Sequence.  Please manually edit the Board "
-                              "Initialization Sequence under 'Power Sequences'.\r\n";
-const std::string kProblem2 = "-The Board Initialization sequence cannot be converted.  There are too many steps in "
-                              "the Panel Power Up Sequence and an additional Drive Flat Field step.  Please manually "
-                              "edit the Board Initialization Sequence under 'Power Sequences'.\r\n";
-const std::string kProblem3 = "-The Video Detected sequence cannot be converted.  There are too many steps in the "
-                              "Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the "
-                              "Video Detected Sequence under 'Power Sequences'.\r\n";
-const std::string kProblem4 = "-The Video Lost sequence cannot be converted.  There are too many steps in the Panel "
-                              "Power Down Sequence and and Backlight Power Down Sequence.  Please manually edit the "
-                              "Video Lost Sequence under 'Power Sequences'.\r\n";
+const std::string kProblem1 =
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in "
+    "the Panel Power Up and Backlight Power Up Sequence.  Please manually edit the Board "
+    "Initialization Sequence under 'Power Sequences'.\r\n";
+const std::string kProblem2 =
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in "
+    "the Panel Power Up Sequence and an additional Drive Flat Field step.  Please manually "
+    "edit the Board Initialization Sequence under 'Power Sequences'.\r\n";
+const std::string kProblem3 =
+    "-The Video Detected sequence cannot be converted.  There are too many steps in the "
+    "Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the "
+    "Video Detected Sequence under 'Power Sequences'.\r\n";
+const std::string kProblem4 =
+    "-The Video Lost sequence cannot be converted.  There are too many steps in the Panel "
+    "Power Down Sequence and and Backlight Power Down Sequence.  Please manually edit the "
+    "Video Lost Sequence under 'Power Sequences'.\r\n";
 
 struct Case {
     const char* name;
@@ -68,13 +72,42 @@ struct Case {
 TEST(PowerSequenceConversion, BuildsTheNewSequencesByTheVideoLostFlags) {
     const Case cases[] = {
         {"all empty, flat field", "0", "0", 0, 0, 0, 0, "", kField, {}, kField},
-        {"5 + 6 + field fits", "0", "0", 5, 2, 6, 3, "", Cat(Cat(Delays("u", 5), Delays("b", 6)), kField), {}, kField},
+        {"5 + 6 + field fits",
+         "0",
+         "0",
+         5,
+         2,
+         6,
+         3,
+         "",
+         Cat(Cat(Delays("u", 5), Delays("b", 6)), kField),
+         {},
+         kField},
         {"6 + 6 + field is too long", "0", "0", 6, 2, 6, 3, kProblem1, {}, {}, kField},
         {"panel off only", "1", "0", 12, 12, 12, 12, "", Delays("b", 12), Delays("u", 12), Delays("d", 12)},
-        {"12 panel up steps and a field step", "0", "1", 12, 0, 3, 5, kProblem2, {}, Delays("b", 3),
+        {"12 panel up steps and a field step",
+         "0",
+         "1",
+         12,
+         0,
+         3,
+         5,
+         kProblem2,
+         {},
+         Delays("b", 3),
          Cat(Delays("e", 5), kField)},
-        {"backlight off only", "0", "1", 2, 0, 3, 12, "", Cat(Delays("u", 2), kField), Delays("b", 3), Delays("e", 12)},
-        {"both off, detected too long", "1", "1", 7, 6, 6, 6, kProblem3, kField, {},
+        {"backlight off only", "0", "1", 2, 0, 3, 12, "", Cat(Delays("u", 2), kField), Delays("b", 3),
+         Delays("e", 12)},
+        {"both off, detected too long",
+         "1",
+         "1",
+         7,
+         6,
+         6,
+         6,
+         kProblem3,
+         kField,
+         {},
          Cat(Delays("d", 6), Delays("e", 6))},
         {"both off, both too long", "1", "1", 7, 7, 6, 6, kProblem3 + kProblem4, kField, {}, {}},
         {"both off, fits", "1", "1", 6, 1, 6, 11, "", kField, Cat(Delays("u", 6), Delays("b", 6)),
@@ -104,7 +137,8 @@ TEST(PowerSequenceConversion, BuildsTheNewSequencesByTheVideoLostFlags) {
                 EXPECT_EQ(SequenceParam(m, s, k), "");
             }
         for (const auto& [key, value] : Diff(channel1, Snapshot(m)))
-            EXPECT_TRUE(key.find("SeqAction(") != std::string::npos || key.find("SeqParam(") != std::string::npos)
+            EXPECT_TRUE(key.find("SeqAction(") != std::string::npos ||
+                        key.find("SeqParam(") != std::string::npos)
                 << key;
     }
 }
@@ -129,7 +163,8 @@ TEST(PowerSequenceConversion, ClearEmptiesChannelZeroOnly) {
     auto before = Snapshot(m);
     ClearPowerSequences(m);
     Changes expected = {{"VideoActionValid(0)", "False"}};
-    const char* names[] = {"PanelPowerUpSeq", "PanelPowerDownSeq", "BacklightPowerUpSeq", "BacklightPowerDownSeq"};
+    const char* names[] = {"PanelPowerUpSeq", "PanelPowerDownSeq", "BacklightPowerUpSeq",
+                           "BacklightPowerDownSeq"};
     for (const char* n : names)
         for (int k = 0; k < 12; ++k) {
             expected[std::string(n) + "Action(" + std::to_string(k) + ")"] = "";

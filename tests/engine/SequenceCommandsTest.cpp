@@ -1,10 +1,10 @@
 // Power-sequence lines: the step grammar shared by the six words, the older-style marker, and
 // the lines generated for empty, partial and full sequences.
 
+#include "engine/SequenceCommands.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/ParseReply.h"
 #include "engine/ProgramState.h"
-#include "engine/SequenceCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,9 @@ void WithSteps(clsQYModuleProperties& m) {
 
 TEST(SequenceCommands, StepLines) {
     RunParseCases({
-        {"ZR4 PNPU=1 DELAY 100", false, {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "100"}}},
+        {"ZR4 PNPU=1 DELAY 100",
+         false,
+         {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "100"}}},
         {"zr4 pnpd=2 blonoff high",
          false,
          {{"PanelPowerDownSeqAction(1)", "BLONOFF"}, {"PanelPowerDownSeqParam(1)", "HIGH"}}},
@@ -32,14 +34,28 @@ TEST(SequenceCommands, StepLines) {
         {"ZR4 BLPD=4 uutpower off",
          false,
          {{"BacklightPowerDownSeqAction(3)", "UUTPOWER"}, {"BacklightPowerDownSeqParam(3)", "OFF"}}},
-        {"ZR4 VIDL=1 OSD2 inf", false, {{"BacklightPowerDownSeqAction(0)", "OSD2"}, {"BacklightPowerDownSeqParam(0)", "INF"}}},
-        {"ZR4 VIDL=1 OSD3 255", false, {{"BacklightPowerDownSeqAction(0)", "OSD3"}, {"BacklightPowerDownSeqParam(0)", "255"}}},
-        {"ZR4 VIDL=1 OSD1 &HFF", false, {{"BacklightPowerDownSeqAction(0)", "OSD1"}, {"BacklightPowerDownSeqParam(0)", "&HFF"}}},
-        {"ZR4 PNPU=1 DELAY -5", false, {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "-5"}}},
-        {"ZR4 PNPU=1 DELAY 70000", false, {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "70000"}}},
+        {"ZR4 VIDL=1 OSD2 inf",
+         false,
+         {{"BacklightPowerDownSeqAction(0)", "OSD2"}, {"BacklightPowerDownSeqParam(0)", "INF"}}},
+        {"ZR4 VIDL=1 OSD3 255",
+         false,
+         {{"BacklightPowerDownSeqAction(0)", "OSD3"}, {"BacklightPowerDownSeqParam(0)", "255"}}},
+        {"ZR4 VIDL=1 OSD1 &HFF",
+         false,
+         {{"BacklightPowerDownSeqAction(0)", "OSD1"}, {"BacklightPowerDownSeqParam(0)", "&HFF"}}},
+        {"ZR4 PNPU=1 DELAY -5",
+         false,
+         {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "-5"}}},
+        {"ZR4 PNPU=1 DELAY 70000",
+         false,
+         {{"PanelPowerUpSeqAction(0)", "DELAY"}, {"PanelPowerUpSeqParam(0)", "70000"}}},
         {"ZR4 PNPU=3 FIELD 7", false, {{"PanelPowerUpSeqAction(2)", "FIELD"}}},
-        {"ZR4 PNPU=2.5 video on", false, {{"PanelPowerUpSeqAction(2)", "VIDEO"}, {"PanelPowerUpSeqParam(2)", "ON"}}},
-        {"ZR4 PNPU=1.5 PSS ON", false, {{"PanelPowerUpSeqAction(0)", "PSS"}, {"PanelPowerUpSeqParam(0)", "ON"}}},
+        {"ZR4 PNPU=2.5 video on",
+         false,
+         {{"PanelPowerUpSeqAction(2)", "VIDEO"}, {"PanelPowerUpSeqParam(2)", "ON"}}},
+        {"ZR4 PNPU=1.5 PSS ON",
+         false,
+         {{"PanelPowerUpSeqAction(0)", "PSS"}, {"PanelPowerUpSeqParam(0)", "ON"}}},
         {"ZR4 PNPU=11.5 DISCRETE7 HIGH",
          false,
          {{"PanelPowerUpSeqAction(10)", "DISCRETE7"}, {"PanelPowerUpSeqParam(10)", "HIGH"}}},
@@ -62,7 +78,9 @@ TEST(SequenceCommands, StepLines) {
     });
     // CLEAR empties only the action; FIELD empties the parameter too.
     RunParseCases({{"ZR4 PNPU=3 CLEAR X", false, {{"PanelPowerUpSeqAction(2)", ""}}},
-                   {"ZR4 PNPU=3 FIELD", false, {{"PanelPowerUpSeqAction(2)", "FIELD"}, {"PanelPowerUpSeqParam(2)", ""}}}},
+                   {"ZR4 PNPU=3 FIELD",
+                    false,
+                    {{"PanelPowerUpSeqAction(2)", "FIELD"}, {"PanelPowerUpSeqParam(2)", ""}}}},
                   WithSteps);
 }
 
@@ -71,7 +89,7 @@ TEST(SequenceCommands, OlderWordsMarkTheOlderStyle) {
         const char* line;
         bool marks;
     } cases[] = {
-        {"ZR4 BLPD=1 CLEAR", true}, {"ZR4 BLPU=4 FIELD", true},   {"zr4 blpu=1 DELAY 5", true},
+        {"ZR4 BLPD=1 CLEAR", true},    {"ZR4 BLPU=4 FIELD", true},  {"zr4 blpu=1 DELAY 5", true},
         {"ZR4 VIDL=1 DELAY 5", false}, {"ZR4 PNPU=1 CLEAR", false}, {"ZR4 BLPU=0 DELAY 5", false},
     };
     for (const auto& c : cases) {
