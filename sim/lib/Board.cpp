@@ -9,6 +9,23 @@ namespace zr4sim {
 
 namespace {
 
+// Where the converter words carry the input's scan type: the input and the value's place.
+struct TypeField {
+    const char* word;
+    std::size_t input;
+    std::size_t place;
+};
+constexpr TypeField kTypeFields[] = {
+    {"ADCA", 0, 0}, {"DVIA", 0, 3}, {"VIDA", 0, 0}, {"DVIB", 1, 3}, {"VIDB", 1, 0},
+};
+
+const TypeField* FindTypeField(const std::string& upper) {
+    for (const auto& t : kTypeFields)
+        if (upper == t.word)
+            return &t;
+    return nullptr;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool AllDigits(const std::string& s) {
@@ -266,6 +283,8 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
         if (static_cast<int>(w.size()) < s->minValues)
             return Error("Missing values");
         working_.words[word] = Join(w);
+        if (const auto* t = FindTypeField(word); t && w.size() > t->place)
+            working_.inputType[t->input] = w[t->place];
         if (word == "ADJA")
             working_.adjusted = true;
         return {};
@@ -323,7 +342,15 @@ Board::Reply Board::Query(const std::string& rawWord) const {
         return {{auto_ ? "AUTO" : std::to_string(table_)}};
     if (FindSingle(word)) {
         const auto it = working_.words.find(word);
-        return {{it == working_.words.end() ? "" : it->second}};
+        const std::string values = it == working_.words.end() ? "" : it->second;
+        if (const auto* t = FindTypeField(word)) {
+            auto w = Words(values);
+            if (w.size() <= t->place)
+                w.resize(t->place + 1);
+            w[t->place] = working_.inputType[t->input];
+            return {{Join(w)}};
+        }
+        return {{values}};
     }
     if (const auto* q = FindSequence(word)) {
         Reply r;

@@ -74,6 +74,8 @@ private:
         std::map<std::string, std::string> words; // single-line words: values joined by one blank
         std::array<std::array<Step, 12>, 4> sequences{};
         std::array<std::array<std::string, 3>, 3> osdText{};
+        // An input has one scan type, whichever converter line carried it last.
+        std::array<std::string, 2> inputType{"PROG", "PROG"};
         bool adjusted = false;
     };
 

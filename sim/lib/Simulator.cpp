@@ -122,6 +122,11 @@ bool Simulator::TakeFault(const std::string& line, Fault& out) {
     return false;
 }
 
+void Simulator::SetByteSink(std::function<void(Simulator&, char)> sink) {
+    std::lock_guard lock(stateMutex_);
+    byteSink_ = sink ? std::make_shared<std::function<void(Simulator&, char)>>(std::move(sink)) : nullptr;
+}
+
 void Simulator::SendUnsolicited(const std::string& text) { Write(text); }
 
 void Simulator::Note(TranscriptEntry::Dir dir, std::string bytes) {
@@ -195,6 +200,15 @@ void Simulator::Received(const char* data, std::size_t n) {
         inFree_ = base + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(n));
     for (std::size_t i = 0; i < n && !stopping_; ++i) {
         const char c = data[i];
+        std::shared_ptr<std::function<void(Simulator&, char)>> sink;
+        {
+            std::lock_guard lock(stateMutex_);
+            sink = byteSink_;
+        }
+        if (sink) {
+            (*sink)(*this, c);
+            continue;
+        }
         const bool cr = c == '\r';
         if (c == '\n' && lastWasCr_) {
             lastWasCr_ = false;
@@ -216,6 +230,14 @@ void Simulator::Received(const char* data, std::size_t n) {
 
 void Simulator::HandleLine(const std::string& line) {
     Note(TranscriptEntry::Dir::In, line);
+    if (lineHook && lineHook(*this, line)) {
+        {
+            std::lock_guard lock(stateMutex_);
+            ++linesHandled_;
+        }
+        stateChanged_.notify_all();
+        return;
+    }
     Fault fault;
     const bool faulty = TakeFault(line, fault);
     if (faulty)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +79,13 @@ public:
         return f(board_);
     }
 
+    // Room for the maintenance commands. lineHook sees each received line before the board
+    // does and takes it by returning true (answering with SendUnsolicited). While a byte sink
+    // is set, received bytes go to it instead of forming lines: the byte modes of the
+    // downloads. Both run on the board's thread; the sink may clear itself.
+    std::function<bool(Simulator&, const std::string& line)> lineHook;
+    void SetByteSink(std::function<void(Simulator&, char)> sink);
+
     std::vector<TranscriptEntry> Transcript() const;
     std::vector<std::string> ReceivedLines() const;
     void ClearTranscript();
@@ -125,6 +133,7 @@ private:
     mutable std::mutex stateMutex_;
     mutable std::condition_variable stateChanged_;
     std::deque<Fault> faults_;
+    std::shared_ptr<std::function<void(Simulator&, char)>> byteSink_;
     std::vector<TranscriptEntry> transcript_;
     std::size_t linesHandled_ = 0;
     std::atomic<std::uint64_t> bytesOut_{0};

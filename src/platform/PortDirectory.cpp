@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <algorithm>
-#include <set>
 
 namespace zr4 {
 

@@ -41,6 +41,12 @@ bool IsCharacterDevice(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+// The same device reached by another name (a link) is still the same device.
+QString DeviceKey(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
 bool MayReadWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0; }
 
 } // namespace
@@ -132,7 +138,7 @@ void SerialLine::Open() {
     auto fail = [&](std::int64_t number, OpenFailure why) {
         return ZrError(number, FailureText(why, commPort_, path, DeviceGroup(path)));
     };
-    if (OpenDevices().count(path))
+    if (OpenDevices().count(DeviceKey(path)))
         throw fail(ErrPortAlreadyOpen, OpenFailure::Busy);
     if (!QFileInfo::exists(path))
         throw fail(ErrPortInvalid, OpenFailure::Missing);
@@ -158,7 +164,8 @@ void SerialLine::Open() {
     }
     port_ = std::move(port);
     openedPath_ = path;
-    OpenDevices().insert(path);
+    openedKey_ = DeviceKey(path);
+    OpenDevices().insert(openedKey_);
     try {
         ApplyLineSettings();
     } catch (...) {
@@ -203,8 +210,9 @@ void SerialLine::Close() {
     if (port_->isOpen())
         port_->close();
     port_.reset();
-    OpenDevices().erase(openedPath_);
+    OpenDevices().erase(openedKey_);
     openedPath_.clear();
+    openedKey_.clear();
 }
 
 void SerialLine::RequireOpen() const {

@@ -115,6 +115,7 @@ private:
     bool dtr_ = false;
     bool rts_ = false;
     QString openedPath_;
+    QString openedKey_;
     std::unique_ptr<QSerialPort> port_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/SimBoardFixture.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -227,4 +228,27 @@ TEST_F(ExchangeTest, WhileWaitingWindowsRepaintButNothingElseRuns) {
     EXPECT_FALSE(timerRan);
     QCoreApplication::processEvents();
     EXPECT_TRUE(timerRan);
+}
+
+using LinkedBoard = test::SimBoardFixture;
+
+TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
+    zr4sim::Options options;
+    options.linkPath = h.Path("zr4sim.tty").toStdString();
+    StartBoard(options);
+    EXPECT_EQ(Port().DevicePath(), h.Path("zr4sim.tty"));
+    clsQYModuleProperties m;
+    EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_EQ(m.FWRev(0), "D");
+
+    // The device under its own name is the same device, already open.
+    SerialLine other;
+    ASSERT_TRUE(ports.SetOverride(kPort + 2, QFileInfo(h.Path("zr4sim.tty")).canonicalFilePath()));
+    other.SetCommPort(kPort + 2);
+    try {
+        other.Open();
+        ADD_FAILURE() << "opened twice";
+    } catch (const ZrError& e) {
+        EXPECT_EQ(e.number(), ErrPortAlreadyOpen);
+    }
 }

@@ -58,6 +58,14 @@ TEST(SimBoard, SetLinesAreStoredAndAnsweredInTheQueryForms) {
     EXPECT_TRUE(Lines(b, "ZR4 CTRST=DIGITAL\t2  10 20 1 16 1").empty());
     EXPECT_EQ(One(b, "ZR4 CTRST?"), "DIGITAL 2 10 20 1 16 1");
 
+    // An input has one scan type: every converter word reports the one sent last.
+    b.Handle("ZR4 DVIA=1 0 1 INT");
+    EXPECT_EQ(One(b, "ZR4 ADCA?"), "INT DSS 1 4 0 0 0 0 0 0 0");
+    EXPECT_EQ(One(b, "ZR4 VIDA?"), "INT 1 COMPOSITE1 NTSC 128 1.063 1.0 0 0");
+    b.Handle("ZR4 DVIA=0 0 0");
+    EXPECT_EQ(One(b, "ZR4 DVIA?"), "0 0 0 INT");
+    EXPECT_EQ(One(b, "ZR4 DVIB?"), "0 1 0 PROG");
+
     // Sequences: one line per step, ended by the first CLEAR.
     for (const char* l : {"ZR4 VIDL=1 DELAY 100", "ZR4 VIDL=2 osd2 inf", "ZR4 VIDL=3 FIELD ", "ZR4 VIDL=4 CLEAR"})
         EXPECT_TRUE(Lines(b, l).empty()) << l;

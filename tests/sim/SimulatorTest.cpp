@@ -97,6 +97,31 @@ TEST_F(SimFixture, ClosingMidReplyTakesTheLineAway) {
     EXPECT_TRUE(client->Closed());
 }
 
+TEST(Simulator, MaintenanceCommandsCanTakeOverTheLineInByteMode) {
+    std::string received;
+    Simulator sim;
+    sim.lineHook = [&](Simulator& s, const std::string& line) {
+        if (line != "EEBLAST WRITE FONT 3")
+            return false;
+        s.SendUnsolicited(line + "\r\n>\x11");
+        s.SetByteSink([&, left = 3](Simulator& board, char c) mutable {
+            received += c;
+            board.SendUnsolicited("x");
+            if (--left == 0)
+                board.SetByteSink(nullptr);
+        });
+        return true;
+    };
+    sim.Start();
+    SimClient c(sim.DevicePath());
+    c.Send("EEBLAST WRITE FONT 3\r");
+    EXPECT_EQ(c.ReadReply(), "EEBLAST WRITE FONT 3\r\n>\x11");
+    c.Send(std::string("\r\n\x11", 3));
+    EXPECT_EQ(c.ReadBytes(3), "xxx");
+    EXPECT_EQ(received, "\r\n\x11");
+    EXPECT_EQ(c.Exchange("ZR4 CTRST?"), "ZR4 CTRST?\r\nNONE\r\n" + kEnd); // lines again
+}
+
 TEST(Simulator, LinkPointsAtTheDeviceAndIsRemovedAtTheEnd) {
     char dir[] = "/tmp/zr4simXXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
