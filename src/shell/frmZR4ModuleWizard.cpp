@@ -1,12 +1,20 @@
 #include "shell/frmZR4ModuleWizard.h"
 
 #include "engine/CommSlots.h"
+#include "engine/GenerateCommands.h"
+#include "engine/NumericHelpers.h"
+#include "engine/ParseReply.h"
+#include "engine/PowerSequenceConversion.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
+#include "shell/BoardRules.h"
 #include "shell/CWButton.h"
+#include "shell/ConnectionFile.h"
 #include "shell/PortList.h"
 #include "shell/WizardPages.h"
 #include "shell/mdiZR4Setup.h"
@@ -687,8 +695,54 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsB_ValueChanged(int Index, bool Value
 }
 
 // ---------------------------------------------------------------------------------------------
-// The board and the file. The connect flow, the exchange, loading, apply, save and restore
-// arrive with the board link; until then the window cannot be connected and says so.
+// The board: the exchange, the connect flow, loading, apply, save and restore
+
+namespace {
+
+const char* const kNotConnected = "The ZR4 board is not connected.";
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+const QString kClearedOnConnect =
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
+    "sequences in the configuration are not supported in this version of firmware and will be cleared.  "
+    "Please re-edit the sequences under 'Power Sequences'.";
+const QString kClearedOnApply =
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
+    "sequences in the configuration are not supported in this version of firmware and will be cleared.  "
+    "Please re-edit the sequences under 'Power Sequences.'";
+const QString kConverted =
+    "The current configuration was created for ZR4s with firmware versions under 6.0.  The power sequences "
+    "will now be converted to the style supported by firmware version 6.0 and greater.  If the configuration "
+    "file is saved, it will be saved in this style.";
+const QString kConversionProblems =
+    "The following problems were found when converting the power sequences:  ";
+
+// Raised for the first page whose data the board must not get.
+[[noreturn]] void RaiseInvalidPage(const char* what) {
+    throw ZrError(ErrInvalidPage, std::string("There is a problem with the ") + what);
+}
+
+// The hourglass for the life of an operation; every way out shows the normal pointer again.
+class BusyPointer {
+  public:
+    BusyPointer() { ShowBusyPointer(); }
+    ~BusyPointer() { ResetMousePointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+} // namespace
+
+void ShowBusyPointer() {
+    if (!BusyPointerShown())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void ResetMousePointer() {
+    while (BusyPointerShown())
+        QGuiApplication::restoreOverrideCursor();
+}
 
 bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
     return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
@@ -702,40 +756,388 @@ bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
     return BoardExchange(CommNumber).CheckForMixerBoard(Channel, Moduleinfo);
 }
 
-void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
-    if (!m_WindowNumber.isEmpty() || !Value)
-        return;
-    // No board link yet: the button goes back to "To Connect".
-    QSignalBlocker block(cwbComm);
+bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPending) {
+    BoardExchange exchange(CommNumber);
+    if (discardPending)
+        exchange.DiscardPending();
+    exchange.WriteLine(line);
+    std::string reply;
+    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
+}
+
+bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
+    std::string reply;
+    if (!SendCommand(line, reply))
+        return false;
+    if (IsUnexpected(reply))
+        throw ZrError(ErrUnexpected, "Unexpected Response:  " + reply);
+    return true;
+}
+
+bool frmZR4ModuleWizard::SelectProjectTable() {
+    if (m_WindowNumber.isEmpty())
+        return true;
+    return DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), false);
+}
+
+void frmZR4ModuleWizard::EnableBoardControls(bool enabled) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(cmbTable), static_cast<QWidget*>(lblTable),
+          static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGARevision),
+          static_cast<QWidget*>(lblSerialNumber), static_cast<QWidget*>(lblFirmware),
+          static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(chkAuto)})
+        w->setEnabled(enabled);
+}
+
+void frmZR4ModuleWizard::EmptyBoardLabels() {
+    lblFirmwareVersion->clear();
+    lblFPGARevision->clear();
+    lblSerialNumber->clear();
+}
+
+// Releasing the button from code runs the handler again for the release, as a user's release
+// would; the ignore flag, when set, makes that run do nothing.
+void frmZR4ModuleWizard::ReleaseConnectButton() {
     cwbComm->setChecked(false);
-    cwbComm->setText("To Connect");
 }
 
-void frmZR4ModuleWizard::cmbTable_Click() {}
-
-bool frmZR4ModuleWizard::ReportNotConnected() {
-    ShowPageError(ZrError(ErrNotConnected, "The ZR4 board is not connected."));
-    return false;
+void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
+    if (!m_WindowNumber.isEmpty())
+        return;
+    if (m_IgnoreNextConnectEvent) {
+        m_IgnoreNextConnectEvent = false;
+        return;
+    }
+    BringToFront();
+    if (AliasEmpty() || BusyPointerShown()) {
+        // A user's press refused for the empty alias puts the button back, so that a pressed
+        // button always means an open port. (While the hourglass shows, only the flows
+        // themselves release the button, and they finish the job.)
+        if (!BusyPointerShown() && cwbComm->isChecked() == Value) {
+            m_IgnoreNextConnectEvent = true;
+            cwbComm->setChecked(!Value);
+        }
+        return;
+    }
+    try {
+        if (Value)
+            Connect();
+        else
+            Disconnect();
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        // A port that another window or program holds is left alone: the release must not
+        // run the disconnect, which would close it.
+        if (cwbComm->isChecked()) {
+            m_IgnoreNextConnectEvent = e.number() == ErrPortAlreadyOpen;
+            ReleaseConnectButton();
+        }
+        ResetMousePointer();
+    }
 }
 
-bool frmZR4ModuleWizard::ApplyCommands(int) {
-    return ReportNotConnected();
+void frmZR4ModuleWizard::Disconnect() {
+    if (PortList1->Port() != 0) {
+        if (chkAuto->isChecked()) {
+            if (FirmwareMajor(Moduleinfo.FWConfig(0)) >= 3) {
+                // A board that does not answer is still let go: the time-out has been reported,
+                // and the window must be able to connect again.
+                try {
+                    DirectExchange("ZR4 Table=AUTO", true);
+                } catch (const ZrError& e) {
+                    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+                }
+            } else {
+                UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
+            }
+            chkAuto->setChecked(false);
+        }
+        MSComm(CommNumber).Close();
+        PortList1->setEnabled(true);
+    }
+    MixerFound(0, false);
+    EnableBoardControls(false);
+    chkAuto->setChecked(false);
+    EmptyBoardLabels();
+    ResetMousePointer();
 }
 
-bool frmZR4ModuleWizard::GetStatus(int) {
-    return false;
+void frmZR4ModuleWizard::Connect() {
+    const int port = PortList1->Port();
+    if (port == 0) {
+        UI().MsgBox("A comm port was not selected.");
+        ReleaseConnectButton();
+        for (QLabel* l : {lblFirmwareVersion, lblFPGARevision, lblSerialNumber})
+            l->setEnabled(false);
+        EmptyBoardLabels();
+        ResetMousePointer();
+        return;
+    }
+    SerialLine& line = MSComm(CommNumber);
+    line.SetCommPort(port);
+    line.Open();
+    PortList1->setEnabled(false);
+    ShowBusyPointer();
+
+    MixerFound(0, CheckForMixerBoard(0));
+    const bool olderBoard = IsOlderBoard(Moduleinfo.FWConfig(0), MixerFound(0));
+    SetSynced(0, false);
+    SetSynced(1, false);
+
+    if (!MixerFound(0)) {
+        UI().MsgBox("A ZR4 board is not connected.");
+        ReleaseConnectButton();
+        line.Close();
+        PortList1->setEnabled(true);
+        ResetMousePointer();
+        EnableBoardControls(false);
+        EmptyBoardLabels();
+        return;
+    }
+
+    if (UI().MsgBox("Do you want to load settings from the ZR4 into the wizard?", MsgButtons::YesNo) ==
+        MsgAnswer::Yes) {
+        ZR4board = olderBoard ? 1 : 0;
+        LoadFromMixer(0);
+        DataChanged();
+    } else {
+        SetSynced(0, false);
+        ReconcileSequenceStyle(olderBoard);
+    }
+
+    EnableBoardControls(true);
+    m_TableBeingSet = true;
+    const BoardTable table = TableFromStatus(Moduleinfo.Table(0));
+    cmbTable->setCurrentText(QString::number(table.table));
+    if (table.autoMode) {
+        UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
+                    "will be reset to AUTO upon disconnecting, if the option remains selected.");
+        chkAuto->setChecked(true);
+        if (!DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), true)) {
+            m_TableBeingSet = false;
+            ResetMousePointer();
+            return;
+        }
+    }
+    FillBoardLabels();
+    m_TableBeingSet = false;
+    ResetMousePointer();
 }
 
-bool frmZR4ModuleWizard::Save(int) {
-    return ReportNotConnected();
+void frmZR4ModuleWizard::ReconcileSequenceStyle(bool olderBoard) {
+    if (ZR4board != 1 && olderBoard) {
+        UI().MsgBox(kClearedOnConnect);
+        ZR4board = 1;
+        ClearPowerSequences(Moduleinfo);
+        DataChanged();
+        Moduleinfo.VideoActionValid(0, false);
+        ColourButton(0, StepVideoAction, false);
+        SetSynced(0, false);
+    } else if (ZR4board == 1 && !olderBoard) {
+        UI().MsgBox(kConverted);
+        const std::string problems = ConvertPowerSequences(Moduleinfo);
+        DataChanged();
+        if (!problems.empty()) {
+            UI().MsgBox(kConversionProblems + kCrLf + kCrLf + QString::fromStdString(problems) + kCrLf +
+                        "Please re-edit these sequences under 'Power Sequences' as they are now cleared.");
+            Moduleinfo.VideoActionValid(0, false);
+            ColourButton(0, StepVideoAction, false);
+        }
+        SetSynced(0, false);
+        ZR4board = 0;
+    }
 }
 
-bool frmZR4ModuleWizard::Restore(int) {
-    return ReportNotConnected();
+void frmZR4ModuleWizard::cmbTable_Click() {
+    if (!m_WindowNumber.isEmpty() || m_TableBeingSet)
+        return;
+    try {
+        if (!DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), true)) {
+            ResetMousePointer();
+            return;
+        }
+        if (UI().MsgBox("Do you want to load settings from the ZR4 table into the wizard?",
+                        MsgButtons::YesNo) == MsgAnswer::Yes)
+            LoadFromMixer(0);
+        else
+            SetSynced(0, false);
+    } catch (const ZrError& e) {
+        // A line that went away while the table was picked: say so rather than end the program.
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ResetMousePointer();
+    }
 }
 
-bool frmZR4ModuleWizard::LoadFromMixer(int) {
-    return false;
+bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
+    ShowBusyPointer();
+    try {
+        Moduleinfo.InitChannel(Channel);
+        const bool oldStyle = ZR4board != 0;
+        for (const SettingsQuery& query : SettingsQueries(oldStyle)) {
+            if (!QueryWanted(query, Moduleinfo, Channel, oldStyle))
+                continue;
+            std::string reply;
+            if (!SendCommand("ZR4 " + query.word + "?", reply)) {
+                ResetMousePointer();
+                // What was read stays; the flags must describe it, not what was there before.
+                RevalidateChannel(Moduleinfo, Channel);
+                return false;
+            }
+            for (const std::string& line : ReplyLinesFor(query, reply)) {
+                try {
+                    ParseReply(line, Moduleinfo);
+                } catch (const ZrError& e) {
+                    if (e.number() != ErrInvalidLine)
+                        throw;
+                }
+            }
+        }
+        RefreshStepColours(Channel);
+        SetSynced(Channel, true);
+        ResetMousePointer();
+        return true;
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ResetMousePointer();
+        try {
+            RevalidateChannel(Moduleinfo, Channel);
+        } catch (const ZrError&) {
+            // A channel outside 0..1 was never loaded: nothing to validate.
+        }
+        return false;
+    }
+}
+
+bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
+    BusyPointer busy;
+    try {
+        if (!cwbComm->isChecked())
+            throw ZrError(ErrNotConnected, kNotConnected);
+
+        if (!m_WindowNumber.isEmpty() && ZR4board != ZR4boardFromProject) {
+            if (ZR4board == 1) {
+                UI().MsgBox(kConverted);
+                const std::string problems = ConvertPowerSequences(Moduleinfo);
+                SetSynced(0, false);
+                DataChanged();
+                ZR4board = 0;
+                if (!problems.empty()) {
+                    UI().MsgBox(kConversionProblems + kCrLf + QString::fromStdString(problems) + kCrLf +
+                                kCrLf + "Please re-edit these sequences under 'Power Sequences'.");
+                    ProgramState().SequenceStyleChanged = true;
+                    Moduleinfo.VideoActionValid(0, false);
+                    ColourButton(Channel, StepVideoAction, false);
+                    return false;
+                }
+            } else {
+                ZR4board = 1;
+                ClearPowerSequences(Moduleinfo);
+                SetSynced(0, false);
+                DataChanged();
+                UI().MsgBox(kClearedOnApply);
+                ProgramState().SequenceStyleChanged = true;
+                ColourButton(Channel, StepVideoAction, false);
+                return false;
+            }
+        }
+
+        if (!Moduleinfo.InputValid(Channel * 2))
+            RaiseInvalidPage(
+                "input setup parameters, or they have not been set up.  Click 'Input Setup' to edit.");
+        if (!Moduleinfo.OutputValid(Channel))
+            RaiseInvalidPage(
+                "output setup parameters, or they have not been set up.  Click 'Output Setup' to edit.");
+        if (!Moduleinfo.OutputContentValid(Channel))
+            RaiseInvalidPage("Scale and Position parameters, or they have not been set up.  Click 'Scale and "
+                             "Position' to edit.");
+        if (!Moduleinfo.VideoActionValid(Channel))
+            RaiseInvalidPage(
+                "power sequence parameters, or they have not been set up.  Click 'Power Sequences' "
+                "to edit.");
+        if (!Moduleinfo.BrightnessContrastValid(Channel))
+            RaiseInvalidPage("contrast and brightness parameters, or they have not been set up.  Click "
+                             "'Contrast/Brightness Setup' to edit.");
+
+        if (FrameRatioClockWarning(Moduleinfo, Channel) &&
+            UI().MsgBox("The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization "
+                        "generate an output pixel clock rate greater than 136MHz." +
+                            kCrLf +
+                            "Firmware version 6.13 or later is required to properly support this pixel clock "
+                            "rate.",
+                        MsgButtons::OKCancel) == MsgAnswer::Cancel)
+            return false;
+
+        GenerateCommands(Channel, Moduleinfo, ZR4board != 0);
+        if (!DirectExchange("ZR4 EXT", false))
+            return false;
+        if (!SelectProjectTable())
+            return false;
+        const std::string firmwareLabel = lblFirmwareVersion->text().toStdString();
+        for (const std::string& line : CommandLines()[static_cast<std::size_t>(Channel)]) {
+            if (!ApplySendsLine(line, firmwareLabel))
+                continue;
+            if (!SendJudged(line))
+                return false;
+        }
+        if (!SendJudged("ZR4 Apply"))
+            return false;
+        return GetStatus(Channel);
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        return false;
+    }
+}
+
+bool frmZR4ModuleWizard::GetStatus(int Channel) {
+    try {
+        std::string reply;
+        if (!SendCommand("ZR4 Status?", reply))
+            return false;
+        ParseReply("ZR4 Status=" + reply, Moduleinfo);
+        RefreshStepColours(Channel);
+        return true;
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        return false;
+    }
+}
+
+bool frmZR4ModuleWizard::Save(int /*Channel*/) {
+    BusyPointer busy;
+    try {
+        if (!cwbComm->isChecked())
+            throw ZrError(ErrNotConnected, kNotConnected);
+        if (!SelectProjectTable())
+            return false;
+        return SendJudged("ZR4 Save");
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        return false;
+    }
+}
+
+bool frmZR4ModuleWizard::Restore(int Channel) {
+    BusyPointer busy;
+    try {
+        if (!cwbComm->isChecked())
+            throw ZrError(ErrNotConnected, kNotConnected);
+        if (UI().MsgBox("Any changes that have been made will be lost." + kCrLf + kCrLf + "Continue?",
+                        MsgButtons::YesNo) == MsgAnswer::No)
+            return false;
+        if (!SelectProjectTable())
+            return false;
+        if (!SendJudged("ZR4 Restore"))
+            return false;
+        if (!SendJudged("ZR4 Apply"))
+            return false;
+        if (!LoadFromMixer(Channel))
+            return false;
+        DataChanged();
+        return true;
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        return false;
+    }
 }
 
 void frmZR4ModuleWizard::cwbApply_ValueChanged(int Index, bool Value) {
@@ -760,7 +1162,7 @@ void frmZR4ModuleWizard::cwbSave_ValueChanged(int Index, bool Value) {
         return;
     try {
         if (!cwbComm->isChecked())
-            throw ZrError(ErrNotConnected, "The ZR4 board is not connected.");
+            throw ZrError(ErrNotConnected, kNotConnected);
         Save(Index);
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -780,6 +1182,9 @@ void frmZR4ModuleWizard::cwbRestore_ValueChanged(int Index, bool Value) {
         ShowPageError(e);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The configuration file
 
 bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
     if (!Value || AliasEmpty() || BusyPointerShown())
@@ -816,21 +1221,41 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
 }
 
 void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
-    // Writing needs the command generator; until the file writer is built in, refuse rather
-    // than replace a configuration file with an incomplete one.
-    throw ZrError(ErrDownload,
-                  "The configuration file " + FileName.toStdString() + " cannot be written by this build.");
+    WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0);
+    UnsavedData = false;
 }
 
 void frmZR4ModuleWizard::LoadConnectionFile() {
     try {
         Moduleinfo.InitChannel(0);
+        const std::string text = ReadConnectionFileText(MixerFileName);
+        const ConnectionFileRead read = ParseConnectionText(text, Moduleinfo, [](const ZrError& e) {
+            return UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OKCancel) ==
+                   MsgAnswer::OK;
+        });
+        if (!read.complete) {
+            // The window keeps its caption, connection and colours, but never flags that were
+            // earned by other data.
+            RevalidateChannel(Moduleinfo, 0);
+            return;
+        }
+        if (read.oldSequencesSeen)
+            ZR4board = 1;
+        // Only a whole port number selects anything; 0 and any other text change nothing.
+        const std::optional<int> port = PortNumberFromConnection(Moduleinfo.Connection());
+        if (port && *port == 255) {
+            optConnection[0]->setChecked(true);
+        } else if (port && *port != 0) {
+            optConnection[1]->setChecked(true);
+            PortList1->Port(*port);
+        }
         RefreshStepColours(0);
         SetSynced(0, false);
         UnsavedData = false;
         SetFileCaption(false);
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        RevalidateChannel(Moduleinfo, 0);
     }
 }
 

@@ -190,12 +190,24 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     void FillBoardLabels();
     void SetFileCaption(bool unsaved);
     void BringToFront();
-    bool ReportNotConnected();
     bool AliasEmpty() const;
     void AliasError();
     void SetAlias(const QString& text);
     void ReleaseOwnSlot();
     QMdiSubWindow* SubWindow() const;
+    // The connect flow.
+    void Connect();
+    void Disconnect();
+    void ReleaseConnectButton();
+    void EnableBoardControls(bool enabled);
+    void EmptyBoardLabels();
+    void ReconcileSequenceStyle(bool olderBoard);
+    // Writes a line itself and collects the reply without judging it; false after a time-out
+    // (whose box has been shown). The connect flow drops what was pending first.
+    bool DirectExchange(const std::string& line, bool discardPending);
+    // A full exchange whose reply must not be an error; false after a time-out.
+    bool SendJudged(const std::string& line);
+    bool SelectProjectTable();
 
     bool m_Loading = false;
     bool m_PortListSignalled = false;
@@ -208,9 +220,15 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
     std::int16_t m_OwnSlot = -1; // the serial-port element this window took at its load
+    bool m_IgnoreNextConnectEvent = false;
+    bool m_TableBeingSet = false;
 };
 
 // True while the busy pointer is shown: the connection windows' buttons then do nothing.
 bool BusyPointerShown();
+// The one program-wide pointer: the hourglass, or back to the normal pointer however often the
+// hourglass was asked for.
+void ShowBusyPointer();
+void ResetMousePointer();
 
 } // namespace zr4

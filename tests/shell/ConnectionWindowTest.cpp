@@ -144,19 +144,6 @@ TEST_F(ShellTest, SaveAsUsesTheDialogAndRenamesTheWindow) {
     EXPECT_EQ(w->windowTitle(), "plant.cfg - ZR4configure Wizard");
 }
 
-TEST_F(ShellTest, TheBuiltInWindowRefusesToOverwriteAFileItCannotWriteInFull) {
-    Build();
-    const QString file = WriteFile("keep.txt", "ZR4 ICA=1\r\n");
-    auto* w = main->OpenConnectionWindow(false, file);
-    w->txtModName->setText("X");
-    h.dialogs.Answer(MsgAnswer::OK);
-    EXPECT_FALSE(w->cwbSaveFile_ValueChanged(true));
-    EXPECT_TRUE(w->UnsavedData);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "ZR4 ICA=1\r\n");
-}
-
 TEST_F(ShellTest, AliasRule) {
     Start();
     frmZR4ModuleWizard* w = main->ActiveConnection();

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "ShellFixture.h"
+#include "Simulator.h"
+
+#include "engine/GenerateCommands.h"
+#include "platform/AnsiFile.h"
+#include "platform/Clock.h"
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zr4::test {
+
+// Real time until it is armed; from then on every reading is five seconds after the one before,
+// so that the exchange waiting at that moment times out at once, whatever its time-out.
+class JumpClock : public Clock {
+  public:
+    JumpClock() { timer_.start(); }
+    std::int64_t Ms() override {
+        if (armed)
+            jump_ += 5000;
+        return timer_.elapsed() + jump_;
+    }
+    void Sleep(std::int64_t) override {}
+    std::atomic<bool> armed{false};
+
+  private:
+    QElapsedTimer timer_;
+    std::int64_t jump_ = 0;
+};
+
+// Connection windows of a main window on scripted dialogs, talking through the real serial
+// layer to simulated boards on pseudo-terminals, each reached under a port number of its own.
+class BoardWindowTest : public ShellTest {
+  protected:
+    static constexpr int kPortA = 9;
+    static constexpr int kPortB = 10;
+
+    PortDirectory ports{[] { return QStringList(); }};
+    JumpClock clock;
+    std::vector<std::unique_ptr<zr4sim::Simulator>> boards;
+
+    void SetUp() override {
+        SetPorts(&ports);
+        SetClock(&clock);
+        Build();
+    }
+    void TearDown() override {
+        main.reset();
+        boards.clear();
+        SetClock(nullptr);
+        SetPorts(nullptr);
+        ResetMousePointer();
+    }
+
+    // A board of the given firmware under a port number. `timeoutOn`: the exchange of the first
+    // line holding this text times out (the board swallows the line and the clock jumps).
+    zr4sim::Simulator& StartBoard(int port, zr4sim::Firmware firmware, const std::string& timeoutOn = {}) {
+        zr4sim::Options options;
+        options.firmware = firmware;
+        boards.push_back(std::make_unique<zr4sim::Simulator>(options));
+        zr4sim::Simulator& sim = *boards.back();
+        sim.WithBoard([](zr4sim::Board& b) {
+            b.identity().configBytes = {"11", "22", "A5", "3C"};
+            return 0;
+        });
+        if (!timeoutOn.empty()) {
+            sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, timeoutOn));
+            auto fired = std::make_shared<std::atomic<bool>>(false);
+            sim.onTranscript = [this, timeoutOn, fired](const zr4sim::TranscriptEntry& e) {
+                if (e.dir == zr4sim::TranscriptEntry::Dir::In &&
+                    e.bytes.find(timeoutOn) != std::string::npos && !fired->exchange(true))
+                    clock.armed = true;
+            };
+        }
+        sim.Start();
+        EXPECT_TRUE(ports.SetOverride(port, QString::fromStdString(sim.DevicePath())));
+        return sim;
+    }
+
+    // Sends configuration lines straight to a board, as if another program had set it up.
+    static void Preset(zr4sim::Simulator& sim, const std::vector<std::string>& lines) {
+        sim.WithBoard([&](zr4sim::Board& b) {
+            for (const std::string& line : lines)
+                EXPECT_FALSE(b.Handle(line).error) << line;
+            return 0;
+        });
+    }
+
+    // The command lines of a configuration file, without comment and empty lines.
+    static std::vector<std::string> CommandLinesOf(const QString& path) {
+        QByteArray bytes;
+        QString error;
+        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        std::vector<std::string> lines;
+        for (const QByteArray& line : bytes.split('\n')) {
+            const std::string text = QString::fromLatin1(line).remove('\r').toStdString();
+            if (!text.empty() && text.rfind("//", 0) != 0)
+                lines.push_back(text);
+        }
+        return lines;
+    }
+
+    static QString Fixture(const char* name) { return QString(ZR4_FIXTURES_DIR) + "/shell/" + name; }
+
+    frmZR4ModuleWizard* NewWindow(int port) {
+        frmZR4ModuleWizard* w = main->OpenConnectionWindow(true, "ZR4Config1.txt");
+        if (port)
+            w->PortList1->Port(port);
+        return w;
+    }
+
+    frmZR4ModuleWizard* OpenWindow(const QString& path) { return main->OpenConnectionWindow(false, path); }
+
+    // Presses a button after queueing the answers of the boxes it will show.
+    void Press(QAbstractButton* button, std::initializer_list<MsgAnswer> answers = {}) {
+        for (MsgAnswer a : answers)
+            h.dialogs.Answer(a);
+        button->click();
+    }
+
+    // Closes every child window without the save question.
+    void CloseWindows() {
+        for (QWidget* child : main->ChildForms()) {
+            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
+                w->UnsavedData = false;
+            Sub(child)->close();
+        }
+    }
+
+    static bool PortOpen(frmZR4ModuleWizard* w) { return MSComm(w->CommNumber).PortOpen(); }
+
+    static std::vector<std::string> Wire(const zr4sim::Simulator& sim) { return sim.ReceivedLines(); }
+
+    // Every setting a board holds now, word by word, as it would answer the queries.
+    static std::vector<std::string> SettingsOf(const zr4sim::Board& b) {
+        static const char* const kWords[] = {
+            "ICA",   "ADCA",    "DVIA",    "VIDA",    "RGBA",  "NVMA",  "ADJA", "OTIME", "OCSYNC",
+            "OSYNC", "OFORM",   "SCPA",    "VLST",    "CTRST", "BRGHT", "PNPU", "PNPD",  "VIDG",
+            "VIDL",  "OSDOPT1", "OSDOPT2", "OSDOPT3", "OSD1",  "OSD2",  "OSD3"};
+        std::vector<std::string> out;
+        for (const char* word : kWords) {
+            std::string reply = std::string(word) + ":";
+            for (const std::string& line : b.Query(word).lines)
+                reply += "[" + line + "]";
+            out.push_back(reply);
+        }
+        return out;
+    }
+    static std::vector<std::string> SettingsOf(zr4sim::Simulator& sim) {
+        return sim.WithBoard([](zr4sim::Board& b) { return SettingsOf(b); });
+    }
+};
+
+} // namespace zr4::test

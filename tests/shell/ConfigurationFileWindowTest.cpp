@@ -1,0 +1,211 @@
+#include "BoardWindowFixture.h"
+
+#include "model/ModelTestHelpers.h"
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kDesignCaption = "ZR4 Configure Wizard";
+
+QByteArray Bytes(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    return bytes;
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The fixture's lines with one more line put in before line `at` (counted from 0).
+QByteArray WithLineAt(const QString& fixture, int at, const QByteArray& extra) {
+    QList<QByteArray> lines = Bytes(fixture).split('\n');
+    lines.insert(at, extra);
+    return lines.join("\r\n");
+}
+
+TEST_F(BoardWindowTest, SaveOfANewWindowAsksForTheNameWithTheSaveAsDialog) {
+    frmZR4ModuleWizard* w = NewWindow(0);
+    w->DataChanged();
+    h.dialogs.AnswerSave("");
+    w->cwbSaveFile->click();
+    ASSERT_EQ(h.dialogs.Transcript().size(), 1u);
+    const FileDialogRequest& r = h.dialogs.Transcript()[0].request;
+    EXPECT_EQ(h.dialogs.Transcript()[0].kind, ScriptedDialogs::Kind::Save);
+    EXPECT_EQ(r.title, "Save As");
+    EXPECT_EQ(r.filter, "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*");
+    EXPECT_EQ(r.defaultExt, "txt");
+    EXPECT_EQ(r.initialPath, "ZR4Config1.txt");
+    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_TRUE(w->IsNew) << "cancelled: still new and unsaved";
+    EXPECT_TRUE(w->UnsavedData);
+
+    const QString path = h.Path("first.txt");
+    h.dialogs.AnswerSave(path);
+    w->cwbSaveFile->click();
+    EXPECT_FALSE(w->IsNew);
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(w->MixerFileName, path);
+    EXPECT_EQ(w->windowTitle(), "first.txt - ZR4configure Wizard");
+    EXPECT_TRUE(Bytes(path).startsWith("//Connection=\r\n")) << "no connection was ever chosen";
+
+    w->DataChanged();
+    EXPECT_EQ(w->windowTitle(), "first.txt* - ZR4configure Wizard");
+    w->cwbSaveFile->click(); // under its name, no dialog
+    EXPECT_EQ(w->windowTitle(), "first.txt - ZR4configure Wizard");
+    EXPECT_EQ(h.dialogs.Transcript().size(), 2u);
+}
+
+TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
+    for (const zr4sim::Firmware fw : {zr4sim::Firmware{6, 13}, zr4sim::Firmware{5, 2}}) {
+        const bool older = fw.major < 6;
+        SCOPED_TRACE(older ? "older board" : "newer board");
+        h.dialogs.Clear();
+        zr4sim::Simulator& sim = StartBoard(kPortA, fw);
+        std::vector<std::string> lines = CommandLinesOf(Fixture("board_v6.txt"));
+        // What the older board knows of the fixture.
+        if (older)
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) {
+                                           return l.rfind("ZR4 VID", 0) == 0 ||
+                                                  l.rfind("ZR4 OSDOpt2", 0) == 0 ||
+                                                  l.rfind("ZR4 OSDOpt3", 0) == 0 ||
+                                                  l.rfind("ZR4 OSD2", 0) == 0 || l.rfind("ZR4 OSD3", 0) == 0;
+                                       }),
+                        lines.end());
+        Preset(sim, lines);
+        frmZR4ModuleWizard* board = NewWindow(kPortA);
+        Press(board->cwbComm, {MsgAnswer::Yes});
+        const QString first = h.Path("first.txt"), second = h.Path("second.txt");
+        h.dialogs.AnswerSave(first);
+        board->cwbSaveAs->click();
+
+        const QByteArray written = Bytes(first);
+        EXPECT_TRUE(written.startsWith("//Connection=9\r\n"));
+        EXPECT_TRUE(written.endsWith("\r\n\r\n\r\n"));
+        EXPECT_EQ(written.contains("ZR4 BLPD="), older);
+        EXPECT_EQ(written.contains("ZR4 VIDL="), !older);
+        EXPECT_EQ(written.contains("ZR4 OSD2="), !older) << "one message for the older style";
+
+        frmZR4ModuleWizard* opened = OpenWindow(first);
+        EXPECT_EQ(opened->windowTitle(), "first.txt - ZR4configure Wizard");
+        EXPECT_EQ(opened->ZR4board, older ? 1 : 0);
+        EXPECT_TRUE(opened->optConnection[1]->isChecked());
+        EXPECT_EQ(opened->PortList1->Port(), kPortA);
+        EXPECT_FALSE(opened->UnsavedData);
+        h.dialogs.AnswerSave(second);
+        opened->cwbSaveAs->click();
+        EXPECT_EQ(Bytes(second), written);
+
+        // The same file with line feeds alone reads the same.
+        const QString lf = h.Path("lf.txt");
+        Write(lf, QByteArray(written).replace("\r\n", "\n"));
+        frmZR4ModuleWizard* lfWindow = OpenWindow(lf);
+        EXPECT_EQ(Snapshot(lfWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
+        EXPECT_EQ(lfWindow->windowTitle(), "lf.txt - ZR4configure Wizard");
+
+        CloseWindows();
+        boards.clear();
+    }
+}
+
+TEST_F(BoardWindowTest, ConnectionLineSelectsOnlyAWholePortNumber) {
+    struct Case {
+        const char* value;
+        bool usb;
+        int port;
+    };
+    const Case cases[] = {
+        {"12", false, 12}, {"255", true, 0},  {"", false, 0},
+        {"0", false, 0},   {"7.5", false, 0}, {"300", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString path = h.Path("connection.txt");
+        Write(path, QByteArray("//Connection=") + c.value + "\r\n\r\n\r\n");
+        frmZR4ModuleWizard* w = OpenWindow(path);
+        EXPECT_EQ(w->optConnection[0]->isChecked(), c.usb);
+        EXPECT_EQ(w->PortList1->isVisibleTo(w), !c.usb);
+        EXPECT_EQ(w->PortList1->Port(), c.port);
+        EXPECT_FALSE(w->UnsavedData);
+        CloseWindows();
+    }
+}
+
+TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
+    const QString path = h.Path("invalid.txt");
+    // Before the on-screen-display texts: they tell whether reading went on.
+    Write(path, WithLineAt(Fixture("board_v6.txt"), 30, "ZR4 NOSUCH=1"));
+    const QString box = "Invalide Line:  ZR4 NOSUCH=1";
+
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4ModuleWizard* ok = OpenWindow(path);
+    ASSERT_EQ(h.dialogs.Transcript().size(), 1u);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{box});
+    EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::OKCancel);
+    EXPECT_EQ(ok->Moduleinfo.OSD1Message(0), "SIGNAL LOST");
+    EXPECT_EQ(ok->windowTitle(), "invalid.txt - ZR4configure Wizard");
+    EXPECT_EQ(ok->cwbOutput()->OffColor(), frmZR4ModuleWizard::Green());
+    EXPECT_EQ(ok->PortList1->Port(), kPortA);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Cancel);
+    frmZR4ModuleWizard* cancel = OpenWindow(path);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{box});
+    EXPECT_EQ(cancel->Moduleinfo.OSD1Message(0), "") << "lines after it are not read";
+    EXPECT_EQ(cancel->Moduleinfo.OutputHTotal(0), "1688") << "lines before it are kept";
+    EXPECT_EQ(cancel->windowTitle(), kDesignCaption);
+    EXPECT_FALSE(cancel->cwbOutput()->OffColor().isValid()) << "colours left as they were";
+    EXPECT_EQ(cancel->PortList1->Port(), 0) << "connection choice left as it was";
+    // The flags describe what was read, although the colours are not refreshed.
+    EXPECT_TRUE(cancel->Moduleinfo.OutputValid(0));
+}
+
+TEST_F(BoardWindowTest, MissingFileIsReportedAndNotCreated) {
+    const QString path = h.Path("gone.txt");
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The file \"" + path + "\" does not exist.\r\rError number = 0x80040006"});
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(w->windowTitle(), kDesignCaption);
+}
+
+TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
+    const QString path = h.Path("keep.txt");
+    QFile::copy(Fixture("board_v6.txt"), path);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    const QByteArray before = Bytes(path);
+
+    // A value the generator cannot read: the file is not touched.
+    w->Moduleinfo.OutputScanType(0, "INTERLACED");
+    w->Moduleinfo.OutputVTotal(0, "many");
+    w->DataChanged();
+    h.dialogs.Answer(MsgAnswer::OK);
+    w->cwbSaveFile->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Type mismatch\r\rError number = 0xD"});
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "keep.txt* - ZR4configure Wizard");
+
+    // A folder that does not exist.
+    w->Moduleinfo.OutputVTotal(0, "1066");
+    h.dialogs.Clear();
+    const QString nowhere = h.Path("missing/folder/x.txt");
+    h.dialogs.AnswerSave(nowhere).Answer(MsgAnswer::OK);
+    w->cwbSaveAs->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains(nowhere));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "keep.txt* - ZR4configure Wizard");
+    EXPECT_EQ(Bytes(path), before);
+    w->UnsavedData = false;
+}
+
+} // namespace
