@@ -60,16 +60,6 @@ void MenuError(const std::exception& e) {
     UI().MsgBox(QString::fromStdString(MenuErrorText(AsZrError(e))), MsgButtons::OK, "ZR4configure");
 }
 
-void PointerBusy() {
-    if (!BusyPointerShown())
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void PointerNormal() {
-    while (BusyPointerShown())
-        QGuiApplication::restoreOverrideCursor();
-}
-
 // Lets the status window repaint between tables; the main window is disabled meanwhile, so no
 // user input reaches the program.
 void LetWindowEventsRun() {
@@ -775,10 +765,10 @@ void frmZR4project::cmbTable_Click() {
         return;
     try {
         if (!SelectTable(cmbTable->currentText().toStdString(), true))
-            PointerNormal();
+            ResetMousePointer();
     } catch (const std::exception& e) {
         PageError(e);
-        PointerNormal();
+        ResetMousePointer();
     }
 }
 
@@ -798,7 +788,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                     if (chkAuto->isChecked()) {
                         if (FirmwareMajor(m_Moduleinfo.FWConfig(0)) >= 3) {
                             if (!SelectTable("AUTO", true)) {
-                                PointerNormal();
+                                ResetMousePointer();
                                 return;
                             }
                         } else {
@@ -806,7 +796,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                         }
                         chkAuto->setChecked(false);
                     } else if (!SelectTable(cmbTable->currentText().toStdString(), true)) {
-                        PointerNormal();
+                        ResetMousePointer();
                         return;
                     }
                 }
@@ -831,7 +821,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
             port.SetCommPort(PortList1->Port());
             port.Open();
             PortList1->setEnabled(false);
-            PointerBusy();
+            ShowBusyPointer();
 
             const bool found = ReadBoardStatus();
             m_BoardFound = found;
@@ -850,7 +840,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                     chkAuto->setChecked(true);
                     if (!SelectTable(std::to_string(table.table), true)) {
                         m_SettingTable = false;
-                        PointerNormal();
+                        ResetMousePointer();
                         return;
                     }
                 }
@@ -871,13 +861,13 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                     w->ZR4boardFromProject = ZR4board;
                 }
                 m_SettingTable = false;
-                PointerNormal();
+                ResetMousePointer();
             } else {
                 UI().MsgBox("A ZR4 board is not connected.");
                 cwbComm->setChecked(false); // ignored while the pointer is busy
                 port.Close();
                 PortList1->setEnabled(true);
-                PointerNormal();
+                ResetMousePointer();
                 EnableBoardControls(false);
                 ClearBoardLabels();
                 TellTableWindowsConnected(false);
@@ -889,7 +879,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
         if (z && z->number() == ErrPortAlreadyOpen && cwbComm->isChecked())
             m_IgnoreCommEvent = true;
         cwbComm->setChecked(false);
-        PointerNormal();
+        ResetMousePointer();
         // However the failure came, the window ends disconnected with its port closed.
         try {
             if (CommNumber >= 0 && MSComm(CommNumber).PortOpen() && !cwbComm->isChecked()) {
@@ -902,7 +892,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
         } catch (const std::exception&) {
         }
     }
-    PointerNormal();
+    ResetMousePointer();
 }
 
 void frmZR4project::EndDownload() {
@@ -910,7 +900,7 @@ void frmZR4project::EndDownload() {
         main->setEnabled(true);
     if (m_Status)
         m_Status->hide();
-    PointerNormal();
+    ResetMousePointer();
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
@@ -932,7 +922,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 w->cwbSaveFile_ValueChanged(true);
         }
 
-        PointerBusy();
+        ShowBusyPointer();
         RefreshTree();
         if (mdiZR4Setup* main = MainWindow())
             main->setEnabled(false);
@@ -980,7 +970,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
         if (m_Status)
             m_Status->hide();
         UI().MsgBox("Tables saved successfully!");
-        PointerNormal();
+        ResetMousePointer();
     } catch (const std::exception& e) {
         PageError(e);
         EndDownload();

@@ -735,3 +735,82 @@ TEST_F(ProjectWindowTest, AnErrorReplyStopsTheDownloadWithTheBoardsText) {
     EXPECT_EQ(received.back().rfind("ZR4 OSYNC=", 0), 0u) << "nothing after the refused line";
     EXPECT_TRUE(main->isEnabled());
 }
+
+TEST_F(ProjectWindowTest, ExpansionIsKeptAcrossRebuildsAndTheRootStaysOpen) {
+    ProjectFileContent c;
+    c.FileNames[1] = Table("one.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    p->Node("a1")->setExpanded(true);
+    p->Node("Root")->setExpanded(false);
+    EXPECT_TRUE(p->Node("Root")->isExpanded());
+    Drag(p, "a3", "a3"); // any drop rebuilds the tree
+    EXPECT_TRUE(p->Node("a1")->isExpanded());
+    p->Node("a1")->setExpanded(false);
+    Drag(p, "a3", "a3");
+    EXPECT_FALSE(p->Node("a1")->isExpanded());
+}
+
+TEST_F(ProjectWindowTest, ViewingAFileDeletedSinceTheLastRebuildSaysSo) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("gone.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(QFile::remove(h.Path("gone.txt")));
+    h.dialogs.Answer(MsgAnswer::OK);
+    Select(p, "a2");
+    p->ViewFile();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList(h.Path("gone.txt") + " does not exist.\r\rError number = 0x80040006"));
+    EXPECT_FALSE(p->TableWindow(2));
+}
+
+TEST_F(ProjectWindowTest, ATableWindowTalksThroughTheProjectsConnection) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[4] = Table("a.txt");
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    frmZR4ModuleWizard* w = p->TableWindow(4);
+    ASSERT_TRUE(w);
+    w->RefreshStepColours(0);
+    ASSERT_TRUE(w->ApplyCommands(0));
+    const std::vector<std::string> received = sim->ReceivedLines();
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received[0], "ZR4 EXT");
+    EXPECT_EQ(received[1], "ZR4 Table=4");
+    EXPECT_TRUE(MSComm(p->CommNumber).PortOpen());
+}
+
+TEST_F(ProjectWindowTest, ADownloadThatTimesOutStopsAfterTheTimeOutMessage) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[5] = Table("five.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "Table=5"));
+    FastClock fast;
+    SetClock(&fast);
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    SetClock(nullptr);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("COMM Timeout!\r\n\r\nError Number:  0x80040001"));
+    EXPECT_EQ(received.back(), "ZR4 Table=5");
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, AutoOnDisconnectNeedsFirmware3) {
+    StartBoard({2, 5});
+    frmZR4project* p = NewProject();
+    Connect(p);
+    p->chkAuto->setChecked(true);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cwbComm->setChecked(false);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList("AUTO mode is only enabled in firmware version 3.0 or higher."));
+    EXPECT_TRUE(sim->ReceivedLines().empty());
+    EXPECT_FALSE(p->chkAuto->isChecked());
+    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+}
