@@ -904,7 +904,8 @@ void frmZR4project::EndDownload() {
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
-    if (!Value)
+    // A press while an operation runs is ignored, as on every button of the window.
+    if (!Value || BusyPointerShown())
         return;
     BringToFront();
     try {

@@ -179,7 +179,7 @@ class frmZR4project : public QWidget, public ProjectWindow {
     bool m_Dragging = false;
     bool m_Unloaded = false;
     bool m_Rebuilding = false;
-    frmTableStatus* m_Status = nullptr;
+    QPointer<frmTableStatus> m_Status;
 };
 
 } // namespace zr4
