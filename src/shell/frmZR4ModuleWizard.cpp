@@ -825,6 +825,7 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
         else
             Disconnect();
     } catch (const ZrError& e) {
+        m_TableBeingSet = false;
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
         // A port that another window or program holds is left alone: the release must not
         // run the disconnect, which would close it.

@@ -206,6 +206,24 @@ TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
     EXPECT_EQ(w->windowTitle(), "keep.txt* - ZR4configure Wizard");
     EXPECT_EQ(Bytes(path), before);
     w->UnsavedData = false;
+
+    // A file whose name leaves no room for the temporary file beside it: it cannot be replaced,
+    // and it stays as it was.
+    const QString longName = h.Path(QString(250, 'c') + ".txt");
+    QFile::copy(Fixture("board_v6.txt"), longName);
+    const QByteArray old = Bytes(longName);
+    frmZR4ModuleWizard* v = OpenWindow(longName);
+    v->Moduleinfo.ContrastControl(0, "NONE");
+    v->DataChanged();
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    v->cwbSaveFile->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains(longName));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
+    EXPECT_EQ(Bytes(longName), old);
+    EXPECT_TRUE(v->UnsavedData);
+    v->UnsavedData = false;
 }
 
 } // namespace
