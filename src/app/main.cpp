@@ -1,5 +1,7 @@
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
+#include "shell/ShellServices.h"
+#include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     for (const QString& problem :
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
+    zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
     int rc = 0;
     {
         zr4::mdiZR4Setup window;

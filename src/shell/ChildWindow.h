@@ -18,6 +18,9 @@ class ChildWindow {
     // Gives back what the window holds and records it in the reopen list during an exit.
     // Runs once; closing the window afterwards asks nothing more.
     virtual void FormUnload() = 0;
+    // True for a window that another window closes with itself (a project's table window):
+    // the exit leaves it to its owner, which asks for it and closes it first.
+    virtual bool ClosedByOwner() const { return false; }
 };
 
 // What the main window's File menu and table menu call on a project window.

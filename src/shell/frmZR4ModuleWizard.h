@@ -48,6 +48,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
 
     // ChildWindow
     int WindowType() const override { return 0; }
+    bool ClosedByOwner() const override { return !m_WindowNumber.isEmpty(); }
     void Form_Load() override;
     bool QueryUnload() override;
     void FormUnload() override;

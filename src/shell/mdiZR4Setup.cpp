@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QUrl>
@@ -558,18 +559,30 @@ void mdiZR4Setup::closeEvent(QCloseEvent* event) {
         MenuError(e);
     }
 
-    // Every child is asked before any of them unloads, so a Cancel leaves all of them open.
-    const QList<QWidget*> children = ChildForms();
-    for (QWidget* w : children) {
+    // Every child is asked before any of them unloads, so a Cancel leaves all of them open. A
+    // window closed by its owner is asked and closed by it; asking it here too would ask twice.
+    // Owners close such windows while they are asked, so every child is held by a guard.
+    QList<QPointer<QWidget>> children;
+    for (QWidget* w : ChildForms())
+        children << w;
+    auto owned = [](QWidget* w) {
         auto* child = dynamic_cast<ChildWindow*>(w);
+        return child && child->ClosedByOwner();
+    };
+    for (const QPointer<QWidget>& w : children) {
+        if (!w || owned(w))
+            continue;
+        auto* child = dynamic_cast<ChildWindow*>(w.data());
         if (child && !child->QueryUnload()) {
             event->ignore();
             Settings().Sync();
             return;
         }
     }
-    for (QWidget* w : children) {
-        if (auto* child = dynamic_cast<ChildWindow*>(w))
+    for (const QPointer<QWidget>& w : children) {
+        if (!w || owned(w))
+            continue;
+        if (auto* child = dynamic_cast<ChildWindow*>(w.data()))
             child->FormUnload();
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
             sub->close();

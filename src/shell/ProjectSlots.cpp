@@ -1,0 +1,106 @@
+#include "shell/ProjectSlots.h"
+
+#include "engine/VbCompat.h"
+#include "platform/AnsiFile.h"
+#include "shell/ConnectionFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace zr4 {
+
+namespace {
+
+constexpr std::int64_t ErrFileNotFound = 53;
+constexpr std::int64_t ErrFileAccess = 75;
+
+} // namespace
+
+void InitTableSlots(TableSlotArray& tableSlots) {
+    for (int i = 0; i < kTableSlots; ++i) {
+        TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
+        s = TableSlot();
+        s.WindowIndex = QString::number(i);
+    }
+}
+
+void LoadTableFile(TableSlot& slot) {
+    QByteArray bytes;
+    QString error;
+    if (!ReadWholeFile(slot.FileName, &bytes, &error))
+        throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
+                      error.toStdString());
+
+    slot.TableData = std::make_unique<clsQYModuleProperties>();
+    const ConnectionFileRead read = ParseConnectionText(FromAnsi(bytes).toStdString(), *slot.TableData,
+                                                        [](const ZrError&) { return true; });
+    slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
+}
+
+void RefreshTableSlot(TableSlot& slot) {
+    if (slot.FileName.isEmpty()) {
+        slot.DisplayName = QStringLiteral("empty");
+        slot.FileFound = false;
+        return;
+    }
+    slot.DisplayName = FileBaseName(slot.FileName);
+    if (QFileInfo(slot.FileName).isFile()) {
+        slot.FileFound = true;
+        LoadTableFile(slot);
+    } else {
+        slot.FileFound = false;
+        slot.DisplayName += QStringLiteral(" (File not found)");
+    }
+}
+
+QString FileBaseName(const QString& path) {
+    return QFileInfo(path).completeBaseName();
+}
+
+QString TableNodeKey(int slot) {
+    return QStringLiteral("a%1").arg(slot);
+}
+
+QString TableNodeText(int slot, const TableSlot& s) {
+    return QStringLiteral("Table %1: %2").arg(slot).arg(s.DisplayName);
+}
+
+QStringList TableDetails(const TableSlot& s) {
+    if (!s.FileFound)
+        return {};
+    static const clsQYModuleProperties kDefaults;
+    const clsQYModuleProperties& data = s.TableData ? *s.TableData : kDefaults;
+    QStringList out;
+    out << QString::fromStdString(data.InputHActive(0) + "x" + data.InputVActive(0));
+    const std::string source = data.InputSource(0);
+    if (source == "ADC")
+        out << QStringLiteral("Analog RGB");
+    else if (source == "DVI")
+        out << QStringLiteral("TMDS");
+    else if (source == "VIDEO")
+        out << QStringLiteral("Video");
+    return out;
+}
+
+int SlotOfKey(const QString& key) {
+    if (key.size() < 2 || key[0] != QLatin1Char('a'))
+        return -1;
+    const int slot = key.back().digitValue();
+    return slot >= 0 && slot < kTableSlots ? slot : -1;
+}
+
+bool DropAccepted(int dragIndex, const QString& targetKey) {
+    return dragIndex >= 0 && dragIndex < kTableSlots && SlotOfKey(targetKey) >= 0;
+}
+
+void MoveTableSlot(TableSlotArray& tableSlots, int from, int to) {
+    if (from < 0 || from >= kTableSlots || to < 0 || to >= kTableSlots)
+        RaiseSubscript();
+    auto at = [&](int i) { return tableSlots.begin() + i; };
+    if (from > to)
+        std::rotate(at(to), at(from), at(from + 1));
+    else if (from < to)
+        std::rotate(at(from), at(from + 1), at(to + 1));
+}
+
+} // namespace zr4

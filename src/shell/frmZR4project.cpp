@@ -1,0 +1,981 @@
+#include "shell/frmZR4project.h"
+
+#include "engine/CommSlots.h"
+#include "engine/NumericHelpers.h"
+#include "engine/VbCompat.h"
+#include "platform/BoardExchange.h"
+#include "platform/Dialogs.h"
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
+#include "platform/SettingsStore.h"
+#include "shell/BoardRules.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+#include "shell/ProjectDownload.h"
+#include "shell/ProjectFile.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+constexpr std::int64_t ErrDialogCancel = 32755;
+constexpr std::int64_t ErrObjectNotSet = 91;
+const QString kProjectCaption = QStringLiteral(" - ZR4 Project");
+const QString kRootKey = QStringLiteral("Root");
+
+ZrError AsZrError(const std::exception& e) {
+    if (const auto* z = dynamic_cast<const ZrError*>(&e))
+        return *z;
+    return ZrError(51, e.what());
+}
+
+// The two error boxes: the form of the window's load, close, connection and download, and the
+// form of its file commands.
+void PageError(const std::exception& e) {
+    UI().MsgBox(QString::fromStdString(PageErrorText(AsZrError(e))));
+}
+void MenuError(const std::exception& e) {
+    UI().MsgBox(QString::fromStdString(MenuErrorText(AsZrError(e))), MsgButtons::OK, "ZR4configure");
+}
+
+// Lets the status window repaint between tables; the main window is disabled meanwhile, so no
+// user input reaches the program.
+void LetWindowEventsRun() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString HexDecimal(const std::string& text) {
+    return QString::number(HexStatusValue(text));
+}
+
+mdiZR4Setup& Main() {
+    if (mdiZR4Setup* main = MainWindow())
+        return *main;
+    throw ZrError(ErrObjectNotSet, "Object variable or With block variable not set");
+}
+
+QLabel* ValueLabel(QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(70);
+    return l;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The tree
+
+ProjectTree::ProjectTree(frmZR4project* form, QWidget* parent) : QTreeWidget(parent), form_(form) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
+}
+
+QString ProjectTree::MimeType() {
+    return QStringLiteral("application/x-zr4configure-project-node");
+}
+
+bool ProjectTree::OwnDrag(const QMimeData* data) const {
+    // A drag from elsewhere (another project, another program) never passes, whatever the
+    // state a drag of this tree left behind.
+    return data && form_->Dragging() && data->hasFormat(MimeType()) &&
+           data->data(MimeType()).startsWith(QByteArray::number(reinterpret_cast<quintptr>(form_)) + ' ');
+}
+
+QMimeData* ProjectTree::DragData(const frmZR4project* form, const QString& key) {
+    auto* data = new QMimeData;
+    data->setText(key);
+    data->setData(MimeType(), QByteArray::number(reinterpret_cast<quintptr>(form)) + ' ' + key.toUtf8());
+    return data;
+}
+
+void ProjectTree::startDrag(Qt::DropActions) {
+    const QString key = form_->tvProject_OLEStartDrag();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(DragData(form_, key));
+    drag->exec(Qt::MoveAction);
+    form_->DragEnded();
+}
+
+void ProjectTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (OwnDrag(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ProjectTree::dragMoveEvent(QDragMoveEvent* event) {
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    if (OwnDrag(event->mimeData()) && form_->tvProject_OLEDragOver(target)) {
+        setCurrentItem(target);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
+}
+
+void ProjectTree::dropEvent(QDropEvent* event) {
+    // The window reorders its slots and rebuilds the tree; the tree itself moves nothing.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (OwnDrag(event->mimeData()))
+        form_->tvProject_OLEDragDrop(itemAt(event->position().toPoint()));
+}
+
+void ProjectTree::mousePressEvent(QMouseEvent* event) {
+    form_->tvProject_MouseDown(event->position().toPoint());
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ProjectTree::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    form_->tvProject_MouseUp(event->button(), event->position().toPoint());
+}
+
+frmTableStatus::frmTableStatus(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    setWindowTitle("Saving...");
+    lblStatus = new QLabel("Saving...", this);
+    lblStatus->setMinimumWidth(220);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblStatus);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Form
+
+frmZR4project::frmZR4project(QWidget* parent) : QWidget(parent) {
+    setWindowTitle("ZR4 Project");
+    BuildForm();
+    InitTableSlots(m_TableSlots);
+}
+
+frmZR4project::~frmZR4project() {
+    delete m_Status;
+    // A window destroyed without closing (the program's end) still gives its element back.
+    if (!m_Unloaded && CommNumber >= 0)
+        CommSlots().ReleaseComm(CommNumber);
+}
+
+void frmZR4project::BuildForm() {
+    fraComm = new QGroupBox("Connection", this);
+    optConnection[1] = new QRadioButton("RS-232", fraComm);
+    optConnection[0] = new QRadioButton("USB", fraComm);
+    optConnection[1]->setChecked(true);
+    lblConnection = new QLabel("COM:", fraComm);
+    PortList1 = new PortList(fraComm);
+    lblConnection->setBuddy(PortList1);
+    cwbComm = new CWButton("To Connect", fraComm);
+    cwbComm->setCheckable(true);
+    cwbComm->setMinimumWidth(110);
+    chkAuto = new QCheckBox("AUTO on Disconnect", fraComm);
+    chkDualChannel = new QCheckBox("Dual Channel", fraComm);
+    lblTable = new QLabel("ActiveTable:", fraComm);
+    cmbTable = new QComboBox(fraComm);
+    for (int t = 0; t < kTableSlots; ++t)
+        cmbTable->addItem(QString::number(t));
+    lblFirmware = new QLabel("Firmware Version:", fraComm);
+    lblFirmwareVersion = ValueLabel(fraComm);
+    lblFPGA = new QLabel("FPGA Version:", fraComm);
+    lblFPGARevision = ValueLabel(fraComm);
+    cwbDownload = new QPushButton("Save Tables to ZR4", this);
+
+    auto* grid = new QGridLayout(fraComm);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(optConnection[1]);
+    choice->addWidget(optConnection[0]);
+    choice->addSpacing(12);
+    choice->addWidget(lblConnection);
+    choice->addWidget(PortList1, 1);
+    choice->addWidget(cwbComm);
+    grid->addLayout(choice, 0, 0, 1, 4);
+    auto* table = new QHBoxLayout;
+    table->addWidget(lblTable);
+    table->addWidget(cmbTable);
+    table->addSpacing(16);
+    table->addWidget(chkAuto);
+    table->addWidget(chkDualChannel);
+    table->addStretch();
+    grid->addLayout(table, 1, 0, 1, 4);
+    grid->addWidget(lblFirmware, 2, 0);
+    grid->addWidget(lblFirmwareVersion, 2, 1);
+    grid->addWidget(lblFPGA, 2, 2);
+    grid->addWidget(lblFPGARevision, 2, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    tvProject = new ProjectTree(this, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(fraComm);
+    layout->addWidget(cwbDownload, 0, Qt::AlignLeft);
+    layout->addWidget(tvProject, 1);
+    resize(460, 520);
+
+    // Until a board answers, only the port, the connect button and the tree can be used.
+    EnableBoardControls(false);
+
+    connect(PortList1, &PortList::PortChanged, this, &frmZR4project::PortList1_PortChanged);
+    connect(cwbComm, &QPushButton::toggled, this, [this](bool on) {
+        cwbComm->setText(on ? "To Disconnect" : "To Connect");
+        cwbComm_ValueChanged(on);
+    });
+    connect(cmbTable, &QComboBox::activated, this, [this] { cmbTable_Click(); });
+    connect(cwbDownload, &QPushButton::clicked, this, [this] { cwbDownload_ValueChanged(true); });
+    connect(tvProject, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { tvProject_DblClick(item); });
+    connect(tvProject, &QTreeWidget::itemExpanded, this, &frmZR4project::tvProject_Expand);
+    connect(tvProject, &QTreeWidget::itemCollapsed, this, &frmZR4project::tvProject_Collapse);
+}
+
+void frmZR4project::EnableBoardControls(bool enabled) {
+    for (QWidget* w : {static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGARevision),
+                       static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFPGA),
+                       static_cast<QWidget*>(lblTable), static_cast<QWidget*>(chkAuto),
+                       static_cast<QWidget*>(cwbDownload), static_cast<QWidget*>(cmbTable)})
+        w->setEnabled(enabled);
+}
+
+void frmZR4project::ClearBoardLabels() {
+    lblFirmwareVersion->clear();
+    lblFPGARevision->clear();
+}
+
+void frmZR4project::BringToFront() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+}
+
+void frmZR4project::SetFileCaption(bool unsaved) {
+    const QFileInfo fi(m_ProjectFileName);
+    setWindowTitle(fi.completeBaseName() + "." + fi.suffix() + (unsaved ? "*" : "") + kProjectCaption);
+}
+
+frmZR4ModuleWizard* frmZR4project::TableWindow(int windowIndex) const {
+    if (windowIndex < 0 || windowIndex >= kTableSlots)
+        return nullptr;
+    frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(windowIndex)];
+    return w && w->WindowOpen ? w : nullptr;
+}
+
+QString frmZR4project::KeyOf(const QTreeWidgetItem* node) {
+    return node ? node->data(0, Qt::UserRole).toString() : QString();
+}
+
+QTreeWidgetItem* frmZR4project::Node(const QString& key) const {
+    QTreeWidgetItem* root = tvProject->topLevelItemCount() > 0 ? tvProject->topLevelItem(0) : nullptr;
+    if (!root || key == kRootKey)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (KeyOf(root->child(i)) == key)
+            return root->child(i);
+    return nullptr;
+}
+
+int frmZR4project::SelectedSlot() const {
+    return SlotOfKey(KeyOf(tvProject->currentItem()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Load and close
+
+void frmZR4project::Form_Load() {
+    try {
+        CommNumber = CommSlots().FindFreeComm();
+        m_ProjectPort = QStringLiteral("255");
+        InitTableSlots(m_TableSlots);
+        if (!m_IsNew)
+            LoadProject();
+        RefreshTree();
+        m_PortListArmed = false;
+    } catch (const std::exception& e) {
+        PageError(e);
+    }
+}
+
+bool frmZR4project::CloseTableWindow(int windowIndex) {
+    QPointer<frmZR4ModuleWizard> w = m_TableWindows[static_cast<std::size_t>(windowIndex)];
+    if (!w || !w->WindowOpen)
+        return true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+    return !w || !w->WindowOpen;
+}
+
+bool frmZR4project::QueryUnload() {
+    if (m_Unloaded)
+        return true;
+    try {
+        bool tableWindowStays = false;
+        for (int i = 0; i < kTableSlots; ++i)
+            if (!CloseTableWindow(i))
+                tableWindowStays = true;
+        if (tableWindowStays)
+            return false;
+        if (!UnsavedData)
+            return true;
+        // The question is asked at every close attempt: a No given during an exit that another
+        // window then cancelled does not hold for the project's next close.
+        const MsgAnswer answer =
+            UI().MsgBox("Do you want to save changes to " + FileBaseName(m_ProjectFileName) + "?",
+                        MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Yes)
+            return SaveProject(); // the project stays open when it could not be saved
+        if (answer == MsgAnswer::No)
+            return true;
+        if (mdiZR4Setup* main = MainWindow()) {
+            main->SaveSessionList = false;
+            main->SessionProjIndex = 0;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        PageError(e);
+        return false;
+    }
+}
+
+bool frmZR4project::SaveProject() {
+    try {
+        if (m_IsNew) {
+            mdiZR4Setup& main = Main();
+            main.cdgFileName = m_ProjectFileName;
+            const QString path = UI().GetSaveFileName(
+                {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", main.cdgFileName, true});
+            if (path.isEmpty())
+                return false;
+            main.cdgFileName = path;
+            m_ProjectFileName = path;
+            SaveFile(path);
+            m_IsNew = false;
+        } else {
+            SaveFile(m_ProjectFileName);
+        }
+        SetFileCaption(false);
+        return true;
+    } catch (const std::exception& e) {
+        MenuError(e);
+        return false;
+    }
+}
+
+void frmZR4project::FormUnload() {
+    if (m_Unloaded)
+        return;
+    m_Unloaded = true;
+    try {
+        if (cwbComm->isChecked())
+            MSComm(CommNumber).Close();
+        mdiZR4Setup* main = MainWindow();
+        if (main && main->SaveSessionList && !m_IsNew) {
+            Settings().SetString(QStringLiteral("ZR4Proj%1").arg(main->SessionProjIndex), m_ProjectFileName);
+            ++main->SessionProjIndex;
+        }
+    } catch (const std::exception& e) {
+        PageError(e);
+    }
+    try {
+        if (CommNumber >= 0)
+            CommSlots().ReleaseComm(CommNumber);
+    } catch (const std::exception& e) {
+        PageError(e);
+    }
+    if (m_Status)
+        m_Status->hide();
+}
+
+void frmZR4project::closeEvent(QCloseEvent* event) {
+    if (!m_Unloaded) {
+        if (!QueryUnload()) {
+            event->ignore();
+            return;
+        }
+        FormUnload();
+    }
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The project file
+
+void frmZR4project::SaveFile(const QString& FileName) {
+    ProjectFileContent content;
+    for (int i = 0; i < kTableSlots; ++i) {
+        const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+        content.FileNames[static_cast<std::size_t>(i)] = s.FileName;
+        if (TableWindow(s.WindowIndex.toInt()))
+            content.OpenWindows = static_cast<std::uint8_t>(content.OpenWindows | (1u << i));
+    }
+    content.Port = m_ProjectPort;
+    WriteProjectFile(FileName, content);
+    UnsavedData = false;
+}
+
+void frmZR4project::LoadProject() {
+    try {
+        ProjectFileContent content;
+        ProjectReadStage reached = ProjectReadStage::Nothing;
+        auto takeNames = [&] {
+            for (int i = 0; i < kTableSlots; ++i)
+                m_TableSlots[static_cast<std::size_t>(i)].FileName =
+                    content.FileNames[static_cast<std::size_t>(i)];
+        };
+        try {
+            ReadProjectFile(m_ProjectFileName, content, reached);
+        } catch (const ZrError&) {
+            if (reached != ProjectReadStage::Nothing)
+                takeNames();
+            throw;
+        }
+        takeNames();
+        m_ProjectPort = content.Port;
+
+        for (int i = 0; i < kTableSlots; ++i) {
+            if (!QFileInfo(m_TableSlots[static_cast<std::size_t>(i)].FileName).isFile())
+                continue;
+            LoadTableFile(i);
+            if (content.OpenWindows & (1u << i))
+                ShowFile(i);
+        }
+
+        const double port = Val(m_ProjectPort.toStdString());
+        if (port != 255 && port != 0) {
+            // A number that no port can have is left out of the chooser.
+            if (port >= 1 && port <= PortDirectory::kMaxNumber && port == Int(port))
+                PortList1->Port(static_cast<int>(port));
+        }
+        UnsavedData = false;
+        SetFileCaption(false);
+    } catch (const std::exception& e) {
+        MenuError(e);
+        // The window still names the file it was opened for.
+        SetFileCaption(false);
+    }
+}
+
+void frmZR4project::DataChanged() {
+    UnsavedData = true;
+    if (!m_IsNew)
+        SetFileCaption(true);
+}
+
+void frmZR4project::PortList1_PortChanged() {
+    m_ProjectPort = QString::number(PortList1->Port());
+    if (m_PortListArmed)
+        DataChanged();
+    m_PortListArmed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The tree and the slots
+
+void frmZR4project::RefreshTree() {
+    m_Rebuilding = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_Rebuilding};
+
+    // The user's place in the tree survives the rebuild.
+    const QString selected = KeyOf(tvProject->currentItem());
+    tvProject->clear();
+    auto* root = new QTreeWidgetItem(tvProject, QStringList("ZR4 Tables"));
+    root->setData(0, Qt::UserRole, kRootKey);
+    root->setExpanded(true);
+    for (int i = 0; i < kTableSlots; ++i) {
+        TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+        RefreshTableSlot(s);
+        if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
+            w->TableNum(static_cast<std::int16_t>(i));
+        auto* node = new QTreeWidgetItem(root, QStringList(TableNodeText(i, s)));
+        node->setData(0, Qt::UserRole, TableNodeKey(i));
+        AddTableDetails(i);
+        node->setExpanded(s.Expanded);
+    }
+    root->setExpanded(true);
+    if (QTreeWidgetItem* again = selected.isEmpty() ? nullptr : Node(selected))
+        tvProject->setCurrentItem(again);
+}
+
+void frmZR4project::AddTableDetails(int NKey) {
+    const TableSlot& s = m_TableSlots[static_cast<std::size_t>(NKey)];
+    QTreeWidgetItem* node = Node(TableNodeKey(NKey));
+    for (const QString& line : TableDetails(s))
+        new QTreeWidgetItem(node, QStringList(line));
+}
+
+void frmZR4project::LoadTableFile(int NKey) {
+    zr4::LoadTableFile(m_TableSlots[static_cast<std::size_t>(NKey)]);
+}
+
+void frmZR4project::InsertFile() {
+    try {
+        const int k = SelectedSlot();
+        if (k < 0)
+            return;
+        mdiZR4Setup& main = Main();
+        const QString path =
+            UI().GetOpenFileName({"Select TXT File", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt",
+                                  main.cdgFileName, true});
+        if (path.isEmpty())
+            return;
+        main.cdgFileName = path;
+
+        TableSlot& s = m_TableSlots[static_cast<std::size_t>(k)];
+        if (!s.FileName.isEmpty()) {
+            const int windowIndex = s.WindowIndex.toInt();
+            const bool wasOpen = TableWindow(windowIndex) != nullptr;
+            // A window whose own close was cancelled keeps its file, and so does the slot: a
+            // window never shows one file's settings under another file's name.
+            if (!CloseTableWindow(windowIndex))
+                return;
+            s.FileName = path;
+            if (wasOpen)
+                ShowFile(k);
+        } else {
+            s.FileName = path;
+        }
+        RefreshTree();
+        DataChanged();
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            MenuError(e);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void frmZR4project::ShowFile(int NKey) {
+    try {
+        const TableSlot& s = m_TableSlots.at(static_cast<std::size_t>(NKey));
+        const int windowIndex = s.WindowIndex.toInt();
+        if (frmZR4ModuleWizard* open = TableWindow(windowIndex)) {
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
+                if (QMdiArea* area = sub->mdiArea())
+                    area->setActiveSubWindow(sub);
+            return;
+        }
+        if (!QFileInfo(s.FileName).isFile())
+            throw ZrError(ErrDownload, (s.FileName + " does not exist.").toStdString());
+        mdiZR4Setup& main = Main();
+
+        auto* w = new frmZR4ModuleWizard;
+        w->IsNew = false;
+        w->MixerFileName = s.FileName;
+        try {
+            w->Form_Load();
+        } catch (...) {
+            delete w;
+            throw;
+        }
+        main.ShowChild(w);
+        m_TableWindows[static_cast<std::size_t>(windowIndex)] = w;
+        w->WindowOpen = true;
+        w->WindowNumber(s.WindowIndex);
+        w->TableNum(static_cast<std::int16_t>(NKey));
+        w->Moduleinfo.FWConfig(0, m_Moduleinfo.FWConfig(0));
+        w->Moduleinfo.FWRev(0, m_Moduleinfo.FWRev(0));
+        w->Moduleinfo.FPGARev(0, m_Moduleinfo.FPGARev(0));
+        w->Moduleinfo.BoardID(0, m_Moduleinfo.BoardID(0));
+        w->Connected(cwbComm->isChecked());
+        w->ZR4boardFromProject = ZR4board;
+        w->CommNumber = CommNumber;
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            MenuError(e);
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+}
+
+void frmZR4project::RemoveFile() {
+    const int k = SelectedSlot();
+    if (k < 0)
+        return;
+    TableSlot& s = m_TableSlots[static_cast<std::size_t>(k)];
+    if (CloseTableWindow(s.WindowIndex.toInt()))
+        s.FileName.clear();
+    DataChanged();
+    RefreshTree();
+}
+
+void frmZR4project::ViewFile() {
+    const int k = SelectedSlot();
+    if (k >= 0)
+        ShowFile(k);
+}
+
+void frmZR4project::tvProject_DblClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    const int k = SlotOfKey(KeyOf(item));
+    if (k < 0) {
+        item->setExpanded(!item->isExpanded());
+        return;
+    }
+    // A table node keeps its expansion: the double click opens its file instead.
+    if (!m_TableSlots[static_cast<std::size_t>(k)].FileName.isEmpty())
+        ShowFile(k);
+    else
+        InsertFile();
+}
+
+void frmZR4project::tvProject_MouseDown(const QPoint& pos) {
+    if (QTreeWidgetItem* item = tvProject->itemAt(pos))
+        tvProject->setCurrentItem(item);
+}
+
+void frmZR4project::tvProject_MouseUp(Qt::MouseButton Button, const QPoint& pos) {
+    if (Button != Qt::RightButton)
+        return;
+    BringToFront();
+    setFocus();
+    const int k = SelectedSlot();
+    mdiZR4Setup* main = MainWindow();
+    if (k < 0 || !main)
+        return;
+    const bool found = m_TableSlots[static_cast<std::size_t>(k)].FileFound;
+    main->mnuEnterFile->setEnabled(true);
+    main->mnuRemoveFile->setEnabled(found);
+    main->mnuViewFile->setEnabled(found);
+    main->mnuTable->exec(tvProject->viewport()->mapToGlobal(pos));
+}
+
+void frmZR4project::tvProject_Expand(QTreeWidgetItem* Node) {
+    if (m_Rebuilding)
+        return;
+    const int k = SlotOfKey(KeyOf(Node));
+    if (k >= 0)
+        m_TableSlots[static_cast<std::size_t>(k)].Expanded = true;
+}
+
+void frmZR4project::tvProject_Collapse(QTreeWidgetItem* Node) {
+    if (m_Rebuilding)
+        return;
+    const QString key = KeyOf(Node);
+    if (key == kRootKey) {
+        Node->setExpanded(true);
+        return;
+    }
+    const int k = SlotOfKey(key);
+    if (k >= 0)
+        m_TableSlots[static_cast<std::size_t>(k)].Expanded = false;
+}
+
+QString frmZR4project::tvProject_OLEStartDrag() {
+    const QString key = KeyOf(tvProject->currentItem());
+    const int k = SlotOfKey(key);
+    m_DragIndex = k >= 0 ? k : kNoDragSlot;
+    m_Dragging = true;
+    return key;
+}
+
+bool frmZR4project::tvProject_OLEDragOver(QTreeWidgetItem* target) {
+    return target && m_Dragging && SlotOfKey(KeyOf(target)) >= 0 && m_DragIndex < kTableSlots;
+}
+
+void frmZR4project::tvProject_OLEDragDrop(QTreeWidgetItem* target) {
+    const QString key = KeyOf(target);
+    try {
+        if (target && DropAccepted(m_DragIndex, key)) {
+            MoveTableSlot(m_TableSlots, m_DragIndex, SlotOfKey(key));
+            DataChanged();
+        }
+        RefreshTree();
+    } catch (const std::exception& e) {
+        MenuError(e);
+    }
+    m_Dragging = false;
+}
+
+void frmZR4project::DragEnded() {
+    m_Dragging = false;
+    m_DragIndex = kNoDragSlot;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board
+
+bool frmZR4project::ReadMixer(std::string& inBuffer, long Timeout) {
+    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+}
+
+bool frmZR4project::SendCommand(const std::string& CommandName, std::string& Response) {
+    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+}
+
+bool frmZR4project::ReadBoardStatus() {
+    return BoardExchange(CommNumber).CheckForMixerBoard(0, m_Moduleinfo);
+}
+
+bool frmZR4project::PortSelected() const {
+    return PortList1->Port() != 0;
+}
+
+bool frmZR4project::SelectTable(const std::string& table, bool discardPending) {
+    BoardExchange exchange(CommNumber);
+    if (discardPending)
+        exchange.DiscardPending();
+    exchange.WriteLine("ZR4 Table=" + table);
+    std::string reply;
+    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
+}
+
+void frmZR4project::TellTableWindowsConnected(bool connected) {
+    for (const TableSlot& s : m_TableSlots)
+        if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
+            w->Connected(connected);
+}
+
+void frmZR4project::cmbTable_Click() {
+    if (m_SettingTable)
+        return;
+    try {
+        if (!SelectTable(cmbTable->currentText().toStdString(), true))
+            ResetMousePointer();
+    } catch (const std::exception& e) {
+        PageError(e);
+        ResetMousePointer();
+    }
+}
+
+void frmZR4project::cwbComm_ValueChanged(bool Value) {
+    if (m_IgnoreCommEvent) {
+        m_IgnoreCommEvent = false;
+        return;
+    }
+    if (BusyPointerShown())
+        return;
+    try {
+        if (!Value) {
+            if (PortSelected()) {
+                SerialLine& port = MSComm(CommNumber);
+                // Nothing is said to a board whose line was never opened (a failed connect).
+                if (port.PortOpen()) {
+                    if (chkAuto->isChecked()) {
+                        if (FirmwareMajor(m_Moduleinfo.FWConfig(0)) >= 3) {
+                            if (!SelectTable("AUTO", true)) {
+                                ResetMousePointer();
+                                return;
+                            }
+                        } else {
+                            UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
+                        }
+                        chkAuto->setChecked(false);
+                    } else if (!SelectTable(cmbTable->currentText().toStdString(), true)) {
+                        ResetMousePointer();
+                        return;
+                    }
+                }
+                port.Close();
+                PortList1->setEnabled(true);
+                TellTableWindowsConnected(false);
+            }
+            m_BoardFound = false;
+            EnableBoardControls(false);
+            chkAuto->setChecked(false);
+            ClearBoardLabels();
+        } else {
+            if (!PortSelected()) {
+                UI().MsgBox("A comm port was not selected.");
+                cwbComm->setChecked(false);
+                lblFPGARevision->setEnabled(false);
+                lblFirmware->setEnabled(false);
+                ClearBoardLabels();
+                return;
+            }
+            SerialLine& port = MSComm(CommNumber);
+            port.SetCommPort(PortList1->Port());
+            port.Open();
+            PortList1->setEnabled(false);
+            ShowBusyPointer();
+
+            const bool found = ReadBoardStatus();
+            m_BoardFound = found;
+            // Worked out at every connection: a board met earlier says nothing about this one.
+            ZR4board = IsOlderBoard(m_Moduleinfo.FWConfig(0), found) ? 1 : 0;
+
+            if (found) {
+                EnableBoardControls(true);
+                m_SettingTable = true;
+                const BoardTable table = TableFromStatus(m_Moduleinfo.Table(0));
+                cmbTable->setCurrentText(QString::number(table.table));
+                if (table.autoMode) {
+                    UI().MsgBox(
+                        "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, "
+                        "and will be reset to AUTO upon disconnecting, if the option remains selected.");
+                    chkAuto->setChecked(true);
+                    if (!SelectTable(std::to_string(table.table), true)) {
+                        m_SettingTable = false;
+                        ResetMousePointer();
+                        return;
+                    }
+                }
+                lblFirmwareVersion->setText(HexDecimal(m_Moduleinfo.FWConfig(0)) + "." +
+                                            HexDecimal(m_Moduleinfo.FWRev(0)));
+                lblFPGARevision->setText(HexDecimal(m_Moduleinfo.FPGARev(0)) + "." +
+                                         HexDecimal(m_Moduleinfo.BoardID(0)));
+                for (const TableSlot& s : m_TableSlots) {
+                    frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())];
+                    if (!w)
+                        continue; // a window that is not loaded is told when it is shown
+                    w->Moduleinfo.FWConfig(0, m_Moduleinfo.FWConfig(0));
+                    w->Moduleinfo.FWRev(0, m_Moduleinfo.FWRev(0));
+                    w->Moduleinfo.FPGARev(0, m_Moduleinfo.FPGARev(0));
+                    w->Moduleinfo.BoardID(0, m_Moduleinfo.BoardID(0));
+                    if (w->WindowOpen)
+                        w->Connected(true);
+                    w->ZR4boardFromProject = ZR4board;
+                }
+                m_SettingTable = false;
+                ResetMousePointer();
+            } else {
+                UI().MsgBox("A ZR4 board is not connected.");
+                cwbComm->setChecked(false); // ignored while the pointer is busy
+                port.Close();
+                PortList1->setEnabled(true);
+                ResetMousePointer();
+                EnableBoardControls(false);
+                ClearBoardLabels();
+                TellTableWindowsConnected(false);
+            }
+        }
+    } catch (const std::exception& e) {
+        PageError(e);
+        const auto* z = dynamic_cast<const ZrError*>(&e);
+        if (z && z->number() == ErrPortAlreadyOpen && cwbComm->isChecked())
+            m_IgnoreCommEvent = true;
+        cwbComm->setChecked(false);
+        ResetMousePointer();
+        // However the failure came, the window ends disconnected with its port closed.
+        try {
+            if (CommNumber >= 0 && MSComm(CommNumber).PortOpen() && !cwbComm->isChecked()) {
+                MSComm(CommNumber).Close();
+                PortList1->setEnabled(true);
+                EnableBoardControls(false);
+                ClearBoardLabels();
+                TellTableWindowsConnected(false);
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    ResetMousePointer();
+}
+
+void frmZR4project::EndDownload() {
+    if (mdiZR4Setup* main = MainWindow())
+        main->setEnabled(true);
+    if (m_Status)
+        m_Status->hide();
+    ResetMousePointer();
+}
+
+void frmZR4project::cwbDownload_ValueChanged(bool Value) {
+    // A press while an operation runs is ignored, as on every button of the window.
+    if (!Value || BusyPointerShown())
+        return;
+    BringToFront();
+    try {
+        RefreshTree();
+        for (const TableSlot& s : m_TableSlots) {
+            frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt());
+            if (!w || !w->UnsavedData)
+                continue;
+            const MsgAnswer answer = UI().MsgBox("Do you want to save changes to " + s.FileName +
+                                                     " (only saved changes will be downloaded)?",
+                                                 MsgButtons::YesNoCancel);
+            if (answer == MsgAnswer::Cancel)
+                return;
+            if (answer == MsgAnswer::Yes)
+                w->cwbSaveFile_ValueChanged(true);
+        }
+
+        ShowBusyPointer();
+        RefreshTree();
+        if (mdiZR4Setup* main = MainWindow())
+            main->setEnabled(false);
+        if (!m_Status)
+            m_Status = new frmTableStatus(MainWindow() ? static_cast<QWidget*>(MainWindow()) : this);
+        m_Status->lblStatus->setText("Saving...");
+        m_Status->show();
+        LetWindowEventsRun();
+
+        ValidateProjectTables(m_TableSlots);
+        const bool oldStyleBoard = ZR4board != 0;
+        const SequenceStyleResult style = ReconcileSequenceStyles(m_TableSlots, oldStyleBoard);
+        if (!style.message.isEmpty())
+            UI().MsgBox(style.message);
+        if (style.stop) {
+            EndDownload();
+            return;
+        }
+
+        for (int i : TablesToDownload(m_TableSlots)) {
+            m_Status->lblStatus->setText(QStringLiteral("Saving Table %1...").arg(i));
+            LetWindowEventsRun();
+            if (!SelectTable(std::to_string(i), false)) {
+                EndDownload();
+                return;
+            }
+            const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+            for (const std::string& line :
+                 TableDownloadLines(*s.TableData, oldStyleBoard, lblFirmwareVersion->text())) {
+                std::string reply;
+                if (!SendCommand(line, reply)) {
+                    EndDownload();
+                    return;
+                }
+                if (IsUnexpected(reply))
+                    throw ZrError(ErrUnexpected, "Unexpected Response:  " + reply);
+            }
+            if (!SelectTable(cmbTable->currentText().toStdString(), true)) {
+                EndDownload();
+                return;
+            }
+        }
+        if (mdiZR4Setup* main = MainWindow())
+            main->setEnabled(true);
+        if (m_Status)
+            m_Status->hide();
+        UI().MsgBox("Tables saved successfully!");
+        ResetMousePointer();
+    } catch (const std::exception& e) {
+        PageError(e);
+        EndDownload();
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,185 @@
+#pragma once
+
+#include "model/clsQYModuleProperties.h"
+#include "shell/ChildWindow.h"
+#include "shell/ProjectSlots.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTreeWidget>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QMimeData;
+class QRadioButton;
+
+namespace zr4 {
+
+class CWButton;
+class PortList;
+class frmZR4ModuleWizard;
+class frmZR4project;
+
+// The project's tree of table slots. It passes the mouse and the drag and drop on to the
+// project window, and never moves nodes by itself: a drop reorders the slots, and the window
+// then rebuilds the tree.
+class ProjectTree : public QTreeWidget {
+    Q_OBJECT
+  public:
+    explicit ProjectTree(frmZR4project* form, QWidget* parent = nullptr);
+
+    // The drag format: the project that started the drag and the dragged node's key. Only a
+    // drag that this tree started is ever accepted.
+    static QString MimeType();
+    // The data of a drag of the node with that key, started in the tree of `form`.
+    static QMimeData* DragData(const frmZR4project* form, const QString& key);
+
+  protected:
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool OwnDrag(const QMimeData* data) const;
+    frmZR4project* form_;
+};
+
+// The status window of a project download: no code of its own.
+class frmTableStatus : public QWidget {
+    Q_OBJECT
+  public:
+    explicit frmTableStatus(QWidget* parent = nullptr);
+    QLabel* lblStatus;
+};
+
+// The window that groups the configuration files of a board's eight tables: a tree of the eight
+// slots, a table window for each slot on demand, the project file, and its own connection to a
+// board, through which it downloads every table in one run.
+class frmZR4project : public QWidget, public ProjectWindow {
+    Q_OBJECT
+  public:
+    explicit frmZR4project(QWidget* parent = nullptr);
+    ~frmZR4project() override;
+
+    // ProjectWindow
+    void Form_Load() override;
+    bool QueryUnload() override;
+    void FormUnload() override;
+    bool IsNew() const override { return m_IsNew; }
+    void IsNew(bool value) override { m_IsNew = value; }
+    QString ProjectFileName() const override { return m_ProjectFileName; }
+    void ProjectFileName(const QString& value) override { m_ProjectFileName = value; }
+    void SaveFile(const QString& FileName) override;
+    void InsertFile() override;
+    void RemoveFile() override;
+    void ViewFile() override;
+
+    // Public members.
+    bool UnsavedData = false;
+    std::int16_t ZR4board = 0;
+    std::int16_t CommNumber = -1;
+
+    void ShowFile(int NKey);
+    void DataChanged();
+    bool ReadMixer(std::string& inBuffer, long Timeout);
+    bool SendCommand(const std::string& CommandName, std::string& Response);
+    void NewComm_SendRS232(int) {}
+
+    // Event handlers.
+    void PortList1_PortChanged();
+    void cmbTable_Click();
+    void cwbComm_ValueChanged(bool Value);
+    void cwbDownload_ValueChanged(bool Value);
+    void tvProject_DblClick(QTreeWidgetItem* item);
+    void tvProject_MouseDown(const QPoint& pos);
+    void tvProject_MouseUp(Qt::MouseButton Button, const QPoint& pos);
+    void tvProject_Expand(QTreeWidgetItem* Node);
+    void tvProject_Collapse(QTreeWidgetItem* Node);
+    // Drag and drop: the start records the dragged slot; the drag over tells whether a drop on
+    // the node would be taken; the drop reorders the slots.
+    QString tvProject_OLEStartDrag();
+    bool tvProject_OLEDragOver(QTreeWidgetItem* target);
+    void tvProject_OLEDragDrop(QTreeWidgetItem* target);
+    // A drag that ended anywhere else is over as well.
+    void DragEnded();
+    bool Dragging() const { return m_Dragging; }
+
+    // What the window shows and holds, for the main window and the tests.
+    const TableSlotArray& TableSlots() const { return m_TableSlots; }
+    // The table window of a slot's window index while it is loaded, else nullptr.
+    frmZR4ModuleWizard* TableWindow(int windowIndex) const;
+    QString ProjectPort() const { return m_ProjectPort; }
+    const clsQYModuleProperties& BoardStatus() const { return m_Moduleinfo; }
+    // The node of a key ("Root", "a0".."a7"), or nullptr.
+    QTreeWidgetItem* Node(const QString& key) const;
+    static QString KeyOf(const QTreeWidgetItem* node);
+
+    // Controls.
+    QGroupBox* fraComm;
+    QCheckBox* chkAuto;
+    QRadioButton* optConnection[2]; // 0 "USB", 1 "RS-232"; the window never reads them
+    QCheckBox* chkDualChannel;
+    QLabel* lblConnection;
+    PortList* PortList1;
+    CWButton* cwbComm;
+    QLabel* lblTable;
+    QComboBox* cmbTable;
+    QLabel* lblFirmware;
+    QLabel* lblFirmwareVersion;
+    QLabel* lblFPGA;
+    QLabel* lblFPGARevision;
+    QPushButton* cwbDownload;
+    ProjectTree* tvProject;
+    frmTableStatus* StatusWindow() const { return m_Status; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildForm();
+    void RefreshTree();
+    void AddTableDetails(int NKey);
+    void LoadTableFile(int NKey);
+    void LoadProject();
+    bool ReadBoardStatus();
+    void BringToFront();
+    void SetFileCaption(bool unsaved);
+    bool SaveProject();
+    bool CloseTableWindow(int windowIndex); // true when the window is not open afterwards
+    bool PortSelected() const;
+    bool SelectTable(const std::string& table, bool discardPending);
+    void EnableBoardControls(bool enabled);
+    void ClearBoardLabels();
+    void TellTableWindowsConnected(bool connected);
+    void EndDownload();
+    int SelectedSlot() const;
+
+    bool m_IsNew = false;
+    QString m_ProjectFileName;
+    clsQYModuleProperties m_Moduleinfo; // the connected board's status only
+    TableSlotArray m_TableSlots;
+    std::array<QPointer<frmZR4ModuleWizard>, kTableSlots> m_TableWindows;
+    QString m_ProjectPort = QStringLiteral("255");
+    bool m_PortListArmed = false;
+    bool m_BoardFound = false;
+    bool m_SettingTable = false;
+    bool m_IgnoreCommEvent = false;
+    int m_DragIndex = kNoDragSlot;
+    bool m_Dragging = false;
+    bool m_Unloaded = false;
+    bool m_Rebuilding = false;
+    QPointer<frmTableStatus> m_Status;
+};
+
+} // namespace zr4

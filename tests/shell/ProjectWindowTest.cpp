@@ -1,0 +1,816 @@
+// The project window on a real main window, with real files in a temporary folder and the
+// simulated board on a pseudo-terminal; every box is answered from a script.
+
+#include "ProjectTestSupport.h"
+#include "ShellFixture.h"
+#include "Simulator.h"
+#include "platform/SimBoardFixture.h"
+
+#include "engine/SequenceCommands.h"
+#include "platform/PortDirectory.h"
+#include "platform/SerialPorts.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+#include "shell/ProjectFile.h"
+#include "shell/frmZR4project.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+constexpr int kPort = 9;
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!cur.empty())
+                out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    return out;
+}
+
+std::string Joined(const std::string& text) {
+    std::string out;
+    for (const std::string& w : Words(text))
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// The lines of a configuration file that reach a board: all but the comment and empty lines.
+std::vector<std::string> BoardLinesOf(const QString& path) {
+    std::vector<std::string> out;
+    for (QByteArray line : FileBytes(path).split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const std::string l = line.toStdString();
+        if (!l.empty() && l.rfind("//", 0) != 0)
+            out.push_back(l);
+    }
+    return out;
+}
+
+// The values of the file's line for a command word, as the board keeps them.
+std::string FileValues(const QString& path, const std::string& word) {
+    for (const std::string& line : BoardLinesOf(path))
+        if (line.rfind("ZR4 " + word + "=", 0) == 0)
+            return Joined(line.substr(word.size() + 5));
+    return "(no " + word + " line)";
+}
+
+QStringList TreeTexts(const QTreeWidget* tree) {
+    QStringList out;
+    std::function<void(const QTreeWidgetItem*, const QString&)> walk = [&](const QTreeWidgetItem* item,
+                                                                           const QString& indent) {
+        out << indent + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), indent + "  ");
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), "");
+    return out;
+}
+
+class ProjectWindowTest : public ShellTest {
+  protected:
+    PortDirectory ports{[] { return QStringList(); }};
+    std::unique_ptr<zr4sim::Simulator> sim;
+
+    void SetUp() override {
+        SetPorts(&ports);
+        Services().newProjectWindow = [] { return new frmZR4project; };
+        Build();
+    }
+    void TearDown() override {
+        main.reset();
+        CloseAllCommPorts();
+        sim.reset();
+        SetPorts(nullptr);
+    }
+
+    void StartBoard(zr4sim::Firmware firmware = {6, 13}) {
+        zr4sim::Options options;
+        options.firmware = firmware;
+        sim = std::make_unique<zr4sim::Simulator>(options);
+        sim->Start();
+        ASSERT_TRUE(ports.SetOverride(kPort, QString::fromStdString(sim->DevicePath())));
+    }
+
+    frmZR4project* NewProject() {
+        main->mnuNewProject_Click();
+        return qobject_cast<frmZR4project*>(main->ActiveForm());
+    }
+    frmZR4project* OpenProject(const QString& path) {
+        return qobject_cast<frmZR4project*>(main->OpenProjectWindow(path));
+    }
+
+    QString WriteProject(const QString& name, const QByteArray& bytes) { return WriteFile(name, bytes); }
+    QString WriteProject(const QString& name, const ProjectFileContent& content) {
+        WriteProjectFile(h.Path(name), content);
+        return h.Path(name);
+    }
+    QString Table(const QString& name, const clsQYModuleProperties& m = ValidTable(), bool oldStyle = false) {
+        WriteConfigFile(h.Path(name), m, oldStyle);
+        return h.Path(name);
+    }
+
+    void Connect(frmZR4project* p) {
+        p->PortList1->Port(kPort);
+        p->cwbComm->setChecked(true);
+        ASSERT_TRUE(p->cwbComm->isChecked());
+        sim->ClearTranscript();
+    }
+
+    // Presses the download button and checks the lines the board received.
+    std::vector<std::string> Download(frmZR4project* p) {
+        p->cwbDownload->click();
+        return sim->ReceivedLines();
+    }
+
+    static void Select(frmZR4project* p, const QString& key) { p->tvProject->setCurrentItem(p->Node(key)); }
+
+    // Drags the node `from` onto the node `to` the way the tree receives it.
+    static void Drag(frmZR4project* p, const QString& from, const QString& to, QMimeData* data = nullptr) {
+        Select(p, from);
+        const QString key = p->tvProject_OLEStartDrag();
+        std::unique_ptr<QMimeData> mime(data ? data : ProjectTree::DragData(p, key));
+        const QPointF at = p->tvProject->visualItemRect(p->Node(to)).center();
+        QWidget* viewport = p->tvProject->viewport();
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+    }
+};
+
+// Runs `check` on the pop-up menu that opens while `body` runs, then closes it; false when no
+// menu opened.
+bool WithPopup(const std::function<void(QMenu*)>& check, const std::function<void()>& body) {
+    bool shown = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || shown)
+            return;
+        shown = true;
+        check(menu);
+        menu->close();
+    });
+    timer.start();
+    body();
+    return shown;
+}
+
+} // namespace
+
+TEST_F(ProjectWindowTest, NewProjectShowsEightEmptyTables) {
+    frmZR4project* p = NewProject();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->windowTitle(), "ZR4Proj1 - ZR4 Project");
+    EXPECT_EQ(p->ProjectFileName(), "ZR4Proj1.zrp");
+    EXPECT_TRUE(p->IsNew());
+    EXPECT_EQ(TreeTexts(p->tvProject),
+              QStringList({"ZR4 Tables", "  Table 0: empty", "  Table 1: empty", "  Table 2: empty",
+                           "  Table 3: empty", "  Table 4: empty", "  Table 5: empty", "  Table 6: empty",
+                           "  Table 7: empty"}));
+    EXPECT_TRUE(p->Node("Root")->isExpanded());
+    EXPECT_GE(p->CommNumber, 0);
+    EXPECT_EQ(CommSlots().Tag(p->CommNumber), "used");
+    EXPECT_FALSE(p->cwbDownload->isEnabled());
+}
+
+TEST_F(ProjectWindowTest, TablesShowTheirFilesAndAMissingFileIsMarked) {
+    clsQYModuleProperties dvi = ValidTable();
+    dvi.InputSource(0, "DVI");
+    ProjectFileContent c;
+    c.FileNames[1] = Table("panel.txt", dvi);
+    c.FileNames[3] = h.Path("lab.txt");
+    frmZR4project* p = OpenProject(WriteProject("lab.zrp", c));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->windowTitle(), "lab.zrp - ZR4 Project");
+    const QStringList texts = TreeTexts(p->tvProject);
+    EXPECT_EQ(texts.mid(2, 5), QStringList({"  Table 1: panel", "    1024x768", "    TMDS",
+                                            "  Table 2: empty", "  Table 3: lab (File not found)"}));
+    EXPECT_EQ(p->Node("a3")->childCount(), 0);
+
+    // The pop-up menu of a missing file offers only "Enter File...".
+    auto menuOf = [&](const QString& key) {
+        QMap<QString, bool> enabled;
+        const bool shown = WithPopup(
+            [&](QMenu* menu) {
+                for (QAction* a : menu->actions())
+                    enabled[a->text()] = a->isEnabled();
+            },
+            [&] {
+                const QPoint at = p->tvProject->visualItemRect(p->Node(key)).center();
+                QTest::mouseClick(p->tvProject->viewport(), Qt::RightButton, {}, at);
+            });
+        return shown ? enabled : QMap<QString, bool>();
+    };
+    const QMap<QString, bool> missing = menuOf("a3");
+    EXPECT_TRUE(missing.value("Enter File..."));
+    EXPECT_FALSE(missing.value("Remove File", true));
+    EXPECT_FALSE(missing.value("View File", true));
+    const QMap<QString, bool> found = menuOf("a1");
+    EXPECT_TRUE(found.value("Remove File"));
+    EXPECT_TRUE(found.value("View File"));
+    EXPECT_TRUE(menuOf("Root").isEmpty()) << "no menu over the root";
+}
+
+TEST_F(ProjectWindowTest, DragAndDropReordersTheTables) {
+    struct Case {
+        QString from, to;
+        QStringList order; // the node texts afterwards
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"a1", "a4", {"t0", "t2", "t3", "t4", "t1", "t5", "t6", "t7"}, true},
+        {"a4", "a1", {"t0", "t4", "t1", "t2", "t3", "t5", "t6", "t7"}, true},
+        {"a3", "a3", {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}, true},
+        {"Root", "a4", {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"}, false},
+    };
+    ProjectFileContent c;
+    for (int i = 0; i < 8; ++i)
+        c.FileNames[static_cast<std::size_t>(i)] = Table(QString("t%1.txt").arg(i));
+    const QString path = WriteProject("order.zrp", c);
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.from + " onto " + k.to).toStdString());
+        frmZR4project* p = OpenProject(path);
+        Drag(p, k.from, k.to);
+        QStringList order;
+        for (int i = 0; i < 8; ++i)
+            order << p->Node(QString("a%1").arg(i))->text(0).section(": ", 1);
+        EXPECT_EQ(order, k.order);
+        EXPECT_EQ(p->UnsavedData, k.changed);
+        EXPECT_EQ(p->windowTitle(), k.changed ? "order.zrp* - ZR4 Project" : "order.zrp - ZR4 Project");
+        EXPECT_FALSE(p->Dragging());
+        p->UnsavedData = false;
+        ASSERT_TRUE(Sub(p)->close());
+    }
+}
+
+TEST_F(ProjectWindowTest, AMovedTableKeepsItsWindowAndIsSavedInItsNewPlace) {
+    ProjectFileContent c;
+    c.FileNames[1] = Table("one.txt");
+    c.OpenWindows = 2;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    frmZR4ModuleWizard* w = p->TableWindow(1);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->TableNum(), 1);
+
+    Drag(p, "a1", "a6");
+    EXPECT_EQ(p->TableWindow(1), w) << "the window stays with its slot";
+    EXPECT_EQ(w->TableNum(), 6);
+    p->SaveFile(path);
+    ProjectFileContent read;
+    ProjectReadStage reached;
+    ReadProjectFile(path, read, reached);
+    EXPECT_EQ(read.FileNames[6], h.Path("one.txt"));
+    EXPECT_EQ(read.FileNames[1], "");
+    EXPECT_EQ(read.OpenWindows, 1 << 6);
+}
+
+TEST_F(ProjectWindowTest, ADropFromElsewhereMovesNothing) {
+    ProjectFileContent c;
+    c.FileNames[1] = Table("one.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    auto* foreign = new QMimeData;
+    foreign->setText("a1");
+    Drag(p, "a1", "a4", foreign);
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: one");
+    EXPECT_FALSE(p->UnsavedData);
+
+    // A drag of another project's tree is refused as well.
+    frmZR4project* other = NewProject();
+    Select(p, "a1");
+    Drag(p, "a1", "a4", ProjectTree::DragData(other, "a1"));
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: one");
+}
+
+TEST_F(ProjectWindowTest, ProjectFileReadAndWrittenByTheWindow) {
+    // Any case of "empty" is an empty slot; the mask reopens the windows of existing files.
+    const QString fileA = Table("a.txt");
+    const QString fileB = Table("b.txt");
+    const QString path = WriteProject("p.zrp", (fileA + "\r\nEmpty\r\nEMPTY\r\nempty\r\neMpTy\r\n" + fileB +
+                                                "\r\nempty\r\n" + h.Path("gone.txt") + "\r\n161\r\n0\r\n")
+                                                   .toUtf8());
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->TableWindow(0));
+    EXPECT_TRUE(p->TableWindow(5));
+    EXPECT_FALSE(p->TableWindow(7)) << "a missing file's window is not opened";
+    EXPECT_EQ(p->TableWindow(0)->TableNum(), 0);
+    EXPECT_EQ(p->TableWindow(5)->TableNum(), 5);
+    EXPECT_EQ(p->TableWindow(5)->WindowNumber(), "5");
+    EXPECT_EQ(p->TableWindow(5)->CommNumber, p->CommNumber);
+    EXPECT_EQ(p->TableWindow(5)->MixerFileName, fileB);
+    EXPECT_FALSE(p->UnsavedData);
+    EXPECT_EQ(p->ProjectPort(), "0");
+
+    p->SaveFile(path);
+    EXPECT_EQ(FileBytes(path), (fileA + "\r\nempty\r\nempty\r\nempty\r\nempty\r\n" + fileB + "\r\nempty\r\n" +
+                                h.Path("gone.txt") + "\r\n33\r\n0\r\n")
+                                   .toUtf8());
+}
+
+TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
+    const QString path =
+        WriteProject("short.zrp", QByteArray("/a.txt\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
+                                             "empty\r\nempty\r\n0\r\n"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("The project file is invalid.\r\rError number = 0x80040006"));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: empty") << "nothing was taken from the refused file";
+}
+
+TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
+    StartBoard();
+    ProjectFileContent c;
+    c.Port = QString::number(kPort);
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    EXPECT_EQ(p->PortList1->Port(), kPort);
+    EXPECT_EQ(p->ProjectPort(), QString::number(kPort));
+    EXPECT_FALSE(p->UnsavedData);
+    // The first selection after the load only stores the port; later ones mark the project.
+    p->PortList1->Port(kPort);
+    EXPECT_FALSE(p->UnsavedData);
+    p->PortList1->Port(kPort);
+    EXPECT_TRUE(p->UnsavedData);
+}
+
+TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
+    frmZR4project* p = NewProject();
+    const QString file = Table("lab.txt");
+    h.dialogs.AnswerOpen(file);
+    Select(p, "a2");
+    p->tvProject_DblClick(p->Node("a2"));
+    EXPECT_EQ(h.dialogs.Transcript().back().request.title, "Select TXT File");
+    EXPECT_EQ(p->Node("a2")->text(0), "Table 2: lab");
+    EXPECT_FALSE(p->Node("a2")->isExpanded());
+    EXPECT_TRUE(p->UnsavedData);
+    EXPECT_EQ(p->windowTitle(), "ZR4Proj1 - ZR4 Project") << "a new project keeps its caption";
+
+    // A second double click opens the table's window; Cancel in the file dialog changes nothing.
+    p->tvProject_DblClick(p->Node("a2"));
+    ASSERT_TRUE(p->TableWindow(2));
+    h.dialogs.AnswerOpen("");
+    Select(p, "a4");
+    p->InsertFile();
+    EXPECT_EQ(p->Node("a4")->text(0), "Table 4: empty");
+
+    // The table menu acts on the active window: a right click makes the project active.
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    Select(p, "a2");
+    main->mnuRemoveFile_Click();
+    EXPECT_EQ(p->Node("a2")->text(0), "Table 2: empty");
+    EXPECT_FALSE(p->TableWindow(2));
+}
+
+TEST_F(ProjectWindowTest, RemovingAFileWhoseWindowKeepsItsChangesKeepsBoth) {
+    ProjectFileContent c;
+    c.FileNames[3] = Table("lab.txt");
+    c.OpenWindows = 8;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p->TableWindow(3));
+    p->TableWindow(3)->UnsavedData = true;
+    h.dialogs.Answer(MsgAnswer::Cancel);
+    Select(p, "a3");
+    p->RemoveFile();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to lab?"));
+    EXPECT_TRUE(p->TableWindow(3));
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: lab");
+
+    // Entering another file while that window keeps its changes leaves the slot and the window
+    // with the first file.
+    h.dialogs.AnswerOpen(Table("other.txt")).Answer(MsgAnswer::Cancel);
+    p->InsertFile();
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: lab");
+    EXPECT_EQ(p->TableWindow(3)->MixerFileName, h.Path("lab.txt"));
+}
+
+TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    c.FileNames[1] = Table("b.txt");
+    c.OpenWindows = 3;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    p->TableWindow(1)->UnsavedData = true;
+    p->DataChanged();
+    h.dialogs.Answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(Sub(p)->close());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to b?"));
+    EXPECT_FALSE(p->TableWindow(0)) << "the other table window was closed";
+    EXPECT_TRUE(p->TableWindow(1));
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::No);
+    QPointer<frmZR4project> guard(p);
+    const int slot = p->CommNumber;
+    EXPECT_TRUE(Sub(p)->close());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList({"Do you want to save changes to b?", "Do you want to save changes to p?"}));
+    EXPECT_NE(CommSlots().Tag(slot), "used");
+}
+
+TEST_F(ProjectWindowTest, YesClosesOnlyWhenTheProjectWasSaved) {
+    frmZR4project* p = NewProject();
+    p->DataChanged();
+    h.dialogs.Answer(MsgAnswer::Yes).AnswerSave("");
+    EXPECT_FALSE(Sub(p)->close()) << "Save As cancelled";
+
+    h.dialogs.Answer(MsgAnswer::Yes).AnswerSave(h.Path("saved.zrp"));
+    EXPECT_TRUE(Sub(p)->close());
+    EXPECT_EQ(FileBytes(h.Path("saved.zrp")).count("empty\r\n"), 8);
+}
+
+TEST_F(ProjectWindowTest, NoDuringACancelledExitIsAskedAgainAtTheNextClose) {
+    frmZR4project* p = NewProject();
+    p->DataChanged();
+    frmZR4ModuleWizard* w = main->OpenConnectionWindow(false, WriteFile("c.txt"));
+    w->UnsavedData = true;
+    h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList({"Do you want to save changes to ZR4Proj1?", "Do you want to save changes to c?"}));
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No);
+    EXPECT_TRUE(Sub(p)->close());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to ZR4Proj1?"));
+}
+
+TEST_F(ProjectWindowTest, ExitListsSavedProjectsAndAsksEachTableOnce) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("a.txt");
+    c.OpenWindows = 4;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    p->TableWindow(2)->UnsavedData = true;
+    NewProject(); // never saved: not listed
+    h.dialogs.Answer(MsgAnswer::No);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to a?"));
+    EXPECT_EQ(Settings().GetString("ZR4Proj0", ""), path);
+    EXPECT_EQ(Settings().GetString("ZR4Proj1", ""), "");
+}
+
+TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[4] = Table("a.txt");
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    EXPECT_EQ(p->lblFirmwareVersion->text(), "6.13");
+    EXPECT_EQ(p->lblFPGARevision->text(), "3.26");
+    EXPECT_TRUE(p->cwbDownload->isEnabled());
+    EXPECT_FALSE(p->PortList1->isEnabled());
+    EXPECT_EQ(p->cmbTable->currentText(), "0");
+    EXPECT_EQ(p->ZR4board, 0);
+    frmZR4ModuleWizard* w = p->TableWindow(4);
+    EXPECT_TRUE(w->Connected());
+    EXPECT_EQ(w->Moduleinfo.FWRev(0), p->BoardStatus().FWRev(0));
+
+    // Choosing a table sends it and asks nothing.
+    p->cmbTable->setCurrentIndex(3);
+    p->cmbTable_Click();
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=3"});
+
+    sim->ClearTranscript();
+    p->cwbComm->setChecked(false);
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=3"});
+    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_FALSE(w->Connected());
+    EXPECT_FALSE(p->cwbDownload->isEnabled());
+    EXPECT_EQ(p->lblFirmwareVersion->text(), "");
+}
+
+TEST_F(ProjectWindowTest, BoardInAutoModeIsFixedWhileConnectedAndResetAfter) {
+    StartBoard();
+    sim->WithBoard([](zr4sim::Board& b) {
+        b.Handle("ZR4 Table=5");
+        return b.Handle("ZR4 Table=AUTO");
+    });
+    frmZR4project* p = NewProject();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->PortList1->Port(kPort);
+    p->cwbComm->setChecked(true);
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
+                    "will be reset to AUTO upon disconnecting, if the option remains selected."));
+    EXPECT_TRUE(p->chkAuto->isChecked());
+    EXPECT_EQ(p->cmbTable->currentText(), "5");
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=5"}));
+
+    sim->ClearTranscript();
+    p->cwbComm->setChecked(false);
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=AUTO"});
+    EXPECT_FALSE(p->chkAuto->isChecked());
+}
+
+TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
+    frmZR4project* p = NewProject();
+    p->PortList1->Port(0);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cwbComm->setChecked(true);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("A comm port was not selected."));
+    EXPECT_FALSE(p->cwbComm->isChecked());
+
+    // A line where no board answers: the probe gives up without its own message.
+    StartBoard();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "Status"));
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    FastClock fast;
+    SetClock(&fast);
+    p->PortList1->Port(kPort);
+    p->cwbComm->setChecked(true);
+    SetClock(nullptr);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("A ZR4 board is not connected."));
+    EXPECT_FALSE(p->cwbComm->isChecked());
+    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_TRUE(p->PortList1->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, BoardStyleIsWorkedOutAtEveryConnection) {
+    StartBoard({5, 2});
+    frmZR4project* p = NewProject();
+    Connect(p);
+    EXPECT_EQ(p->ZR4board, 1);
+    p->cwbComm->setChecked(false);
+
+    StartBoard({6, 13});
+    p->PortList1->Port(kPort);
+    p->cwbComm->setChecked(true);
+    EXPECT_EQ(p->ZR4board, 0);
+}
+
+TEST_F(ProjectWindowTest, DownloadSendsEachTableThenReselectsTheShownTable) {
+    StartBoard();
+    clsQYModuleProperties second = ValidTable();
+    second.OutputHTotal(0, "1688");
+    second.OutputHActive(0, "1280");
+    second.OutputVTotal(0, "1066");
+    second.OutputVActive(0, "1024");
+    second.OutputPixelClock(0, "108");
+    second.InputSource(0, "DVI");
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[5] = Table("five.txt", second);
+    c.FileNames[6] = h.Path("missing.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+
+    std::vector<std::string> expected{"ZR4 Table=2"};
+    for (const std::string& l : BoardLinesOf(h.Path("two.txt")))
+        expected.push_back(l);
+    for (const char* l : {"ZR4 Apply", "ZR4 Save", "ZR4 Table=0", "ZR4 Table=5"})
+        expected.emplace_back(l);
+    for (const std::string& l : BoardLinesOf(h.Path("five.txt")))
+        expected.push_back(l);
+    for (const char* l : {"ZR4 Apply", "ZR4 Save", "ZR4 Table=0"})
+        expected.emplace_back(l);
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(std::any_of(received.begin(), received.end(),
+                            [](const std::string& l) { return l.rfind("ZR4 OSD", 0) == 0; }));
+
+    // The board keeps both files' settings in their tables; the other tables are as they were.
+    const zr4sim::Board fresh;
+    for (int t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        for (const std::string word : {"OTIME", "OSYNC", "ICA", "SCPA"}) {
+            const std::string held = sim->WithBoard([&](zr4sim::Board& b) {
+                b.Handle("ZR4 Table=" + std::to_string(t));
+                return b.Query(word).lines.at(0);
+            });
+            const std::string want = t == 2   ? FileValues(h.Path("two.txt"), word)
+                                     : t == 5 ? FileValues(h.Path("five.txt"), word)
+                                              : fresh.Query(word).lines.at(0);
+            EXPECT_EQ(held, want) << word;
+        }
+    }
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(p->StatusWindow()->isVisible());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, AnInvalidTableStopsTheDownloadBeforeAnythingIsSent) {
+    StartBoard();
+    clsQYModuleProperties bad = ValidTable();
+    bad.InputHTotal(0, "0");
+    ProjectFileContent c;
+    c.FileNames[1] = Table("good.txt");
+    c.FileNames[4] = Table("bad.txt", bad);
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(p).empty());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList("bad is not a valid ZR4 file.  Please edit, remove, or change the file.\r\n\r\n"
+                          "Error Number:  0x80040006"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, AnOldStyleTableIsConvertedForANewBoard) {
+    StartBoard({6, 13});
+    clsQYModuleProperties old = ValidTable();
+    SetSequenceStep(old, 0, 0, "UUTPOWER", "ON");
+    SetSequenceStep(old, 2, 0, "BLPOWER", "ON");
+    ProjectFileContent c;
+    c.FileNames[3] = Table("old.txt", old, true);
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    EXPECT_EQ(
+        h.dialogs.Messages()[0],
+        "The following files were created for ZR4s with firmware versions under 6.0.  The power sequences in "
+        "these files will now be converted to the style supported by firmware version 6.0 and greater:\r\n-" +
+            h.Path("old.txt") + "\r\n");
+    EXPECT_EQ(h.dialogs.Messages()[1], "Tables saved successfully!");
+    EXPECT_FALSE(std::any_of(received.begin(), received.end(),
+                             [](const std::string& l) { return l.rfind("ZR4 BLP", 0) == 0; }));
+    const std::vector<std::string> pnpu = sim->WithBoard([](zr4sim::Board& b) {
+        b.Handle("ZR4 Table=3");
+        return b.Query("PNPU").lines;
+    });
+    EXPECT_EQ(pnpu, (std::vector<std::string>{"1 UUTPOWER ON", "2 BLPOWER ON", "3 FIELD", "4 CLEAR"}));
+    EXPECT_TRUE(FileBytes(h.Path("old.txt")).contains("ZR4 BLPU=1 BLPOWER ON")) << "the file is not changed";
+}
+
+TEST_F(ProjectWindowTest, FirmwareBelow36GetsNoOnScreenDisplayLines) {
+    StartBoard({3, 12});
+    ProjectFileContent c;
+    c.FileNames[0] = Table("old.txt", ValidTable(), true);
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    ASSERT_EQ(p->lblFirmwareVersion->text(), "3.12");
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    EXPECT_GT(received.size(), 5u);
+    EXPECT_FALSE(std::any_of(received.begin(), received.end(),
+                             [](const std::string& l) { return l.rfind("ZR4 OSD", 0) == 0; }));
+}
+
+TEST_F(ProjectWindowTest, ANewStyleTableIsNotSentToAnOldBoard) {
+    StartBoard({5, 2});
+    ProjectFileContent c;
+    c.FileNames[2] = Table("new.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(p).empty());
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The following files were created for ZR4s with firmware versions 6.0 or above:\r\n-" +
+                    h.Path("new.txt") +
+                    "\r\n\r\nThe power sequences in the files are not supported in this firmware. You must "
+                    "re-edit the power sequences in the files with the ZR4 connected.  Please refer to "
+                    "Kelvor online help for assistance."));
+}
+
+TEST_F(ProjectWindowTest, CancelAtASaveQuestionEndsTheDownload) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[1] = Table("a.txt");
+    c.FileNames[2] = Table("b.txt");
+    c.OpenWindows = 6;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    p->TableWindow(1)->UnsavedData = true;
+    p->TableWindow(2)->UnsavedData = true;
+    h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::Cancel);
+    EXPECT_TRUE(Download(p).empty());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({"Do you want to save changes to " + h.Path("a.txt") +
+                                                     " (only saved changes will be downloaded)?",
+                                                 "Do you want to save changes to " + h.Path("b.txt") +
+                                                     " (only saved changes will be downloaded)?"}));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, AnErrorReplyStopsTheDownloadWithTheBoardsText) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    c.FileNames[1] = Table("b.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "OSYNC"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("Unexpected Response:  "));
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("ERROR"));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x80040005"));
+    EXPECT_EQ(received.back().rfind("ZR4 OSYNC=", 0), 0u) << "nothing after the refused line";
+    EXPECT_TRUE(main->isEnabled());
+}
+
+TEST_F(ProjectWindowTest, ExpansionIsKeptAcrossRebuildsAndTheRootStaysOpen) {
+    ProjectFileContent c;
+    c.FileNames[1] = Table("one.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    p->Node("a1")->setExpanded(true);
+    p->Node("Root")->setExpanded(false);
+    EXPECT_TRUE(p->Node("Root")->isExpanded());
+    Drag(p, "a3", "a3"); // any drop rebuilds the tree
+    EXPECT_TRUE(p->Node("a1")->isExpanded());
+    p->Node("a1")->setExpanded(false);
+    Drag(p, "a3", "a3");
+    EXPECT_FALSE(p->Node("a1")->isExpanded());
+}
+
+TEST_F(ProjectWindowTest, ViewingAFileDeletedSinceTheLastRebuildSaysSo) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("gone.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(QFile::remove(h.Path("gone.txt")));
+    h.dialogs.Answer(MsgAnswer::OK);
+    Select(p, "a2");
+    p->ViewFile();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList(h.Path("gone.txt") + " does not exist.\r\rError number = 0x80040006"));
+    EXPECT_FALSE(p->TableWindow(2));
+}
+
+TEST_F(ProjectWindowTest, ATableWindowTalksThroughTheProjectsConnection) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[4] = Table("a.txt");
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    frmZR4ModuleWizard* w = p->TableWindow(4);
+    ASSERT_TRUE(w);
+    w->RefreshStepColours(0);
+    ASSERT_TRUE(w->ApplyCommands(0));
+    const std::vector<std::string> received = sim->ReceivedLines();
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received[0], "ZR4 EXT");
+    EXPECT_EQ(received[1], "ZR4 Table=4");
+    EXPECT_TRUE(MSComm(p->CommNumber).PortOpen());
+}
+
+TEST_F(ProjectWindowTest, ADownloadThatTimesOutStopsAfterTheTimeOutMessage) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[5] = Table("five.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "Table=5"));
+    FastClock fast;
+    SetClock(&fast);
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    SetClock(nullptr);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("COMM Timeout!\r\n\r\nError Number:  0x80040001"));
+    EXPECT_EQ(received.back(), "ZR4 Table=5");
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, AutoOnDisconnectNeedsFirmware3) {
+    StartBoard({2, 5});
+    frmZR4project* p = NewProject();
+    Connect(p);
+    p->chkAuto->setChecked(true);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cwbComm->setChecked(false);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList("AUTO mode is only enabled in firmware version 3.0 or higher."));
+    EXPECT_TRUE(sim->ReceivedLines().empty());
+    EXPECT_FALSE(p->chkAuto->isChecked());
+    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+}
