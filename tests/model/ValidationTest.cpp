@@ -595,7 +595,10 @@ TEST(ValidateOutputSetup, ChannelsAreIndependentAndFailuresLeaveTheFlag) {
     clsQYModuleProperties m;
     GoodOutput(m, 0);
     m.OutputDacUsed(0, "1");
-    m.PanelPowerUpSeqAction(12, "DISCRETE0"); // channel 1's first step
+    // A full sequence of channel 0 ends at its twelfth step; the entry behind it is channel 1's.
+    for (int s = 0; s < 12; ++s)
+        m.PanelPowerUpSeqAction(s, "DELAY");
+    m.PanelPowerUpSeqAction(12, "DISCRETE0");
     EXPECT_EQ(m.ValidateOutputSetup(0), "");
 
     m.OutputValid(0, true);
