@@ -1,9 +1,10 @@
 #pragma once
 
 // Number readings, number text, integer conversions, the error type and the field splitter
-// that the whole program shares. The board's files and command lines were written by a VB
-// program; these helpers reproduce its conversions exactly, but always with the point as
-// decimal separator, whatever the process locale.
+// that the whole program shares. Configuration files and command lines follow the number
+// conventions of Visual Basic (Val, CDbl, Str, CInt rounding half to even); these helpers give
+// exactly those results, but always with the point as decimal separator, whatever the process
+// locale.
 
 #include <cstdint>
 #include <stdexcept>
