@@ -343,3 +343,25 @@ TEST_F(ShellTest, ApplyWithoutABoardSaysItIsNotConnected) {
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{"The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002"});
 }
+
+TEST_F(ShellTest, AnExitStoppedByAFailedSaveListsNoWindowClosedAfterwards) {
+    Build();
+    auto* failing = new RecordingWizard;
+    failing->MixerFileName = WriteFile("a.txt");
+    failing->failWrite = true;
+    failing->Form_Load();
+    main->ShowChild(failing);
+    failing->txtModName->setText("CHANGED");
+    auto* other = main->OpenConnectionWindow(false, WriteFile("b.txt"));
+
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    main->mnuExit->trigger();
+    EXPECT_TRUE(main->isVisible()) << "the window whose file could not be written stays";
+    EXPECT_EQ(main->ChildForms().size(), 2);
+    EXPECT_FALSE(main->SaveSessionList);
+
+    // Closed by the user after the stopped exit: not an exit, so not listed.
+    EXPECT_TRUE(Sub(other)->close());
+    EXPECT_FALSE(Settings().Contains("ZR4File0"));
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+}
