@@ -484,6 +484,10 @@ bool frmZR4ModuleWizard::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys that type a character count as a key press of the alias: moving the cursor,
+        // a modifier alone or Tab to the next control leave the board's state alone.
+        if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return QWidget::eventFilter(watched, event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && AliasEmpty()) {
             AliasError();
             return true;
@@ -503,9 +507,10 @@ bool frmZR4ModuleWizard::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Focus that leaves with the whole window (another program, a box of our own) is not
-        // the user leaving the alias.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // Focus that leaves with the whole window (another program, a box of our own) or goes
+        // to the menus for a moment is not the user leaving the alias.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
             if (AliasEmpty())
                 AliasError();
             else

@@ -365,3 +365,41 @@ TEST_F(ShellTest, AnExitStoppedByAFailedSaveListsNoWindowClosedAfterwards) {
     EXPECT_FALSE(Settings().Contains("ZR4File0"));
     EXPECT_TRUE(h.dialogs.AllAnswered());
 }
+
+TEST_F(ShellTest, AliasIgnoresKeysAndFocusMovesThatTypeNothing) {
+    Start();
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool unsynced;
+    };
+    const std::vector<Case> cases = {
+        {"moving the cursor", Qt::Key_Left, false},
+        {"a modifier alone", Qt::Key_Shift, false},
+        {"Tab to the next control", Qt::Key_Tab, false},
+        {"Home", Qt::Key_Home, false},
+        {"Enter with an alias", Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->SyncedWithBox(0, true);
+        w->SyncedWithBox(1, true);
+        QTest::keyClick(w->txtModName, c.key);
+        EXPECT_EQ(w->SyncedWithBox(0), !c.unsynced);
+        EXPECT_EQ(w->SyncedWithBox(1), !c.unsynced);
+        EXPECT_EQ(w->txtModName->text(), "QYBLNDMOD");
+    }
+
+    // Arriving by Tab selects the whole alias.
+    w->txtModName->deselect();
+    QFocusEvent arrive(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w->txtModName, &arrive);
+    EXPECT_EQ(w->txtModName->selectedText(), "QYBLNDMOD");
+
+    // Going to the menu bar leaves the focus where it was, so an empty alias says nothing.
+    w->txtModName->clear();
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::MenuBarFocusReason);
+    QApplication::sendEvent(w->txtModName, &toMenu);
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}
