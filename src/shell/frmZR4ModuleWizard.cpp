@@ -484,6 +484,10 @@ bool frmZR4ModuleWizard::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Only keys that type a character count as a key press of the alias: moving the cursor,
+        // a modifier alone or Tab to the next control leave the board's state alone.
+        if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return QWidget::eventFilter(watched, event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && AliasEmpty()) {
             AliasError();
             return true;
@@ -503,9 +507,10 @@ bool frmZR4ModuleWizard::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Focus that leaves with the whole window (another program, a box of our own) is not
-        // the user leaving the alias.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        // Focus that leaves with the whole window (another program, a box of our own) or goes
+        // to the menus for a moment is not the user leaving the alias.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason) {
             if (AliasEmpty())
                 AliasError();
             else
@@ -523,11 +528,12 @@ void frmZR4ModuleWizard::cwbResumeWizard_ValueChanged(int Index, bool Value) {
     if (!Value || AliasEmpty() || BusyPointerShown())
         return;
     try {
+        CheckButtonSet(Index);
         ProgramWide& state = ProgramState();
         state.CurrentChannel = Index;
         Canceled = false;
         GoBack = false;
-        int k = m_WizardStep[Index & 1];
+        int k = m_WizardStep[Index];
         if (k < 1 || k > 5) {
             k = 0;
             m_WizardStep[Index] = 0;
@@ -631,17 +637,24 @@ void frmZR4ModuleWizard::RefreshStepColours(int Channel) {
     ColourButton(Channel, StepAdjust, Moduleinfo.AdjustmentsValid(Channel * 2));
 }
 
+// The step buttons come in two sets, one per channel; any other set does not exist.
+void frmZR4ModuleWizard::CheckButtonSet(int Index) {
+    if (Index < 0 || Index > 1)
+        RaiseSubscript();
+}
+
 // step: the stored step the button sets (-1 keeps it); input: the current input it sets (-1 keeps it).
 void frmZR4ModuleWizard::StepButton(int Index, int step, int input) {
     BringToFront();
     if (AliasEmpty() || BusyPointerShown())
         return;
     try {
+        CheckButtonSet(Index);
         ProgramState().CurrentChannel = Index;
         if (input >= 0)
             ProgramState().CurrentInput = input;
         if (step >= 0)
-            m_WizardStep[Index & 1] = static_cast<std::int16_t>(step);
+            m_WizardStep[Index] = static_cast<std::int16_t>(step);
     } catch (const ZrError& e) {
         ShowPageError(e);
         return;
@@ -653,7 +666,13 @@ void frmZR4ModuleWizard::cwbStartWizard_ValueChanged(int Index, bool Value) {
     BringToFront();
     if (!Value || AliasEmpty() || BusyPointerShown())
         return;
-    m_WizardStep[Index & 1] = 0;
+    try {
+        CheckButtonSet(Index);
+    } catch (const ZrError& e) {
+        ShowPageError(e);
+        return;
+    }
+    m_WizardStep[Index] = 0;
     cwbResumeWizard_ValueChanged(Index, true);
 }
 

@@ -182,6 +182,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
   private:
     void BuildForm();
     void SetSynced(int Channel, bool Synced);
+    static void CheckButtonSet(int Index);
     void StepButton(int Index, int step, int input);
     void RunStep(int step);
     void ColourStep(int Index, int step);

@@ -574,6 +574,11 @@ void mdiZR4Setup::closeEvent(QCloseEvent* event) {
             continue;
         auto* child = dynamic_cast<ChildWindow*>(w.data());
         if (child && !child->QueryUnload()) {
+            // Whatever made the window stay (Cancel, or a save that failed), the exit is over:
+            // a window closed later is not part of it and must not enter the reopen list.
+            SaveSessionList = false;
+            SessionFileIndex = 0;
+            SessionProjIndex = 0;
             event->ignore();
             Settings().Sync();
             return;

@@ -343,3 +343,63 @@ TEST_F(ShellTest, ApplyWithoutABoardSaysItIsNotConnected) {
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{"The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002"});
 }
+
+TEST_F(ShellTest, AnExitStoppedByAFailedSaveListsNoWindowClosedAfterwards) {
+    Build();
+    auto* failing = new RecordingWizard;
+    failing->MixerFileName = WriteFile("a.txt");
+    failing->failWrite = true;
+    failing->Form_Load();
+    main->ShowChild(failing);
+    failing->txtModName->setText("CHANGED");
+    auto* other = main->OpenConnectionWindow(false, WriteFile("b.txt"));
+
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    main->mnuExit->trigger();
+    EXPECT_TRUE(main->isVisible()) << "the window whose file could not be written stays";
+    EXPECT_EQ(main->ChildForms().size(), 2);
+    EXPECT_FALSE(main->SaveSessionList);
+
+    // Closed by the user after the stopped exit: not an exit, so not listed.
+    EXPECT_TRUE(Sub(other)->close());
+    EXPECT_FALSE(Settings().Contains("ZR4File0"));
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+}
+
+TEST_F(ShellTest, AliasIgnoresKeysAndFocusMovesThatTypeNothing) {
+    Start();
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    struct Case {
+        const char* what;
+        Qt::Key key;
+        bool unsynced;
+    };
+    const std::vector<Case> cases = {
+        {"moving the cursor", Qt::Key_Left, false},
+        {"a modifier alone", Qt::Key_Shift, false},
+        {"Tab to the next control", Qt::Key_Tab, false},
+        {"Home", Qt::Key_Home, false},
+        {"Enter with an alias", Qt::Key_Return, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w->SyncedWithBox(0, true);
+        w->SyncedWithBox(1, true);
+        QTest::keyClick(w->txtModName, c.key);
+        EXPECT_EQ(w->SyncedWithBox(0), !c.unsynced);
+        EXPECT_EQ(w->SyncedWithBox(1), !c.unsynced);
+        EXPECT_EQ(w->txtModName->text(), "QYBLNDMOD");
+    }
+
+    // Arriving by Tab selects the whole alias.
+    w->txtModName->deselect();
+    QFocusEvent arrive(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w->txtModName, &arrive);
+    EXPECT_EQ(w->txtModName->selectedText(), "QYBLNDMOD");
+
+    // Going to the menu bar leaves the focus where it was, so an empty alias says nothing.
+    w->txtModName->clear();
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::MenuBarFocusReason);
+    QApplication::sendEvent(w->txtModName, &toMenu);
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}

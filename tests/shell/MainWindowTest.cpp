@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -139,6 +140,56 @@ TEST_F(ShellTest, StartUpReopensListedFilesThatStillExist) {
         main.reset();
         for (int n = 0; n < 4; ++n)
             Settings().Delete(QStringLiteral("ZR4File%1").arg(n));
+    }
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+}
+
+TEST_F(ShellTest, StartUpReopensListedProjectsAfterTheFiles) {
+    struct Case {
+        const char* what;
+        QStringList files, projects; // a name starting with '-' is a missing file; "" ends a list
+        QStringList opened;          // file names, connection windows first, then projects
+    };
+    const std::vector<Case> cases = {
+        {"projects follow the files, missing ones skipped",
+         {"a.txt"},
+         {"p.zrp", "-q.zrp", "r.zrp", "", "s.zrp"},
+         {"a.txt", "p.zrp", "r.zrp"}},
+        {"a listed project alone keeps the new window away", {}, {"p.zrp"}, {"p.zrp"}},
+        {"a missing project alone opens nothing", {}, {"-q.zrp"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegisterEverything();
+        auto list = [&](const QString& prefix, const QStringList& names) {
+            for (int n = 0; n < names.size(); ++n) {
+                const QString& name = names[n];
+                const QString value =
+                    name.startsWith('-') ? h.Path(name.mid(1)) : name.isEmpty() ? QString() : WriteFile(name);
+                Settings().SetString(prefix + QString::number(n), value);
+            }
+        };
+        list("ZR4File", c.files);
+        list("ZR4Proj", c.projects);
+        Start();
+        QStringList opened;
+        for (QWidget* child : main->ChildForms()) {
+            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child)) {
+                opened << QFileInfo(w->MixerFileName).fileName();
+            } else {
+                auto* p = dynamic_cast<FakeProject*>(child);
+                ASSERT_NE(p, nullptr);
+                EXPECT_TRUE(p->loaded);
+                EXPECT_FALSE(p->isNew);
+                opened << QFileInfo(p->fileName).fileName();
+            }
+        }
+        EXPECT_EQ(opened, c.opened);
+        main.reset();
+        for (int n = 0; n < 5; ++n) {
+            Settings().Delete(QStringLiteral("ZR4File%1").arg(n));
+            Settings().Delete(QStringLiteral("ZR4Proj%1").arg(n));
+        }
     }
     EXPECT_TRUE(h.dialogs.Transcript().empty());
 }

@@ -283,3 +283,31 @@ TEST_F(ShellTest, TheFirstStandInPageCannotGoBack) {
     EXPECT_EQ(first.windowTitle(), "Step #1:  Input Setup");
     EXPECT_STREQ(WizardStepLabel(4), "#5: Contrast / Brightness Setup");
 }
+
+TEST_F(StepEngineTest, AButtonSetThatDoesNotExistIsRefusedWithTheSubscriptError) {
+    frmZR4ModuleWizard& w = Window();
+    using Handler = void (frmZR4ModuleWizard::*)(int, bool);
+    const std::vector<std::pair<const char*, Handler>> handlers = {
+        {"Resume", &frmZR4ModuleWizard::cwbResumeWizard_ValueChanged},
+        {"Start", &frmZR4ModuleWizard::cwbStartWizard_ValueChanged},
+        {"input step", &frmZR4ModuleWizard::cwbInAInput_ValueChanged},
+        {"output step", &frmZR4ModuleWizard::cwbOutput_ValueChanged},
+        {"input B", &frmZR4ModuleWizard::cwbInBInput_ValueChanged},
+    };
+    const std::int16_t slot = w.CommNumber;
+    for (const auto& [what, handler] : handlers) {
+        for (int set : {2, -1}) {
+            SCOPED_TRACE(std::string(what) + " of set " + std::to_string(set));
+            h.dialogs.Clear();
+            h.dialogs.Answer(MsgAnswer::OK);
+            ProgramState().CurrentChannel = 0;
+            (w.*handler)(set, true);
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{"Subscript out of range\r\n\r\nError Number:  0x9"});
+            EXPECT_TRUE(visits.empty()) << "no page opens";
+            EXPECT_EQ(ProgramState().CurrentChannel, 0);
+            EXPECT_EQ(w.WizardStep(0), 0);
+            EXPECT_EQ(w.WizardStep(1), 0);
+            EXPECT_EQ(w.CommNumber, slot);
+        }
+    }
+}
