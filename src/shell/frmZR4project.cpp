@@ -919,8 +919,10 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                                                  MsgButtons::YesNoCancel);
             if (answer == MsgAnswer::Cancel)
                 return;
-            if (answer == MsgAnswer::Yes)
-                w->cwbSaveFile_ValueChanged(true);
+            // Changes the user wanted on the board but that never reached the file would
+            // otherwise be replaced by the file's older settings under a success message.
+            if (answer == MsgAnswer::Yes && !w->cwbSaveFile_ValueChanged(true))
+                return;
         }
 
         ShowBusyPointer();

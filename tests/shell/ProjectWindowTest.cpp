@@ -718,6 +718,26 @@ TEST_F(ProjectWindowTest, CancelAtASaveQuestionEndsTheDownload) {
     EXPECT_FALSE(BusyPointerShown());
 }
 
+TEST_F(ProjectWindowTest, ATableThatCouldNotBeSavedEndsTheDownload) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[1] = Table("a.txt");
+    c.OpenWindows = 2;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    frmZR4ModuleWizard* w = p->TableWindow(1);
+    ASSERT_TRUE(w);
+    w->UnsavedData = true;
+    w->MixerFileName = h.Path("no folder/a.txt"); // its save cannot be written
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(p).empty()) << "the unsaved changes would not reach the board";
+    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    EXPECT_TRUE(h.dialogs.Messages()[1].startsWith("Cannot write")) << h.dialogs.Messages()[1].toStdString();
+    EXPECT_FALSE(h.dialogs.Messages().contains("Tables saved successfully!"));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
 TEST_F(ProjectWindowTest, AnErrorReplyStopsTheDownloadWithTheBoardsText) {
     StartBoard();
     ProjectFileContent c;
