@@ -443,6 +443,26 @@ TEST_F(ProjectWindowTest, YesClosesOnlyWhenTheProjectWasSaved) {
     EXPECT_EQ(FileBytes(h.Path("saved.zrp")).count("empty\r\n"), 8);
 }
 
+TEST_F(ProjectWindowTest, AProjectThatStaysOpenEndsTheReopenListOfThatExit) {
+    // Cancel at the question, and Yes whose Save As was cancelled, both keep the program open;
+    // a window closed afterwards is not put on the reopen list.
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == MsgAnswer::Cancel ? "Cancel" : "Yes");
+        frmZR4project* p = NewProject();
+        p->DataChanged();
+        frmZR4ModuleWizard* w = main->OpenConnectionWindow(false, WriteFile("c.txt"));
+        h.dialogs.Answer(answer);
+        if (answer == MsgAnswer::Yes)
+            h.dialogs.AnswerSave("");
+        EXPECT_FALSE(main->close());
+        EXPECT_TRUE(Sub(w)->close());
+        EXPECT_EQ(Settings().GetString("ZR4File0", ""), "");
+        p->UnsavedData = false;
+        EXPECT_TRUE(Sub(p)->close());
+        h.dialogs.Clear();
+    }
+}
+
 TEST_F(ProjectWindowTest, NoDuringACancelledExitIsAskedAgainAtTheNextClose) {
     frmZR4project* p = NewProject();
     p->DataChanged();
