@@ -342,6 +342,20 @@ TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
     EXPECT_EQ(p->Node("a0")->text(0), "Table 0: empty") << "nothing was taken from the refused file";
 }
 
+TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
+    const QString file = Table("a.txt");
+    const QString path = WriteProject(
+        "big.zrp", (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n")
+                       .toUtf8());
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Overflow\r\rError number = 0x6"));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_FALSE(p->TableWindow(0));
+    EXPECT_EQ(p->ProjectPort(), "255") << "the port line is not reached";
+}
+
 TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     StartBoard();
     ProjectFileContent c;
