@@ -339,6 +339,19 @@ bool frmZR4project::CloseTableWindow(int windowIndex) {
 bool frmZR4project::QueryUnload() {
     if (m_Unloaded)
         return true;
+    if (AskToClose())
+        return true;
+    // However the project came to stay open (Cancel, a save that failed or whose file dialog
+    // was cancelled, a table window that stayed), an exit in progress is over: windows that
+    // are closed later must not reach its reopen list.
+    if (mdiZR4Setup* main = MainWindow()) {
+        main->SaveSessionList = false;
+        main->SessionProjIndex = 0;
+    }
+    return false;
+}
+
+bool frmZR4project::AskToClose() {
     try {
         bool tableWindowStays = false;
         for (int i = 0; i < kTableSlots; ++i)
@@ -355,13 +368,7 @@ bool frmZR4project::QueryUnload() {
                         MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Yes)
             return SaveProject(); // the project stays open when it could not be saved
-        if (answer == MsgAnswer::No)
-            return true;
-        if (mdiZR4Setup* main = MainWindow()) {
-            main->SaveSessionList = false;
-            main->SessionProjIndex = 0;
-        }
-        return false;
+        return answer == MsgAnswer::No;
     } catch (const std::exception& e) {
         PageError(e);
         return false;
@@ -919,8 +926,10 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                                                  MsgButtons::YesNoCancel);
             if (answer == MsgAnswer::Cancel)
                 return;
-            if (answer == MsgAnswer::Yes)
-                w->cwbSaveFile_ValueChanged(true);
+            // Changes the user wanted on the board but that never reached the file would
+            // otherwise be replaced by the file's older settings under a success message.
+            if (answer == MsgAnswer::Yes && !w->cwbSaveFile_ValueChanged(true))
+                return;
         }
 
         ShowBusyPointer();

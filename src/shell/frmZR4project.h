@@ -155,6 +155,7 @@ class frmZR4project : public QWidget, public ProjectWindow {
     bool ReadBoardStatus();
     void BringToFront();
     void SetFileCaption(bool unsaved);
+    bool AskToClose(); // the close part of QueryUnload: true when the window may close
     bool SaveProject();
     bool CloseTableWindow(int windowIndex); // true when the window is not open afterwards
     bool PortSelected() const;

@@ -12,15 +12,17 @@ using namespace zr4::test;
 
 namespace {
 
-// Input B interlaced with a field back porch already read from an ICA line.
-void InterlacedInputB(clsQYModuleProperties& m) {
-    m.InputType(1, "INT");
-    m.InputVTotal(1, "525");
-    m.InputVActive(1, "480");
-    m.InputVPulseWidth(1, "3");
-    m.InputVBackPorchOddRead(1, "10");
-    m.InputVBackPorchOdd(1, "10");
+// An interlaced input with a field back porch already read from an ICA line.
+void InterlacedInput(clsQYModuleProperties& m, int input) {
+    m.InputType(input, "INT");
+    m.InputVTotal(input, "525");
+    m.InputVActive(input, "480");
+    m.InputVPulseWidth(input, "3");
+    m.InputVBackPorchOddRead(input, "10");
+    m.InputVBackPorchOdd(input, "10");
 }
+void InterlacedInputA(clsQYModuleProperties& m) { InterlacedInput(m, 0); }
+void InterlacedInputB(clsQYModuleProperties& m) { InterlacedInput(m, 1); }
 
 } // namespace
 
@@ -116,7 +118,10 @@ TEST(InputCommands, DVIAndDVIB) {
          false,
          {{"DVIClockEdge(1)", "1"}, {"DVIDEPolarity(1)", "0"}, {"DVIUseDE(1)", "1"}}},
     });
-    // Input B's own back porch is converted when input B is interlaced, even without a type.
+    // A line without a type keeps the stored one and still converts the back porch of its own
+    // input, A or B.
+    RunParseCases({{"ZR4 DVIA=0 1 1", false, {{"DVIUseDE(0)", "1"}, {"InputVBackPorchOdd(0)", "33"}}}},
+                  InterlacedInputA);
     RunParseCases({{"ZR4 DVIB=0 1 0", false, {{"InputVBackPorchOdd(1)", "33"}}}}, InterlacedInputB);
 }
 

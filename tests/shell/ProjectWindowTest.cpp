@@ -342,6 +342,20 @@ TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
     EXPECT_EQ(p->Node("a0")->text(0), "Table 0: empty") << "nothing was taken from the refused file";
 }
 
+TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
+    const QString file = Table("a.txt");
+    const QString path = WriteProject(
+        "big.zrp", (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n")
+                       .toUtf8());
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Overflow\r\rError number = 0x6"));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_FALSE(p->TableWindow(0));
+    EXPECT_EQ(p->ProjectPort(), "255") << "the port line is not reached";
+}
+
 TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     StartBoard();
     ProjectFileContent c;
@@ -441,6 +455,26 @@ TEST_F(ProjectWindowTest, YesClosesOnlyWhenTheProjectWasSaved) {
     h.dialogs.Answer(MsgAnswer::Yes).AnswerSave(h.Path("saved.zrp"));
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(FileBytes(h.Path("saved.zrp")).count("empty\r\n"), 8);
+}
+
+TEST_F(ProjectWindowTest, AProjectThatStaysOpenEndsTheReopenListOfThatExit) {
+    // Cancel at the question, and Yes whose Save As was cancelled, both keep the program open;
+    // a window closed afterwards is not put on the reopen list.
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Yes}) {
+        SCOPED_TRACE(answer == MsgAnswer::Cancel ? "Cancel" : "Yes");
+        frmZR4project* p = NewProject();
+        p->DataChanged();
+        frmZR4ModuleWizard* w = main->OpenConnectionWindow(false, WriteFile("c.txt"));
+        h.dialogs.Answer(answer);
+        if (answer == MsgAnswer::Yes)
+            h.dialogs.AnswerSave("");
+        EXPECT_FALSE(main->close());
+        EXPECT_TRUE(Sub(w)->close());
+        EXPECT_EQ(Settings().GetString("ZR4File0", ""), "");
+        p->UnsavedData = false;
+        EXPECT_TRUE(Sub(p)->close());
+        h.dialogs.Clear();
+    }
 }
 
 TEST_F(ProjectWindowTest, NoDuringACancelledExitIsAskedAgainAtTheNextClose) {
@@ -714,6 +748,26 @@ TEST_F(ProjectWindowTest, CancelAtASaveQuestionEndsTheDownload) {
                                                      " (only saved changes will be downloaded)?",
                                                  "Do you want to save changes to " + h.Path("b.txt") +
                                                      " (only saved changes will be downloaded)?"}));
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ProjectWindowTest, ATableThatCouldNotBeSavedEndsTheDownload) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[1] = Table("a.txt");
+    c.OpenWindows = 2;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    frmZR4ModuleWizard* w = p->TableWindow(1);
+    ASSERT_TRUE(w);
+    w->UnsavedData = true;
+    w->MixerFileName = h.Path("no folder/a.txt"); // its save cannot be written
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(p).empty()) << "the unsaved changes would not reach the board";
+    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    EXPECT_TRUE(h.dialogs.Messages()[1].startsWith("Cannot write")) << h.dialogs.Messages()[1].toStdString();
+    EXPECT_FALSE(h.dialogs.Messages().contains("Tables saved successfully!"));
     EXPECT_TRUE(main->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 }
