@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
 
     zr4sim::Simulator sim(options);
     if (!quiet)
-        sim.onTranscript = [](const zr4sim::TranscriptEntry& e) {
+        sim.OnTranscript([](const zr4sim::TranscriptEntry& e) {
             const char* dir = e.dir == zr4sim::TranscriptEntry::Dir::In    ? "<< "
                               : e.dir == zr4sim::TranscriptEntry::Dir::Out ? ">> "
                                                                            : "-- ";
             std::fprintf(stderr, "%s%s\n", dir, Printable(e.bytes).c_str());
-        };
+        });
     try {
         sim.Start();
     } catch (const std::exception& e) {

@@ -129,14 +129,21 @@ void Simulator::SetByteSink(std::function<void(Simulator&, char)> sink) {
 
 void Simulator::SendUnsolicited(const std::string& text) { Write(text); }
 
+void Simulator::OnTranscript(std::function<void(const TranscriptEntry&)> hook) {
+    std::lock_guard lock(stateMutex_);
+    transcriptHook_ = hook ? std::make_shared<std::function<void(const TranscriptEntry&)>>(std::move(hook)) : nullptr;
+}
+
 void Simulator::Note(TranscriptEntry::Dir dir, std::string bytes) {
     TranscriptEntry e{dir, std::move(bytes)};
+    std::shared_ptr<std::function<void(const TranscriptEntry&)>> hook;
     {
         std::lock_guard lock(stateMutex_);
         transcript_.push_back(e);
+        hook = transcriptHook_;
     }
-    if (onTranscript)
-        onTranscript(e);
+    if (hook)
+        (*hook)(e);
 }
 
 std::vector<TranscriptEntry> Simulator::Transcript() const {

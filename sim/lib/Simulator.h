@@ -91,8 +91,9 @@ public:
     void ClearTranscript();
     // Waits until `count` lines have been handled (answered or swallowed); false after timeoutMs.
     bool WaitForLines(std::size_t count, int timeoutMs) const;
-    // Called with each transcript entry as it happens (the executable prints them).
-    std::function<void(const TranscriptEntry&)> onTranscript;
+    // Called on the board's thread with each transcript entry as it happens (the executable
+    // prints them). May be set while the board runs.
+    void OnTranscript(std::function<void(const TranscriptEntry&)> hook);
 
     // Bytes the board has sent and received, for wire-time figures.
     std::uint64_t BytesOut() const { return bytesOut_; }
@@ -134,6 +135,7 @@ private:
     mutable std::condition_variable stateChanged_;
     std::deque<Fault> faults_;
     std::shared_ptr<std::function<void(Simulator&, char)>> byteSink_;
+    std::shared_ptr<std::function<void(const TranscriptEntry&)>> transcriptHook_;
     std::vector<TranscriptEntry> transcript_;
     std::size_t linesHandled_ = 0;
     std::atomic<std::uint64_t> bytesOut_{0};

@@ -10,7 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <memory>
+#include <string>
 
 namespace zr4::test {
 
@@ -24,6 +26,36 @@ public:
 
 private:
     QElapsedTimer timer_;
+};
+
+// Real time until it is armed; from then on every reading is five seconds after the one before,
+// so that the exchange waiting at that moment times out at once, whatever its time-out. Unlike
+// FastClock it leaves every exchange before the arming its full time, however loaded the machine.
+class JumpClock : public Clock {
+public:
+    JumpClock() { timer_.start(); }
+    std::int64_t Ms() override {
+        if (armed)
+            jump_ += 5000;
+        return timer_.elapsed() + jump_;
+    }
+    void Sleep(std::int64_t) override {}
+
+    // Arms the clock when the board receives the first line holding `text`.
+    void ArmWhenReceived(zr4sim::Simulator& sim, const std::string& text) {
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        sim.OnTranscript([this, text, fired](const zr4sim::TranscriptEntry& e) {
+            if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find(text) != std::string::npos &&
+                !fired->exchange(true))
+                armed = true;
+        });
+    }
+
+    std::atomic<bool> armed{false};
+
+private:
+    QElapsedTimer timer_;
+    std::int64_t jump_ = 0;
 };
 
 // The real serial layer on a slot of the port array, talking to a simulated board on a

@@ -2,6 +2,7 @@
 
 #include "ShellFixture.h"
 #include "Simulator.h"
+#include "platform/SimBoardFixture.h"
 
 #include "engine/GenerateCommands.h"
 #include "platform/AnsiFile.h"
@@ -23,24 +24,6 @@
 #include <vector>
 
 namespace zr4::test {
-
-// Real time until it is armed; from then on every reading is five seconds after the one before,
-// so that the exchange waiting at that moment times out at once, whatever its time-out.
-class JumpClock : public Clock {
-  public:
-    JumpClock() { timer_.start(); }
-    std::int64_t Ms() override {
-        if (armed)
-            jump_ += 5000;
-        return timer_.elapsed() + jump_;
-    }
-    void Sleep(std::int64_t) override {}
-    std::atomic<bool> armed{false};
-
-  private:
-    QElapsedTimer timer_;
-    std::int64_t jump_ = 0;
-};
 
 // Connection windows of a main window on scripted dialogs, talking through the real serial
 // layer to simulated boards on pseudo-terminals, each reached under a port number of its own.
@@ -79,12 +62,7 @@ class BoardWindowTest : public ShellTest {
         });
         if (!timeoutOn.empty()) {
             sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, timeoutOn));
-            auto fired = std::make_shared<std::atomic<bool>>(false);
-            sim.onTranscript = [this, timeoutOn, fired](const zr4sim::TranscriptEntry& e) {
-                if (e.dir == zr4sim::TranscriptEntry::Dir::In &&
-                    e.bytes.find(timeoutOn) != std::string::npos && !fired->exchange(true))
-                    clock.armed = true;
-            };
+            clock.ArmWhenReceived(sim, timeoutOn);
         }
         sim.Start();
         EXPECT_TRUE(ports.SetOverride(port, QString::fromStdString(sim.DevicePath())));

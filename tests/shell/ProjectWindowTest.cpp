@@ -843,8 +843,9 @@ TEST_F(ProjectWindowTest, ADownloadThatTimesOutStopsAfterTheTimeOutMessage) {
     frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
     Connect(p);
     sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "Table=5"));
-    FastClock fast;
-    SetClock(&fast);
+    JumpClock clock;
+    clock.ArmWhenReceived(*sim, "Table=5");
+    SetClock(&clock);
     h.dialogs.Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
     SetClock(nullptr);
