@@ -3,6 +3,7 @@
 // Helpers of the command engine's tests: error numbers, both decimal-separator locales, and a
 // whole-module snapshot so that a parse case can state every property it changes and nothing else.
 
+#include "support/CoreTestSupport.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
@@ -14,28 +15,7 @@
 
 namespace zr4::test {
 
-// The number of the ZrError the call raised, 0 when it returned normally.
-template <typename F> std::int64_t ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
-// Runs the body in the C locale and again in a locale whose decimal separator is the comma,
-// when the machine has one.
-template <typename F> void InBothLocales(F body) {
-    body();
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            body();
-            std::setlocale(LC_ALL, "C");
-            return;
-        }
-    }
-}
 
 // Every element of every property, read by name, in catalogue order ("<error n>" when the read
 // fails, as the derived output clock can).

@@ -1,3 +1,4 @@
+#include "support/CoreTestSupport.h"
 #include "engine/FontTable.h"
 #include "engine/VbCompat.h"
 
@@ -9,17 +10,10 @@
 #include <string>
 
 using namespace zr4;
+using zr4::test::ErrorOf;
 
 namespace {
 
-std::int64_t ErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 int Row(int c, int r) {
     return FontTable()[static_cast<std::size_t>(c * kFontRows + r)];

@@ -1,3 +1,4 @@
+#include "support/CoreTestSupport.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
@@ -8,32 +9,8 @@
 #include <gtest/gtest.h>
 
 using namespace zr4;
-
-namespace {
-
-// Runs the body once in the C locale and once in a comma locale, when the machine has one.
-template <typename F> void InBothLocales(F body) {
-    body();
-    const char* comma[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"};
-    for (const char* name : comma) {
-        if (std::setlocale(LC_ALL, name)) {
-            body();
-            std::setlocale(LC_ALL, "C");
-            return;
-        }
-    }
-}
-
-std::int64_t ErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using zr4::test::ErrorOf;
+using zr4::test::InBothLocales;
 
 TEST(VbCompat, LenientReading) {
     struct Case {

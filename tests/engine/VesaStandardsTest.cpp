@@ -1,3 +1,4 @@
+#include "support/CoreTestSupport.h"
 #include "engine/VesaStandards.h"
 #include "engine/NumericHelpers.h"
 #include "engine/VbCompat.h"
@@ -7,19 +8,7 @@
 #include <set>
 
 using namespace zr4;
-
-namespace {
-
-std::int64_t ErrorOf(auto&& f) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using zr4::test::ErrorOf;
 
 TEST(VesaStandards, TablesHaveTheirRowsInOrder) {
     BuildVesaStandards();

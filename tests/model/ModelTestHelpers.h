@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CoreTestSupport.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
@@ -13,15 +14,6 @@
 
 namespace zr4::test {
 
-// The error number a call raises, 0 when it returns normally.
-template <typename F> std::int64_t ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 inline std::vector<std::string> FixtureLines(const std::string& name) {
     std::ifstream in(std::string(ZR4_FIXTURES_DIR) + "/" + name);

@@ -1,5 +1,6 @@
 // The exchange primitives over the real serial layer, against the simulated board.
 
+#include "support/CoreTestSupport.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 using namespace zr4;
+using zr4::test::ErrorOf;
 using zr4sim::Fault;
 using zr4sim::FaultKind;
 
@@ -18,16 +20,6 @@ namespace {
 const std::string kEnd = ">\x11";
 const QString kTimeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
 
-std::int64_t ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        if (text)
-            *text = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 class ExchangeTest : public test::SimBoardFixture {
 protected:

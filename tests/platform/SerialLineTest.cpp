@@ -1,3 +1,4 @@
+#include "support/CoreTestSupport.h"
 #include "engine/CommSlots.h"
 #include "engine/VbCompat.h"
 #include "platform/PortDirectory.h"
@@ -9,6 +10,7 @@
 #include <termios.h>
 
 using namespace zr4;
+using zr4::test::ErrorOf;
 
 namespace {
 
@@ -42,16 +44,6 @@ struct PtyFixture : ::testing::Test {
     }
 };
 
-std::int64_t ErrorOf(const std::function<void()>& f, std::string* text = nullptr) {
-    try {
-        f();
-    } catch (const ZrError& e) {
-        if (text)
-            *text = e.description();
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 
