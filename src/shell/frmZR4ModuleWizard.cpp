@@ -827,10 +827,14 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     } catch (const ZrError& e) {
         m_TableBeingSet = false;
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-        // A port that another window or program holds is left alone: the release must not
-        // run the disconnect, which would close it.
         if (cwbComm->isChecked()) {
+            // A port that another window or program holds is left alone: the release must not
+            // run the disconnect, which would close it. Any other failure ends disconnected,
+            // also one that came while the hourglass showed, which would make the release's
+            // own run of this handler do nothing.
             m_IgnoreNextConnectEvent = e.number() == ErrPortAlreadyOpen;
+            if (!m_IgnoreNextConnectEvent)
+                ResetMousePointer();
             ReleaseConnectButton();
         }
         ResetMousePointer();
@@ -839,7 +843,8 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
 
 void frmZR4ModuleWizard::Disconnect() {
     if (PortList1->Port() != 0) {
-        if (chkAuto->isChecked()) {
+        // A line that was lost has no board behind it to put back into AUTO mode.
+        if (chkAuto->isChecked() && MSComm(CommNumber).PortOpen()) {
             if (FirmwareMajor(Moduleinfo.FWConfig(0)) >= 3) {
                 // A board that does not answer is still let go: the time-out has been reported,
                 // and the window must be able to connect again.
@@ -851,8 +856,8 @@ void frmZR4ModuleWizard::Disconnect() {
             } else {
                 UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
             }
-            chkAuto->setChecked(false);
         }
+        chkAuto->setChecked(false);
         MSComm(CommNumber).Close();
         PortList1->setEnabled(true);
     }

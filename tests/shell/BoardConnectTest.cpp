@@ -218,6 +218,52 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
     EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Status?"});
 }
 
+// A line that goes away (an adapter pulled out) leaves a window that can connect again, whenever
+// it happens: in the middle of the connect, or while connected.
+TEST_F(BoardWindowTest, ALostLineEndsInTheDisconnectedState) {
+    auto expectDisconnected = [&](frmZR4ModuleWizard* w) {
+        EXPECT_FALSE(PortOpen(w));
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(w->chkAuto->isEnabled());
+        EXPECT_FALSE(w->chkAuto->isChecked());
+        EXPECT_FALSE(w->MixerFound(0));
+        EXPECT_EQ(w->lblFirmwareVersion->text(), "");
+        EXPECT_FALSE(BusyPointerShown());
+    };
+    const QString lost = "The connection to port 9 (";
+
+    // Lost while the hourglass shows: the board's AUTO mode is being fixed.
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    {
+        BoxWatch watch(h.dialogs, [&](const QString& text) {
+            if (text == kAuto)
+                sim.Stop();
+        });
+        Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK, MsgAnswer::OK});
+    }
+    ASSERT_EQ(h.dialogs.Messages().size(), 3);
+    EXPECT_TRUE(h.dialogs.Messages()[2].startsWith(lost)) << h.dialogs.Messages()[2].toStdString();
+    expectDisconnected(w);
+
+    // Lost while connected: the disconnect has no board left to put back into AUTO mode.
+    zr4sim::Simulator& again = StartBoard(kPortA, {6, 13});
+    Preset(again, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+    h.dialogs.Clear();
+    Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
+    ASSERT_TRUE(w->chkAuto->isChecked());
+    again.Stop();
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(w->GetStatus(0));
+    h.dialogs.Clear();
+    w->cwbComm->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    expectDisconnected(w);
+}
+
 TEST_F(BoardWindowTest, AnEmptyAliasRefusesTheConnectButton) {
     StartBoard(kPortA, {6, 13});
     frmZR4ModuleWizard* w = NewWindow(kPortA);
