@@ -732,6 +732,12 @@ class BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
+// The error box of an operation that shows the hourglass: the pointer is normal again first.
+void ShowOperationError(const ZrError& e) {
+    ResetMousePointer();
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
 } // namespace
 
 void ShowBusyPointer() {
@@ -1089,7 +1095,7 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
         return GetStatus(Channel);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }
@@ -1117,7 +1123,7 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }
@@ -1141,7 +1147,7 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         DataChanged();
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }
