@@ -52,9 +52,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (target.exists() && target.isFile() && !(target.permissions() & kAnyWrite)) {
         if (error)
-            *error = QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or make "
-                                    "the file writable first.")
-                         .arg(target.absoluteFilePath());
+            *error =
+                QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or make "
+                               "the file writable first.")
+                    .arg(target.absoluteFilePath());
         return false;
     }
     QSaveFile file(path);

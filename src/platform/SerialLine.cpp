@@ -122,11 +122,10 @@ std::string SerialLine::FailureText(OpenFailure why, int number, const QString& 
     case OpenFailure::Busy:
         return "The serial device of " + port +
                " is already open in another program or window. Close it there, or choose another port.";
-    case OpenFailure::NoPermission:
-    {
+    case OpenFailure::NoPermission: {
         const std::string g = Utf8(group.isEmpty() ? QStringLiteral("dialout") : group);
-        return "You do not have permission to open the serial device of " + port + ". Add your user to the " + g +
-               " group (for example: sudo usermod -aG " + g + " $USER), then log out and log in again.";
+        return "You do not have permission to open the serial device of " + port + ". Add your user to the " +
+               g + " group (for example: sudo usermod -aG " + g + " $USER), then log out and log in again.";
     }
     }
     return {};
@@ -165,8 +164,8 @@ void SerialLine::Open() {
             throw fail(ErrPortAlreadyOpen, OpenFailure::Busy);
         default:
             throw ZrError(ErrPortInvalid, "The serial device of port " + std::to_string(commPort_) + " (" +
-                                              Utf8(path) + ") could not be opened: " + Utf8(port->errorString()) +
-                                              ". Choose another port.");
+                                              Utf8(path) + ") could not be opened: " +
+                                              Utf8(port->errorString()) + ". Choose another port.");
         }
     }
     port_ = std::move(port);
@@ -224,13 +223,15 @@ void SerialLine::Close() {
 
 void SerialLine::RequireOpen() const {
     if (!PortOpen())
-        throw ZrError(ErrPortNotOpen, "The serial port is not open. Disconnect and connect to the board again.");
+        throw ZrError(ErrPortNotOpen,
+                      "The serial port is not open. Disconnect and connect to the board again.");
 }
 
 void SerialLine::LineLost() {
     const QString reason = port_->errorString();
-    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" + Utf8(openedPath_) +
-                             ") was lost" + (reason.isEmpty() ? std::string() : ": " + Utf8(reason)) +
+    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" +
+                             Utf8(openedPath_) + ") was lost" +
+                             (reason.isEmpty() ? std::string() : ": " + Utf8(reason)) +
                              ". Check the cable or adapter, then disconnect and connect to the board again.";
     // A line that has gone stays gone; closing it keeps later waits from returning at once.
     Close();

@@ -152,8 +152,8 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
     EXPECT_EQ(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0", "uucp"),
               "You do not have permission to open the serial device of port 3 (/dev/ttyUSB0). Add your user "
               "to the uucp group (for example: sudo usermod -aG uucp $USER), then log out and log in again.");
-    EXPECT_NE(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0").find(
-                  "the dialout group"),
+    EXPECT_NE(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0")
+                  .find("the dialout group"),
               std::string::npos);
 }
 
@@ -169,8 +169,10 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
               },
                       &text),
               ErrPortLost);
-    EXPECT_EQ(text.rfind("The connection to port 7 (" + peer.Path().toStdString() + ") was lost: ", 0), 0u) << text;
-    EXPECT_NE(text.find(". Check the cable or adapter, then disconnect and connect to the board again."), std::string::npos)
+    EXPECT_EQ(text.rfind("The connection to port 7 (" + peer.Path().toStdString() + ") was lost: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(". Check the cable or adapter, then disconnect and connect to the board again."),
+              std::string::npos)
         << text;
     EXPECT_FALSE(line.PortOpen());
 }

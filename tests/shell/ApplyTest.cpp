@@ -157,7 +157,8 @@ TEST_F(ApplyTest, FailuresAreShownWithTheNormalPointer) {
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Save"));
     h.dialogs.Answer(MsgAnswer::OK);
     EXPECT_FALSE(w->Save(0));
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005"});
     EXPECT_EQ(busyAt, QStringList{});
     EXPECT_FALSE(BusyPointerShown());
 }

@@ -227,9 +227,10 @@ TEST_F(BoardWindowTest, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowDisconne
         std::string text;
     };
     const std::vector<Case> cases = {
-        {missing, "The serial device of port 10 (" + missing.toStdString() +
-                      ") does not exist. Check that the board's cable or adapter is plugged in, or choose another "
-                      "port."},
+        {missing,
+         "The serial device of port 10 (" + missing.toStdString() +
+             ") does not exist. Check that the board's cable or adapter is plugged in, or choose another "
+             "port."},
         {notSerial, "The device of port 10 (" + notSerial.toStdString() +
                         ") is not a serial device. Choose another port."},
     };

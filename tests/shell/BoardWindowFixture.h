@@ -19,8 +19,8 @@
 #include <QRadioButton>
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +64,12 @@ class BoxWatch : public Dialogs {
                                     const QString& defaultText) override {
         return script_.InputBox(prompt, title, defaultText);
     }
-    QString GetOpenFileName(const FileDialogRequest& request) override { return script_.GetOpenFileName(request); }
-    QString GetSaveFileName(const FileDialogRequest& request) override { return script_.GetSaveFileName(request); }
+    QString GetOpenFileName(const FileDialogRequest& request) override {
+        return script_.GetOpenFileName(request);
+    }
+    QString GetSaveFileName(const FileDialogRequest& request) override {
+        return script_.GetSaveFileName(request);
+    }
 
   private:
     ScriptedDialogs& script_;
