@@ -47,6 +47,17 @@ QString FromAnsi(const QByteArray& bytes) {
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
+    // A file marked read-only is not replaced, even for a user whom the system would let do it.
+    const QFileInfo target(path);
+    constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (target.exists() && target.isFile() && !(target.permissions() & kAnyWrite)) {
+        if (error)
+            *error =
+                QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or make "
+                               "the file writable first.")
+                    .arg(target.absoluteFilePath());
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

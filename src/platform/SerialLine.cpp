@@ -122,9 +122,11 @@ std::string SerialLine::FailureText(OpenFailure why, int number, const QString& 
     case OpenFailure::Busy:
         return "The serial device of " + port +
                " is already open in another program or window. Close it there, or choose another port.";
-    case OpenFailure::NoPermission:
-        return "You may not open the serial device of " + port + ". Add your user to the " +
-               Utf8(group.isEmpty() ? QStringLiteral("dialout") : group) + " group, then log in again.";
+    case OpenFailure::NoPermission: {
+        const std::string g = Utf8(group.isEmpty() ? QStringLiteral("dialout") : group);
+        return "You do not have permission to open the serial device of " + port + ". Add your user to the " +
+               g + " group (for example: sudo usermod -aG " + g + " $USER), then log out and log in again.";
+    }
     }
     return {};
 }
@@ -133,8 +135,11 @@ void SerialLine::Open() {
     if (PortOpen())
         throw ZrError(ErrPortAlreadyOpen, "Port already open");
     const QString path = QDir::cleanPath(Ports().DeviceFor(commPort_));
-    if (commPort_ == 0 || path.isEmpty())
-        throw ZrError(ErrPortInvalid, "Invalid Port Number");
+    if (commPort_ == 0)
+        throw ZrError(ErrPortInvalid, "No serial port is chosen. Choose a port in the list first.");
+    if (path.isEmpty())
+        throw ZrError(ErrPortInvalid,
+                      "Port " + std::to_string(commPort_) + " has no serial device. Choose another port.");
     auto fail = [&](std::int64_t number, OpenFailure why) {
         return ZrError(number, FailureText(why, commPort_, path, DeviceGroup(path)));
     };
@@ -159,7 +164,8 @@ void SerialLine::Open() {
             throw fail(ErrPortAlreadyOpen, OpenFailure::Busy);
         default:
             throw ZrError(ErrPortInvalid, "The serial device of port " + std::to_string(commPort_) + " (" +
-                                              Utf8(path) + ") could not be opened: " + Utf8(port->errorString()));
+                                              Utf8(path) + ") could not be opened: " +
+                                              Utf8(port->errorString()) + ". Choose another port.");
         }
     }
     port_ = std::move(port);
@@ -217,12 +223,16 @@ void SerialLine::Close() {
 
 void SerialLine::RequireOpen() const {
     if (!PortOpen())
-        throw ZrError(ErrPortNotOpen, "Operation valid only when the port is open");
+        throw ZrError(ErrPortNotOpen,
+                      "The serial port is not open. Disconnect and connect to the board again.");
 }
 
 void SerialLine::LineLost() {
-    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" + Utf8(openedPath_) +
-                             ") was lost: " + Utf8(port_->errorString());
+    const QString reason = port_->errorString();
+    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" +
+                             Utf8(openedPath_) + ") was lost" +
+                             (reason.isEmpty() ? std::string() : ": " + Utf8(reason)) +
+                             ". Check the cable or adapter, then disconnect and connect to the board again.";
     // A line that has gone stays gone; closing it keeps later waits from returning at once.
     Close();
     throw ZrError(ErrPortLost, text);

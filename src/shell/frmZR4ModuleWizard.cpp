@@ -751,6 +751,12 @@ class BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
+// The error box of an operation that shows the hourglass: the pointer is normal again first.
+void ShowOperationError(const ZrError& e) {
+    ResetMousePointer();
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
 } // namespace
 
 void ShowBusyPointer() {
@@ -846,10 +852,14 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     } catch (const ZrError& e) {
         m_TableBeingSet = false;
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-        // A port that another window or program holds is left alone: the release must not
-        // run the disconnect, which would close it.
         if (cwbComm->isChecked()) {
+            // A port that another window or program holds is left alone: the release must not
+            // run the disconnect, which would close it. Any other failure ends disconnected,
+            // also one that came while the hourglass showed, which would make the release's
+            // own run of this handler do nothing.
             m_IgnoreNextConnectEvent = e.number() == ErrPortAlreadyOpen;
+            if (!m_IgnoreNextConnectEvent)
+                ResetMousePointer();
             ReleaseConnectButton();
         }
         ResetMousePointer();
@@ -858,7 +868,8 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
 
 void frmZR4ModuleWizard::Disconnect() {
     if (PortList1->Port() != 0) {
-        if (chkAuto->isChecked()) {
+        // A line that was lost has no board behind it to put back into AUTO mode.
+        if (chkAuto->isChecked() && MSComm(CommNumber).PortOpen()) {
             if (FirmwareMajor(Moduleinfo.FWConfig(0)) >= 3) {
                 // A board that does not answer is still let go: the time-out has been reported,
                 // and the window must be able to connect again.
@@ -870,8 +881,8 @@ void frmZR4ModuleWizard::Disconnect() {
             } else {
                 UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
             }
-            chkAuto->setChecked(false);
         }
+        chkAuto->setChecked(false);
         MSComm(CommNumber).Close();
         PortList1->setEnabled(true);
     }
@@ -1103,7 +1114,7 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
         return GetStatus(Channel);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }
@@ -1131,7 +1142,7 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }
@@ -1155,7 +1166,7 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         DataChanged();
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowOperationError(e);
         return false;
     }
 }

@@ -178,7 +178,8 @@ TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
     EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
     EXPECT_FALSE(BoardExchange(-1).ReadMixer(buffer, 100));
     EXPECT_EQ(h.dialogs.Messages(),
-              (QStringList{"Operation valid only when the port is open\r\n\r\nError Number:  0x1F52",
+              (QStringList{"The serial port is not open. Disconnect and connect to the board "
+                           "again.\r\n\r\nError Number:  0x1F52",
                            "Control array element '-1' doesn't exist\r\n\r\nError Number:  0x154"}));
 }
 

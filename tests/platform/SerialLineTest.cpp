@@ -133,15 +133,20 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
                         ") does not exist. Check that the board's cable or adapter is plugged in, or choose another port.");
 
     second.SetCommPort(0);
-    EXPECT_EQ(ErrorOf([&] { second.Open(); }), ErrPortInvalid);
-    EXPECT_EQ(ErrorOf([&] { second.Input(); }), ErrPortNotOpen);
+    EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortInvalid);
+    EXPECT_EQ(text, "No serial port is chosen. Choose a port in the list first.");
+    EXPECT_EQ(ErrorOf([&] { second.Input(); }, &text), ErrPortNotOpen);
+    EXPECT_EQ(text, "The serial port is not open. Disconnect and connect to the board again.");
     EXPECT_EQ(ErrorOf([&] { second.Output("x"); }), ErrPortNotOpen);
     EXPECT_EQ(ErrorOf([&] { second.SetCommPort(256); }), 380);
 
     // As root the permission case cannot be produced on a real device; its wording matters.
-    EXPECT_EQ(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0", "dialout"),
-              "You may not open the serial device of port 3 (/dev/ttyUSB0). Add your user to the dialout group, "
-              "then log in again.");
+    EXPECT_EQ(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0", "uucp"),
+              "You do not have permission to open the serial device of port 3 (/dev/ttyUSB0). Add your user "
+              "to the uucp group (for example: sudo usermod -aG uucp $USER), then log out and log in again.");
+    EXPECT_NE(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0")
+                  .find("the dialout group"),
+              std::string::npos);
 }
 
 TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
@@ -156,7 +161,11 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
               },
                       &text),
               ErrPortLost);
-    EXPECT_NE(text.find("The connection to port 7"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("The connection to port 7 (" + peer.Path().toStdString() + ") was lost: ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(". Check the cable or adapter, then disconnect and connect to the board again."),
+              std::string::npos)
+        << text;
     EXPECT_FALSE(line.PortOpen());
 }
 

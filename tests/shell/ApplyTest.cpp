@@ -137,6 +137,32 @@ TEST_F(ApplyTest, NothingIsSentWithoutABoardOrWithInvalidPages) {
     EXPECT_TRUE(Wire(sim).empty());
 }
 
+// The hourglass is taken away before an operation reports its failure, so that the box does not
+// look as if the program were still busy.
+TEST_F(ApplyTest, FailuresAreShownWithTheNormalPointer) {
+    QStringList busyAt;
+    BoxWatch watch(h.dialogs, [&](const QString& text) {
+        if (BusyPointerShown() && text.contains("Error Number:  0x"))
+            busyAt << text;
+    });
+    frmZR4ModuleWizard* idle = NewWindow(0);
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    EXPECT_FALSE(idle->ApplyCommands(0));
+    EXPECT_FALSE(idle->Save(0));
+    EXPECT_FALSE(idle->Restore(0));
+    EXPECT_EQ(h.dialogs.Messages().size(), 3);
+
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Save"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(w->Save(0));
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005"});
+    EXPECT_EQ(busyAt, QStringList{});
+    EXPECT_FALSE(BusyPointerShown());
+}
+
 TEST_F(ApplyTest, FrameRatioClockWarningOnFirmwareBefore613) {
     // The configuration asks 2 / 1 x 1688 x 1066 / 31.778 / 525 = 215.7 MHz of frame-ratio sync.
     for (MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::OK}) {

@@ -101,6 +101,25 @@ TEST_F(BoardWindowTest, ConnectLoadsTheBoardAndFillsTheLabels) {
     }
 }
 
+TEST_F(BoardWindowTest, AReplyTheParserRefusesIsSkippedAndTheLoadGoesOn) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 OTIME=1280 1688 361 112 1024 1066 42 3 1 1 1 PROG", "ZR4 OCSYNC=2S2E 2.5 3 32 64",
+                 "ZR4 OSYNC=RATIO 1 2"});
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::Garbage, "ZR4 OCSYNC?", 0, "#?\r\n"));
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    const clsQYModuleProperties defaults;
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    const std::vector<std::string> wire = Wire(sim);
+    const auto ocsync = std::find(wire.begin(), wire.end(), "ZR4 OCSYNC?");
+    ASSERT_NE(ocsync, wire.end());
+    EXPECT_EQ(*(ocsync + 1), "ZR4 OSYNC?");
+    EXPECT_EQ(wire.back(), "ZR4 OSD3?");
+    EXPECT_EQ(w->Moduleinfo.OutputSyncFormat(0), defaults.OutputSyncFormat(0)) << "the refused reply";
+    EXPECT_EQ(w->Moduleinfo.SyncSource(0), "RATIO") << "the next query";
+    EXPECT_TRUE(w->SyncedWithBox(0));
+}
+
 TEST_F(BoardWindowTest, NoBoardAnsweringLeavesTheWindowDisconnected) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "Status?");
     frmZR4ModuleWizard* w = NewWindow(kPortA);
@@ -200,6 +219,38 @@ TEST_F(BoardWindowTest, ATimeOutWhileRestoringAutoStillDisconnects) {
     EXPECT_TRUE(PortOpen(w));
 }
 
+TEST_F(BoardWindowTest, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowDisconnected) {
+    const QString missing = h.Path("ttyUSB7");
+    const QString notSerial = WriteFile("notatty");
+    struct Case {
+        QString device;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {missing,
+         "The serial device of port 10 (" + missing.toStdString() +
+             ") does not exist. Check that the board's cable or adapter is plugged in, or choose another "
+             "port."},
+        {notSerial, "The device of port 10 (" + notSerial.toStdString() +
+                        ") is not a serial device. Choose another port."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device.toStdString());
+        h.dialogs.Clear();
+        ASSERT_TRUE(ports.SetOverride(kPortB, c.device));
+        frmZR4ModuleWizard* w = NewWindow(kPortB);
+        Press(w->cwbComm, {MsgAnswer::OK});
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList{QString::fromStdString(c.text) + "\r\n\r\nError Number:  0x1F42"});
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_FALSE(PortOpen(w));
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(BusyPointerShown());
+        CloseWindows();
+    }
+}
+
 TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     frmZR4ModuleWizard* first = NewWindow(kPortA);
@@ -216,6 +267,52 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
     sim.ClearTranscript();
     EXPECT_TRUE(first->GetStatus(0));
     EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Status?"});
+}
+
+// A line that goes away (an adapter pulled out) leaves a window that can connect again, whenever
+// it happens: in the middle of the connect, or while connected.
+TEST_F(BoardWindowTest, ALostLineEndsInTheDisconnectedState) {
+    auto expectDisconnected = [&](frmZR4ModuleWizard* w) {
+        EXPECT_FALSE(PortOpen(w));
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(w->chkAuto->isEnabled());
+        EXPECT_FALSE(w->chkAuto->isChecked());
+        EXPECT_FALSE(w->MixerFound(0));
+        EXPECT_EQ(w->lblFirmwareVersion->text(), "");
+        EXPECT_FALSE(BusyPointerShown());
+    };
+    const QString lost = "The connection to port 9 (";
+
+    // Lost while the hourglass shows: the board's AUTO mode is being fixed.
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    {
+        BoxWatch watch(h.dialogs, [&](const QString& text) {
+            if (text == kAuto)
+                sim.Stop();
+        });
+        Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK, MsgAnswer::OK});
+    }
+    ASSERT_EQ(h.dialogs.Messages().size(), 3);
+    EXPECT_TRUE(h.dialogs.Messages()[2].startsWith(lost)) << h.dialogs.Messages()[2].toStdString();
+    expectDisconnected(w);
+
+    // Lost while connected: the disconnect has no board left to put back into AUTO mode.
+    zr4sim::Simulator& again = StartBoard(kPortA, {6, 13});
+    Preset(again, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+    h.dialogs.Clear();
+    Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
+    ASSERT_TRUE(w->chkAuto->isChecked());
+    again.Stop();
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(w->GetStatus(0));
+    h.dialogs.Clear();
+    w->cwbComm->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    expectDisconnected(w);
 }
 
 TEST_F(BoardWindowTest, AnEmptyAliasRefusesTheConnectButton) {

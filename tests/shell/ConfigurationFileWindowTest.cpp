@@ -207,6 +207,23 @@ TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
     EXPECT_EQ(Bytes(path), before);
     w->UnsavedData = false;
 
+    // A file marked read-only is not forced, whoever runs the program.
+    const QString readOnly = h.Path("locked.txt");
+    Write(readOnly, "//Connection=3\r\n\r\n\r\n");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    h.dialogs.Clear();
+    h.dialogs.AnswerSave(readOnly).Answer(MsgAnswer::OK);
+    w->UnsavedData = true;
+    w->cwbSaveAs->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains(readOnly));
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("read-only"));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
+    EXPECT_EQ(Bytes(readOnly), "//Connection=3\r\n\r\n\r\n");
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_TRUE(w->windowTitle().startsWith("keep.txt*"));
+    w->UnsavedData = false;
+
     // A file whose name leaves no room for the temporary file beside it: it cannot be replaced,
     // and it stays as it was.
     const QString longName = h.Path(QString(250, 'c') + ".txt");

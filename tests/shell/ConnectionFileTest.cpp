@@ -55,6 +55,24 @@ TEST(ConnectionFile, ConnectionLineGeneratedLinesAndTwoEmptyLines) {
     EXPECT_EQ(ConnectionFileText(never, false).substr(0, 15), "//Connection=\r\n");
 }
 
+TEST(ConnectionFile, AFullCommandTableWritesEveryLineThenTheTwoEmptyLines) {
+    QFile fixture(QString(ZR4_FIXTURES_DIR) + "/engine/maximal_v6.txt");
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const std::string lines = QString::fromLatin1(fixture.readAll()).remove('\r').toStdString();
+    clsQYModuleProperties m;
+    ASSERT_TRUE(ParseConnectionText(lines, m, [](const ZrError&) { return false; }).complete);
+    std::string expected = "//Connection=\r\n";
+    int n = 0;
+    const FieldSplitter fields(lines, "\n");
+    for (const std::string& line : fields.Fields())
+        if (!line.empty()) {
+            expected += line + "\r\n";
+            ++n;
+        }
+    ASSERT_EQ(n, 76);
+    EXPECT_EQ(ConnectionFileText(m, false), expected + "\r\n\r\n");
+}
+
 TEST(ConnectionFile, WrittenInCodePage1252) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cafe.txt");
