@@ -117,15 +117,15 @@ bool PortDirectory::SetOverride(int number, const QString& path) {
 
 QStringList PortDirectory::ApplyOverrides(const QStringList& arguments, const QProcessEnvironment& environment) {
     QStringList problems;
-    auto take = [&](const QString& spec, const QString& origin) {
-        const int eq = spec.indexOf('=');
+    auto take = [&](const QString& mapping, const QString& origin) {
+        const int eq = mapping.indexOf('=');
         bool ok = false;
-        const int number = eq > 0 ? spec.left(eq).toInt(&ok) : 0;
-        if (!ok || !SetOverride(number, spec.mid(eq + 1)))
+        const int number = eq > 0 ? mapping.left(eq).toInt(&ok) : 0;
+        if (!ok || !SetOverride(number, mapping.mid(eq + 1)))
             problems << QStringLiteral("%1: expected a port number 1..%2, \"=\" and an absolute device path, not \"%3\"")
                             .arg(origin)
                             .arg(kMaxNumber)
-                            .arg(spec);
+                            .arg(mapping);
     };
     static const QRegularExpression envName(QStringLiteral("^ZR4_PORT_([0-9]+)$"));
     for (const QString& key : environment.keys()) {
