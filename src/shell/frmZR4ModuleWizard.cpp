@@ -287,9 +287,15 @@ bool frmZR4ModuleWizard::QueryUnload() {
                         MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
             return true;
-        if (answer == MsgAnswer::Yes)
+        if (answer == MsgAnswer::Yes) {
+            // Save writes nothing without an alias: the user is told why the window stays.
+            if (AliasEmpty()) {
+                AliasError();
+                return false;
+            }
             // The window and its data stay when the file could not be written.
             return cwbSaveFile_ValueChanged(true);
+        }
         if (mdiZR4Setup* main = MainWindow()) {
             main->SessionFileIndex = 0;
             main->SaveSessionList = false;
@@ -720,6 +726,12 @@ namespace {
 
 const char* const kNotConnected = "The ZR4 board is not connected.";
 
+// The window's element stays what it got at its load, so the way to a port is a new window.
+const char* const kNoFreePort =
+    "No serial port is free for this window: other connection and project windows hold all 60. Save this "
+    "configuration, close another connection or project window, then open the configuration again to "
+    "connect.";
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kClearedOnConnect =
@@ -867,9 +879,11 @@ void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
 }
 
 void frmZR4ModuleWizard::Disconnect() {
+    // A window that got no serial-port element has no port to close.
+    const bool hasPort = CommNumber >= 0;
     if (PortList1->Port() != 0) {
         // A line that was lost has no board behind it to put back into AUTO mode.
-        if (chkAuto->isChecked() && MSComm(CommNumber).PortOpen()) {
+        if (chkAuto->isChecked() && hasPort && MSComm(CommNumber).PortOpen()) {
             if (FirmwareMajor(Moduleinfo.FWConfig(0)) >= 3) {
                 // A board that does not answer is still let go: the time-out has been reported,
                 // and the window must be able to connect again.
@@ -883,7 +897,8 @@ void frmZR4ModuleWizard::Disconnect() {
             }
         }
         chkAuto->setChecked(false);
-        MSComm(CommNumber).Close();
+        if (hasPort)
+            MSComm(CommNumber).Close();
         PortList1->setEnabled(true);
     }
     MixerFound(0, false);
@@ -904,6 +919,8 @@ void frmZR4ModuleWizard::Connect() {
         ResetMousePointer();
         return;
     }
+    if (CommNumber < 0)
+        throw ZrError(ErrNoControlElement, kNoFreePort);
     SerialLine& line = MSComm(CommNumber);
     line.SetCommPort(port);
     line.Open();

@@ -42,6 +42,10 @@ namespace {
 
 constexpr std::int64_t ErrDialogCancel = 32755;
 constexpr std::int64_t ErrObjectNotSet = 91;
+// The project's element stays what it got at its load, so the way to a port is opening it again.
+const char* const kNoFreePort =
+    "No serial port is free for this project: other connection and project windows hold all 60. Save the "
+    "project, close another connection or project window, then open the project again to connect.";
 const QString kProjectCaption = QStringLiteral(" - ZR4 Project");
 const QString kRootKey = QStringLiteral("Root");
 
@@ -788,9 +792,11 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
         return;
     try {
         if (!Value) {
-            if (PortSelected()) {
+            // A project that got no serial-port element has no port to talk through or close.
+            if (PortSelected() && CommNumber >= 0) {
                 SerialLine& port = MSComm(CommNumber);
-                // Nothing is said to a board whose line was never opened (a failed connect).
+                // Nothing is said to a board whose line was never opened (a failed connect) or
+                // has gone (a lost line).
                 if (port.PortOpen()) {
                     if (chkAuto->isChecked()) {
                         if (FirmwareMajor(m_Moduleinfo.FWConfig(0)) >= 3) {
@@ -808,6 +814,8 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                     }
                 }
                 port.Close();
+            }
+            if (PortSelected()) {
                 PortList1->setEnabled(true);
                 TellTableWindowsConnected(false);
             }
@@ -824,6 +832,8 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
                 ClearBoardLabels();
                 return;
             }
+            if (CommNumber < 0)
+                throw ZrError(ErrNoControlElement, kNoFreePort);
             SerialLine& port = MSComm(CommNumber);
             port.SetCommPort(PortList1->Port());
             port.Open();
@@ -881,25 +891,40 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
             }
         }
     } catch (const std::exception& e) {
+        m_SettingTable = false;
         PageError(e);
         const auto* z = dynamic_cast<const ZrError*>(&e);
-        if (z && z->number() == ErrPortAlreadyOpen && cwbComm->isChecked())
-            m_IgnoreCommEvent = true;
-        cwbComm->setChecked(false);
-        ResetMousePointer();
-        // However the failure came, the window ends disconnected with its port closed.
-        try {
-            if (CommNumber >= 0 && MSComm(CommNumber).PortOpen() && !cwbComm->isChecked()) {
-                MSComm(CommNumber).Close();
-                PortList1->setEnabled(true);
-                EnableBoardControls(false);
-                ClearBoardLabels();
-                TellTableWindowsConnected(false);
-            }
-        } catch (const std::exception&) {
+        if (cwbComm->isChecked()) {
+            // A port that another window or program holds is left alone: the release must not
+            // run the disconnect. Any other failure runs it, also one that came while the
+            // hourglass showed, which would make the release's own run do nothing.
+            m_IgnoreCommEvent = z && z->number() == ErrPortAlreadyOpen;
+            if (!m_IgnoreCommEvent)
+                ResetMousePointer();
+            cwbComm->setChecked(false);
         }
+        ResetMousePointer();
+        // However the failure came, also in the disconnect itself (a line lost under it, which
+        // leaves no release to run), the window ends disconnected with its port closed.
+        if (!cwbComm->isChecked())
+            EndDisconnected();
     }
     ResetMousePointer();
+}
+
+void frmZR4project::EndDisconnected() {
+    try {
+        if (CommNumber >= 0)
+            MSComm(CommNumber).Close();
+    } catch (const std::exception&) {
+        // An element that does not exist has no port to close.
+    }
+    PortList1->setEnabled(true);
+    m_BoardFound = false;
+    EnableBoardControls(false);
+    chkAuto->setChecked(false);
+    ClearBoardLabels();
+    TellTableWindowsConnected(false);
 }
 
 void frmZR4project::EndDownload() {

@@ -163,6 +163,8 @@ class frmZR4project : public QWidget, public ProjectWindow {
     void EnableBoardControls(bool enabled);
     void ClearBoardLabels();
     void TellTableWindowsConnected(bool connected);
+    // The state after a failed connection or disconnection: port closed, board controls off.
+    void EndDisconnected();
     void EndDownload();
     int SelectedSlot() const;
 

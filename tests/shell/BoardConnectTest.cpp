@@ -315,6 +315,36 @@ TEST_F(BoardWindowTest, ALostLineEndsInTheDisconnectedState) {
     expectDisconnected(w);
 }
 
+// A window opened while other windows hold every serial port has none of its own: its connect
+// button says so once, in words the user can act on, and the window stays disconnected.
+TEST_F(BoardWindowTest, AWindowWithoutASerialPortSaysSoOnceAndStaysDisconnected) {
+    const QString box =
+        "No serial port is free for this window: other connection and project windows hold all "
+        "60. Save this configuration, close another connection or project window, then open "
+        "the configuration again to connect.\r\n\r\nError Number:  0x154";
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    AllSlotsTaken others;
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    ASSERT_EQ(w->CommNumber, -1);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        h.dialogs.Clear();
+        Press(w->cwbComm, {MsgAnswer::OK});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{box});
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_EQ(w->cwbComm->text(), "To Connect");
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(w->chkAuto->isEnabled());
+        EXPECT_FALSE(w->MixerFound(0));
+        EXPECT_FALSE(BusyPointerShown());
+    }
+    EXPECT_TRUE(Wire(sim).empty());
+    w->UnsavedData = false;
+    EXPECT_TRUE(Sub(w)->close());
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+}
+
 TEST_F(BoardWindowTest, AnEmptyAliasRefusesTheConnectButton) {
     StartBoard(kPortA, {6, 13});
     frmZR4ModuleWizard* w = NewWindow(kPortA);

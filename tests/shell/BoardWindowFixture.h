@@ -27,38 +27,6 @@
 
 namespace zr4::test {
 
-// Lets a test look at the program as each box comes up (to drop a line at that moment, or to
-// see the pointer), then answers the box from the script.
-class BoxWatch : public Dialogs {
-  public:
-    BoxWatch(ScriptedDialogs& script, std::function<void(const QString&)> onBox)
-        : script_(script), onBox_(std::move(onBox)) {
-        SetDialogs(this);
-    }
-    ~BoxWatch() override { SetDialogs(&script_); }
-    BoxWatch(const BoxWatch&) = delete;
-    BoxWatch& operator=(const BoxWatch&) = delete;
-
-    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) override {
-        onBox_(text);
-        return script_.MsgBox(text, buttons, title, icon);
-    }
-    std::optional<QString> InputBox(const QString& prompt, const QString& title,
-                                    const QString& defaultText) override {
-        return script_.InputBox(prompt, title, defaultText);
-    }
-    QString GetOpenFileName(const FileDialogRequest& request) override {
-        return script_.GetOpenFileName(request);
-    }
-    QString GetSaveFileName(const FileDialogRequest& request) override {
-        return script_.GetSaveFileName(request);
-    }
-
-  private:
-    ScriptedDialogs& script_;
-    std::function<void(const QString&)> onBox_;
-};
-
 // Connection windows of a main window on scripted dialogs, talking through the real serial
 // layer to simulated boards on pseudo-terminals, each reached under a port number of its own.
 class BoardWindowTest : public ShellTest {

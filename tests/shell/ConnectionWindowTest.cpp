@@ -122,6 +122,48 @@ TEST_F(ShellTest, SaveQuestionAnswers) {
     }
 }
 
+// Save writes nothing while the alias is empty, so Yes at the save question says why the window
+// stays open instead of keeping it open without a word.
+TEST_F(ShellTest, YesToTheSaveQuestionWithoutAnAliasSaysWhyTheWindowStays) {
+    const QString aliasBox = "An alias must be entered for the Mixer.\r\n\r\nError Number:  0x1";
+    Build();
+    for (const bool isNew : {false, true}) {
+        SCOPED_TRACE(isNew ? "new window" : "window with a file");
+        auto* w = new RecordingWizard;
+        w->IsNew = isNew;
+        w->MixerFileName = isNew ? QString("ZR4Config7.txt") : WriteFile("plant.txt");
+        w->Form_Load();
+        main->ShowChild(w);
+        w->Moduleinfo.OutputHTotal(0, "1688");
+        w->txtModName->clear();
+        ASSERT_TRUE(w->UnsavedData);
+        main->SaveSessionList = true;
+        main->SessionFileIndex = 3;
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+
+        EXPECT_FALSE(Sub(w)->close());
+
+        EXPECT_EQ(h.dialogs.Messages().value(1), aliasBox);
+        EXPECT_EQ(h.dialogs.Messages().size(), 2) << "no Save As dialog and no further box";
+        EXPECT_TRUE(h.dialogs.AllAnswered());
+        EXPECT_TRUE(w->written.isEmpty());
+        EXPECT_TRUE(w->UnsavedData);
+        EXPECT_EQ(w->IsNew, isNew);
+        EXPECT_EQ(w->Moduleinfo.OutputHTotal(0), "1688");
+
+        // With an alias the same answer saves and closes.
+        main->SaveSessionList = false;
+        w->txtModName->setText("LINE 4");
+        h.dialogs.Answer(MsgAnswer::Yes);
+        if (isNew)
+            h.dialogs.AnswerSave(h.Path("new.txt"));
+        EXPECT_TRUE(Sub(w)->close());
+        EXPECT_EQ(w->written.size(), 1);
+        EXPECT_TRUE(h.dialogs.AllAnswered());
+    }
+}
+
 TEST_F(ShellTest, SaveAsUsesTheDialogAndRenamesTheWindow) {
     Build();
     auto* w = new RecordingWizard;

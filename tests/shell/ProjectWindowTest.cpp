@@ -29,6 +29,10 @@ namespace {
 
 constexpr int kPort = 9;
 
+const QString kAuto =
+    "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
+    "will be reset to AUTO upon disconnecting, if the option remains selected.";
+
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> out;
     std::string cur;
@@ -549,10 +553,7 @@ TEST_F(ProjectWindowTest, BoardInAutoModeIsFixedWhileConnectedAndResetAfter) {
     h.dialogs.Answer(MsgAnswer::OK);
     p->PortList1->Port(kPort);
     p->cwbComm->setChecked(true);
-    EXPECT_EQ(
-        h.dialogs.Messages(),
-        QStringList("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
-                    "will be reset to AUTO upon disconnecting, if the option remains selected."));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(kAuto));
     EXPECT_TRUE(p->chkAuto->isChecked());
     EXPECT_EQ(p->cmbTable->currentText(), "5");
     EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=5"}));
@@ -586,6 +587,106 @@ TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
     EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
     EXPECT_TRUE(p->PortList1->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
+}
+
+// A project opened while other windows hold every serial port has none of its own: its connect
+// button says so once, in words the user can act on, and the project stays disconnected.
+TEST_F(ProjectWindowTest, AProjectWithoutASerialPortSaysSoOnceAndStaysDisconnected) {
+    const QString box = "No serial port is free for this project: other connection and project windows hold "
+                        "all 60. Save the project, close another connection or project window, then open the "
+                        "project again to connect.\r\n\r\nError Number:  0x154";
+    StartBoard();
+    AllSlotsTaken others;
+    frmZR4project* p = NewProject();
+    ASSERT_EQ(p->CommNumber, -1);
+    p->PortList1->Port(kPort);
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        p->cwbComm->setChecked(true);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList(box));
+        EXPECT_FALSE(p->cwbComm->isChecked());
+        EXPECT_TRUE(p->PortList1->isEnabled());
+        EXPECT_FALSE(p->cmbTable->isEnabled());
+        EXPECT_FALSE(p->cwbDownload->isEnabled());
+        EXPECT_FALSE(BusyPointerShown());
+    }
+    EXPECT_TRUE(sim->ReceivedLines().empty());
+    EXPECT_TRUE(Sub(p)->close());
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+}
+
+// A line that goes away (an adapter pulled out) leaves a project that can connect again, whenever
+// it happens: during a box of the connect, or while connected.
+TEST_F(ProjectWindowTest, ALostLineEndsInTheDisconnectedState) {
+    ProjectFileContent c;
+    c.FileNames[4] = Table("a.txt");
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    frmZR4ModuleWizard* w = p->TableWindow(4);
+    ASSERT_TRUE(w);
+    auto startAutoBoard = [&] {
+        StartBoard();
+        sim->WithBoard([](zr4sim::Board& b) {
+            b.Handle("ZR4 Table=2");
+            return b.Handle("ZR4 Table=AUTO");
+        });
+    };
+    auto expectDisconnected = [&] {
+        EXPECT_FALSE(p->cwbComm->isChecked());
+        EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+        EXPECT_TRUE(p->PortList1->isEnabled());
+        EXPECT_FALSE(p->cmbTable->isEnabled());
+        EXPECT_FALSE(p->chkAuto->isEnabled());
+        EXPECT_FALSE(p->chkAuto->isChecked());
+        EXPECT_FALSE(p->cwbDownload->isEnabled());
+        EXPECT_EQ(p->lblFirmwareVersion->text(), "");
+        EXPECT_EQ(p->lblFPGARevision->text(), "");
+        EXPECT_FALSE(w->Connected());
+        EXPECT_FALSE(BusyPointerShown());
+    };
+    const QString lost = "The connection to port 9 (";
+
+    // Lost while the AUTO box of the connect is shown.
+    startAutoBoard();
+    p->PortList1->Port(kPort);
+    {
+        BoxWatch watch(h.dialogs, [&](const QString& text) {
+            if (text == kAuto)
+                sim->Stop();
+        });
+        h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+        p->cwbComm->setChecked(true);
+    }
+    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    EXPECT_TRUE(h.dialogs.Messages()[1].startsWith(lost)) << h.dialogs.Messages()[1].toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[1].endsWith("\r\n\r\nError Number:  0x1F54"));
+    expectDisconnected();
+
+    // Lost while connected: the disconnect finds no board to put back into AUTO mode.
+    startAutoBoard();
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cwbComm->setChecked(true);
+    ASSERT_TRUE(p->chkAuto->isChecked());
+    ASSERT_TRUE(w->Connected());
+    sim->Stop();
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cwbComm->setChecked(false);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(lost)) << h.dialogs.Messages()[0].toStdString();
+    expectDisconnected();
+
+    // The same project connects again once a board answers.
+    StartBoard();
+    h.dialogs.Clear();
+    p->cwbComm->setChecked(true);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList());
+    EXPECT_TRUE(p->cwbComm->isChecked());
+    EXPECT_EQ(p->lblFirmwareVersion->text(), "6.13");
+    EXPECT_TRUE(w->Connected());
 }
 
 TEST_F(ProjectWindowTest, BoardStyleIsWorkedOutAtEveryConnection) {

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <ostream>
 
@@ -82,6 +84,57 @@ class ShellTest : public ::testing::Test {
 
     UiHarness h;
     std::unique_ptr<mdiZR4Setup> main;
+};
+
+// Lets a test look at the program as each box comes up (to drop a line at that moment, or to
+// see the pointer), then answers the box from the script.
+class BoxWatch : public Dialogs {
+  public:
+    BoxWatch(ScriptedDialogs& script, std::function<void(const QString&)> onBox)
+        : script_(script), onBox_(std::move(onBox)) {
+        SetDialogs(this);
+    }
+    ~BoxWatch() override { SetDialogs(&script_); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+
+    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) override {
+        onBox_(text);
+        return script_.MsgBox(text, buttons, title, icon);
+    }
+    std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        return script_.InputBox(prompt, title, defaultText);
+    }
+    QString GetOpenFileName(const FileDialogRequest& request) override {
+        return script_.GetOpenFileName(request);
+    }
+    QString GetSaveFileName(const FileDialogRequest& request) override {
+        return script_.GetSaveFileName(request);
+    }
+
+  private:
+    ScriptedDialogs& script_;
+    std::function<void(const QString&)> onBox_;
+};
+
+// Takes every free serial-port slot for its lifetime, as 60 open windows would, and gives
+// them back at its end.
+class AllSlotsTaken {
+  public:
+    AllSlotsTaken() {
+        for (std::int16_t s = CommSlots().FindFreeComm(); s >= 0; s = CommSlots().FindFreeComm())
+            taken_.push_back(s);
+    }
+    ~AllSlotsTaken() {
+        for (std::int16_t s : taken_)
+            CommSlots().ReleaseComm(s);
+    }
+    AllSlotsTaken(const AllSlotsTaken&) = delete;
+    AllSlotsTaken& operator=(const AllSlotsTaken&) = delete;
+
+  private:
+    std::vector<std::int16_t> taken_;
 };
 
 // Runs actions on the modal windows that open while `body` runs: each action gets the next new
