@@ -1,0 +1,138 @@
+#pragma once
+
+// Instrument controls the setup pages are built from: a numeric edit, a slide and a graph.
+// Like the controls the pages were designed for, they raise their value-changed events also
+// when the program sets a new value (before the setter returns); setting the value a control
+// already holds raises nothing.
+
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QMap>
+#include <QSlider>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+namespace zr4 {
+
+// Formats a number under a display format in the style of the Format function:
+// "" plain (general form, at most 15 significant digits); "0.000" fixed decimals;
+// ".###" or "#.##" up to that many decimals (no trailing zeros, no leading zero for "." formats);
+// a quoted literal after the number (".#\" Hz\"") is appended. The point is the separator.
+QString FormatNumber(double value, const QString& format);
+
+class CWNumEdit : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    explicit CWNumEdit(QWidget* parent = nullptr);
+
+    double Value() const { return value_; }
+    void SetValue(double value); // coerced to the limits; raises ValueChanged when it changes
+    void SetMinMax(double minimum, double maximum);
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+    void SetIncrement(double increment, double pageIncrement);
+    double Increment() const { return increment_; }
+    double PageIncrement() const { return pageIncrement_; }
+    void SetFormat(const QString& format);
+    const QString& Format() const { return format_; }
+    QString ShownText() const { return FormatNumber(value_, format_); }
+    QLineEdit* Editor() const { return lineEdit(); } // the text box, for the pages and tests
+
+    void stepBy(int steps) override;
+
+signals:
+    void ValueChanged(double value, double previous);
+
+protected:
+    StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void CommitText();
+    void ShowValue();
+
+    double value_ = 0;
+    double minimum_ = 0;
+    double maximum_ = 9999;
+    double increment_ = 1;
+    double pageIncrement_ = 5;
+    QString format_;
+};
+
+class CWSlide : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWSlide(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
+
+    double Value() const { return value_; }
+    void SetValue(double value); // coerced and snapped to the increment; raises ValueChanged when it changes
+    void SetMinMax(double minimum, double maximum);
+    void SetIncrement(double increment);
+    double Minimum() const { return minimum_; }
+    double Maximum() const { return maximum_; }
+    double Increment() const { return increment_; }
+    QSlider* Slider() const { return slider_; }
+
+signals:
+    void ValueChanged(double value, double previous);
+
+private:
+    void SyncSlider();
+    double value_ = 0;
+    double minimum_ = 0;
+    double maximum_ = 10;
+    double increment_ = 1;
+    QSlider* slider_;
+    bool syncing_ = false;
+};
+
+// A plot area with named plots (cleared, then given an array of Y values with a first X value
+// and an X step) and named vertical cursors the user can drag.
+class CWGraph : public QWidget {
+    Q_OBJECT
+public:
+    explicit CWGraph(QWidget* parent = nullptr);
+
+    void ClearData(const QString& plot);
+    void PlotY(const QString& plot, const QVector<double>& values, double firstX = 0, double stepX = 1);
+    const QVector<double>& PlotValues(const QString& plot) const;
+    void SetPlotColor(const QString& plot, const QColor& color);
+
+    void SetCursorX(const QString& cursor, double x); // raises nothing
+    double CursorX(const QString& cursor) const;
+
+    void SetXRange(double minimum, double maximum);
+    void SetYRange(double minimum, double maximum);
+
+signals:
+    // The user moved a cursor.
+    void CursorChange(const QString& cursor, double x);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Plot {
+        QVector<double> values;
+        double firstX = 0;
+        double stepX = 1;
+        QColor color = Qt::yellow;
+    };
+    QRectF PlotArea() const;
+    double XToPixel(double x) const;
+    double PixelToX(double px) const;
+    void AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) const;
+
+    QMap<QString, Plot> plots_;
+    QMap<QString, double> cursors_;
+    QString dragging_;
+    bool fixedX_ = false, fixedY_ = false;
+    double xmin_ = 0, xmax_ = 1, ymin_ = 0, ymax_ = 1;
+};
+
+} // namespace zr4
