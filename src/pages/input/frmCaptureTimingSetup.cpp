@@ -989,10 +989,22 @@ void frmCaptureTimingSetup::FieldBackPorchFromFrame(bool odd) {
     const double blank = cwnVTotal->Value() - cwnVActive->Value();
     const CWNumEdit* front = odd ? cwnVFrontPorchOdd : cwnVFrontPorchEven;
     CWNumEdit* field = odd ? cwnVBackPorchOddInt : cwnVBackPorchEvenInt;
-    field->SetValue(Int(blank / 2) - front->Value() - cwnVPulseWidth->Value());
+    // The per-field edit cannot show a negative value (a progressive timing often gives one),
+    // and the frame value must not be recomputed from the clipped value it shows: the frame
+    // value is the master.
+    m_FieldUpdating = true;
+    try {
+        field->SetValue(Int(blank / 2) - front->Value() - cwnVPulseWidth->Value());
+    } catch (...) {
+        m_FieldUpdating = false;
+        throw;
+    }
+    m_FieldUpdating = false;
 }
 
 void frmCaptureTimingSetup::FrameBackPorchFromField(bool odd, double fieldValue) {
+    if (m_FieldUpdating)
+        return;
     const double blank = cwnVTotal->Value() - cwnVActive->Value();
     const std::int16_t fieldFront = CInt(Int(blank / 2) - fieldValue - cwnVPulseWidth->Value());
     CWNumEdit* frame = odd ? cwnVBackPorchOdd : cwnVBackPorchEven;

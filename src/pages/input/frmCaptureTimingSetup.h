@@ -197,6 +197,7 @@ class frmCaptureTimingSetup : public QDialog {
     bool m_VesaUpdating = false;
     bool m_InhibitVesaClick = false;
     bool m_ClockUpdating = false;
+    bool m_FieldUpdating = false;
     bool m_AliasComplaining = false;
     std::unique_ptr<clsToolTip> m_ToolTip;
     std::vector<QWidget*> m_Controls;
