@@ -135,6 +135,7 @@ void frmCaptureTimingSetup::BuildForm() {
     lblAlias = Add(new QLabel("Input Name:", this));
     txtAlias = Add(new QLineEdit(this));
     txtAlias->setMaxLength(18);
+    txtAlias->setFixedWidth(170);
     txtAlias->installEventFilter(this);
 
     // Timing.
@@ -252,6 +253,9 @@ void frmCaptureTimingSetup::BuildForm() {
     auto* frameRateRow = new QHBoxLayout;
     frameRateRow->addWidget(Add(new QLabel("Frame Rate:", fraInputTiming)));
     cwnFrameRate = Add(NewEdit(fraInputTiming, 0, 1e9, "0.0\" Hz\""));
+    // Derived values: shown, never stepped.
+    for (CWNumEdit* e : {cwnVFrontPorchOdd, cwnVFrontPorchEven, cwnHFrontPorch, cwnFrameRate})
+        e->setButtonSymbols(QAbstractSpinBox::NoButtons);
     cwnFrameRate->setReadOnly(true);
     frameRateRow->addWidget(cwnFrameRate);
     frameRateRow->addStretch();
@@ -393,7 +397,9 @@ void frmCaptureTimingSetup::BuildForm() {
     cmdSave->setEnabled(false);
     cmdPrevious->setEnabled(false);
     cmdInputMeasurement->setEnabled(false);
-    cmdNext->setDefault(true);
+    // Enter commits a typed value; it must not also press a button and leave the page.
+    for (QPushButton* b : {cmdApply, cmdSave, cmdRestore, cmdPrevious, cmdNext, cmdInputMeasurement})
+        b->setAutoDefault(false);
 
     auto* aliasRow = new QHBoxLayout;
     aliasRow->addWidget(lblAlias);
@@ -913,6 +919,16 @@ void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
     moveTo(optVPolarity[1], interlaced ? 3360 : 2160);
     moveTo(optVPolarity[0], interlaced ? 3600 : 2400);
     fraVertical->setFixedHeight(Px(interlaced ? 3975 : 2775));
+}
+
+void frmCaptureTimingSetup::keyPressEvent(QKeyEvent* event) {
+    // Escape would close the page like its close box and end the wizard; only the close box
+    // and Previous or Next leave the page.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool frmCaptureTimingSetup::eventFilter(QObject* watched, QEvent* event) {
