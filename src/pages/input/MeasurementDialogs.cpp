@@ -9,8 +9,12 @@ MeasurementDialogRunner& Runner() {
 }
 } // namespace
 
-void SetMeasurementDialogRunner(MeasurementDialogRunner runner) { Runner() = std::move(runner); }
+void SetMeasurementDialogRunner(MeasurementDialogRunner runner) {
+    Runner() = std::move(runner);
+}
 
-const MeasurementDialogRunner& MeasurementDialogs() { return Runner(); }
+const MeasurementDialogRunner& MeasurementDialogs() {
+    return Runner();
+}
 
 } // namespace zr4

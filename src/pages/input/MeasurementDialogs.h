@@ -8,7 +8,7 @@ namespace zr4 {
 // registers how to show them; the page shows the one for its source modally and, once it has
 // closed, reads the module's UseMeasuredValues to decide whether to take over the timing.
 enum class MeasurementKind {
-    AnalogRgb,  // the page's source is "Analog RGB"
+    AnalogRgb,   // the page's source is "Analog RGB"
     DigitalVideo // any other source (in use: TMDS)
 };
 

@@ -35,7 +35,9 @@ namespace zr4 {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-int Px(int twips) { return twips / kTwipsPerPixel; }
+int Px(int twips) {
+    return twips / kTwipsPerPixel;
+}
 
 const char* const kScanText[3] = {"PROG", "INT", "INT_STATIC"};
 const char* const kSourceText[3] = {"ADC", "DVI", "VIDEO"};
@@ -433,8 +435,8 @@ void frmCaptureTimingSetup::BuildForm() {
     grpDEPolarity = Group(optDEPolarity, 2);
     grpVidInput = Group(optVidInput, 3);
     grpVidStandard = Group(optVidStandard, 3);
-    for (QButtonGroup* g : {grpType, grpVPolarity, grpHPolarity, grpClock, grpSource, grpADCSync, grpClockEdge,
-                            grpDEPolarity, grpVidInput, grpVidStandard})
+    for (QButtonGroup* g : {grpType, grpVPolarity, grpHPolarity, grpClock, grpSource, grpADCSync,
+                            grpClockEdge, grpDEPolarity, grpVidInput, grpVidStandard})
         g->button(0)->setChecked(true);
 
     // The design state: "Analog RGB" in front, the progressive arrangement.
@@ -494,7 +496,8 @@ void frmCaptureTimingSetup::BuildForm() {
     connect(cwnVBackPorchEvenInt, &CWNumEdit::ValueChanged, this,
             [this](double v) { FrameBackPorchFromField(false, v); });
     connect(cwnLineTime, &CWNumEdit::ValueChanged, this, [this](double v) { cwnLineTime_ValueChanged(v); });
-    connect(cwnPixelClock, &CWNumEdit::ValueChanged, this, [this](double v) { cwnPixelClock_ValueChanged(v); });
+    connect(cwnPixelClock, &CWNumEdit::ValueChanged, this,
+            [this](double v) { cwnPixelClock_ValueChanged(v); });
     onOption(grpVPolarity, [timing](int) { timing([] {})(); });
     onOption(grpHPolarity, [timing](int) { timing([] {})(); });
     connect(cmbVesaStandard, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -509,7 +512,8 @@ void frmCaptureTimingSetup::BuildForm() {
         {cwnVidChrominanceHue, cwsVidChrominanceHue},
         {cwnSharpness, cwsSharpness}};
     for (const auto& [edit, slide] : videoPairs) {
-        connect(edit, &CWNumEdit::ValueChanged, this, [this, s = slide](double v) { VideoEditChanged(s, v); });
+        connect(edit, &CWNumEdit::ValueChanged, this,
+                [this, s = slide](double v) { VideoEditChanged(s, v); });
         connect(slide, &CWSlide::ValueChanged, this, [this, e = edit](double v) { VideoSlideChanged(e, v); });
     }
     auto video = [this](int) {
@@ -526,7 +530,8 @@ void frmCaptureTimingSetup::BuildForm() {
     connect(cmdRestore, &QPushButton::clicked, this, &frmCaptureTimingSetup::cmdRestore_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &frmCaptureTimingSetup::cmdPrevious_Click);
     connect(cmdNext, &QPushButton::clicked, this, &frmCaptureTimingSetup::cmdNext_Click);
-    connect(cmdInputMeasurement, &QPushButton::clicked, this, &frmCaptureTimingSetup::cmdInputMeasurement_Click);
+    connect(cmdInputMeasurement, &QPushButton::clicked, this,
+            &frmCaptureTimingSetup::cmdInputMeasurement_Click);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -539,7 +544,9 @@ frmZR4ModuleWizard& frmCaptureTimingSetup::Window() const {
     return *w;
 }
 
-int frmCaptureTimingSetup::Channel() const { return ProgramState().CurrentChannel; }
+int frmCaptureTimingSetup::Channel() const {
+    return ProgramState().CurrentChannel;
+}
 
 int frmCaptureTimingSetup::InputIndex() const {
     const ProgramWide& s = ProgramState();
@@ -905,15 +912,17 @@ void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
     cwnVBackPorchOddInt->setVisible(interlaced);
     moveTo(cwnVBackPorchOddInt, interlaced ? 1560 : 1320);
     cwnVBackPorchEvenInt->setVisible(interlaced);
-    for (QWidget* w : {static_cast<QWidget*>(lblVBackPorchOddLabel), static_cast<QWidget*>(lblVBackPorchEvenLabel),
-                       static_cast<QWidget*>(lblVBackPorchEvenUnit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(lblVBackPorchOddLabel), static_cast<QWidget*>(lblVBackPorchEvenLabel),
+          static_cast<QWidget*>(lblVBackPorchEvenUnit)})
         w->setVisible(interlaced);
     moveTo(lblVBackPorchOddUnit, interlaced ? 1560 : 1320);
     moveTo(cwnVFrontPorchOdd, interlaced ? 2520 : 1680);
     moveTo(lblVFrontPorchOddUnit, interlaced ? 2520 : 1680);
     moveTo(lblVFrontPorch, interlaced ? 2280 : 1680);
-    for (QWidget* w : {static_cast<QWidget*>(cwnVFrontPorchEven), static_cast<QWidget*>(lblVFrontPorchOddLabel),
-                       static_cast<QWidget*>(lblVFrontPorchEvenLabel), static_cast<QWidget*>(lblVFrontPorchEvenUnit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(cwnVFrontPorchEven), static_cast<QWidget*>(lblVFrontPorchOddLabel),
+          static_cast<QWidget*>(lblVFrontPorchEvenLabel), static_cast<QWidget*>(lblVFrontPorchEvenUnit)})
         w->setVisible(interlaced);
     moveTo(lblVPolarity, interlaced ? 3360 : 2160);
     moveTo(optVPolarity[1], interlaced ? 3360 : 2160);
@@ -976,7 +985,9 @@ void frmCaptureTimingSetup::AliasError() {
 // ---------------------------------------------------------------------------------------------
 // The timing editor
 
-void frmCaptureTimingSetup::Match() { SelectMatchingVesaStandard(); }
+void frmCaptureTimingSetup::Match() {
+    SelectMatchingVesaStandard();
+}
 
 void frmCaptureTimingSetup::FillVesaCombo() {
     cmbVesaStandard->clear();
@@ -1113,14 +1124,15 @@ void frmCaptureTimingSetup::SelectMatchingVesaStandard() {
         const VesaStandardTable& rows = VesaStandards();
         for (int k = 0; k < rows.size(); ++k) {
             const VesaStandard& row = rows[k];
-            bool match = row.ScanType == scan && cwnVActive->Value() == row.VActive &&
-                         cwnVTotal->Value() == row.VTotal && cwnVPulseWidth->Value() == row.VSyncWidth &&
-                         cwnVBackPorchOdd->Value() == row.VBackPorchOdd &&
-                         grpVPolarity->checkedId() == row.VPolarity && cwnHActive->Value() == row.HActive &&
-                         cwnHTotal->Value() == row.HTotal &&
-                         cwnHPulseWidth->Value() + cwnHBackPorch->Value() == row.HSyncWidth + row.HBackPorch &&
-                         grpHPolarity->checkedId() == row.HPolarity &&
-                         static_cast<float>(cwnLineTime->Value()) == row.LineTime;
+            bool match =
+                row.ScanType == scan && cwnVActive->Value() == row.VActive &&
+                cwnVTotal->Value() == row.VTotal && cwnVPulseWidth->Value() == row.VSyncWidth &&
+                cwnVBackPorchOdd->Value() == row.VBackPorchOdd &&
+                grpVPolarity->checkedId() == row.VPolarity && cwnHActive->Value() == row.HActive &&
+                cwnHTotal->Value() == row.HTotal &&
+                cwnHPulseWidth->Value() + cwnHBackPorch->Value() == row.HSyncWidth + row.HBackPorch &&
+                grpHPolarity->checkedId() == row.HPolarity &&
+                static_cast<float>(cwnLineTime->Value()) == row.LineTime;
             if (match && (row.ScanType == "INT" || row.ScanType == "INT_STATIC"))
                 match = cwnVBackPorchEven->Value() == row.VBackPorchEven;
             if (match) {

@@ -1,7 +1,7 @@
 #include "InputPageFixture.h"
 
-#include "pages/input/MeasurementDialogs.h"
 #include "engine/VesaStandards.h"
+#include "pages/input/MeasurementDialogs.h"
 #include "shell/WizardPages.h"
 #include "shell/clsToolTip.h"
 
@@ -35,7 +35,7 @@ TEST_F(InputSetupPageTest, LoadingAnInterlacedInputArrangesTheFieldRowsAndDerive
     m.InputLineTimeOrPixelClock(0, "PCLK");
     m.InputPixelClock(0, "74.25");
     m.InputLineTime(0, "99"); // not read: the pixel clock is the primary value
-    m.InputSource(0, "adc"); // keywords are exact: the design choice stays
+    m.InputSource(0, "adc");  // keywords are exact: the design choice stays
     m.VideoInput(0, "TUNER");
     m.VideoStandard(0, "pal");
     m.DVIUseDE(0, "1");
@@ -153,9 +153,9 @@ TEST_F(InputSetupPageTest, AStandardRowFillsTheTimingAndTheClockFollows) {
     EXPECT_EQ(page->cwnLineTime->ShownText(), "29.6296");
     EXPECT_NEAR(page->cwnPixelClock->Value(), 74.25, 0.001);
     EXPECT_EQ(page->cwnFrameRate->ShownText(), "30.0 Hz");
-    EXPECT_EQ(page->cwnHFrontPorch->Value(),
-              page->cwnHTotal->Value() - page->cwnHActive->Value() - page->cwnHPulseWidth->Value() -
-                  page->cwnHBackPorch->Value());
+    EXPECT_EQ(page->cwnHFrontPorch->Value(), page->cwnHTotal->Value() - page->cwnHActive->Value() -
+                                                 page->cwnHPulseWidth->Value() -
+                                                 page->cwnHBackPorch->Value());
 
     // Static mesh de-interlacing matches no row; spatial again finds it.
     page->optType[2]->setChecked(true);
@@ -402,6 +402,20 @@ TEST_F(InputSetupPageTest, AliasRefusesBlanksAndMustNotBeLeftEmpty) {
     EXPECT_EQ(page->txtAlias->maxLength(), 18);
 }
 
+TEST_F(InputSetupPageTest, EnterCommitsATypedValueAndStaysOnThePage) {
+    frmZR4ModuleWizard* w = IdleWindow();
+    auto page = Page();
+    page->show();
+    page->cwnHTotal->Editor()->setText("1344");
+    QTest::keyClick(page->cwnHTotal, Qt::Key_Return);
+    EXPECT_EQ(page->cwnHTotal->Value(), 1344);
+    QTest::keyClick(page->cwnHTotal, Qt::Key_Escape);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_NE(page->result(), QDialog::Accepted);
+    EXPECT_TRUE(w->Canceled);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 TEST_F(InputSetupPageTest, HelpTextsAreTheControlsOwnTips) {
     IdleWindow();
     auto page = Page();
@@ -409,7 +423,8 @@ TEST_F(InputSetupPageTest, HelpTextsAreTheControlsOwnTips) {
     EXPECT_EQ(page->optVPolarity[1]->text(), "Positive");
     EXPECT_EQ(page->optVPolarity[1]->toolTip(), "Polarity of vertical sync pulse.  Positive = 'active high'");
     EXPECT_EQ(page->optHPolarity[0]->text(), "Negative");
-    EXPECT_EQ(page->optHPolarity[0]->toolTip(), "Polarity of horizontal sync pulse.  Negative = 'active low'");
+    EXPECT_EQ(page->optHPolarity[0]->toolTip(),
+              "Polarity of horizontal sync pulse.  Negative = 'active low'");
     EXPECT_EQ(page->fraScanType->toolTip(), "");
     EXPECT_EQ(page->optSource[2]->toolTip(), "The source is video (ie Composite\\Svideo, NTSC\\PAL).");
     EXPECT_EQ(page->cwsVidChrominanceHue->toolTip(), page->cwnVidChrominanceHue->toolTip());
@@ -504,7 +519,8 @@ TEST_F(InputSetupPageTest, ADeclinedRestoreKeepsThePageButMarksItChanged) {
     page->cwnClampWidth->SetValue(11);
     h.dialogs.Answer(MsgAnswer::No);
     page->cmdRestore->click();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
     EXPECT_EQ(page->cwnClampWidth->Value(), 11);
     EXPECT_TRUE(page->DataChangedState());
     EXPECT_TRUE(Wire(*sim).empty());
@@ -521,8 +537,8 @@ TEST_F(InputSetupPageTest, ADeclinedRestoreKeepsThePageButMarksItChanged) {
 TEST_F(InputSetupPageTest, OldFirmwareHasNoVideoSource) {
     zr4sim::Simulator* sim = nullptr;
     frmZR4ModuleWizard* w = ConnectedWindow(sim);
-    for (const auto& [config, enabled] : std::vector<std::pair<std::string, bool>>{
-             {"3", false}, {"A", true}, {"10", true}}) {
+    for (const auto& [config, enabled] :
+         std::vector<std::pair<std::string, bool>>{{"3", false}, {"A", true}, {"10", true}}) {
         SCOPED_TRACE(config);
         w->Moduleinfo.FWConfig(0, config);
         auto page = Page();
@@ -593,7 +609,9 @@ TEST_F(InputSetupPageTest, LiveUpdateSendsOneDecoderLinePerChange) {
 
 class MeasurementRunner {
   public:
-    explicit MeasurementRunner(MeasurementDialogRunner runner) { SetMeasurementDialogRunner(std::move(runner)); }
+    explicit MeasurementRunner(MeasurementDialogRunner runner) {
+        SetMeasurementDialogRunner(std::move(runner));
+    }
     ~MeasurementRunner() { SetMeasurementDialogRunner(nullptr); }
     MeasurementRunner(const MeasurementRunner&) = delete;
     MeasurementRunner& operator=(const MeasurementRunner&) = delete;
