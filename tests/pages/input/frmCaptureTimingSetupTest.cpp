@@ -456,6 +456,28 @@ TEST_F(InputSetupPageTest, TheStepEngineShowsThisPageForTheFirstStep) {
     EXPECT_NE(dynamic_cast<StandInPage*>(other.get()), nullptr);
 }
 
+TEST_F(InputSetupPageTest, TheWizardGoesOnFromThisPage) {
+    frmZR4ModuleWizard* w = IdleWindow();
+    ValidTiming(w->Moduleinfo, 0);
+    RegisterInputSetupPage();
+    WithModals({[](QWidget* modal) {
+                    auto* page = qobject_cast<frmCaptureTimingSetup*>(modal);
+                    ASSERT_NE(page, nullptr);
+                    page->cwnHActive->SetValue(720);
+                    page->cmdNext->click();
+                },
+                [](QWidget* modal) {
+                    EXPECT_NE(qobject_cast<StandInPage*>(modal), nullptr);
+                    modal->close();
+                }},
+               [&] { w->cwbResumeWizard_ValueChanged(0, true); });
+    EXPECT_EQ(w->Moduleinfo.InputHActive(0), "720");
+    EXPECT_TRUE(w->Moduleinfo.InputValid(0));
+    EXPECT_EQ(w->WizardStep(0), 1);
+    EXPECT_EQ(w->cwbInAInput()->OffColor(), frmZR4ModuleWizard::Green());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 // ---------------------------------------------------------------------------------------------
 // With a board
 
@@ -531,6 +553,9 @@ TEST_F(InputSetupPageTest, ADeclinedRestoreKeepsThePageButMarksItChanged) {
     page->cmdRestore->click();
     EXPECT_EQ(page->cwnClampWidth->Value(), Val(w->Moduleinfo.InputClampWidth(0)));
     EXPECT_NE(page->cwnClampWidth->Value(), 11);
+    EXPECT_TRUE(page->SyncedWithBoxState());
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+    EXPECT_TRUE(page->cmdSave->isEnabled());
     EXPECT_TRUE(page->DataChangedState());
 }
 
