@@ -51,13 +51,20 @@ QString HexPadded(std::int64_t value, int digits) {
 // character that is not a hexadecimal digit, no digits give 0.
 std::int64_t HexValue(const QString& reply) {
     std::int64_t value = 0;
-    for (QChar c : reply) {
+    for (QChar ch : reply) {
+        const char16_t c = ch.unicode();
+        int d;
         if (c == ' ')
             continue;
-        const int d = QString(c).toInt(nullptr, 16);
-        if (!c.isDigit() && !(c.toUpper() >= 'A' && c.toUpper() <= 'F'))
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
             break;
-        if (value < (std::int64_t(1) << 40))
+        if (value < (std::int64_t(1) << 40)) // far beyond any range the callers accept
             value = value * 16 + d;
     }
     return value;
@@ -245,6 +252,9 @@ void LunetraCtl::BuildControls() {
             auto* colour = new QGroupBox(colourNames[c], frame);
             auto* grid = new QGridLayout(colour);
             auto* edit = new LunetraNumEdit(0, specs[s].maximum, 0, specs[s].hexDigits, colour);
+            // A value written before its section's START would meet a board that is not set
+            // up for it: the edits open with START or AUTO.
+            edit->setEnabled(false);
             m_Edits[s][c] = edit;
             grid->addWidget(edit, 0, 0, 1, 2);
             *firstLabels[s][c] = ResultLabel(colour);

@@ -140,6 +140,8 @@ TEST_F(LunetraCtlTest, PropertyBagKeepsOnlyWhatDiffersFromTheDefaults) {
 
 TEST_F(LunetraCtlTest, EnableAndDisableFields) {
     LunetraCtl& c = *host.ctl;
+    EXPECT_FALSE(c.cwnGreenOffset2->isEnabled()); // value edits open with their section
+    EXPECT_FALSE(c.cmdOffset1Save->isEnabled());
     c.DisableFields();
     for (QWidget* w : std::initializer_list<QWidget*>{c.cmdOffset1Start, c.cmdGainAuto, c.cwnOffsetHPix, c.cwnGainVPix,
                                                       c.cwnRedOffset1, c.cwnBlueGain, c.cmdOffset2Save})
