@@ -14,7 +14,9 @@ constexpr std::array<int, 3> kGainReg{0x5D, 0x61, 0x65};
 constexpr std::array<int, 3> kLevelReg{0x57, 0x58, 0x59};
 constexpr std::array<int, 3> kPixelReg{0xC5, 0xC6, 0xC7};
 
-Board::Reply Fail(const std::string& why) { return {{"ERROR " + why}, true}; }
+Board::Reply Fail(const std::string& why) {
+    return {{"ERROR " + why}, true};
+}
 
 std::string Hex2(int value) {
     static const char* const digits = "0123456789ABCDEF";
@@ -45,8 +47,9 @@ int HexByte(const std::string& text) {
 }
 
 bool Decimal(const std::string& text, int& out) {
-    if (text.empty() || text.size() > 5 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
         return false;
     out = std::atoi(text.c_str());
     return true;
@@ -157,7 +160,9 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
     }
 
     const bool gain = starts("GN") || starts("AGN");
-    const auto& regs = starts("O1") || starts("AO1") ? kOffset1Reg : starts("O2") || starts("AO2") ? kOffset2Reg : kGainReg;
+    const auto& regs = starts("O1") || starts("AO1")   ? kOffset1Reg
+                       : starts("O2") || starts("AO2") ? kOffset2Reg
+                                                       : kGainReg;
 
     if (starts("O1") || starts("O2") || starts("GN")) {
         const std::size_t count = gain ? 6 : 3;
@@ -187,8 +192,9 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
             return true;
         }
     }
-    const auto& truth = starts("AO1") ? CalibrationTruth::offset1 : starts("AO2") ? CalibrationTruth::offset2
-                                                                                  : CalibrationTruth::gain;
+    const auto& truth = starts("AO1")   ? CalibrationTruth::offset1
+                        : starts("AO2") ? CalibrationTruth::offset2
+                                        : CalibrationTruth::gain;
     std::string values;
     for (std::size_t c = 0; c < 3; ++c) {
         if (gain) {

@@ -1,7 +1,6 @@
 #include "LunetraCtl.h"
 
 #include <QButtonGroup>
-#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -9,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,8 @@ struct Limits {
     int high;
 };
 constexpr Limits kLimits[3] = {{23, 44}, {64, 101}, {128, 304}};
-const char* const kAutoOpening[3] = {"At least one of the OFFSET_1 values ", "At least one of the OFFSET_2 values ",
+const char* const kAutoOpening[3] = {"At least one of the OFFSET_1 values ",
+                                     "At least one of the OFFSET_2 values ",
                                      "At least one of the Gain Normalization values "};
 
 LunetraCtl::MessageHandler& Handler() {
@@ -115,7 +116,8 @@ QLabel* ResultLabel(QWidget* parent) {
 } // namespace
 
 LunetraError::LunetraError(std::int64_t number, const QString& description, const QString& source)
-    : std::runtime_error(description.toStdString()), number_(number), description_(description), source_(source) {}
+    : std::runtime_error(description.toStdString()), number_(number), description_(description),
+      source_(source) {}
 
 // ---------------------------------------------------------------------------------------------
 // Numeric edit
@@ -288,14 +290,20 @@ void LunetraCtl::BuildControls() {
     lblVersion = new QLabel("version 2.2", this);
     top->addWidget(lblVersion);
 
-    connect(cmdOffset1Start, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset1Start_Click(); }); });
-    connect(cmdOffset2Start, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset2Start_Click(); }); });
+    connect(cmdOffset1Start, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset1Start_Click(); }); });
+    connect(cmdOffset2Start, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset2Start_Click(); }); });
     connect(cmdGainStart, &QPushButton::clicked, this, [this] { Guarded([this] { cmdGainStart_Click(); }); });
-    connect(cmdOffset1Auto, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset1Auto_Click(); }); });
-    connect(cmdOffset2Auto, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset2Auto_Click(); }); });
+    connect(cmdOffset1Auto, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset1Auto_Click(); }); });
+    connect(cmdOffset2Auto, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset2Auto_Click(); }); });
     connect(cmdGainAuto, &QPushButton::clicked, this, [this] { Guarded([this] { cmdGainAuto_Click(); }); });
-    connect(cmdOffset1Save, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset1Save_Click(); }); });
-    connect(cmdOffset2Save, &QPushButton::clicked, this, [this] { Guarded([this] { cmdOffset2Save_Click(); }); });
+    connect(cmdOffset1Save, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset1Save_Click(); }); });
+    connect(cmdOffset2Save, &QPushButton::clicked, this,
+            [this] { Guarded([this] { cmdOffset2Save_Click(); }); });
     connect(cmdGainSave, &QPushButton::clicked, this, [this] { Guarded([this] { cmdGainSave_Click(); }); });
 }
 
@@ -303,9 +311,9 @@ void LunetraCtl::BuildControls() {
 // Host interface
 
 void LunetraCtl::EnableFields() {
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdOffset1Start, cmdOffset2Start, cmdGainStart, cmdOffset1Auto,
-                                                      cmdOffset2Auto, cmdGainAuto, cwnOffsetHPix, cwnOffsetVPix,
-                                                      cwnGainHPix, cwnGainVPix})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdOffset1Start, cmdOffset2Start, cmdGainStart,
+                                                      cmdOffset1Auto, cmdOffset2Auto, cmdGainAuto,
+                                                      cwnOffsetHPix, cwnOffsetVPix, cwnGainHPix, cwnGainVPix})
         w->setEnabled(true);
 }
 
@@ -313,17 +321,17 @@ void LunetraCtl::DisableFields() {
     DisableOffset1Fields();
     DisableOffset2Fields();
     DisableGainFields();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdOffset1Start, cmdOffset2Start, cmdGainStart, cmdOffset1Auto,
-                                                      cmdOffset2Auto, cmdGainAuto, cwnOffsetHPix, cwnOffsetVPix,
-                                                      cwnGainHPix, cwnGainVPix})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdOffset1Start, cmdOffset2Start, cmdGainStart,
+                                                      cmdOffset1Auto, cmdOffset2Auto, cmdGainAuto,
+                                                      cwnOffsetHPix, cwnOffsetVPix, cwnGainHPix, cwnGainVPix})
         w->setEnabled(false);
 }
 
 void LunetraCtl::Channel(std::int16_t New_Channel) {
     m_Channel = New_Channel;
     if (New_Channel != 0 && New_Channel != 1)
-        throw LunetraError(kErrNoSuchElement, "Control array element '" + QString::number(New_Channel) +
-                                                  "' doesn't exist");
+        throw LunetraError(kErrNoSuchElement,
+                           "Control array element '" + QString::number(New_Channel) + "' doesn't exist");
     // Selecting another option runs its click, which sets the letters.
     optChannel[New_Channel]->setChecked(true);
     emit PropertyChanged("Channel");
@@ -337,15 +345,15 @@ void LunetraCtl::optChannel_Click(int index) {
 
 QString LunetraCtl::ChannelName(std::int16_t subscript) const {
     if (subscript != 0 && subscript != 1)
-        throw LunetraError(kErrNoSuchElement, "Control array element '" + QString::number(subscript) +
-                                                  "' doesn't exist");
+        throw LunetraError(kErrNoSuchElement,
+                           "Control array element '" + QString::number(subscript) + "' doesn't exist");
     return optChannel[subscript]->text();
 }
 
 void LunetraCtl::ChannelName(std::int16_t subscript, const QString& New_ChannelName) {
     if (subscript != 0 && subscript != 1)
-        throw LunetraError(kErrNoSuchElement, "Control array element '" + QString::number(subscript) +
-                                                  "' doesn't exist");
+        throw LunetraError(kErrNoSuchElement,
+                           "Control array element '" + QString::number(subscript) + "' doesn't exist");
     optChannel[subscript]->setText(New_ChannelName);
     emit PropertyChanged("ChannelName");
 }
@@ -689,7 +697,8 @@ void LunetraCtl::FirmwareAuto(Section section) {
             Send(" AO1" + m_ChannelLetter, results);
             break;
         case Offset2:
-            Send(" AO2" + m_ChannelLetter + " " + cwnOffsetVPix->text() + " " + cwnOffsetHPix->text(), results);
+            Send(" AO2" + m_ChannelLetter + " " + cwnOffsetVPix->text() + " " + cwnOffsetHPix->text(),
+                 results);
             break;
         case Gain:
             Send(" AGN" + m_ChannelLetter + " " + cwnGainVPix->text() + " " + cwnGainHPix->text(), results);

@@ -21,13 +21,13 @@ class QRadioButton;
 
 // A failure inside the control, raised to whoever called it with its number, source and text.
 class LUNETRA_EXPORT LunetraError : public std::runtime_error {
-public:
+  public:
     LunetraError(std::int64_t number, const QString& description, const QString& source = "Lunetra");
     std::int64_t number() const { return number_; }
     const QString& description() const { return description_; }
     const QString& source() const { return source_; }
 
-private:
+  private:
     std::int64_t number_;
     QString description_;
     QString source_;
@@ -38,7 +38,7 @@ private:
 // shows "0x" and that many upper-case hexadecimal digits.
 class LUNETRA_EXPORT LunetraNumEdit : public QSpinBox {
     Q_OBJECT
-public:
+  public:
     LunetraNumEdit(int minimum, int maximum, int value, int hexDigits, QWidget* parent = nullptr);
 
     // The background colour code the procedures set: 0x80000005 (window), 0x8000000F (button
@@ -46,12 +46,12 @@ public:
     std::uint32_t BackColor() const { return backColor_; }
     void SetBackColor(std::uint32_t code);
 
-protected:
+  protected:
     QString textFromValue(int value) const override;
     int valueFromText(const QString& text) const override;
     QValidator::State validate(QString& input, int& pos) const override;
 
-private:
+  private:
     int hexDigits_;
     std::uint32_t backColor_ = 0x80000005;
 };
@@ -65,7 +65,7 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     Q_PROPERTY(int Channel READ ChannelProperty WRITE SetChannelProperty)
     Q_PROPERTY(bool ChannelBEnabled READ ChannelBEnabled WRITE ChannelBEnabled)
 
-public:
+  public:
     static constexpr std::uint32_t kWindowColor = 0x80000005;
     static constexpr std::uint32_t kButtonFace = 0x8000000F;
     static constexpr std::uint32_t kRed = 255;
@@ -138,14 +138,14 @@ public:
     QLabel* lblBlueGainPixel;
     QLabel* lblVersion;
 
-signals:
+  signals:
     // Raised for every board command; both texts belong to the control, the host only writes
     // results and must answer before returning.
     void SendCmds(const QString& cmd, QString& results);
     // A property kept in the host's bag changed ("Channel", "ChannelName", "ChannelBEnabled").
     void PropertyChanged(const QString& name);
 
-private:
+  private:
     enum Section { Offset1 = 0, Offset2 = 1, Gain = 2 };
     enum Colour { Red = 0, Green = 1, Blue = 2 };
 

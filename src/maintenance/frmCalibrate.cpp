@@ -69,7 +69,8 @@ frmCalibrate::frmCalibrate(frmZR4ModuleWizard* window, QWidget* parent) : QDialo
 
     LunetraCtl1 = new LunetraCtl(this);
     // The control goes on with the reply as soon as the event returns: answer in place.
-    connect(LunetraCtl1, &LunetraCtl::SendCmds, this, &frmCalibrate::LunetraCtl1_SendCmds, Qt::DirectConnection);
+    connect(LunetraCtl1, &LunetraCtl::SendCmds, this, &frmCalibrate::LunetraCtl1_SendCmds,
+            Qt::DirectConnection);
     top->addWidget(LunetraCtl1);
 
     auto* side = new QVBoxLayout;
@@ -217,7 +218,8 @@ void frmCalibrate::cmdProduceText_Click() {
     request.title = "Save As";
     request.filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*";
     request.defaultExt = "txt";
-    request.initialPath = "ZR4" + L + "Cal_" + txtSerialNum->text() + "_Rev" + txtRev->text().toUpper() + ".txt";
+    request.initialPath =
+        "ZR4" + L + "Cal_" + txtSerialNum->text() + "_Rev" + txtRev->text().toUpper() + ".txt";
     request.overwritePrompt = true;
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
@@ -226,8 +228,8 @@ void frmCalibrate::cmdProduceText_Click() {
     setCursor(Qt::WaitCursor);
     try {
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
-        QString text = "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " + txtRev->text() +
-                       " TYPE ZR4" + L + "\r\n";
+        QString text = "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " +
+                       txtRev->text() + " TYPE ZR4" + L + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {
             // Each register is read twice and the second reply counts; a register whose reads
@@ -243,8 +245,8 @@ void frmCalibrate::cmdProduceText_Click() {
         for (int i = 6; i < 12; ++i)
             text += " " + values[i];
         text += "\r\n";
-        text += QString::fromStdString("ZR4 CFG " + m.Config1(0) + " " + m.Config2(0) + " " + m.Config3(0) + " " +
-                                       m.Config4(0)) +
+        text += QString::fromStdString("ZR4 CFG " + m.Config1(0) + " " + m.Config2(0) + " " + m.Config3(0) +
+                                       " " + m.Config4(0)) +
                 "\r\n";
         text += "//!!!CYCLE POWER!!!\r\n";
         QString error;

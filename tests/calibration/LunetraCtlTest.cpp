@@ -19,7 +19,7 @@ namespace {
 // their data bytes, reads answer what the table holds for "letter hh ll"; `answer` may take
 // any command first. It records every command and the host form's pointer at that moment.
 class FakeHost {
-public:
+  public:
     FakeHost() {
         form.resize(900, 700);
         auto* layout = new QVBoxLayout(&form);
@@ -58,7 +58,7 @@ public:
 };
 
 class LunetraCtlTest : public ::testing::Test {
-protected:
+  protected:
     LunetraCtlTest() {
         LunetraCtl::SetMessageHandler([this](const QString& text, const QString& title) {
             messages << text;
@@ -143,13 +143,14 @@ TEST_F(LunetraCtlTest, EnableAndDisableFields) {
     EXPECT_FALSE(c.cwnGreenOffset2->isEnabled()); // value edits open with their section
     EXPECT_FALSE(c.cmdOffset1Save->isEnabled());
     c.DisableFields();
-    for (QWidget* w : std::initializer_list<QWidget*>{c.cmdOffset1Start, c.cmdGainAuto, c.cwnOffsetHPix, c.cwnGainVPix,
-                                                      c.cwnRedOffset1, c.cwnBlueGain, c.cmdOffset2Save})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{c.cmdOffset1Start, c.cmdGainAuto, c.cwnOffsetHPix, c.cwnGainVPix,
+                                         c.cwnRedOffset1, c.cwnBlueGain, c.cmdOffset2Save})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     c.EnableFields();
-    for (QWidget* w : std::initializer_list<QWidget*>{c.cmdOffset1Start, c.cmdOffset2Start, c.cmdGainStart,
-                                                      c.cmdOffset1Auto, c.cmdOffset2Auto, c.cmdGainAuto,
-                                                      c.cwnOffsetHPix, c.cwnOffsetVPix, c.cwnGainHPix, c.cwnGainVPix})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             c.cmdOffset1Start, c.cmdOffset2Start, c.cmdGainStart, c.cmdOffset1Auto, c.cmdOffset2Auto,
+             c.cmdGainAuto, c.cwnOffsetHPix, c.cwnOffsetVPix, c.cwnGainHPix, c.cwnGainVPix})
         EXPECT_TRUE(w->isEnabled());
     // Value edits and SAVE buttons keep their state.
     EXPECT_FALSE(c.cwnRedOffset1->isEnabled());
@@ -167,8 +168,8 @@ TEST_F(LunetraCtlTest, Offset1StartSetsUpReadsBackAndWritesNothingBack) {
     c.cmdOffset1Start->click();
     EXPECT_EQ(host.sent, QStringList({" WGA 00 5C 00", " WGA 00 64 00", " WGA 00 60 00", " WGI 00 8A 02 00",
                                       " WGA 00 89 00", " WGA 00 8C 00", " WGA 00 53 14", " WGA 00 67 07",
-                                      " WGA 00 68 00", " WGA 01 FF 18", " RGA 00 5B", " RGA 00 5B", " RGA 00 5F",
-                                      " RGA 00 5F", " RGA 00 63", " RGA 00 63"}));
+                                      " WGA 00 68 00", " WGA 01 FF 18", " RGA 00 5B", " RGA 00 5B",
+                                      " RGA 00 5F", " RGA 00 5F", " RGA 00 63", " RGA 00 63"}));
     EXPECT_EQ(c.cwnRedOffset1->value(), 0x1C);
     EXPECT_EQ(c.cwnRedOffset1->text(), "0x1C");
     EXPECT_EQ(c.cwnGreenOffset1->value(), 0x1D);
@@ -178,8 +179,8 @@ TEST_F(LunetraCtlTest, Offset1StartSetsUpReadsBackAndWritesNothingBack) {
         EXPECT_EQ(e->BackColor(), LunetraCtl::kButtonFace);
     }
     EXPECT_TRUE(c.cmdOffset1Save->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{c.cwnRedGain, c.cwnGreenGain, c.cwnBlueGain, c.cmdGainSave,
-                                                      c.cwnRedOffset2, c.cmdOffset2Save})
+    for (QWidget* w : std::initializer_list<QWidget*>{c.cwnRedGain, c.cwnGreenGain, c.cwnBlueGain,
+                                                      c.cmdGainSave, c.cwnRedOffset2, c.cmdOffset2Save})
         EXPECT_FALSE(w->isEnabled());
     EXPECT_TRUE(c.cmdGainStart->isEnabled());
     EXPECT_TRUE(c.cmdOffset2Auto->isEnabled());
@@ -249,8 +250,8 @@ TEST_F(LunetraCtlTest, StartsSendThePixelPositionAndShowUnwrittenStartValues) {
     c.cwnOffsetHPix->setValue(1);
     c.cwnOffsetVPix->setValue(1024);
     c.cmdOffset2Start->click();
-    EXPECT_EQ(host.sent, QStringList({" WGB 00 53 04", " WGB 00 67 00", " WGJ 00 C1 10 01", " WGJ 00 C3 04 00",
-                                      " WGB 01 FF 18"}));
+    EXPECT_EQ(host.sent, QStringList({" WGB 00 53 04", " WGB 00 67 00", " WGJ 00 C1 10 01",
+                                      " WGJ 00 C3 04 00", " WGB 01 FF 18"}));
     EXPECT_EQ(c.cwnBlueOffset2->value(), 80);
     EXPECT_FALSE(c.cwnRedGain->isEnabled());
     EXPECT_FALSE(c.cmdGainSave->isEnabled());
@@ -268,17 +269,42 @@ TEST_F(LunetraCtlTest, AutoFlagsValuesAtTheFirmwareLimitsAndSavesOtherwise) {
     const QString tail = "has been limited by the firmware.\r\n\r\nYou must calibrate this unit manually!";
     const std::vector<Case> cases = {
         {&LunetraCtl::cmdOffset1Auto, "24 30 43", " AO1A", " O1A 18 1E 2B", {}, {false, false, false}},
-        {&LunetraCtl::cmdOffset1Auto, "23 30 44", " AO1A", {}, "At least one of the OFFSET_1 values ",
+        {&LunetraCtl::cmdOffset1Auto,
+         "23 30 44",
+         " AO1A",
+         {},
+         "At least one of the OFFSET_1 values ",
          {true, false, true}},
-        {&LunetraCtl::cmdOffset2Auto, "65 100 80", " AO2A 300 400", " O2A 41 64 50", {}, {false, false, false}},
-        {&LunetraCtl::cmdOffset2Auto, "64 101 80", " AO2A 300 400", {}, "At least one of the OFFSET_2 values ",
-         {true, true, false}},
-        {&LunetraCtl::cmdGainAuto, "129 200 303", " AGNA 300 400", " GNA 00 81 00 C8 01 2F", {},
+        {&LunetraCtl::cmdOffset2Auto,
+         "65 100 80",
+         " AO2A 300 400",
+         " O2A 41 64 50",
+         {},
          {false, false, false}},
-        {&LunetraCtl::cmdGainAuto, "128 304 200", " AGNA 300 400", {},
-         "At least one of the Gain Normalization values ", {true, true, false}},
+        {&LunetraCtl::cmdOffset2Auto,
+         "64 101 80",
+         " AO2A 300 400",
+         {},
+         "At least one of the OFFSET_2 values ",
+         {true, true, false}},
+        {&LunetraCtl::cmdGainAuto,
+         "129 200 303",
+         " AGNA 300 400",
+         " GNA 00 81 00 C8 01 2F",
+         {},
+         {false, false, false}},
+        {&LunetraCtl::cmdGainAuto,
+         "128 304 200",
+         " AGNA 300 400",
+         {},
+         "At least one of the Gain Normalization values ",
+         {true, true, false}},
         // Two blanks give an empty second field.
-        {&LunetraCtl::cmdOffset1Auto, "30  40", " AO1A", {}, "At least one of the OFFSET_1 values ",
+        {&LunetraCtl::cmdOffset1Auto,
+         "30  40",
+         " AO1A",
+         {},
+         "At least one of the OFFSET_1 values ",
          {false, true, false}},
     };
     for (const Case& k : cases) {
@@ -292,12 +318,15 @@ TEST_F(LunetraCtlTest, AutoFlagsValuesAtTheFirmwareLimitsAndSavesOtherwise) {
             return std::nullopt;
         };
         QPushButton* button = fresh.ctl->*k.button;
-        const int section = button == fresh.ctl->cmdOffset1Auto ? 0 : button == fresh.ctl->cmdOffset2Auto ? 1 : 2;
+        const int section = button == fresh.ctl->cmdOffset1Auto   ? 0
+                            : button == fresh.ctl->cmdOffset2Auto ? 1
+                                                                  : 2;
         LunetraNumEdit* const edits[3][3] = {
             {fresh.ctl->cwnRedOffset1, fresh.ctl->cwnGreenOffset1, fresh.ctl->cwnBlueOffset1},
             {fresh.ctl->cwnRedOffset2, fresh.ctl->cwnGreenOffset2, fresh.ctl->cwnBlueOffset2},
             {fresh.ctl->cwnRedGain, fresh.ctl->cwnGreenGain, fresh.ctl->cwnBlueGain}};
-        QPushButton* const saves[3] = {fresh.ctl->cmdOffset1Save, fresh.ctl->cmdOffset2Save, fresh.ctl->cmdGainSave};
+        QPushButton* const saves[3] = {fresh.ctl->cmdOffset1Save, fresh.ctl->cmdOffset2Save,
+                                       fresh.ctl->cmdGainSave};
         button->click();
         QStringList expected = {k.command};
         if (!k.save.isEmpty())
@@ -305,7 +334,8 @@ TEST_F(LunetraCtlTest, AutoFlagsValuesAtTheFirmwareLimitsAndSavesOtherwise) {
         EXPECT_EQ(fresh.sent, expected); // the values set by the firmware are not written back
         for (int c = 0; c < 3; ++c) {
             EXPECT_TRUE(edits[section][c]->isEnabled());
-            EXPECT_EQ(edits[section][c]->BackColor(), k.flagged[c] ? LunetraCtl::kRed : LunetraCtl::kWindowColor);
+            EXPECT_EQ(edits[section][c]->BackColor(),
+                      k.flagged[c] ? LunetraCtl::kRed : LunetraCtl::kWindowColor);
         }
         if (k.message.isEmpty()) {
             EXPECT_TRUE(messages.isEmpty());
@@ -343,7 +373,7 @@ TEST_F(LunetraCtlTest, AHostThatNeverRepliesGivesBarePrefixesAndZeroes) {
 // Levels as a function of the offset candidate: the gain swing is |candidate - best|, and the
 // minimum is reached at both `best` and `twin`.
 class LevelBoard {
-public:
+  public:
     LevelBoard(FakeHost& host, int best, int twin) {
         host.answer = [this, best, twin](const QString& cmd) -> std::optional<QString> {
             if (cmd.startsWith(" WG") && cmd.mid(5, 5) == "00 5B")
@@ -372,8 +402,9 @@ TEST_F(LunetraCtlTest, Offset1SearchPicksTheLowestCandidateOfLeastSwingAndApplie
     EXPECT_EQ(host.sent.size(), 3 * (100 + 7));
     EXPECT_EQ(host.sent.mid(0, 5), QStringList({" WGA 00 5B 19", " WGI 00 5D 00 00", " RGA 00 57",
                                                 " WGI 00 5D 01 FF", " RGA 00 57"}));
-    EXPECT_EQ(host.sent.mid(100, 7), QStringList({" WGA 00 5B 1E", " WGI 00 5D 00 00", " RGA 00 57", " RGA 00 57",
-                                                  " WGI 00 5D 01 FF", " RGA 00 57", " RGA 00 57"}));
+    EXPECT_EQ(host.sent.mid(100, 7),
+              QStringList({" WGA 00 5B 1E", " WGI 00 5D 00 00", " RGA 00 57", " RGA 00 57",
+                           " WGI 00 5D 01 FF", " RGA 00 57", " RGA 00 57"}));
     EXPECT_EQ(c.lblRedMax->text(), "0x100");
     // Green and blue levels are not modelled: every reading "00", all swings 0, 25 wins.
     EXPECT_EQ(c.cwnGreenOffset1->value(), 25);

@@ -37,7 +37,8 @@ class CalibrateDialogTest : public BoardWindowTest {
     }
 
     static std::vector<QWidget*> ConfigControls(frmCalibrate& d) {
-        std::vector<QWidget*> out{d.fraBoardType, d.lblSerialNum, d.lblRev, d.txtSerialNum, d.txtRev, d.cmdSet};
+        std::vector<QWidget*> out{d.fraBoardType, d.lblSerialNum, d.lblRev,
+                                  d.txtSerialNum, d.txtRev,       d.cmdSet};
         for (QRadioButton* o : d.optBoardType)
             out.push_back(o);
         return out;
@@ -235,11 +236,11 @@ TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromLatin1(f.readAll()), QString("//ZR4KCal settings for S/N500 REV b TYPE ZR4K\r\n"
-                                      "ZR4 O1A 1C 1D 1E\r\n"
-                                      "ZR4 O2A 50 51 52\r\n"
-                                      "ZR4 GNA 01 00 01 02 00 FF\r\n"
-                                      "ZR4 CFG 21 1 01 F4\r\n"
-                                      "//!!!CYCLE POWER!!!\r\n"));
+                                                        "ZR4 O1A 1C 1D 1E\r\n"
+                                                        "ZR4 O2A 50 51 52\r\n"
+                                                        "ZR4 GNA 01 00 01 02 00 FF\r\n"
+                                                        "ZR4 CFG 21 1 01 F4\r\n"
+                                                        "//!!!CYCLE POWER!!!\r\n"));
     EXPECT_EQ(Wire(sim).size(), 24u);
     EXPECT_EQ(w->Moduleinfo.Config2(0), "1"); // register reads never mark a store
     EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);

@@ -1,7 +1,7 @@
 // The simulated board's converter calibration commands, without a line.
 
-#include "Board.h"
 #include "Calibration.h"
+#include "Board.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ TEST(SimCalibration, RegistersOfAChannelAreReachedThroughBothOfItsLetters) {
     EXPECT_EQ(One(b, "ZR4 RGB 00 5B"), "00");
     EXPECT_EQ(One(b, "ZR4 RGB 00 5E"), "FF");
     EXPECT_EQ(One(b, "zr4 rgi 00 5b"), "1C");
-    for (const char* bad : {"ZR4 WGC 00 5B 01", "ZR4 RGA 5B", "ZR4 WGA 00 5B", "ZR4 WGA 00 5B 100", "ZR4 O1A 1 2",
-                            "ZR4 AO2A 300", "ZR4 CFG 1 2 3"})
+    for (const char* bad : {"ZR4 WGC 00 5B 01", "ZR4 RGA 5B", "ZR4 WGA 00 5B", "ZR4 WGA 00 5B 100",
+                            "ZR4 O1A 1 2", "ZR4 AO2A 300", "ZR4 CFG 1 2 3"})
         EXPECT_TRUE(b.Handle(bad).error) << bad;
 }
 
