@@ -1,4 +1,5 @@
 #include "Board.h"
+#include "Calibration.h"
 
 #include <algorithm>
 #include <cctype>
@@ -226,6 +227,8 @@ Board::Reply Board::Handle(const std::string& line) {
     while (p < line.size() && IsBlank(line[p]))
         ++p;
     const std::string rest = line.substr(p);
+    if (Reply calibration; HandleCalibration(*this, rest, calibration))
+        return calibration;
     const auto eq = rest.find('=');
     if (eq == std::string::npos) {
         std::string word = rest;

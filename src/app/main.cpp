@@ -1,4 +1,5 @@
 #include "pages/input/frmCaptureTimingSetup.h"
+#include "maintenance/frmCalibrate.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
     zr4::RegisterInputSetupPage();
+    zr4::Services().calibrate = zr4::ShowCalibrateDialog;
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
