@@ -209,6 +209,9 @@ class frmOutputSetup : public QDialog {
     bool m_Converting = false;
     bool m_InhibitVesaClick = false;
     bool m_VesaUpdating = false;
+    // Set while a porch derived from the back porch is mirrored to the interlaced panel, whose
+    // own porch edits would otherwise derive the back porch again from rounded values.
+    bool m_MirroringPorch = false;
 };
 
 } // namespace zr4

@@ -60,16 +60,17 @@ double Settle(double value) {
     return std::round(value * scale) / scale;
 }
 
-// Clears a flag however the scope is left.
+// Sets a flag for a scope and gives it back its value however the scope is left.
 class FlagScope {
   public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
+    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = previous_; }
     FlagScope(const FlagScope&) = delete;
     FlagScope& operator=(const FlagScope&) = delete;
 
   private:
     bool& flag_;
+    bool previous_;
 };
 
 } // namespace
@@ -179,7 +180,10 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
     } else if (e == cwnHBackPorch) {
         Trap([&] {
             Put(cwnHFrontPorch, HorizontalFrontPorch());
-            Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
+            {
+                FlagScope mirroring(m_MirroringPorch);
+                Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
+            }
             changedAndMatch();
         });
     } else if (e == cwnVTotal) {
@@ -209,6 +213,7 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
             changedAndMatch();
         });
     } else if (e == cwnVFrontPorch) {
+        FlagScope mirroring(m_MirroringPorch);
         Put(cwnFrontPorchInt, v);
     } else if (e == cwnFrameRate) {
         Put(cwnFrameRateInt, v);
@@ -229,7 +234,9 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
             if (clock != 0)
                 Put(cwnHFrontPorchInt, v / clock);
             // The back porch takes whole pixels: a front porch of 13.9 counts as 13.
-            Put(cwnHBackPorch, Porch(cwnHTotal->Value(), cwnHActive->Value(), cwnHPulseWidth->Value(), Int(v)));
+            if (!m_MirroringPorch)
+                Put(cwnHBackPorch,
+                    Porch(cwnHTotal->Value(), cwnHActive->Value(), cwnHPulseWidth->Value(), Int(v)));
         });
     } else if (e == cwnHSPulseWidth) {
         if (m_Converting)
@@ -265,7 +272,8 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
     } else if (e == cwnVActiveInt) {
         Put(cwnVActive, v);
     } else if (e == cwnFrontPorchInt) {
-        Put(cwnVBackPorch, cwnVTotal->Value() - cwnVActive->Value() - cwnVPulseWidth->Value() - v);
+        if (!m_MirroringPorch)
+            Put(cwnVBackPorch, cwnVTotal->Value() - cwnVActive->Value() - cwnVPulseWidth->Value() - v);
     } else if (e == cwnVSPulseWidth) {
         Put(cwnVPulseWidth, v);
     } else if (e == cwnEqPulseBefore || e == cwnEqPulseAfter) {
