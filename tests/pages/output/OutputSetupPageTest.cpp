@@ -538,6 +538,40 @@ TEST_F(OutputSetupPageTest, HelpTexts) {
     EXPECT_EQ(p.ToolTip()->ToolCount(), tools);
 }
 
+TEST_F(OutputSetupPageTest, TheStepEngineShowsThePageAndGoesOnFromIt) {
+    Xga();
+    w->pageFactory = [this](int step) -> std::unique_ptr<QDialog> {
+        if (step == frmZR4ModuleWizard::StepOutput)
+            return std::make_unique<frmOutputSetup>(main.get());
+        return nullptr;
+    };
+    QString caption;
+    WithModals({[&](QWidget* modal) {
+                    auto* p = qobject_cast<frmOutputSetup*>(modal);
+                    ASSERT_NE(p, nullptr);
+                    caption = p->windowTitle();
+                    p->cmdNext->click();
+                },
+                [](QWidget* next) { next->close(); }},
+               [&] { w->cwbOutput()->click(); });
+    EXPECT_EQ(caption, "Step #2:  Output Setup");
+    EXPECT_EQ(w->cwbOutput()->OffColor(), frmZR4ModuleWizard::Green());
+    EXPECT_EQ(w->WizardStep(0), 2);
+    EXPECT_TRUE(w->Canceled); // the next page was closed by its close box
+}
+
+TEST_F(OutputSetupPageTest, ALoadThatFailsEndsTheWizardInItsErrorBox) {
+    M().SyncSource(0, "RATIO"); // and no input timing to derive the clock from
+    w->pageFactory = [this](int) -> std::unique_ptr<QDialog> {
+        return std::make_unique<frmOutputSetup>(main.get());
+    };
+    h.dialogs.Answer(MsgAnswer::OK);
+    w->cwbOutput()->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x6"))
+        << h.dialogs.Messages()[0].toStdString();
+}
+
 // Against a simulated board: the page's Apply sends the channel with what the page shows.
 class OutputSetupBoardTest : public BoardWindowTest {};
 
