@@ -301,6 +301,19 @@ TEST_F(OutputSetupPageTest, FrameRatioClockFollowsTheChoiceAndTheFrameCounts) {
     EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("Error Number:  0xB")) << h.dialogs.Messages()[0].toStdString();
     EXPECT_FALSE(p.fraFrameRatio->isHidden());
     EXPECT_EQ(p.cwnPixelClock->Value(), before);
+
+    // A standard chosen now fails at its clock: the vertical values, the line time and the
+    // total follow the row, the rest keeps its values, and the editor recomputes again after.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmbVesaStandard->setCurrentIndex(ListIndexOf("800 x 600 @ 60Hz"));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("Error Number:  0xB"));
+    EXPECT_EQ(p.cwnVActive->Value(), 600);
+    EXPECT_EQ(p.cwnHTotal->Value(), 1056);
+    EXPECT_EQ(p.cwnHActive->Value(), 1024);
+    p.cwnHTotal->SetValue(1000);
+    EXPECT_NEAR(p.cwnPixelClock->Value(), 1000 / p.cwnLineTime->Value(), 1e-9);
 }
 
 TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItself) {
@@ -606,6 +619,33 @@ TEST_F(OutputSetupBoardTest, ApplySendsThePageAndSaveFollows) {
     page.cmdSave->click();
     EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
     EXPECT_FALSE(page.cmdApply->isEnabled());
+}
+
+TEST_F(OutputSetupBoardTest, RestoreReloadsThePageOnlyWhenTheBoardWasRestored) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    Press(w->cwbComm, {MsgAnswer::No});
+    ASSERT_TRUE(PortOpen(w));
+    h.dialogs.Clear();
+    Preset(sim, {"ZR4 OTIME=800 1056 128 88 600 628 4 23 1 1 1 PROG", "ZR4 OSYNC=CLOCK 1 1", "ZR4 Save"});
+    sim.ClearTranscript();
+
+    frmOutputSetup page(main.get());
+    EXPECT_EQ(page.cwnHActive->Value(), 1280);
+    Press(page.cmdRestore, {MsgAnswer::No});
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_EQ(page.cwnHActive->Value(), 1280);
+    EXPECT_FALSE(page.DataChangedMark());
+
+    h.dialogs.Clear();
+    Press(page.cmdRestore, {MsgAnswer::Yes});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    EXPECT_EQ(page.cwnHActive->Value(), 800);
+    EXPECT_EQ(page.cwnHTotal->Value(), 1056);
+    EXPECT_TRUE(page.optSync[0]->isChecked());
+    EXPECT_FALSE(page.DataChangedMark());
 }
 
 } // namespace
