@@ -268,7 +268,11 @@ void frmOutputSetup::BuildForm() {
     Row(hGrid, 4, "Back Porch", cwnHBackPorch, "pixels");
     QLabel* hFrontCaption = nullptr;
     Row(hGrid, 5, "Front Porch", cwnHFrontPorch, QString(), &hFrontCaption);
-    hFrontCaption->setEnabled(false); // the porch is derived, the caption says so
+    auto* hFrontUnit = new QLabel("pixels");
+    hGrid->addWidget(hFrontUnit, 5, 2);
+    // The porch is derived: its caption and unit are shown disabled to say so.
+    hFrontCaption->setEnabled(false);
+    hFrontUnit->setEnabled(false);
     cwnHFrontPorch->setReadOnly(true);
     progLayout->addWidget(fraHorizontal, 1, 0, 1, 2);
     fraVertical = new QGroupBox("Vertical", fraProgressive);
@@ -289,12 +293,15 @@ void frmOutputSetup::BuildForm() {
     Row(vGrid, 4, "Back Porch", cwnVBackPorch, "lines");
     QLabel* vFrontCaption = nullptr;
     Row(vGrid, 5, "Front Porch", cwnVFrontPorch, QString(), &vFrontCaption);
+    auto* vFrontUnit = new QLabel("lines");
+    vGrid->addWidget(vFrontUnit, 5, 2);
     vFrontCaption->setEnabled(false);
+    vFrontUnit->setEnabled(false);
     cwnVFrontPorch->setReadOnly(true);
     progLayout->addWidget(fraVertical, 1, 2, 1, 2);
     cwnFrameRate = NewEdit(9999, 1, 5, ".#\" Hz\"");
     progLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
-    progLayout->addWidget(cwnFrameRate, 2, 1);
+    progLayout->addWidget(cwnFrameRate, 2, 1, Qt::AlignLeft);
 
     // Interlaced or composite panel.
     fraInterlaced = new QGroupBox("Output Timing Parameters", this);
@@ -368,7 +375,7 @@ void frmOutputSetup::BuildForm() {
     intLayout->addWidget(fraVerticalInt, 1, 2, 1, 2);
     cwnFrameRateInt = NewEdit(9999, 1, 5, ".#\" Hz\"");
     intLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
-    intLayout->addWidget(cwnFrameRateInt, 2, 1);
+    intLayout->addWidget(cwnFrameRateInt, 2, 1, Qt::AlignLeft);
     fraInterlaced->hide();
 
     // Buttons.
