@@ -12,8 +12,8 @@
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
-#include <QCheckBox>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -46,7 +46,8 @@ template <std::size_t N> int Selected(QRadioButton* const (&group)[N]) {
 // missing-element error.
 template <std::size_t N> QRadioButton* Element(QRadioButton* const (&group)[N], int index) {
     if (index < 0 || index >= static_cast<int>(N))
-        throw ZrError(ErrNoControlElement, "Control array element '" + std::to_string(index) + "' doesn't exist");
+        throw ZrError(ErrNoControlElement,
+                      "Control array element '" + std::to_string(index) + "' doesn't exist");
     return group[index];
 }
 
@@ -96,9 +97,13 @@ frmZR4ModuleWizard& frmOutputSetup::Window() const {
     return *w;
 }
 
-clsQYModuleProperties& frmOutputSetup::Module() const { return Window().Moduleinfo; }
+clsQYModuleProperties& frmOutputSetup::Module() const {
+    return Window().Moduleinfo;
+}
 
-int frmOutputSetup::Channel() const { return ProgramState().CurrentChannel; }
+int frmOutputSetup::Channel() const {
+    return ProgramState().CurrentChannel;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Building the form
@@ -194,7 +199,8 @@ void frmOutputSetup::BuildForm() {
     fraCompSyncFormat = new QGroupBox("Composite Sync Format", this);
     c.push_back(fraCompSyncFormat);
     auto* formatLayout = new QVBoxLayout(fraCompSyncFormat);
-    const char* const formatCaptions[5] = {"1x Serr, 1x Eq", "2x Serr, 1x Eq", "2x Serr, 2x Eq", "XOR", "AND"};
+    const char* const formatCaptions[5] = {"1x Serr, 1x Eq", "2x Serr, 1x Eq", "2x Serr, 2x Eq", "XOR",
+                                           "AND"};
     for (int k = 0; k < 5; ++k) {
         optSyncFormat[k] = Radio(formatCaptions[k], fraCompSyncFormat, c);
         formatLayout->addWidget(optSyncFormat[k]);
@@ -408,9 +414,9 @@ void frmOutputSetup::BuildForm() {
     group(optVSync, 2);
     group(optHSyncInt, 2);
     group(optVSyncInt, 2);
-    for (QRadioButton* first : {optSync[0], optLineTimeOrPixelClock[0], optOutputSyncType[0], optOutputScanType[0],
-                                optSyncFormat[0], optVideo[0], optClockEdge[0], optLVDSMapping[0], optHSync[0],
-                                optVSync[0], optHSyncInt[0], optVSyncInt[0]})
+    for (QRadioButton* first : {optSync[0], optLineTimeOrPixelClock[0], optOutputSyncType[0],
+                                optOutputScanType[0], optSyncFormat[0], optVideo[0], optClockEdge[0],
+                                optLVDSMapping[0], optHSync[0], optVSync[0], optHSyncInt[0], optVSyncInt[0]})
         first->setChecked(true);
 
     // Placement: sync choices on the left, the timing panels (one place, one shown) in the
@@ -499,7 +505,8 @@ void frmOutputSetup::Put(CWNumEdit* edit, double value) {
 
 void frmOutputSetup::Select(QRadioButton* const* group, int count, int index) {
     if (index < 0 || index >= count)
-        throw ZrError(ErrNoControlElement, "Control array element '" + std::to_string(index) + "' doesn't exist");
+        throw ZrError(ErrNoControlElement,
+                      "Control array element '" + std::to_string(index) + "' doesn't exist");
     if (group[index]->isChecked())
         return;
     {
@@ -552,7 +559,9 @@ void frmOutputSetup::Trap(const std::function<void()>& body) {
     }
 }
 
-void frmOutputSetup::Guard(const std::function<void()>& body) { Trap(body); }
+void frmOutputSetup::Guard(const std::function<void()>& body) {
+    Trap(body);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
@@ -668,8 +677,8 @@ void frmOutputSetup::LoadControls() {
     Put(cwnHPulseWidth, Val(m.OutputHPulseWidth(c)));
     Put(cwnHSPulseWidthPixel, cwnHPulseWidth->Value());
     Put(cwnHBackPorch, Val(m.OutputHBackPorch(c)));
-    Put(cwnHFrontPorchIntPixel, cwnHTotal->Value() - cwnHActive->Value() - cwnHPulseWidth->Value() -
-                                    cwnHBackPorch->Value());
+    Put(cwnHFrontPorchIntPixel,
+        cwnHTotal->Value() - cwnHActive->Value() - cwnHPulseWidth->Value() - cwnHBackPorch->Value());
     Put(cwnHFrontPorch, HorizontalFrontPorch());
     Put(cwnEQPulseWidthPixel, Val(m.OutputEQPulseWidth(c)));
     Put(cwnFSPulseWidthPixel, Val(m.OutputFSPulseWidth(c)));
@@ -817,9 +826,8 @@ void frmOutputSetup::LeaveStep(bool GoBack) {
     try {
         StoreSettings();
         const std::string problems = Module().ValidateOutputSetup(Channel());
-        if (!problems.empty() &&
-            UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?", MsgButtons::YesNo) !=
-                MsgAnswer::Yes)
+        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
+                                             MsgButtons::YesNo) != MsgAnswer::Yes)
             return;
         frmZR4ModuleWizard& w = Window();
         w.Canceled = false;

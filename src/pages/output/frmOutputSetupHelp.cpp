@@ -31,14 +31,17 @@ void frmOutputSetup::SetToolTipTexts() {
 
     // Output sync.
     tip(fraMasterSync, "Selects a method by which the output may be synchronized with the input.");
-    tip(optSync[0], "The output is driven by a free running internal clock and is not synchronized with the input.");
-    m_ToolTip->ToolText(optSync[1], "The output frame rate is synchronized to the input frame rate at the specified "
-                                    "ratio and at a constant phase relationship.\r\n"
-                                    "This is the preferred method of frame synchronization.");
-    m_ToolTip->ToolText(optSync[2], "The ouput is driven at one output frame for each input frame at a constant "
-                                    "phase relationship.\r\n"
-                                    "This method of frame synchronization uses a free running clock and will end "
-                                    "each output frame with a partial line.");
+    tip(optSync[0],
+        "The output is driven by a free running internal clock and is not synchronized with the input.");
+    m_ToolTip->ToolText(optSync[1],
+                        "The output frame rate is synchronized to the input frame rate at the specified "
+                        "ratio and at a constant phase relationship.\r\n"
+                        "This is the preferred method of frame synchronization.");
+    m_ToolTip->ToolText(optSync[2],
+                        "The ouput is driven at one output frame for each input frame at a constant "
+                        "phase relationship.\r\n"
+                        "This method of frame synchronization uses a free running clock and will end "
+                        "each output frame with a partial line.");
     tip(optSync[3], "An output frame is generated for each externally supplied vertical sync pulse.");
     tip(cwnPixelClock, "The rate at which each pixel is output.  (0 to 162MHz)");
     tip(cwnInFrames, "Number of input frames for frame ratio.");
@@ -60,13 +63,16 @@ void frmOutputSetup::SetToolTipTexts() {
     tip(cwnHTotal, "Total pixels per line of video.");
     tip(cwnHActive, "Total number of active (visible) pixels per line of video.");
     tip(cwnHPulseWidth, "Width of horizontal sync pulse.");
-    tip(cwnHBackPorch, "Pixels between the end of the horizontal sync pulse and the beginning of active video.");
-    tip(cwnHFrontPorch, "Pixels between the end of active video and the beginning of the horizontal sync pulse.");
+    tip(cwnHBackPorch,
+        "Pixels between the end of the horizontal sync pulse and the beginning of active video.");
+    tip(cwnHFrontPorch,
+        "Pixels between the end of active video and the beginning of the horizontal sync pulse.");
     tip(optHSync[1], "Polarity of horizontal sync pulse.  (Positive = 'active high')");
     tip(optHSync[0], "Polarity of horizontal sync pulse.  (Negative = 'active low')");
 
     // Interlaced or composite-sync panel.
-    tip(fraInterlaced, "Define the timing parameters for interlaced scan, and/or composite sync output video.");
+    tip(fraInterlaced,
+        "Define the timing parameters for interlaced scan, and/or composite sync output video.");
     tip(cmbVesaStandardInt, "Sets the output timing parameters to a Vesa standard timing definition.");
     tip(cwnFrameRateInt, "The output frame rate.");
     tip(fraVerticalInt, "Defines the vertical timing parameters of the output video.");
@@ -81,7 +87,8 @@ void frmOutputSetup::SetToolTipTexts() {
     tip(fraHorizontalInt, "Defines the horizontal timing parameters of the output video.");
     tip(cwnHTotalInt, "Total pixels per line of video.");
     tip(cwnHActiveInt, "Total number of active (visible) pixels per line of video.");
-    tip(cwnHFrontPorchIntPixel, "Pixels between the end of active video and the beginning of the line sync pulse.");
+    tip(cwnHFrontPorchIntPixel,
+        "Pixels between the end of active video and the beginning of the line sync pulse.");
     tip(cwnHFrontPorchInt, "Time between the end of active video and the beginning of the line sync pulse.");
     tip(cwnHSPulseWidthPixel, "Width of the Line Sync (HS) pulses in pixels.");
     tip(cwnHSPulseWidth, "Duration of the Line Sync (HS) pulses.");

@@ -208,8 +208,8 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
         });
     } else if (e == cwnVBackPorch) {
         Trap([&] {
-            Put(cwnVFrontPorch,
-                Porch(cwnVTotal->Value(), cwnVActive->Value(), cwnVPulseWidth->Value(), cwnVBackPorch->Value()));
+            Put(cwnVFrontPorch, Porch(cwnVTotal->Value(), cwnVActive->Value(), cwnVPulseWidth->Value(),
+                                      cwnVBackPorch->Value()));
             changedAndMatch();
         });
     } else if (e == cwnVFrontPorch) {
@@ -330,22 +330,24 @@ void frmOutputSetup::SelectMatchingVesaStandard() {
         const VesaStandard& r = table[i];
         if (r.VPolarity < 0 || r.VPolarity > 1 || r.HPolarity < 0 || r.HPolarity > 1)
             continue;
-        const bool geometry =
-            r.VActive == cwnVActive->Value() && r.VTotal == cwnVTotal->Value() &&
-            r.VSyncWidth == cwnVPulseWidth->Value() && r.VBackPorchOdd == cwnVBackPorch->Value() &&
-            optVSync[r.VPolarity]->isChecked() && r.HActive == cwnHActive->Value() &&
-            r.HTotal == cwnHTotal->Value() && r.HSyncWidth == cwnHPulseWidth->Value() &&
-            r.HBackPorch == cwnHBackPorch->Value() && optHSync[r.HPolarity]->isChecked() &&
-            ((r.ScanType == "PROG" && optOutputScanType[0]->isChecked()) ||
-             (r.ScanType == "INT" && optOutputScanType[1]->isChecked()));
+        const bool geometry = r.VActive == cwnVActive->Value() && r.VTotal == cwnVTotal->Value() &&
+                              r.VSyncWidth == cwnVPulseWidth->Value() &&
+                              r.VBackPorchOdd == cwnVBackPorch->Value() &&
+                              optVSync[r.VPolarity]->isChecked() && r.HActive == cwnHActive->Value() &&
+                              r.HTotal == cwnHTotal->Value() && r.HSyncWidth == cwnHPulseWidth->Value() &&
+                              r.HBackPorch == cwnHBackPorch->Value() && optHSync[r.HPolarity]->isChecked() &&
+                              ((r.ScanType == "PROG" && optOutputScanType[0]->isChecked()) ||
+                               (r.ScanType == "INT" && optOutputScanType[1]->isChecked()));
         const double rowClock = r.PixelClock;
         const double clock = cwnPixelClock->Value();
         const bool clockMatches = rowClock * 0.999 <= clock && clock <= rowClock * 1.001;
         if (!geometry || !clockMatches)
             continue;
         if (optOutputSyncType[1]->isChecked() && r.SyncFormat == formatText) {
-            if (r.EQPulsesBefore == cwnEqPulseBefore->Value() && r.EQPulsesAfter == cwnEqPulseAfter->Value() &&
-                r.EQPulseWidth == cwnEQPulseWidthPixel->Value() && r.FSPulseWidth == cwnFSPulseWidthPixel->Value())
+            if (r.EQPulsesBefore == cwnEqPulseBefore->Value() &&
+                r.EQPulsesAfter == cwnEqPulseAfter->Value() &&
+                r.EQPulseWidth == cwnEQPulseWidthPixel->Value() &&
+                r.FSPulseWidth == cwnFSPulseWidthPixel->Value())
                 found = i + 1;
         } else if (r.SyncFormat.empty()) {
             found = i + 1;
@@ -448,9 +450,9 @@ void frmOutputSetup::ShowTimingPanel(bool progressive, bool separateSync) {
     fraInterlaced->setEnabled(!plain);
     (plain ? fraProgressive : fraInterlaced)->raise();
 
-    QWidget* const composite[10] = {lblEQPulseBefore,     cwnEqPulseBefore,     lblEQPulsesAfter, cwnEqPulseAfter,
-                                    lblEQPulseWidth,      cwnEQPulseWidthPixel, cwnEQPulseWidth,  lblFSPulseWidth,
-                                    cwnFSPulseWidthPixel, cwnFSPulseWidth};
+    QWidget* const composite[10] = {
+        lblEQPulseBefore,     cwnEqPulseBefore, lblEQPulsesAfter, cwnEqPulseAfter,      lblEQPulseWidth,
+        cwnEQPulseWidthPixel, cwnEQPulseWidth,  lblFSPulseWidth,  cwnFSPulseWidthPixel, cwnFSPulseWidth};
     fraCompSyncFormat->setEnabled(!separateSync);
     for (int k = 0; k < 5; ++k) {
         // A progressive composite output has one serration and one equalising pulse per line.
@@ -492,9 +494,9 @@ void frmOutputSetup::chkDacUsed_Click() {
         SetCheck(chk6BitDither, 0);
     }
     const bool enable = !dac;
-    for (QWidget* w : std::initializer_list<QWidget*>{optVideo[0], optVideo[1], optLVDSMapping[1], optLVDSMapping[2],
-                                                      optClockEdge[0], optClockEdge[1], cwnClockSkew, lblSkew,
-                                                      chkDualPixel, chk6BitDither})
+    for (QWidget* w : std::initializer_list<QWidget*>{optVideo[0], optVideo[1], optLVDSMapping[1],
+                                                      optLVDSMapping[2], optClockEdge[0], optClockEdge[1],
+                                                      cwnClockSkew, lblSkew, chkDualPixel, chk6BitDither})
         w->setEnabled(enable);
     MarkChanged();
 }

@@ -203,8 +203,8 @@ TEST_F(OutputSetupPageTest, ExternalSyncNeedsFirmware41OnAConnectedWindow) {
         const char* rev;
         bool enabled;
     };
-    for (const Case& c : {Case{"3", "9", false}, Case{"4", "0", false}, Case{"4", "1", true}, Case{"5", "0", true},
-                          Case{"", "", false}}) {
+    for (const Case& c : {Case{"3", "9", false}, Case{"4", "0", false}, Case{"4", "1", true},
+                          Case{"5", "0", true}, Case{"", "", false}}) {
         Connected(c.config, c.rev);
         EXPECT_EQ(Open().optSync[3]->isEnabled(), c.enabled) << c.config << "." << c.rev;
     }
@@ -246,9 +246,9 @@ TEST_F(OutputSetupPageTest, DacUsedForcesTheElectricalFormatAtLoadAndOnClick) {
     EXPECT_TRUE(p.optLVDSMapping[0]->isChecked());
     EXPECT_TRUE(p.optClockEdge[1]->isChecked());
     EXPECT_FALSE(p.chk6BitDither->isChecked());
-    for (QWidget* c : std::initializer_list<QWidget*>{p.optVideo[0], p.optVideo[1], p.optLVDSMapping[1],
-                                                      p.optClockEdge[0], p.cwnClockSkew, p.chkDualPixel,
-                                                      p.chk6BitDither})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{p.optVideo[0], p.optVideo[1], p.optLVDSMapping[1], p.optClockEdge[0],
+                                         p.cwnClockSkew, p.chkDualPixel, p.chk6BitDither})
         EXPECT_FALSE(c->isEnabled());
     EXPECT_TRUE(p.chkGreenToGray->isEnabled());
     EXPECT_FALSE(p.DataChangedMark());
@@ -298,7 +298,8 @@ TEST_F(OutputSetupPageTest, FrameRatioClockFollowsTheChoiceAndTheFrameCounts) {
     h.dialogs.Answer(MsgAnswer::OK);
     p.optSync[1]->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("Error Number:  0xB")) << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("Error Number:  0xB"))
+        << h.dialogs.Messages()[0].toStdString();
     EXPECT_FALSE(p.fraFrameRatio->isHidden());
     EXPECT_EQ(p.cwnPixelClock->Value(), before);
 
@@ -641,7 +642,8 @@ TEST_F(OutputSetupBoardTest, RestoreReloadsThePageOnlyWhenTheBoardWasRestored) {
 
     h.dialogs.Clear();
     Press(page.cmdRestore, {MsgAnswer::Yes});
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
     EXPECT_EQ(page.cwnHActive->Value(), 800);
     EXPECT_EQ(page.cwnHTotal->Value(), 1056);
     EXPECT_TRUE(page.optSync[0]->isChecked());
