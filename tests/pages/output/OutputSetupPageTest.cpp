@@ -5,11 +5,14 @@
 #include "pages/output/frmOutputSetup.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
+#include "support/CoreTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <cmath>
@@ -315,6 +318,31 @@ TEST_F(OutputSetupPageTest, FrameRatioClockFollowsTheChoiceAndTheFrameCounts) {
     EXPECT_EQ(p.cwnHActive->Value(), 1024);
     p.cwnHTotal->SetValue(1000);
     EXPECT_NEAR(p.cwnPixelClock->Value(), 1000 / p.cwnLineTime->Value(), 1e-9);
+}
+
+TEST_F(OutputSetupPageTest, NumbersKeepThePointInACommaLocale) {
+    Xga();
+    InputTiming();
+    M().OutputInFrames(0, "4");
+    M().OutputOutFrames(0, "3");
+    M().OutputVPulseWidth(0, "6.5");
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    InBothLocales([&] {
+        frmOutputSetup& p = Open();
+        p.optSync[1]->click();
+        EXPECT_EQ(p.cwnPixelClock->ShownText(), "64.9958");
+        p.StoreSettings();
+        EXPECT_EQ(M().OutputPixelClock(0), "64.99584");
+        EXPECT_EQ(M().OutputVPulseWidth(0), "6.5");
+        p.optSync[0]->click();
+        p.cwnLineTime->Editor()->setText("20.5");
+        emit p.cwnLineTime->editingFinished();
+        EXPECT_EQ(p.cwnLineTime->Value(), 20.5);
+        p.StoreSettings();
+        EXPECT_EQ(M().OutputPixelClock(0), NumText(1344 / 20.5));
+    });
+    QLocale::setDefault(before);
 }
 
 TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItself) {
