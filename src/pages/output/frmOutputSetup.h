@@ -196,7 +196,7 @@ class frmOutputSetup : public QDialog {
     void optHSync_Click(int Index);
     void optVSync_Click(int Index);
 
-    // Load and store pieces.
+    // Load and store helpers.
     void LoadControls();
     void ExternalSyncGate();
     void ClipScaledArea(bool vertical, double active);
