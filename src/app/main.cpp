@@ -1,8 +1,10 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 #include "maintenance/frmCalibrate.h"
+#include "pages/output/frmOutputSetup.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
+#include "shell/frmZR4ModuleWizard.h"
 #include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -21,6 +23,11 @@ int main(int argc, char** argv) {
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
     zr4::RegisterInputSetupPage();
     zr4::Services().calibrate = zr4::ShowCalibrateDialog;
+    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
+        if (step == zr4::frmZR4ModuleWizard::StepOutput)
+            return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
+        return next ? next(step) : nullptr;
+    };
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
