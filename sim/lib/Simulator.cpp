@@ -253,8 +253,16 @@ void Simulator::HandleLine(const std::string& line) {
 
     Board::Reply reply;
     if (!faulty || (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
+        std::optional<std::size_t> dropAt;
+        if (faulty && kind == FaultKind::DropAck)
+            dropAt = fault.text.empty() ? 0 : std::stoul(fault.text);
         std::lock_guard lock(boardMutex_);
-        reply = board_.Handle(line);
+        if (auto edid = edid_.Handle(board_, line))
+            reply = *edid;
+        else if (auto announced = downloads_.Announce(*this, line, board_.firmware(), dropAt))
+            reply = *announced;
+        else
+            reply = board_.Handle(line);
     }
     std::string body;
     for (const auto& l : reply.lines)
