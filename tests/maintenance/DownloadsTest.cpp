@@ -17,8 +17,7 @@ using namespace zr4::test;
 namespace {
 
 const QString kFontOk = "Font load successful!  Cycle power to use the new font.";
-const QString kFontFailed =
-    MenuBox("There was a problem with the font load.  Please try again.", "80040001");
+const QString kFontFailed = MenuBox("There was a problem with the font load.  Please try again.", "80040001");
 
 std::vector<std::string> Announcements(const zr4sim::Simulator& sim) {
     std::vector<std::string> out;
@@ -30,9 +29,10 @@ std::vector<std::string> Announcements(const zr4sim::Simulator& sim) {
 
 QString WriteBytes(UiHarness& h, const QString& name, const std::vector<std::uint8_t>& bytes) {
     QString error;
-    EXPECT_TRUE(WriteFileAtomically(h.Path(name), QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<qsizetype>(bytes.size())),
-                                    &error));
+    EXPECT_TRUE(WriteFileAtomically(
+        h.Path(name),
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
+        &error));
     return h.Path(name);
 }
 
@@ -69,9 +69,9 @@ TEST_F(MaintenanceTest, FontDownloadSendsTheFontAndHandsThePortBack) {
 TEST_F(MaintenanceTest, FontDownloadWithoutAnAcknowledgementFailsAndGivesThePortBack) {
     struct Case {
         const char* name;
-        std::string ack;         // what the board answers a byte with
-        std::size_t dropAt;      // the byte whose acknowledgement is lost (none past the end)
-        std::size_t bytesSent;   // how many bytes reached the board
+        std::string ack;       // what the board answers a byte with
+        std::size_t dropAt;    // the byte whose acknowledgement is lost (none past the end)
+        std::size_t bytesSent; // how many bytes reached the board
     };
     const std::vector<Case> cases = {
         {"lost in the middle", "a", 100, 101},
@@ -84,7 +84,8 @@ TEST_F(MaintenanceTest, FontDownloadWithoutAnAcknowledgementFailsAndGivesThePort
         zr4sim::Simulator& board = Connect();
         board.downloads().SetFontAck(c.ack);
         if (c.dropAt < 99999)
-            board.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::DropAck, "EEBLAST", 0, std::to_string(c.dropAt)));
+            board.InjectFault(
+                zr4sim::Fault::Make(zr4sim::FaultKind::DropAck, "EEBLAST", 0, std::to_string(c.dropAt)));
         // The wait for the missing acknowledgement times out as soon as the board has let it pass.
         ConditionClock late([&] {
             return board.downloads().AcksDropped() > 0 ||
@@ -115,8 +116,8 @@ TEST_F(MaintenanceTest, FontDownloadEndsQuietlyAfterTheAnnouncementTimesOut) {
 }
 
 TEST(FpgaImage, BitsAreReversedAndTrailingFillIsDropped) {
-    for (auto [in, out] : std::vector<std::pair<int, int>>{{0x01, 0x80}, {0xA5, 0xA5}, {0x0F, 0xF0}, {0x00, 0x00},
-                                                           {0x12, 0x48}, {0xFF, 0xFF}})
+    for (auto [in, out] : std::vector<std::pair<int, int>>{
+             {0x01, 0x80}, {0xA5, 0xA5}, {0x0F, 0xF0}, {0x00, 0x00}, {0x12, 0x48}, {0xFF, 0xFF}})
         EXPECT_EQ(ReverseBits(static_cast<std::uint8_t>(in)), out) << in;
 
     std::vector<std::uint8_t> file(1000, 0x01);
@@ -168,7 +169,8 @@ TEST(FpgaImage, FirmwareDecidesHandshakeAndRefusal) {
         m.Config3(0, r.serialHi);
         m.Config4(0, r.serialLo);
         m.FWConfig(0, r.fwConfig);
-        EXPECT_EQ(FpgaUpdateAllowed(m), r.allowed) << r.config1 << " " << r.serialHi << r.serialLo << " " << r.fwConfig;
+        EXPECT_EQ(FpgaUpdateAllowed(m), r.allowed)
+            << r.config1 << " " << r.serialHi << r.serialLo << " " << r.fwConfig;
     }
 }
 
@@ -180,12 +182,16 @@ TEST_F(MaintenanceTest, FpgaDownloadSendsThePreparedImageAndReportsTheNewVersion
         std::vector<std::size_t> handshakes;
         QString message;
     };
-    const QString same = "  This is the same version number as the previous version.  If you were trying to load a "
-                         "new version, please try the update again.";
+    const QString same =
+        "  This is the same version number as the previous version.  If you were trying to load a "
+        "new version, please try the update again.";
     const std::vector<Case> cases = {
         {"handshake", {6, 25}, {"4", "2"}, {128, 256, 299}, "FPGA updated.  Version number:  4.2"},
         {"paced, same version", {6, 13}, {"3", "1A"}, {}, "FPGA updated.  Version number:  3.26" + same},
-        {"paced, broken image", {6, 0}, {"FF", "FF"}, {},
+        {"paced, broken image",
+         {6, 0},
+         {"FF", "FF"},
+         {},
          "FPGA load failed:  An invalid FPGA version was read back.  Please try again."},
         {"version 255.0", {6, 30}, {"FF", "0"}, {128, 256, 299}, "FPGA updated.  Version number:  255.0"},
     };
@@ -267,8 +273,9 @@ TEST_F(MaintenanceTest, FpgaDownloadIsRefusedForAStandardBoardWithALowSerialNumb
     window->Moduleinfo.Config4(0, "EF");
     h.dialogs.Answer(MsgAnswer::OK);
     mnuFPGA_Click();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"FPGA update is not available on standard ZR4s with serial number < "
-                                                "240 and firmware version < 3.0."});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"FPGA update is not available on standard ZR4s with serial number < "
+                          "240 and firmware version < 3.0."});
     EXPECT_EQ(h.dialogs.Transcript().size(), 1u);
     EXPECT_TRUE(sim->ReceivedLines().empty());
 }
@@ -300,9 +307,9 @@ TEST_F(MaintenanceTest, SpeedDialogShowsTheSpeedAndKeepsItWhenClosedWithoutOk) {
     EXPECT_EQ(dialog.cwnSpeed->ShownText(), "230 units/sec");
     EXPECT_EQ(dialog.cwnSpeed->Minimum(), 1);
     EXPECT_EQ(dialog.cwnSpeed->Maximum(), 9999);
-    EXPECT_EQ(dialog.lblVersionMsg->text(),
-              "*If you're using firmware versions greater than 4.12, but less than 6.0, or firmware versions greater "
-              "than 6.24, you may disregard this window.*");
+    EXPECT_EQ(dialog.lblVersionMsg->text(), "*If you're using firmware versions greater than 4.12, but less "
+                                            "than 6.0, or firmware versions greater "
+                                            "than 6.24, you may disregard this window.*");
     dialog.cwnSpeed->SetValue(40);
     dialog.reject();
     EXPECT_EQ(ProgramState().FPGADownloadSpeed, 230);

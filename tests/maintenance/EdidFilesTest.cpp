@@ -1,5 +1,5 @@
-#include "engine/VbCompat.h"
 #include "maintenance/EdidFiles.h"
+#include "engine/VbCompat.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,8 @@ TEST(EdidFiles, IntelHexIsCheckedRecordByRecord) {
     EXPECT_EQ(ErrorOf([] { ReadEdidHex(":030000000A0BE8\r\n:00000001FF"); }),
               p + "line 1 holds 2 data bytes, but its count says 3.");
     EXPECT_EQ(ErrorOf([] { ReadEdidHex("00 01 02\r\n"); }), p + "line 1 is not an Intel HEX record.");
-    EXPECT_EQ(ErrorOf([] { ReadEdidHex(":02000000ZZ0BE9\r\n:00000001FF"); }), p + "line 1 is not an Intel HEX record.");
+    EXPECT_EQ(ErrorOf([] { ReadEdidHex(":02000000ZZ0BE9\r\n:00000001FF"); }),
+              p + "line 1 is not an Intel HEX record.");
     EXPECT_EQ(ErrorOf([] { ReadEdidHex(":020000040000FA\r\n:00000001FF"); }),
               p + "line 1 is a record of type 04; an EDID file holds data records only.");
 }

@@ -18,8 +18,10 @@ inline const QString kNotConnected = "The ZR4 board is not connected.";
 // Real time until the condition holds; from then on every reading is five seconds after the
 // one before, so that the wait in progress at that moment ends at once.
 class ConditionClock : public Clock {
-public:
-    explicit ConditionClock(std::function<bool()> condition) : condition_(std::move(condition)) { timer_.start(); }
+  public:
+    explicit ConditionClock(std::function<bool()> condition) : condition_(std::move(condition)) {
+        timer_.start();
+    }
     std::int64_t Ms() override {
         if (condition_())
             jump_ += 5000;
@@ -27,7 +29,7 @@ public:
     }
     void Sleep(std::int64_t) override {}
 
-private:
+  private:
     std::function<bool()> condition_;
     QElapsedTimer timer_;
     std::int64_t jump_ = 0;
@@ -36,7 +38,7 @@ private:
 // A connection window of the main window, connected to a simulated board (its settings not
 // loaded), with the board's transcript cleared.
 class MaintenanceTest : public BoardWindowTest {
-protected:
+  protected:
     zr4sim::Simulator* sim = nullptr;
     frmZR4ModuleWizard* window = nullptr;
 
