@@ -141,6 +141,7 @@ void mnuLoadEDID_Click() {
     const QString path = UI().GetOpenFileName(request);
     if (path.isEmpty())
         return;
+    KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     LetEventsRun();
     try {
@@ -198,6 +199,7 @@ void mnuReadEDID_Click() {
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;
+    KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     LetEventsRun();
     try {

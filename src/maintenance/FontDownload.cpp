@@ -23,6 +23,7 @@ void mnuFontDownload_Click() {
     const auto link = ConnectedLink();
     if (!link)
         return;
+    KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {

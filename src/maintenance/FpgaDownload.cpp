@@ -121,6 +121,7 @@ void mnuFPGA_Click() {
     if (path.isEmpty())
         return;
 
+    KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {

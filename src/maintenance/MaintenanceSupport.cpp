@@ -9,6 +9,7 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -73,6 +74,27 @@ void ShowMenuError(const std::exception& e) {
 void LetEventsRun() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+KeepWindowsOpen::KeepWindowsOpen() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+KeepWindowsOpen::~KeepWindowsOpen() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool KeepWindowsOpen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    mdiZR4Setup* main = MainWindow();
+    if (!main || qobject_cast<frmDownloadStatus*>(widget) || (widget != main && !main->isAncestorOf(widget)))
+        return false;
+    event->ignore();
+    return true;
 }
 
 SerialLine& mscFPGALoad() {

@@ -44,6 +44,19 @@ void ShowMenuError(const std::exception& e);
 // that nothing else can use the port while it belongs to a download.
 void LetEventsRun();
 
+// While a command runs, the main window and its child windows refuse to close: the command
+// holds the active window and its port until its last step, and lets window events run.
+class KeepWindowsOpen : public QObject {
+  public:
+    KeepWindowsOpen();
+    ~KeepWindowsOpen() override;
+    KeepWindowsOpen(const KeepWindowsOpen&) = delete;
+    KeepWindowsOpen& operator=(const KeepWindowsOpen&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // The main window's second serial-port control: 115200,n,8,1, buffers of 4096 bytes, byte-mode
 // input. Closed except during a download.
 SerialLine& mscFPGALoad();

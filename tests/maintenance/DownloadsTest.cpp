@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -56,8 +57,18 @@ TEST_F(MaintenanceTest, EveryBoardCommandFromTheMenuStopsAtAClosedPort) {
 TEST_F(MaintenanceTest, FontDownloadSendsTheFontAndHandsThePortBack) {
     Connect();
     h.dialogs.Answer(MsgAnswer::OK);
+    // Window events run during the transfer; the windows it works on stay open meanwhile.
+    bool closeTried = false;
+    QTimer::singleShot(0, [&] {
+        closeTried = true;
+        Sub(window)->close();
+        main->close();
+    });
     mnuFontDownload_Click();
 
+    EXPECT_TRUE(closeTried);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->ChildForms(), QList<QWidget*>{window});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{kFontOk});
     EXPECT_EQ(Announcements(*sim), std::vector<std::string>{"EEBLAST WRITE FONT 4608"});
     EXPECT_TRUE(sim->downloads().FontComplete());
