@@ -112,15 +112,23 @@ SerialLine& mscFPGALoad() {
 PortTakeOver::PortTakeOver(int commNumber) : commNumber_(commNumber) {
     SerialLine& own = MSComm(commNumber_);
     SerialLine& load = mscFPGALoad();
-    load.SetCommPort(own.CommPort());
-    own.Close();
-    load.Open();
-    load.Input();
+    try {
+        load.SetCommPort(own.CommPort());
+        own.Close();
+        load.Open();
+        load.Input();
+    } catch (...) {
+        Restore(); // no destructor runs for a take-over that did not complete
+        throw;
+    }
 }
 
 PortTakeOver::~PortTakeOver() {
-    if (handedBack_)
-        return;
+    if (!handedBack_)
+        Restore();
+}
+
+void PortTakeOver::Restore() {
     // The failure path: whatever went wrong, the window gets its port back.
     try {
         SerialLine& load = mscFPGALoad();
@@ -143,7 +151,6 @@ SerialLine& PortTakeOver::Line() const {
 }
 
 void PortTakeOver::HandBack() {
-    handedBack_ = true;
     SerialLine& load = mscFPGALoad();
     load.Input();
     load.Close();
@@ -151,6 +158,7 @@ void PortTakeOver::HandBack() {
     SerialLine& own = MSComm(commNumber_);
     own.Open();
     own.Input();
+    handedBack_ = true;
 }
 
 bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs) {

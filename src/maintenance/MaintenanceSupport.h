@@ -75,6 +75,8 @@ class PortTakeOver {
     void HandBack();
 
   private:
+    void Restore();
+
     int commNumber_;
     bool handedBack_ = false;
 };
