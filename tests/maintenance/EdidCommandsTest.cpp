@@ -2,6 +2,9 @@
 
 #include "maintenance/EdidCommands.h"
 #include "maintenance/EdidFiles.h"
+#include "maintenance/FpgaDownload.h"
+#include "shell/PortList.h"
+#include "shell/frmZR4project.h"
 
 #include <chrono>
 #include <thread>
@@ -296,6 +299,38 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
     mnuLoadEDID_Click();
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
     EXPECT_TRUE(sim->ReceivedLines().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EdidTest, AProjectWindowReadsTheEdidButTakesNoImage) {
+    Services().newProjectWindow = [] { return new frmZR4project; };
+    sim = &StartBoard(kPortA, {6, 13});
+    Fill([](int i) { return static_cast<std::uint8_t>(i); });
+    main->mnuNewProject_Click();
+    auto* project = qobject_cast<frmZR4project*>(main->ActiveForm());
+    ASSERT_NE(project, nullptr);
+    project->PortList1->Port(kPortA);
+    project->cwbComm->setChecked(true);
+    ASSERT_TRUE(MSComm(project->CommNumber).PortOpen());
+    h.dialogs.Clear();
+
+    const QString path = h.Path("project.hex");
+    h.dialogs.AnswerSave(path).Answer(MsgAnswer::OK);
+    mnuReadEDID_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kRead});
+    EXPECT_EQ(ReadEdidHex(Read(path)).size(), 128u);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    mnuFPGA_Click();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Update FPGA works on a connection window.  Open a connection window "
+                          "to the board and try again."});
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+    EXPECT_FALSE(BusyPointerShown());
 }
 
 } // namespace
