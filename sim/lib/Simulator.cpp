@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -255,7 +256,7 @@ void Simulator::HandleLine(const std::string& line) {
     if (!faulty || (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
         std::optional<std::size_t> dropAt;
         if (faulty && kind == FaultKind::DropAck)
-            dropAt = fault.text.empty() ? 0 : std::stoul(fault.text);
+            dropAt = std::strtoul(fault.text.c_str(), nullptr, 10); // empty: the first byte
         std::lock_guard lock(boardMutex_);
         if (auto edid = edid_.Handle(board_, line))
             reply = *edid;
