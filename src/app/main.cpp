@@ -1,6 +1,7 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 #include "maintenance/frmCalibrate.h"
 #include "pages/output/frmOutputSetup.h"
+#include "maintenance/MaintenanceCommands.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
             return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
         return next ? next(step) : nullptr;
     };
+    zr4::RegisterMaintenanceCommands(zr4::Services());
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
