@@ -1,3 +1,4 @@
+#include "pages/contrast/ContrastPages.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
+    zr4::RegisterContrastPages();
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
