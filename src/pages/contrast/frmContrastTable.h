@@ -20,7 +20,7 @@ class frmContrastTable : public QDialog {
     void Form_Load();
     void cmdQ3Write_Click();
     void cmdRestoreDefaults_Click() { SetDefaultTables(); }
-    void cmdClose_Click() { close(); }
+    void cmdClose_Click() { reject(); }
     void cmdLoadFile_Click();
     void cmdSave_Click();
 
