@@ -612,10 +612,14 @@ void frmOverlayMixSetup::cmdApply_Click() {
             const bool before = m_SyncedWithBox;
             m_SyncedWithBox = true;
             StoreSettings();
-            if (w.ApplyCommands(Channel()))
+            if (w.ApplyCommands(Channel())) {
                 SetSynced(true);
-            else
+            } else {
+                // Without a board SetSynced records nothing: the page must not go on
+                // claiming the True it stored for the attempt.
+                m_SyncedWithBox = before;
                 SetSynced(before);
+            }
         },
         true);
 }
