@@ -14,7 +14,9 @@ const ContrastTableShape& ContrastTable(int table) {
     return kTables[table - 1];
 }
 
-int InputCode(double volts) { return int(std::floor((volts + 10) * 4095 / 20 + 0.5)); }
+int InputCode(double volts) {
+    return int(std::floor((volts + 10) * 4095 / 20 + 0.5));
+}
 
 namespace {
 
@@ -48,7 +50,9 @@ std::string GainTableCommandPrefix(int table, int row) {
     return head + HexPairs(FirstCode(t, step)) + " " + HexPairs(LastCode(t, step)) + " ";
 }
 
-std::string GainTableCommand(const std::string& prefix, int gainCode) { return prefix + HexPairs(gainCode); }
+std::string GainTableCommand(const std::string& prefix, int gainCode) {
+    return prefix + HexPairs(gainCode);
+}
 
 double DefaultGain(int table, int row) {
     if (row == 0)

@@ -64,7 +64,8 @@ QString ProfileText::Value(const QString& section, const QString& key, const QSt
     QString value = fallback;
     if (line >= 0) {
         value = lines_[line].mid(lines_[line].indexOf('=') + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
     }
     return value.left(maxChars);

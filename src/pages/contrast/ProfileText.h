@@ -18,7 +18,8 @@ class ProfileText {
 
     // The value of a key (blanks around it removed, enclosing quotes dropped), at most
     // maxChars characters; `fallback` when the section or the key is missing.
-    QString Value(const QString& section, const QString& key, const QString& fallback, int maxChars = 19) const;
+    QString Value(const QString& section, const QString& key, const QString& fallback,
+                  int maxChars = 19) const;
     void SetValue(const QString& section, const QString& key, const QString& value);
 
     QByteArray Bytes() const;

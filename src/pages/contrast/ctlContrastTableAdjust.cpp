@@ -12,14 +12,20 @@ namespace zr4 {
 namespace {
 
 // Twips to pixels at the usual 15 twips a pixel.
-int Px(int twips) { return twips / 15; }
+int Px(int twips) {
+    return twips / 15;
+}
 
 constexpr double kPercentPerCode = 200.0 / 1024.0; // exactly 0.1953125
 
 // One decimal, an exact half to the even digit.
-double RoundToTenth(double value) { return std::nearbyint(value * 10.0) / 10.0; }
+double RoundToTenth(double value) {
+    return std::nearbyint(value * 10.0) / 10.0;
+}
 
-[[noreturn]] void RaiseNotAtRunTime() { throw ZrError(382, "'Set' not supported at run time"); }
+[[noreturn]] void RaiseNotAtRunTime() {
+    throw ZrError(382, "'Set' not supported at run time");
+}
 
 } // namespace
 
@@ -85,7 +91,8 @@ std::int16_t ctlContrastTableAdjust::EncodedGain(int step) const {
 }
 
 void ctlContrastTableAdjust::hscGain_Change(int row) {
-    lblGain[row]->setText(QString::fromStdString(NumText(RoundToTenth(kPercentPerCode * hscGain[row]->value()))));
+    lblGain[row]->setText(
+        QString::fromStdString(NumText(RoundToTenth(kPercentPerCode * hscGain[row]->value()))));
     emit GainChanged(m_Steps == 16 ? row / 2 : row);
 }
 

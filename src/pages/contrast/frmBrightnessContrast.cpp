@@ -22,8 +22,9 @@ namespace zr4 {
 
 namespace {
 
-
-int Channel() { return ProgramState().CurrentChannel; }
+int Channel() {
+    return ProgramState().CurrentChannel;
+}
 
 QButtonGroup* MakeGroup(QWidget* owner, QRadioButton** buttons, int count) {
     auto* group = new QButtonGroup(owner);
@@ -57,7 +58,8 @@ void frmBrightnessContrast::BuildForm() {
     for (int i = 0; i < 4; ++i)
         optContrastControl[i] = new QRadioButton(controlCaptions[i], fraContrastSetup);
     fraContrastTable = new QGroupBox("Contrast Table", fraContrastSetup);
-    const char* const tableCaptions[] = {"-9 - 9V   (32 steps)", "0 - 5V   (16 steps)", "0 - 9V   (32 steps)"};
+    const char* const tableCaptions[] = {"-9 - 9V   (32 steps)", "0 - 5V   (16 steps)",
+                                         "0 - 9V   (32 steps)"};
     for (int i = 0; i < 3; ++i)
         optContrastTable[i] = new QRadioButton(tableCaptions[i], fraContrastTable);
     fraContrastPowerUp = new QGroupBox("Power Up Value", fraContrastSetup);
@@ -118,13 +120,16 @@ void frmBrightnessContrast::BuildForm() {
         l->addStretch();
     };
     column(fraContrastTable, {optContrastTable[0], optContrastTable[1], optContrastTable[2]});
-    column(fraContrastPowerUp, {optContrastDefaultUsed[0], optContrastDefaultUsed[1], cwnContrastDefaultValue});
+    column(fraContrastPowerUp,
+           {optContrastDefaultUsed[0], optContrastDefaultUsed[1], cwnContrastDefaultValue});
     column(fraContrastDigital, {optContrastDigital[0], optContrastDigital[1]});
     column(fraBrightnessPowerUp,
            {optBrightnessDefaultUsed[0], optBrightnessDefaultUsed[1], cwnBrightnessDefaultValue});
     column(fraBrightnessDigital, {optBrightnessDigital[0], optBrightnessDigital[1]});
-    column(fraDigitalStep, {optBrightnessDigitalSteps[0], optBrightnessDigitalSteps[1], optBrightnessDigitalSteps[2]});
-    auto delays = [](QGroupBox* box, QLabel* i, CWNumEdit* ie, QLabel* im, QLabel* f, CWNumEdit* fe, QLabel* fm) {
+    column(fraDigitalStep,
+           {optBrightnessDigitalSteps[0], optBrightnessDigitalSteps[1], optBrightnessDigitalSteps[2]});
+    auto delays = [](QGroupBox* box, QLabel* i, CWNumEdit* ie, QLabel* im, QLabel* f, CWNumEdit* fe,
+                     QLabel* fm) {
         auto* g = new QGridLayout(box);
         g->addWidget(i, 0, 0);
         g->addWidget(ie, 0, 1);
@@ -135,8 +140,8 @@ void frmBrightnessContrast::BuildForm() {
     };
     delays(fraContrastAccel, lblContrastIAccel, cwnContrastIAccel, lblContrastImsec, lblContrastFAccel,
            cwnContrastFAccel, lblContrastFmsec);
-    delays(fraBrightnessAccel, lblBrightnessIAccel, cwnBrightnessIAccel, lblBrightnessImsec, lblBrightnessFAccel,
-           cwnBrightnessFAccel, lblBrightnessFmsec);
+    delays(fraBrightnessAccel, lblBrightnessIAccel, cwnBrightnessIAccel, lblBrightnessImsec,
+           lblBrightnessFAccel, cwnBrightnessFAccel, lblBrightnessFmsec);
 
     auto* gc = new QGridLayout(fraContrastSetup);
     auto* methods = new QVBoxLayout;
@@ -333,9 +338,9 @@ void frmBrightnessContrast::SetSynced(bool Synced) {
 
 void frmBrightnessContrast::EnableContrastDigitalControls(bool Enabled) {
     for (QWidget* wdg : std::initializer_list<QWidget*>{
-             fraContrastDigital, optContrastDigital[0], optContrastDigital[1], fraContrastAccel, cwnContrastIAccel,
-             cwnContrastFAccel, lblContrastIAccel, lblContrastFAccel, lblContrastImsec, lblContrastFmsec,
-             fraContrastPowerUp, optContrastDefaultUsed[0], optContrastDefaultUsed[1]})
+             fraContrastDigital, optContrastDigital[0], optContrastDigital[1], fraContrastAccel,
+             cwnContrastIAccel, cwnContrastFAccel, lblContrastIAccel, lblContrastFAccel, lblContrastImsec,
+             lblContrastFmsec, fraContrastPowerUp, optContrastDefaultUsed[0], optContrastDefaultUsed[1]})
         wdg->setEnabled(Enabled);
     cwnContrastDefaultValue->setEnabled(optContrastDefaultUsed[0]->isChecked() ? false : Enabled);
 }
@@ -349,10 +354,10 @@ void frmBrightnessContrast::EnableBrightnessPowerUpControls(bool Enabled) {
 
 void frmBrightnessContrast::EnableBrightnessDigitalControls(bool Enabled) {
     for (QWidget* wdg : std::initializer_list<QWidget*>{
-             fraBrightnessAccel, cwnBrightnessIAccel, cwnBrightnessFAccel, lblBrightnessIAccel, lblBrightnessFAccel,
-             lblBrightnessImsec, lblBrightnessFmsec, fraBrightnessDigital, optBrightnessDigital[0],
-             optBrightnessDigital[1], fraDigitalStep, optBrightnessDigitalSteps[0], optBrightnessDigitalSteps[1],
-             optBrightnessDigitalSteps[2]})
+             fraBrightnessAccel, cwnBrightnessIAccel, cwnBrightnessFAccel, lblBrightnessIAccel,
+             lblBrightnessFAccel, lblBrightnessImsec, lblBrightnessFmsec, fraBrightnessDigital,
+             optBrightnessDigital[0], optBrightnessDigital[1], fraDigitalStep, optBrightnessDigitalSteps[0],
+             optBrightnessDigitalSteps[1], optBrightnessDigitalSteps[2]})
         wdg->setEnabled(Enabled);
 }
 
@@ -402,7 +407,9 @@ void frmBrightnessContrast::optContrastDefaultUsed_Click(int Index) {
     SetSynced(false);
 }
 
-void frmBrightnessContrast::optContrastDigital_Click(int) { SetSynced(false); }
+void frmBrightnessContrast::optContrastDigital_Click(int) {
+    SetSynced(false);
+}
 
 void frmBrightnessContrast::optBrightnessControl_Click(int Index) {
     switch (Index) {
@@ -410,7 +417,8 @@ void frmBrightnessContrast::optBrightnessControl_Click(int Index) {
         EnableBrightnessPowerUpControls(true);
         const int k = std::max(0, CheckedIndex(*grpBrightnessDigitalSteps));
         EnableBrightnessDigitalControls(true);
-        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(), std::ldexp(1.0, 6 - k) - 1);
+        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(),
+                                             std::ldexp(1.0, 6 - k) - 1);
         break;
     }
     case 1:
@@ -431,11 +439,14 @@ void frmBrightnessContrast::optBrightnessDefaultUsed_Click(int Index) {
     SetSynced(false);
 }
 
-void frmBrightnessContrast::optBrightnessDigital_Click(int) { SetSynced(false); }
+void frmBrightnessContrast::optBrightnessDigital_Click(int) {
+    SetSynced(false);
+}
 
 void frmBrightnessContrast::optBrightnessDigitalSteps_Click(int Index) {
     if (optBrightnessControl[0]->isChecked())
-        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(), std::ldexp(1.0, 6 - Index) - 1);
+        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(),
+                                             std::ldexp(1.0, 6 - Index) - 1);
     SetSynced(false);
 }
 
@@ -495,7 +506,9 @@ void frmBrightnessContrast::LeaveStep(bool GoBack) {
     }
 }
 
-void frmBrightnessContrast::cmdContrastTableEditor_Click() { ShowContrastTableEditor(this); }
+void frmBrightnessContrast::cmdContrastTableEditor_Click() {
+    ShowContrastTableEditor(this);
+}
 
 void frmBrightnessContrast::CreateToolTips() {
     m_ToolTip.Create(this);
@@ -509,15 +522,17 @@ void frmBrightnessContrast::CreateToolTips() {
 
 void frmBrightnessContrast::SetToolTipTexts() {
     CreateToolTips();
-    fraContrastSetup->setToolTip("Sets up parameters for controlling the contrast of the display being driven.");
+    fraContrastSetup->setToolTip(
+        "Sets up parameters for controlling the contrast of the display being driven.");
     optContrastControl[0]->setToolTip("Use the analog input to control the contrast.");
     optContrastControl[1]->setToolTip("Use the digital contrast control to control the contrast.");
     m_ToolTip.ToolText(optContrastControl[2],
                        "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture "
                        "Adjustments - Color Adjustments\" for default.)");
     optContrastControl[3]->setToolTip("Do not manually control the contrast.");
-    fraContrastTable->setToolTip("If analog or digital control is used, the contrast values are selected from "
-                                 "one of the contrast tables.");
+    fraContrastTable->setToolTip(
+        "If analog or digital control is used, the contrast values are selected from "
+        "one of the contrast tables.");
     optContrastTable[0]->setToolTip("Contrast Table 1 is used (32 steps).");
     optContrastTable[1]->setToolTip("Contrast Table 2 is used (16 steps).");
     optContrastTable[2]->setToolTip("Contrast Table 3 is used (32 steps).");
@@ -526,10 +541,12 @@ void frmBrightnessContrast::SetToolTipTexts() {
     fraContrastDigital->setToolTip("Selects the control interface for digitally controlling the contrast.");
     optContrastDigital[0]->setToolTip("The digital control is push buttons.");
     optContrastDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
-    cwnContrastIAccel->setToolTip("IDelay time between increments during the first four steps when the digital "
-                                  "contrast control button is held down.");
-    cwnContrastFAccel->setToolTip("IDelay time between increments after the first four steps when the digital "
-                                  "contrast control button is held down.");
+    cwnContrastIAccel->setToolTip(
+        "IDelay time between increments during the first four steps when the digital "
+        "contrast control button is held down.");
+    cwnContrastFAccel->setToolTip(
+        "IDelay time between increments after the first four steps when the digital "
+        "contrast control button is held down.");
     fraContrastPowerUp->setToolTip("Contrast value that is used when the board is powered up.");
     optContrastDefaultUsed[0]->setToolTip("Remember the last contrast value to use at power up.");
     optContrastDefaultUsed[1]->setToolTip("Use a default value for the contrast everytime at power up.");
@@ -544,17 +561,22 @@ void frmBrightnessContrast::SetToolTipTexts() {
     optBrightnessDefaultUsed[0]->setToolTip("Remember the last brightness value to use at power up.");
     optBrightnessDefaultUsed[1]->setToolTip("Use a default value for the brightness everytime at power up.");
     cwnBrightnessDefaultValue->setToolTip("Default value for brightness (0 - 63).");
-    fraBrightnessAccel->setToolTip("Sets up the delay time between increments of the digital brightness control "
-                                   "when the button is held down.");
-    cwnBrightnessIAccel->setToolTip("IDelay time between increments during the first four steps when the digital "
-                                    "brightness control button is held down.");
-    cwnBrightnessFAccel->setToolTip("IDelay time between increments after the first four steps when the digital "
-                                    "brightness control button is held down.");
-    fraBrightnessDigital->setToolTip("Selects the control interface for digitally controlling the brightness.");
+    fraBrightnessAccel->setToolTip(
+        "Sets up the delay time between increments of the digital brightness control "
+        "when the button is held down.");
+    cwnBrightnessIAccel->setToolTip(
+        "IDelay time between increments during the first four steps when the digital "
+        "brightness control button is held down.");
+    cwnBrightnessFAccel->setToolTip(
+        "IDelay time between increments after the first four steps when the digital "
+        "brightness control button is held down.");
+    fraBrightnessDigital->setToolTip(
+        "Selects the control interface for digitally controlling the brightness.");
     optBrightnessDigital[0]->setToolTip("The digital control is push buttons.");
     optBrightnessDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
-    fraDigitalStep->setToolTip("Sets the number of steps between minimum and maximum brightness when digitally "
-                               "controlling the backlight inverter.");
+    fraDigitalStep->setToolTip(
+        "Sets the number of steps between minimum and maximum brightness when digitally "
+        "controlling the backlight inverter.");
     optBrightnessDigitalSteps[0]->setToolTip(
         "Use 64 steps between minimum and maximum backlight inverter brightness.");
     optBrightnessDigitalSteps[1]->setToolTip(

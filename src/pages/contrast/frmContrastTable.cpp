@@ -26,7 +26,9 @@ namespace {
 const QString kTitle = "ZR4 Contrast Table Editor";
 const QString kFilter = "ZR4 Contrast Tables (*.cts)|*.cts|";
 
-int Channel() { return ProgramState().CurrentChannel; }
+int Channel() {
+    return ProgramState().CurrentChannel;
+}
 
 std::string* CommandArray(int table) {
     ProgramWide& s = ProgramState();
@@ -57,7 +59,9 @@ void RememberPath(const QString& path) {
         MainWindow()->cdgFileName = path;
 }
 
-QString SectionOf(int table) { return QStringLiteral("ZR4 Contrast Table %1").arg(table); }
+QString SectionOf(int table) {
+    return QStringLiteral("ZR4 Contrast Table %1").arg(table);
+}
 
 } // namespace
 
@@ -164,12 +168,13 @@ void frmContrastTable::cmdQ3Write_Click() {
         frmZR4ModuleWizard& w = ActiveWizard();
         for (int t = 1; t <= 3; ++t) {
             for (int k = 0; k < ContrastTable(t).steps; ++k) {
-                const std::string line = GainTableCommand(CommandArray(t)[k], columns_[t - 1]->EncodedGain(k));
+                const std::string line =
+                    GainTableCommand(CommandArray(t)[k], columns_[t - 1]->EncodedGain(k));
                 std::string reply;
                 w.SendCommand(line, reply);
                 if (reply.find("ERROR") != std::string::npos)
-                    UI().MsgBox("Error writing contrast table: " + QString::fromStdString(reply), MsgButtons::OK,
-                                kTitle, MsgIcon::Critical);
+                    UI().MsgBox("Error writing contrast table: " + QString::fromStdString(reply),
+                                MsgButtons::OK, kTitle, MsgIcon::Critical);
             }
         }
     } catch (const ZrError& e) {

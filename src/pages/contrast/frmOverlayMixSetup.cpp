@@ -26,7 +26,9 @@ namespace zr4 {
 
 namespace {
 
-int Channel() { return ProgramState().CurrentChannel; }
+int Channel() {
+    return ProgramState().CurrentChannel;
+}
 
 CWNumEdit* Edit(QWidget* parent, double maximum, double step, double fast) {
     auto* e = new CWNumEdit(parent);
@@ -52,8 +54,12 @@ std::string OpStored(const QRadioButton* andOption, const QRadioButton* orOption
 }
 
 // A percentage text: the number before the first "%".
-double PercentValue(const std::string& text) { return Val(text.substr(0, text.find('%'))); }
-std::string PercentText(double value) { return NumText(value) + "%"; }
+double PercentValue(const std::string& text) {
+    return Val(text.substr(0, text.find('%')));
+}
+std::string PercentText(double value) {
+    return NumText(value) + "%";
+}
 
 } // namespace
 
@@ -84,10 +90,11 @@ void frmOverlayMixSetup::BuildForm() {
     optColorKey->setChecked(true);
     heading(optColorKey, Line1);
 
-    const char* const words[26] = {"TERM 1", "OP 1",  "TERM 2", "OP 2",  "TERM 3",    "IF",        "ELSE IF",
-                                   "ELSE IF", "where", "where", "where", "then",      "then",      "then",
-                                   "output = ", "output = ", "output = ", "%", "%", "%", "of", "of", "of",
-                                   "ELSE OUTPUT = ", "%", "of"};
+    const char* const words[26] = {
+        "TERM 1",    "OP 1",      "TERM 2",         "OP 2",  "TERM 3", "IF",   "ELSE IF",
+        "ELSE IF",   "where",     "where",          "where", "then",   "then", "then",
+        "output = ", "output = ", "output = ",      "%",     "%",      "%",    "of",
+        "of",        "of",        "ELSE OUTPUT = ", "%",     "of"};
     for (int i = 0; i < 26; ++i) {
         lblck[i] = label(words[i]);
         if (i < 5) {
@@ -155,12 +162,14 @@ void frmOverlayMixSetup::BuildForm() {
             equal->setEnabled(false);
         };
         colourLine(0, "R (Input Red)", lblInRed[r], lblRedGreater[r], lblRedEqual[r], cwnRedLimit[r]);
-        colourLine(1, "G (Input Green)", lblInGreen[r], lblGreenGreater[r], lblGreenEqual[r], cwnGreenLimit[r]);
+        colourLine(1, "G (Input Green)", lblInGreen[r], lblGreenGreater[r], lblGreenEqual[r],
+                   cwnGreenLimit[r]);
         colourLine(2, "B (Input Blue)", lblInBlue[r], lblBlueGreater[r], lblBlueEqual[r], cwnBlueLimit[r]);
         cwnOutPercent[r] = Edit(this, 100, 1, 5);
         auto* out = new QHBoxLayout;
-        for (QWidget* wdg : std::initializer_list<QWidget*>{lblck[11 + r], lblck[14 + r], cwnOutPercent[r],
-                                                             lblck[17 + r], lblck[20 + r], lblAliasSymb[ends[r]]})
+        for (QWidget* wdg :
+             std::initializer_list<QWidget*>{lblck[11 + r], lblck[14 + r], cwnOutPercent[r], lblck[17 + r],
+                                             lblck[20 + r], lblAliasSymb[ends[r]]})
             out->addWidget(wdg);
         out->addStretch();
         keying->addLayout(out, base + 1, 5, 3, 3);
@@ -185,13 +194,13 @@ void frmOverlayMixSetup::BuildForm() {
     lblBGPercent = label("100-%");
     lblAliasBG = label("ALIAS BG");
     auto* blend = new QHBoxLayout;
-    for (QWidget* wdg : std::initializer_list<QWidget*>{lblAB[0], lblAliasSymAB, cwnMixPercent, lblAB[1], lblAB[2],
-                                                         lblBGPercent, lblAB[3], lblAliasBG})
+    for (QWidget* wdg : std::initializer_list<QWidget*>{lblAB[0], lblAliasSymAB, cwnMixPercent, lblAB[1],
+                                                        lblAB[2], lblBGPercent, lblAB[3], lblAliasBG})
         blend->addWidget(wdg);
     blend->addStretch();
     page->addLayout(blend);
     for (QWidget* wdg : std::initializer_list<QWidget*>{lblAB[0], lblAB[1], lblAB[2], lblAB[3], lblAliasSymAB,
-                                                         lblBGPercent, lblAliasBG})
+                                                        lblBGPercent, lblAliasBG})
         wdg->setEnabled(false);
 
     // Substitution.
@@ -227,9 +236,9 @@ void frmOverlayMixSetup::BuildForm() {
     for (int i = 0; i < 2; ++i) {
         auto* tab = new QWidget;
         auto* g = new QGridLayout(tab);
-        g->addWidget(new QLabel("R", tab), 0, 1);  // Label21
-        g->addWidget(new QLabel("G", tab), 0, 2);  // Label27
-        g->addWidget(new QLabel("B", tab), 0, 3);  // Label28
+        g->addWidget(new QLabel("R", tab), 0, 1); // Label21
+        g->addWidget(new QLabel("G", tab), 0, 2); // Label27
+        g->addWidget(new QLabel("B", tab), 0, 3); // Label28
         g->addWidget(new QLabel("Black Level", tab), 1, 0);
         g->addWidget(new QLabel("Contrast", tab), 2, 0);
         g->addWidget(new QLabel("Brightness", tab), 3, 0);
@@ -268,12 +277,14 @@ void frmOverlayMixSetup::BuildForm() {
 
     // Events.
     connect(optColorKey, &QRadioButton::clicked, this, [this] { Guarded([this] { optColorKey_Click(); }); });
-    connect(optAlphaBlend, &QRadioButton::clicked, this, [this] { Guarded([this] { optAlphaBlend_Click(); }); });
+    connect(optAlphaBlend, &QRadioButton::clicked, this,
+            [this] { Guarded([this] { optAlphaBlend_Click(); }); });
     connect(chkSubstitute, &QCheckBox::clicked, this, [this] { Guarded([this] { chkSubstitute_Click(); }); });
     auto changed = [this] { Guarded([this] { SetSynced(false); }); };
     for (int r = 0; r < kRows; ++r) {
         for (QComboBox* list : {cmbTerm1[r], cmbTerm2[r], cmbTerm3[r]})
-            connect(list, &QComboBox::currentIndexChanged, this, [this, r] { Guarded([this, r] { cmbTerm_Click(r); }); });
+            connect(list, &QComboBox::currentIndexChanged, this,
+                    [this, r] { Guarded([this, r] { cmbTerm_Click(r); }); });
         for (QRadioButton* b : {optop1and[r], optop1or[r], optop2and[r], optop2or[r]})
             connect(b, &QRadioButton::clicked, this, changed);
     }
@@ -293,8 +304,9 @@ void frmOverlayMixSetup::BuildForm() {
 }
 
 std::array<CWNumEdit*, 9> frmOverlayMixSetup::AdjustEdits(int i) const {
-    return {cwnAdjRBlack[i],    cwnAdjGBlack[i],      cwnAdjBBlack[i],      cwnAdjRContrast[i],  cwnAdjGContrast[i],
-            cwnAdjBContrast[i], cwnAdjRBrightness[i], cwnAdjGBrightness[i], cwnAdjBBrightness[i]};
+    return {cwnAdjRBlack[i],      cwnAdjGBlack[i],      cwnAdjBBlack[i],
+            cwnAdjRContrast[i],   cwnAdjGContrast[i],   cwnAdjBContrast[i],
+            cwnAdjRBrightness[i], cwnAdjGBrightness[i], cwnAdjBBrightness[i]};
 }
 
 QStringList frmOverlayMixSetup::TermChoices(const QComboBox* list) const {
@@ -343,7 +355,8 @@ void frmOverlayMixSetup::Form_Load() {
         QComboBox* lists[3] = {cmbTerm1[r], cmbTerm2[r], cmbTerm3[r]};
         for (int k = 0; k < 3; ++k) {
             // A text that an earlier list of the row has taken out of this one shows "None".
-            if (const int at = lists[k]->findText(TermShown(stored[k])); at >= 0 && !TermShown(stored[k]).isEmpty())
+            if (const int at = lists[k]->findText(TermShown(stored[k]));
+                at >= 0 && !TermShown(stored[k]).isEmpty())
                 lists[k]->setCurrentIndex(at);
         }
         UpdateTermChoices(r);
@@ -375,8 +388,9 @@ void frmOverlayMixSetup::Form_Load() {
         cwnMixPercent->SetValue(PercentValue(m.MixPercent(c)));
     // 1 checked, 2 the grey state, anything else clear.
     const double substitute = std::nearbyint(Val(m.Substitute(c)));
-    chkSubstitute->setCheckState(substitute == 1 ? Qt::Checked : substitute == 2 ? Qt::PartiallyChecked
-                                                                                  : Qt::Unchecked);
+    chkSubstitute->setCheckState(substitute == 1   ? Qt::Checked
+                                 : substitute == 2 ? Qt::PartiallyChecked
+                                                   : Qt::Unchecked);
     chkSubstitute_Click();
     if (m.MainSource(c) != "MIX" && m.PIPSource(c) != "MIX")
         DisableMixControls();
@@ -392,8 +406,10 @@ void frmOverlayMixSetup::Form_Load() {
     cwnSubR->SetValue(Val(m.SubR(c)));
     cwnSubG->SetValue(Val(m.SubG(c)));
     cwnSubB->SetValue(Val(m.SubB(c)));
-    SSTab1->setTabText(0, QString::fromStdString(m.InAName(c)) + (aIsBackground ? " (Background)" : " (Symbology)"));
-    SSTab1->setTabText(1, QString::fromStdString(m.InBName(c)) + (aIsBackground ? " (Symbology)" : " (Background)"));
+    SSTab1->setTabText(0, QString::fromStdString(m.InAName(c)) +
+                              (aIsBackground ? " (Background)" : " (Symbology)"));
+    SSTab1->setTabText(1, QString::fromStdString(m.InBName(c)) +
+                              (aIsBackground ? " (Symbology)" : " (Background)"));
     m_UpdatingTerms = false;
     m_Loading = false;
     m_DataChanged = false;
@@ -526,8 +542,8 @@ void frmOverlayMixSetup::optColorKey_Click() {
     for (QLabel* l : lblck)
         l->setEnabled(true);
     for (int r = 0; r < kRows; ++r) {
-        for (QWidget* wdg : std::initializer_list<QWidget*>{cmbTerm1[r], cmbTerm2[r], cmbTerm3[r], optop1and[r],
-                                                             optop1or[r], optop2and[r], optop2or[r]})
+        for (QWidget* wdg : std::initializer_list<QWidget*>{
+                 cmbTerm1[r], cmbTerm2[r], cmbTerm3[r], optop1and[r], optop1or[r], optop2and[r], optop2or[r]})
             wdg->setEnabled(true);
         UpdateTermChoices(r);
     }
@@ -538,7 +554,8 @@ void frmOverlayMixSetup::optColorKey_Click() {
 }
 
 void frmOverlayMixSetup::optAlphaBlend_Click() {
-    for (QWidget* wdg : std::initializer_list<QWidget*>{lblAliasSymAB, lblAliasBG, cwnMixPercent, lblBGPercent})
+    for (QWidget* wdg :
+         std::initializer_list<QWidget*>{lblAliasSymAB, lblAliasBG, cwnMixPercent, lblBGPercent})
         wdg->setEnabled(true);
     for (QLabel* l : lblAB)
         l->setEnabled(true);
@@ -566,9 +583,9 @@ void frmOverlayMixSetup::DisableColorKeyControls() {
     for (int r = 0; r < kRows; ++r)
         for (QWidget* wdg : std::initializer_list<QWidget*>{
                  cmbTerm1[r], cmbTerm2[r], cmbTerm3[r], optop1and[r], optop1or[r], optop2and[r], optop2or[r],
-                 cwnRedLimit[r], lblInRed[r], lblRedGreater[r], lblRedEqual[r], cwnGreenLimit[r], lblInGreen[r],
-                 lblGreenGreater[r], lblGreenEqual[r], cwnBlueLimit[r], lblInBlue[r], lblBlueGreater[r],
-                 lblBlueEqual[r]})
+                 cwnRedLimit[r], lblInRed[r], lblRedGreater[r], lblRedEqual[r], cwnGreenLimit[r],
+                 lblInGreen[r], lblGreenGreater[r], lblGreenEqual[r], cwnBlueLimit[r], lblInBlue[r],
+                 lblBlueGreater[r], lblBlueEqual[r]})
             wdg->setEnabled(false);
     for (CWNumEdit* e : cwnOutPercent)
         e->setEnabled(false);
@@ -577,7 +594,8 @@ void frmOverlayMixSetup::DisableColorKeyControls() {
 void frmOverlayMixSetup::DisableAlphaBlendControls() {
     for (QLabel* l : lblAB)
         l->setEnabled(false);
-    for (QWidget* wdg : std::initializer_list<QWidget*>{lblAliasSymAB, lblAliasBG, cwnMixPercent, lblBGPercent})
+    for (QWidget* wdg :
+         std::initializer_list<QWidget*>{lblAliasSymAB, lblAliasBG, cwnMixPercent, lblBGPercent})
         wdg->setEnabled(false);
 }
 

@@ -16,7 +16,9 @@ const QString kRestoreQuestion = "Any changes that have been made will be lost.\
 
 class BrightnessContrastPage : public ContrastTest {
   protected:
-    std::unique_ptr<frmBrightnessContrast> Page() { return std::make_unique<frmBrightnessContrast>(main.get()); }
+    std::unique_ptr<frmBrightnessContrast> Page() {
+        return std::make_unique<frmBrightnessContrast>(main.get());
+    }
 
     static QStringList Captions(const frmBrightnessContrast& p) {
         return {p.optContrastTable[0]->text(), p.optContrastTable[1]->text(), p.optContrastTable[2]->text()};
@@ -33,7 +35,8 @@ TEST_F(BrightnessContrastPage, DefaultModuleLoadsAndStoresUnchanged) {
     EXPECT_TRUE(p->optBrightnessControl[2]->isChecked());
     EXPECT_FALSE(p->fraContrastTable->isEnabled());
     EXPECT_FALSE(p->fraBrightnessPowerUp->isEnabled());
-    EXPECT_EQ(Captions(*p), (QStringList{"-9 - 9V   (32 steps)", "0 - 5V   (16 steps)", "0 - 9V   (32 steps)"}));
+    EXPECT_EQ(Captions(*p),
+              (QStringList{"-9 - 9V   (32 steps)", "0 - 5V   (16 steps)", "0 - 9V   (32 steps)"}));
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
     EXPECT_FALSE(p->DataChangedFlag());
     EXPECT_TRUE(p->cmdApply->isEnabled());
@@ -45,10 +48,11 @@ TEST_F(BrightnessContrastPage, DefaultModuleLoadsAndStoresUnchanged) {
     EXPECT_FALSE(w->Canceled);
     EXPECT_FALSE(w->GoBack);
     EXPECT_FALSE(w->UnsavedData); // nothing was edited
-    for (const char* name : {"ContrastControl", "ContrastTable", "ContrastDefaultUsed", "ContrastDefaultValue",
-                             "ContrastIAccel", "ContrastFAccel", "ContrastDigitalControl", "BrightnessControl",
-                             "BrightnessDefaultUsed", "BrightnessDefaultValue", "BrightnessIAccel",
-                             "BrightnessFAccel", "BrightnessDigitalControl", "BrightnessDigitalStep"})
+    for (const char* name :
+         {"ContrastControl", "ContrastTable", "ContrastDefaultUsed", "ContrastDefaultValue", "ContrastIAccel",
+          "ContrastFAccel", "ContrastDigitalControl", "BrightnessControl", "BrightnessDefaultUsed",
+          "BrightnessDefaultValue", "BrightnessIAccel", "BrightnessFAccel", "BrightnessDigitalControl",
+          "BrightnessDigitalStep"})
         EXPECT_EQ(w->Moduleinfo.Get(name, 0), before.Get(name, 0)) << name;
     EXPECT_TRUE(w->Moduleinfo.BrightnessContrastValid(0));
 }
@@ -206,7 +210,8 @@ TEST_F(BrightnessContrastPage, WithoutABoardEditsLeaveTheButtonsAndApplyFails) {
     EXPECT_FALSE(p->cmdSave->isEnabled());
     h.dialogs.Answer(MsgAnswer::OK);
     p->cmdApply->click();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002"});
     EXPECT_FALSE(p->SyncedFlag());
     EXPECT_FALSE(w->SyncedWithBox(0));
     EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "ANALOG"); // stored before the apply

@@ -106,7 +106,8 @@ TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
 
     const QString out = h.Path("out.cts");
     Save(out);
-    EXPECT_TRUE(Read(out).contains("[ZR4 Contrast Table 2]\r\nGain1=0\r\nGain2=199\r\nGain3=0\r\nGain4=199.8\r\n"));
+    EXPECT_TRUE(
+        Read(out).contains("[ZR4 Contrast Table 2]\r\nGain1=0\r\nGain2=199\r\nGain3=0\r\nGain4=199.8\r\n"));
 }
 
 TEST_F(ContrastTableFile, AGainOutsideTheBarStopsTheLoadAtThatKey) {

@@ -22,7 +22,8 @@ class OverlayMixPage : public ContrastTest {
 
     static void Choose(QComboBox* list, const QString& text) { list->setCurrentIndex(list->findText(text)); }
     static std::vector<bool> Limits(const frmOverlayMixSetup& p, int r) {
-        return {p.cwnRedLimit[r]->isEnabled(), p.cwnGreenLimit[r]->isEnabled(), p.cwnBlueLimit[r]->isEnabled()};
+        return {p.cwnRedLimit[r]->isEnabled(), p.cwnGreenLimit[r]->isEnabled(),
+                p.cwnBlueLimit[r]->isEnabled()};
     }
 };
 
