@@ -242,6 +242,8 @@ Board::Reply Board::Handle(const std::string& line) {
 }
 
 Board::Reply Board::Command(const std::string& word) {
+    if (const auto w = Words(word); w.size() > 1 && w[0] == "WGT")
+        return WriteGain(w);
     if (word == "EXT")
         return {};
     if (word == "APPLY") {
@@ -258,6 +260,34 @@ Board::Reply Board::Command(const std::string& word) {
         return {};
     }
     return Error("Unknown command");
+}
+
+// "WGT tt ss f1 f2 l1 l2 g1 g2": table (decimal), step, first and last input codes and the
+// 10-bit gain, each code as two hexadecimal pairs.
+Board::Reply Board::WriteGain(const std::vector<std::string>& w) {
+    if (w.size() != 9)
+        return Error("Invalid gain table line");
+    auto hex = [](const std::string& s, int& out) {
+        if (s.size() != 2 || !std::isxdigit(static_cast<unsigned char>(s[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(s[1])))
+            return false;
+        out = static_cast<int>(std::strtol(s.c_str(), nullptr, 16));
+        return true;
+    };
+    int v[8];
+    if (!AllDigits(w[1]))
+        return Error("Invalid gain table line");
+    v[0] = std::atoi(w[1].c_str());
+    for (int i = 1; i < 8; ++i)
+        if (!hex(w[static_cast<std::size_t>(i + 1)], v[i]))
+            return Error("Invalid gain table line");
+    const int table = v[0], step = v[1], first = v[2] * 256 + v[3], last = v[4] * 256 + v[5],
+              gain = v[6] * 256 + v[7];
+    const int steps = table == 2 ? 16 : 32;
+    if (table < 1 || table > 3 || step >= steps || first > last || last > 4095 || gain > 1023)
+        return Error("Invalid gain table line");
+    gainTables[static_cast<std::size_t>(table - 1)][static_cast<std::size_t>(step)] = gain;
+    return {};
 }
 
 Board::Reply Board::Set(const std::string& word, const std::string& values) {

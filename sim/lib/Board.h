@@ -65,6 +65,15 @@ public:
     std::array<std::uint8_t, 256> edid{};
     std::map<std::string, std::string> registers;
 
+    // The contrast gain tables written with "ZR4 WGT": table 1..3 (index 0..2), board step,
+    // gain code; -1 where nothing was written.
+    std::array<std::array<int, 32>, 3> gainTables = [] {
+        std::array<std::array<int, 32>, 3> t{};
+        for (auto& row : t)
+            row.fill(-1);
+        return t;
+    }();
+
 private:
     struct Step {
         std::string action; // "" = never set; "CLEAR" ends the sequence
@@ -82,6 +91,7 @@ private:
     static Settings Defaults();
     Reply Set(const std::string& word, const std::string& values);
     Reply Command(const std::string& word);
+    Reply WriteGain(const std::vector<std::string>& words);
     bool WordKnown(const std::string& word) const;
     std::string Status() const;
 

@@ -2,6 +2,7 @@
 #include "maintenance/frmCalibrate.h"
 #include "pages/output/frmOutputSetup.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "pages/contrast/ContrastPages.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         return next ? next(step) : nullptr;
     };
     zr4::RegisterMaintenanceCommands(zr4::Services());
+    zr4::RegisterContrastPages();
     int rc = 0;
     {
         zr4::mdiZR4Setup window;

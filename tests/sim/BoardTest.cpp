@@ -141,3 +141,20 @@ TEST(SimBoard, StatusCarriesTheFirmwareInHexadecimal) {
     EXPECT_FALSE(Firmware::Parse("6.x", f));
     EXPECT_LT(Fw("3.12").Value(), Fw("3.6").Value());
 }
+
+TEST(SimBoard, GainTableLinesStoreOneStepsGain) {
+    Board b;
+    EXPECT_FALSE(b.Handle("ZR4 WGT 01 1F 0E BF 0F FF 03 FF ").error);
+    EXPECT_FALSE(b.Handle("ZR4 WGT 02 00 00 00 08 3E 02 00").error);
+    EXPECT_EQ(b.gainTables[0][31], 1023);
+    EXPECT_EQ(b.gainTables[1][0], 512);
+    EXPECT_EQ(b.gainTables[2][0], -1);
+    for (const char* bad : {"ZR4 WGT 04 00 00 00 01 3F 02 00", "ZR4 WGT 02 10 00 00 01 3F 02 00",
+                            "ZR4 WGT 01 00 00 00 01 3F 04 00", "ZR4 WGT 01 00 00 00 01 3F 02",
+                            "ZR4 WGT 01 00 01 00 00 3F 02 00", "ZR4 WGT 01 0G 00 00 01 3F 02 00"}) {
+        const Board::Reply r = b.Handle(bad);
+        EXPECT_TRUE(r.error) << bad;
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0].rfind("ERROR", 0), 0u) << bad;
+    }
+}

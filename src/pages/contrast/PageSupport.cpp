@@ -1,0 +1,38 @@
+#include "pages/contrast/PageSupport.h"
+
+#include "platform/Dialogs.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+namespace zr4 {
+
+frmZR4ModuleWizard& ActiveWizard() {
+    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+    if (!w)
+        throw ZrError(91, "Object variable or With block variable not set");
+    return *w;
+}
+
+int CheckedIndex(const QButtonGroup& group) {
+    const auto buttons = group.buttons();
+    for (QAbstractButton* b : buttons)
+        if (b->isChecked())
+            return group.id(b);
+    return -1;
+}
+
+void ClearGroup(QButtonGroup& group) {
+    const bool exclusive = group.exclusive();
+    group.setExclusive(false);
+    const auto buttons = group.buttons();
+    for (QAbstractButton* b : buttons)
+        b->setChecked(false);
+    group.setExclusive(exclusive);
+}
+
+void ShowPageFailure(const ZrError& e) {
+    ResetMousePointer();
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
+} // namespace zr4
