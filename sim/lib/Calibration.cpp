@@ -127,11 +127,10 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
                        starts("AO1") || starts("AO2") || starts("AGN");
     if (!known)
         return false;
+    // Only the converter letters make a calibration word ("WGT" is the contrast gain table).
     const char channel = ChannelOf(word.back());
-    if (!channel) {
-        reply = Fail("Invalid target");
-        return true;
-    }
+    if (!channel)
+        return false;
 
     if (starts("WG") || starts("RG")) {
         if (w.size() < 3 || HexByte(w[1]) < 0 || HexByte(w[2]) < 0) {
