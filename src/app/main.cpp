@@ -1,6 +1,9 @@
+#include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmZR4Adjust.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
+#include "shell/frmZR4ModuleWizard.h"
 #include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -17,6 +20,12 @@ int main(int argc, char** argv) {
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
+    zr4::Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        if (step == zr4::frmZR4ModuleWizard::StepAdjust)
+            return zr4::CreateAdjustPage();
+        return nullptr;
+    };
+    zr4::Services().measurementDialog = zr4::CreateMeasurementDialog;
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
