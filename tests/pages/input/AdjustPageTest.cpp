@@ -397,3 +397,90 @@ TEST_F(AdjustPageTest, HelpTexts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, MovingTheCursorSetsThePhaseWithoutMarkingThePage) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    page->cmdSet->setEnabled(false);
+    emit page->cwgSumDiff->CursorChange("MaxSumDiff", 200.4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 200);
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 200);
+    EXPECT_TRUE(page->cmdSet->isEnabled());
+    EXPECT_FALSE(page->State().m_DataChanged);
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+}
+
+TEST_F(AdjustPageTest, ClosingThePageEndsARunningSweep) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 3)
+            page->close();
+    });
+    closer.start();
+    page->cmdSweepADCPhase->click();
+    closer.stop();
+    EXPECT_EQ(page->State().m_SumDiffCount, 3);
+    EXPECT_FALSE(page->State().m_Sweeping);
+    // The end steps still write the best of the phases measured; the curve rises from phase 0.
+    EXPECT_EQ(M().AdjADCPhase(0), "2");
+}
+
+TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
+    OpenBoardWindow();
+    // A table window talks through its project's port: here the same board, reopened.
+    w->WindowNumber("1");
+    MSComm(w->CommNumber).SetCommPort(kPortA);
+    MSComm(w->CommNumber).Open();
+    w->cmbTable->setCurrentText("3");
+    sim->ClearTranscript();
+    auto page = SyncedPage();
+    page->cmdAdjUp->click();
+    page->cmdIBD->click();
+    const auto wire = Wire();
+    ASSERT_GE(wire.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(wire.begin(), wire.begin() + 2)),
+              (std::vector<std::string>{"ZR4 Table=3", "ZR4 ADJA=-3 5 1 300"}));
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 IBDA"), wire.end());
+    EXPECT_EQ(*(std::find(wire.begin(), wire.end(), "ZR4 IBDA") - 1), "ZR4 Table=3");
+    MSComm(w->CommNumber).Close();
+}
+
+TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    EXPECT_EQ(page->cwnHAdjust->Value(), -3);
+    h.dialogs.Answer(MsgAnswer::Yes);
+    page->cmdRestore->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    // The board's stored settings are its defaults.
+    EXPECT_EQ(page->cwnHAdjust->Value(), 0);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 0);
+    EXPECT_FALSE(page->State().m_DataChanged);
+}
+
+TEST_F(AdjustPageTest, TheWizardShowsThePageAsItsLastStep) {
+    OpenBoardWindow();
+    Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepAdjust ? CreateAdjustPage() : nullptr;
+    };
+    M().Adjusted(0, "1");
+    bool shown = false;
+    WithModals({[&](QWidget* modal) {
+                   auto* page = qobject_cast<frmZR4Adjust*>(modal);
+                   ASSERT_NE(page, nullptr);
+                   shown = true;
+                   EXPECT_EQ(page->windowTitle(), "Step #6:  Input Adjustments");
+                   page->cmdNext->click();
+               }},
+               [&] { w->cwbInputAdjustmentsA()->click(); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
+} // namespace
