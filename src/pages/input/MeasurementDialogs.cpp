@@ -20,7 +20,9 @@ std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb) {
 
 namespace measure {
 
-QColor MeasuredColour() { return QApplication::palette().color(QPalette::Button); }
+QColor MeasuredColour() {
+    return QApplication::palette().color(QPalette::Button);
+}
 
 void SetBackColour(CWNumEdit* edit, const QColor& colour) {
     QPalette p = edit->palette();
@@ -28,7 +30,9 @@ void SetBackColour(CWNumEdit* edit, const QColor& colour) {
     edit->setPalette(p);
 }
 
-QColor BackColour(const CWNumEdit* edit) { return edit->palette().color(QPalette::Base); }
+QColor BackColour(const CWNumEdit* edit) {
+    return edit->palette().color(QPalette::Base);
+}
 
 CWNumEdit* NewDisplay(QWidget* parent, const QString& format) {
     auto* e = new CWNumEdit(parent);
@@ -55,13 +59,33 @@ void ParseForInput(const std::string& line, clsQYModuleProperties& module, int i
         return;
     }
     // Everything that a measurement reply or an input capture line can carry.
-    static const char* const kCarried[] = {
-        "MeasVTotal",         "MeasVSyncPulseWidth",  "MeasVPolarity",  "MeasLineTime",        "MeasHSyncPulseWidth",
-        "MeasHPolarity",      "MeasFrameRate",        "MeasPixelClock", "MeasVactive",         "MeasVActiveStart",
-        "MeasHActive",        "MeasHActiveStart",     "MeasHorizontalTotal", "MeasScanType",   "InputHActive",
-        "InputHTotal",        "InputHPulseWidth",     "InputHBackPorch", "InputLineTime",      "InputVActive",
-        "InputVTotal",        "InputVPulseWidth",     "InputVBackPorchOddRead", "InputVBackPorchOdd",
-        "InputHPolarity",     "InputVPolarity",       "InputSource"};
+    static const char* const kCarried[] = {"MeasVTotal",
+                                           "MeasVSyncPulseWidth",
+                                           "MeasVPolarity",
+                                           "MeasLineTime",
+                                           "MeasHSyncPulseWidth",
+                                           "MeasHPolarity",
+                                           "MeasFrameRate",
+                                           "MeasPixelClock",
+                                           "MeasVactive",
+                                           "MeasVActiveStart",
+                                           "MeasHActive",
+                                           "MeasHActiveStart",
+                                           "MeasHorizontalTotal",
+                                           "MeasScanType",
+                                           "InputHActive",
+                                           "InputHTotal",
+                                           "InputHPulseWidth",
+                                           "InputHBackPorch",
+                                           "InputLineTime",
+                                           "InputVActive",
+                                           "InputVTotal",
+                                           "InputVPulseWidth",
+                                           "InputVBackPorchOddRead",
+                                           "InputVBackPorchOdd",
+                                           "InputHPolarity",
+                                           "InputVPolarity",
+                                           "InputSource"};
     clsQYModuleProperties scratch;
     for (const char* name : kCarried)
         scratch.Let(name, module.Get(name, index), 0);

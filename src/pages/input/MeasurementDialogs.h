@@ -18,7 +18,9 @@ std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb);
 namespace measure {
 
 // Background of the values that the Fix dialog corrected, and of the Fix button.
-inline QColor FixedColour() { return QColor(192, 192, 255); }
+inline QColor FixedColour() {
+    return QColor(192, 192, 255);
+}
 // Background of the values as measured (the system's button face).
 QColor MeasuredColour();
 

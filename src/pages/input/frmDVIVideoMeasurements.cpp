@@ -30,7 +30,8 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* w) {
 } // namespace
 
 frmDVIVideoMeasurements::frmDVIVideoMeasurements(QWidget* parent)
-    : QDialog(parent ? parent : MainWindow()), win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
+    : QDialog(parent ? parent : MainWindow()),
+      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
     if (!win_)
         throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
     BuildForm();
@@ -44,11 +45,13 @@ int frmDVIVideoMeasurements::InputIndex() const {
 void frmDVIVideoMeasurements::BuildForm() {
     using measure::NewDisplay;
     setWindowTitle("Input Timing Sanity Check  (TMDS & Video)");
-    rtbDisclaimer = new QLabel(
-        "This tool checks the input timing against the video that reaches the board.  The video must be at least "
-        "25% gray over its whole active area, and the input timing must already be close to the source's for the "
-        "measurements to be valid.  The measurements may then be used as the input timing.",
-        this);
+    rtbDisclaimer =
+        new QLabel("This tool checks the input timing against the video that reaches the board.  The video "
+                   "must be at least "
+                   "25% gray over its whole active area, and the input timing must already be close to the "
+                   "source's for the "
+                   "measurements to be valid.  The measurements may then be used as the input timing.",
+                   this);
     rtbDisclaimer->setWordWrap(true);
 
     auto* direct = new QGroupBox("Direct Measurements", this);
@@ -94,9 +97,10 @@ void frmDVIVideoMeasurements::BuildForm() {
     Row(cg, 1, "Vertical Active Start (lines):", cwnVerticalActiveStart);
     Row(cg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);
     Row(cg, 3, "Horizontal Active Start (pixels):", cwnHorizontalActiveStart);
-    auto* note = new QLabel("Input video with brightness greater than 25% gray must define the active area for "
-                            "these measurements to be accurate.",
-                            conditional);
+    auto* note =
+        new QLabel("Input video with brightness greater than 25% gray must define the active area for "
+                   "these measurements to be accurate.",
+                   conditional);
     note->setWordWrap(true);
     cg->addWidget(note, 4, 0, 1, 2);
 
@@ -164,8 +168,8 @@ void frmDVIVideoMeasurements::ShowMeasurement() {
         CInt(CDbl(m.MeasPixelClock(s)) * cwnHorizontalSyncPulseWidth->Value()));
     cwnHorizontalActive->SetValue(CDbl(m.MeasHActive(s)));
     cwnHorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(s)));
-    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency, cwnHorizontalSyncPulseWidthPixels,
-                         cwnHorizontalActive, cwnHorizontalActiveStart})
+    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency,
+                         cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive, cwnHorizontalActiveStart})
         measure::SetBackColour(e, measure::MeasuredColour());
     cmdUse->setEnabled(true);
 }
@@ -175,9 +179,10 @@ void frmDVIVideoMeasurements::StoreMeasuredTiming() {
     const int s = InputIndex();
     const auto word = [](const QLabel* l) { return std::string(l->text() == "Positive" ? "1" : "0"); };
     const std::string line =
-        "ZR4 ICA=" + NumText(cwnHorizontalActive->Value()) + " " + NumText(cwnProgrammedHorizontalTotal->Value()) +
-        " " + NumText(cwnHorizontalActiveStart->Value()) + " " + NumText(cwnHorizontalSyncPulseWidthPixels->Value()) +
-        " " + NumText(cwnHorizontalTotal->Value()) + " " + NumText(cwnVerticalActive->Value()) + " " +
+        "ZR4 ICA=" + NumText(cwnHorizontalActive->Value()) + " " +
+        NumText(cwnProgrammedHorizontalTotal->Value()) + " " + NumText(cwnHorizontalActiveStart->Value()) +
+        " " + NumText(cwnHorizontalSyncPulseWidthPixels->Value()) + " " +
+        NumText(cwnHorizontalTotal->Value()) + " " + NumText(cwnVerticalActive->Value()) + " " +
         NumText(cwnVerticalTotal->Value()) + " " + NumText(cwnVerticalActiveStart->Value()) + " " +
         NumText(cwnVerticalSyncPulseWidth->Value()) + " " + word(lblHorizontalSyncPolarity) + " " +
         word(lblVerticalSyncPolarity) + " " + m.InputSource(s);

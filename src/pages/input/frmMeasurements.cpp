@@ -22,9 +22,9 @@ namespace zr4 {
 namespace {
 
 const char* const kFourDecimals = "0.####";
-const char* const kBrightNote =
-    "Input video with brightness greater than 25% gray must define the active area for these measurements to be "
-    "accurate.";
+const char* const kBrightNote = "Input video with brightness greater than 25% gray must define the active "
+                                "area for these measurements to be "
+                                "accurate.";
 
 QLabel* Note(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -43,7 +43,8 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* a, QWidget* b
 } // namespace
 
 frmMeasurements::frmMeasurements(QWidget* parent)
-    : QDialog(parent ? parent : MainWindow()), win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
+    : QDialog(parent ? parent : MainWindow()),
+      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
     if (!win_)
         throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
     BuildForm();
@@ -59,12 +60,12 @@ void frmMeasurements::BuildForm() {
     using measure::NewDisplay;
     setWindowTitle("Input Timing Sanity Check (Analog RGB)");
 
-    rtbDisclaimer = Note(this,
-                         "This tool checks the input timing against the video that reaches the board.  The video "
-                         "must be at least 25% gray over its whole active area for every measurement to be right.  "
-                         "The measurements in the lower groups depend on the Horizontal Total that the board "
-                         "samples with; a few Apply and Measure / Fix steps bring them close to the source's real "
-                         "values.");
+    rtbDisclaimer =
+        Note(this, "This tool checks the input timing against the video that reaches the board.  The video "
+                   "must be at least 25% gray over its whole active area for every measurement to be right.  "
+                   "The measurements in the lower groups depend on the Horizontal Total that the board "
+                   "samples with; a few Apply and Measure / Fix steps bring them close to the source's real "
+                   "values.");
 
     auto* direct = new QGroupBox("Direct Measurements", this);
     auto* vertical = new QGroupBox("Vertical", direct);
@@ -87,9 +88,10 @@ void frmMeasurements::BuildForm() {
     Row(vg, 3, "Frame Rate:", cwnFrameRate, cwnFrameRateAdj);
     Row(vg, 4, "Vertical Sync Polarity:", lblVerticalSyncPolarity);
     Row(vg, 5, "Scan Type:", lblScanType);
-    RichTextBox1 = Note(vertical, "*Vert Sync Pulse Width can not be measured for some composite sync inputs.  If "
-                                  "measured Vert Sync Pulse Width is 0 or 1, adjust manually for closest match to "
-                                  "known frame rate.");
+    RichTextBox1 =
+        Note(vertical, "*Vert Sync Pulse Width can not be measured for some composite sync inputs.  If "
+                       "measured Vert Sync Pulse Width is 0 or 1, adjust manually for closest match to "
+                       "known frame rate.");
     vg->addWidget(RichTextBox1, 6, 0, 1, 3);
 
     auto* horizontal = new QGroupBox("Horizontal", direct);
@@ -110,7 +112,8 @@ void frmMeasurements::BuildForm() {
     cwnVerticalActive = NewDisplay(conditional, kFourDecimals);
     Row(cg, 0, "Vertical Active Start (lines):", cwnVerticalActiveStart);
     Row(cg, 1, "Vertical Active (lines):", cwnVerticalActive);
-    auto* dependent = new QGroupBox("Measurements that depend on the Horizontal Total parameter", conditional);
+    auto* dependent =
+        new QGroupBox("Measurements that depend on the Horizontal Total parameter", conditional);
     auto* pg = new QGridLayout(dependent);
     cwnPixelClockFrequency = NewDisplay(dependent, "0.####\" MHz\"");
     cwnHorizontalSyncPulseWidthPixels = NewDisplay(dependent, kFourDecimals);
@@ -128,17 +131,19 @@ void frmMeasurements::BuildForm() {
     Row(tg, 0, "Horizontal Total (pixels per line):", cwnProgrammedHorizontalTotal);
     tg->addWidget(cmdFixH, 1, 1);
     tg->addWidget(cmdApply, 1, 2);
-    rtbHTotalExplain = Note(total, "The pixel clock is derived from the Horizontal Total and the measured line "
-                                   "rate, so the Horizontal Total must equal the real total pixels per line of "
-                                   "the source.");
+    rtbHTotalExplain =
+        Note(total, "The pixel clock is derived from the Horizontal Total and the measured line "
+                    "rate, so the Horizontal Total must equal the real total pixels per line of "
+                    "the source.");
     tg->addWidget(rtbHTotalExplain, 2, 0, 1, 3);
     pg->addWidget(total, 4, 0, 1, 3);
     pg->addWidget(Note(dependent, kBrightNote), 5, 0, 1, 3);
     cg->addWidget(dependent, 2, 0, 1, 3);
     cg->addWidget(Note(conditional, kBrightNote), 3, 0, 1, 3);
 
-    rtbWarn = Note(this, "Warning: input timing taken from these measurements, the Horizontal Total above all, "
-                         "usually needs fixing afterwards.");
+    rtbWarn =
+        Note(this, "Warning: input timing taken from these measurements, the Horizontal Total above all, "
+                   "usually needs fixing afterwards.");
     cmdUse = new QPushButton("Use Measurements for Input Timing parameters", this);
     cmdClose = new QPushButton("Close", this);
     auto* buttons = new QHBoxLayout;
@@ -246,8 +251,8 @@ void frmMeasurements::ShowMeasurement() {
     cwnHorizontalActive->SetValue(CDbl(m.MeasHActive(s)));
     cwnHorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(s)));
 
-    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency, cwnHorizontalSyncPulseWidthPixels,
-                         cwnHorizontalActive, cwnHorizontalActiveStart})
+    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency,
+                         cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive, cwnHorizontalActiveStart})
         measure::SetBackColour(e, measure::MeasuredColour());
     cmdFixH->setEnabled(true);
     cmdUse->setEnabled(true);
@@ -300,8 +305,8 @@ void frmMeasurements::StoreMeasuredTiming() {
     m.InputHTotal(s, NumText(cwnProgrammedHorizontalTotal->Value()));
     m.InputHActive(s, NumText(cwnHorizontalActive->Value()));
     m.InputHPulseWidth(s, NumText(cwnHorizontalSyncPulseWidthPixels->Value()));
-    m.InputHBackPorch(s,
-                      NumText(cwnHorizontalActiveStart->Value() - cwnHorizontalSyncPulseWidthPixels->Value() - 1));
+    m.InputHBackPorch(
+        s, NumText(cwnHorizontalActiveStart->Value() - cwnHorizontalSyncPulseWidthPixels->Value() - 1));
     m.InputHPolarity(s, polarity(lblHorizontalSyncPolarity));
     m.InputLineTime(s, NumText(cwnHorizontalPeriod->Value()));
     m.InputPixelClock(s, NumText(cwnPixelClockFrequency->Value()));

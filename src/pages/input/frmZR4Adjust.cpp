@@ -127,8 +127,8 @@ void frmZR4Adjust::BuildForm() {
     cmdSet = new QPushButton("Set", Frame3);
     cmdIBD = new QPushButton("Input Boundary Detect", Frame3);
     cmdSweepADCPhase = new QPushButton("Sweep ADC Phase", Frame3);
-    lblSweepNote = new QLabel("Apply a pattern with high horizontal and veritcal frequency content before using...",
-                              Frame3);
+    lblSweepNote = new QLabel(
+        "Apply a pattern with high horizontal and veritcal frequency content before using...", Frame3);
     lblIBDNote = new QLabel("Apply a pattern that defines the input active area before using...", Frame3);
     lblSweepNote->setWordWrap(true);
     lblIBDNote->setWordWrap(true);
@@ -178,8 +178,8 @@ void frmZR4Adjust::BuildForm() {
     layout->addLayout(leaveRow);
 
     // The design state: the live controls wait for a page that equals the board.
-    for (QPushButton* b : {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase,
-                           cmdIBD, cmdSet})
+    for (QPushButton* b :
+         {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase, cmdIBD, cmdSet})
         b->setEnabled(false);
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
@@ -187,8 +187,8 @@ void frmZR4Adjust::BuildForm() {
 
 void frmZR4Adjust::ConnectHandlers() {
     auto marking = [this] { SetSynced(false); };
-    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast, cwnAdjBContrast,
-                         cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
+    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
+                         cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
         connect(e, &CWNumEdit::ValueChanged, this, [this, marking] {
             try {
                 marking();
@@ -210,7 +210,8 @@ void frmZR4Adjust::ConnectHandlers() {
         cwgSumDiff->SetCursorX("MaxSumDiff", value);
         cmdSet->setEnabled(true);
     });
-    connect(cwgSumDiff, &CWGraph::CursorChange, this, [this](const QString&, double x) { cwgSumDiff_CursorChange(x); });
+    connect(cwgSumDiff, &CWGraph::CursorChange, this,
+            [this](const QString&, double x) { cwgSumDiff_CursorChange(x); });
 
     connect(cmdApply, &QPushButton::clicked, this, &frmZR4Adjust::cmdApply_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmZR4Adjust::cmdSave_Click);
@@ -266,7 +267,8 @@ void frmZR4Adjust::Form_Load() {
         for (int k = 0; k < kPhases && !m.SumDiffA1(base + k).empty(); ++k) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(k) + 1);
             f_->m_SumDiff[static_cast<std::size_t>(k)] = CLng(CDbl(m.SumDiffA1(base + k)));
-            if (f_->m_SumDiff[static_cast<std::size_t>(k)] > f_->m_SumDiff[static_cast<std::size_t>(maxIndex)])
+            if (f_->m_SumDiff[static_cast<std::size_t>(k)] >
+                f_->m_SumDiff[static_cast<std::size_t>(maxIndex)])
                 maxIndex = k;
             f_->m_SumDiffCount = static_cast<std::int16_t>(k + 1);
         }
@@ -367,24 +369,26 @@ void frmZR4Adjust::SetSynced(bool Synced) {
 void frmZR4Adjust::EnableAdjustControls() {
     const std::string source = win_->Moduleinfo.InputSource(InputIndex());
     if (source == "ADC")
-        for (QWidget* c : std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet})
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet})
             c->setEnabled(true);
     if (source == "ADC" || source == "DVI")
-        for (QWidget* c : std::initializer_list<QWidget*>{cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
-                                                          cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
+                                             cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
             c->setEnabled(true);
 }
 
 void frmZR4Adjust::DisableAdjustControls() {
-    for (QWidget* c : std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet, cwnHAdjust,
-                                                      cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp, cmdAdjDown, cmdAdjLeft,
-                                                      cmdAdjRight, cmdReset})
+    for (QWidget* c : std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet,
+                                                      cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
+                                                      cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
         c->setEnabled(false);
 }
 
 void frmZR4Adjust::EnablePageControls(bool Enabled) {
-    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast, cwnAdjBContrast,
-                         cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
+    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
+                         cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
         e->setEnabled(Enabled);
     if (!Enabled) {
         cmdApply->setEnabled(false);
@@ -393,8 +397,9 @@ void frmZR4Adjust::EnablePageControls(bool Enabled) {
         cmdApply->setEnabled(!f_->m_SyncedWithBox);
         cmdSave->setEnabled(f_->m_SyncedWithBox);
     }
-    for (QWidget* c : std::initializer_list<QWidget*>{cmdRestore, cwnHSPhaseDelay, cmdSet, cmdReset, cmdIBD, cmdAdjUp,
-                                                      cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdNext, cmdPrevious})
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{cmdRestore, cwnHSPhaseDelay, cmdSet, cmdReset, cmdIBD, cmdAdjUp,
+                                         cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdNext, cmdPrevious})
         c->setEnabled(Enabled);
 }
 
@@ -402,8 +407,8 @@ void frmZR4Adjust::LeaveStep(bool GoBack) {
     try {
         StoreSettings();
         const std::string text = win_->Moduleinfo.ValidateAdjustments(InputIndex());
-        if (!text.empty() &&
-            UI().MsgBox(QString::fromStdString(text) + "\r\n\r\nContinue anyway?", MsgButtons::YesNo) != MsgAnswer::Yes)
+        if (!text.empty() && UI().MsgBox(QString::fromStdString(text) + "\r\n\r\nContinue anyway?",
+                                         MsgButtons::YesNo) != MsgAnswer::Yes)
             return;
         win_->Canceled = false;
         win_->GoBack = GoBack;
@@ -530,12 +535,24 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
     }
 }
 
-void frmZR4Adjust::cmdAdjLeft_Click() { LiveChange(-1, 0, false); }
-void frmZR4Adjust::cmdAdjRight_Click() { LiveChange(1, 0, false); }
-void frmZR4Adjust::cmdAdjUp_Click() { LiveChange(0, 1, false); }
-void frmZR4Adjust::cmdAdjDown_Click() { LiveChange(0, -1, false); }
-void frmZR4Adjust::cmdReset_Click() { LiveChange(0, 0, true); }
-void frmZR4Adjust::cmdSet_Click() { LiveChange(0, 0, false); }
+void frmZR4Adjust::cmdAdjLeft_Click() {
+    LiveChange(-1, 0, false);
+}
+void frmZR4Adjust::cmdAdjRight_Click() {
+    LiveChange(1, 0, false);
+}
+void frmZR4Adjust::cmdAdjUp_Click() {
+    LiveChange(0, 1, false);
+}
+void frmZR4Adjust::cmdAdjDown_Click() {
+    LiveChange(0, -1, false);
+}
+void frmZR4Adjust::cmdReset_Click() {
+    LiveChange(0, 0, true);
+}
+void frmZR4Adjust::cmdSet_Click() {
+    LiveChange(0, 0, false);
+}
 
 void frmZR4Adjust::cmdIBD_Click() {
     ShowBusyPointer();
@@ -552,10 +569,11 @@ void frmZR4Adjust::cmdIBD_Click() {
                 cmdSet->setEnabled(false);
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
                     std::abs(cwnVAAdjust->Value()) > 20)
-                    UI().MsgBox("It appears the applied pattern may not define the input active area, and the "
-                                "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
-                                "if you wish to try again.",
-                                MsgButtons::OK, QString(), MsgIcon::Exclamation);
+                    UI().MsgBox(
+                        "It appears the applied pattern may not define the input active area, and the "
+                        "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
+                        "if you wish to try again.",
+                        MsgButtons::OK, QString(), MsgIcon::Exclamation);
                 win_->GetStatus(ProgramState().CurrentChannel);
                 StoreTimingAdjustments();
             }
@@ -589,8 +607,8 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         bool failed = false;
         for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
-            if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
-                                  static_cast<std::int16_t>(i))) {
+            if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),
+                                  CInt(cwnVAAdjust->Value()), static_cast<std::int16_t>(i))) {
                 failed = true;
                 break;
             }
@@ -651,22 +669,23 @@ void frmZR4Adjust::SetToolTipTexts() {
     cwnVAdjust->setToolTip("Number of lines the capture area is shifted down.");
     cwnHSPhaseDelay->setToolTip("ADC clock phase delay for capturing input video.");
     cmdSet->setToolTip("Set the ADC clock phase delay.");
-    cwgSumDiff->setToolTip(
-        "Plot of the sum of differences of horizontally adjacent pixel values vs the ADC (pixel) clock phase delay.");
-    m_ToolTip->ToolText(cmdSweepADCPhase,
-                        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\n"
-                        "for horizontally adjacent pixels.  The results are then plotted.\r\n"
-                        "\r\n"
-                        "When using this sweep, it is best to apply a test pattern with high horizontal and vertical "
-                        "frequency content.\r\n"
-                        "\r\n"
-                        "The best ADC phase to use is one that corresponds to the peak of the widest sum of "
-                        "difference cycle.");
-    m_ToolTip->ToolText(cmdIBD,
-                        "Adjusts the input capture area to the correct boundaries.\r\n"
-                        "\r\n"
-                        "When using the boundary detect, apply a pattern or bright image that defines the input\r\n"
-                        "active area as specified in step #1: Input Setup.");
+    cwgSumDiff->setToolTip("Plot of the sum of differences of horizontally adjacent pixel values vs the ADC "
+                           "(pixel) clock phase delay.");
+    m_ToolTip->ToolText(
+        cmdSweepADCPhase,
+        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\n"
+        "for horizontally adjacent pixels.  The results are then plotted.\r\n"
+        "\r\n"
+        "When using this sweep, it is best to apply a test pattern with high horizontal and vertical "
+        "frequency content.\r\n"
+        "\r\n"
+        "The best ADC phase to use is one that corresponds to the peak of the widest sum of "
+        "difference cycle.");
+    m_ToolTip->ToolText(
+        cmdIBD, "Adjusts the input capture area to the correct boundaries.\r\n"
+                "\r\n"
+                "When using the boundary detect, apply a pattern or bright image that defines the input\r\n"
+                "active area as specified in step #1: Input Setup.");
 
     chkNVM[0]->setToolTip("Chroma Kill.  Can disable color in YUV color space leaving grayscale image.");
     for (int i = 1; i < 4; ++i)

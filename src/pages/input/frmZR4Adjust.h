@@ -71,8 +71,8 @@ class frmZR4Adjust : public QDialog {
     clsToolTip* ToolTip() const { return m_ToolTip.get(); }
 
     // Controls.
-    QGroupBox* Frame2;  // "Color Adjustments"
-    QGroupBox* Frame3;  // "Timing Adjustments"
+    QGroupBox* Frame2; // "Color Adjustments"
+    QGroupBox* Frame3; // "Timing Adjustments"
     CWNumEdit* cwnAdjRBlack;
     CWNumEdit* cwnAdjGBlack;
     CWNumEdit* cwnAdjBBlack;

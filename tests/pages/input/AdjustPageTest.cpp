@@ -17,9 +17,9 @@ const QString kAdjustProblem =
     "The following errors were found:\r\n  -The adjustments are not valid or have not been made using Input "
     "Boundary Detect.\r\n\r\n\r\nContinue anyway?";
 const QString kNotConnected = "The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002";
-const QString kIbdWarning =
-    "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\n"
-    "Change the pattern and click 'Input Boundary Detect' if you wish to try again.";
+const QString kIbdWarning = "It appears the applied pattern may not define the input active area, and the "
+                            "adjustments are off.\r\n\r\n"
+                            "Change the pattern and click 'Input Boundary Detect' if you wish to try again.";
 
 class AdjustPageTest : public InputPageTest {
   protected:
@@ -35,8 +35,9 @@ class AdjustPageTest : public InputPageTest {
     }
 
     static std::vector<QWidget*> LiveControls(const frmZR4Adjust& p) {
-        return {p.cwnHSPhaseDelay, p.cwgSumDiff, p.cmdSweepADCPhase, p.cmdSet, p.cwnHAdjust, p.cwnVAdjust,
-                p.cwnVAAdjust, p.cmdIBD, p.cmdAdjUp, p.cmdAdjDown, p.cmdAdjLeft, p.cmdAdjRight, p.cmdReset};
+        return {p.cwnHSPhaseDelay, p.cwgSumDiff,  p.cmdSweepADCPhase, p.cmdSet,   p.cwnHAdjust,
+                p.cwnVAdjust,      p.cwnVAAdjust, p.cmdIBD,           p.cmdAdjUp, p.cmdAdjDown,
+                p.cmdAdjLeft,      p.cmdAdjRight, p.cmdReset};
     }
     static std::vector<bool> Enabled(const std::vector<QWidget*>& controls) {
         std::vector<bool> out;
@@ -226,7 +227,8 @@ TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
     EXPECT_NE(page->windowTitle(), "Step #6:  Input Adjustments");
     page->cmdAdjRight->click();
     page->cmdIBD->click();
-    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJB=8 0 1 0", "ZR4 Status?", "ZR4 IBDB", "ZR4 Status?"}));
+    EXPECT_EQ(Wire(),
+              (std::vector<std::string>{"ZR4 ADJB=8 0 1 0", "ZR4 Status?", "ZR4 IBDB", "ZR4 Status?"}));
     EXPECT_EQ(M().AdjHAlign(1), "1");
     EXPECT_EQ(M().AdjVSize(1), "3");
     EXPECT_EQ(M().AdjHAlign(0), "-3");
@@ -262,7 +264,8 @@ TEST_F(AdjustPageTest, BoundaryDetectionWarnsBeyondTwentyAndKeepsTheValues) {
         std::string found;
         bool warns;
     };
-    for (const Case& c : {Case{"20 -20 0", false}, Case{"21 0 1", true}, Case{"0 -21 1", true}, Case{"0 0 21", true}}) {
+    for (const Case& c :
+         {Case{"20 -20 0", false}, Case{"21 0 1", true}, Case{"0 -21 1", true}, Case{"0 0 21", true}}) {
         SetBoard([&](zr4sim::Board& b) { b.boundary[0] = c.found; });
         auto page = SyncedPage();
         h.dialogs.Clear();
@@ -302,7 +305,8 @@ TEST_F(AdjustPageTest, FullSweepFindsTheFirstHighestPhaseAndWritesIt) {
     EXPECT_EQ(wire[1022], "ZR4 ADJA=1 2 1 511");
     EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 64");
     EXPECT_EQ(wire[1025], "ZR4 Status?");
-    EXPECT_TRUE(page->cmdApply->isEnabled() == false && page->cmdSave->isEnabled() && page->cmdNext->isEnabled());
+    EXPECT_TRUE(page->cmdApply->isEnabled() == false && page->cmdSave->isEnabled() &&
+                page->cmdNext->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 
     page->StoreSettings();
@@ -323,7 +327,8 @@ TEST_F(AdjustPageTest, StoppedSweepWritesTheBestPhaseMeasured) {
     stopper.setInterval(0);
     QObject::connect(&stopper, &QTimer::timeout, [&] {
         if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 4) {
-            sawHeld = !page->cmdNext->isEnabled() && !page->cwnAdjRBlack->isEnabled() && page->cwnHAdjust->isEnabled();
+            sawHeld = !page->cmdNext->isEnabled() && !page->cwnAdjRBlack->isEnabled() &&
+                      page->cwnHAdjust->isEnabled();
             page->cmdSweepADCPhase->click();
         }
     });
@@ -386,11 +391,13 @@ TEST_F(AdjustPageTest, HelpTexts) {
               "Digital adjustment made to the input video by multiplying with the green component.  (0-2)");
     ASSERT_NE(page->ToolTip(), nullptr);
     EXPECT_EQ(page->ToolTip()->MaxTipWidth(), 240);
-    EXPECT_EQ(page->ToolTip()->ToolText(page->cmdIBD),
-              "Adjusts the input capture area to the correct boundaries.\r\n\r\nWhen using the boundary detect, "
-              "apply a pattern or bright image that defines the input\r\nactive area as specified in step #1: "
-              "Input Setup.");
-    EXPECT_TRUE(page->ToolTip()->ToolText(page->cmdSweepADCPhase)
+    EXPECT_EQ(
+        page->ToolTip()->ToolText(page->cmdIBD),
+        "Adjusts the input capture area to the correct boundaries.\r\n\r\nWhen using the boundary detect, "
+        "apply a pattern or bright image that defines the input\r\nactive area as specified in step #1: "
+        "Input Setup.");
+    EXPECT_TRUE(page->ToolTip()
+                    ->ToolText(page->cmdSweepADCPhase)
                     .startsWith("Runs a test of varying the ADC clock phase delay and measuring the sum of "
                                 "differences\r\nfor horizontally adjacent pixels.  The results are then "
                                 "plotted.\r\n\r\nWhen using"));
@@ -456,7 +463,8 @@ TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
     EXPECT_EQ(page->cwnHAdjust->Value(), -3);
     h.dialogs.Answer(MsgAnswer::Yes);
     page->cmdRestore->click();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
     // The board's stored settings are its defaults.
     EXPECT_EQ(page->cwnHAdjust->Value(), 0);
     EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 0);

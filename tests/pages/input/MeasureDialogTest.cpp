@@ -88,8 +88,9 @@ TEST_F(MeasureDialogTest, AnalogFirstMeasureOnlyAsksAndShowsFramesOfAnInterlaced
     EXPECT_EQ(M().InputLineTime(0), "29.63");
     EXPECT_EQ(M().InputPixelClock(0), "74.25");
     EXPECT_EQ(M().InputVPolarity(0), "1");
-    EXPECT_EQ((std::vector<std::string>{M().AdjHAlign(0), M().AdjVAlign(0), M().AdjVSize(0), M().AdjADCPhase(0)}),
-              (std::vector<std::string>{"0", "0", "1", "0"}));
+    EXPECT_EQ(
+        (std::vector<std::string>{M().AdjHAlign(0), M().AdjVAlign(0), M().AdjVSize(0), M().AdjADCPhase(0)}),
+        (std::vector<std::string>{"0", "0", "1", "0"}));
 }
 
 TEST_F(MeasureDialogTest, SecondApplyAndMeasureStoresAppliesThenMeasures) {
@@ -101,7 +102,8 @@ TEST_F(MeasureDialogTest, SecondApplyAndMeasureStoresAppliesThenMeasures) {
     const auto wire = Wire();
     ASSERT_GE(wire.size(), 4u);
     EXPECT_EQ(wire.front(), "ZR4 EXT");
-    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 ICA=640 800 144 96 31.78 480 525 35 2 0 0 ADC"), wire.end());
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 ICA=640 800 144 96 31.78 480 525 35 2 0 0 ADC"),
+              wire.end());
     EXPECT_EQ((std::vector<std::string>(wire.end() - 3, wire.end())),
               (std::vector<std::string>{"ZR4 Apply", "ZR4 Status?", "ZR4 MEAS2?"}));
     EXPECT_FALSE(w->SyncedWithBox(0));
@@ -231,11 +233,12 @@ TEST_F(FixDialogTest, OpensOnTheKnownHorizontalActive) {
     EXPECT_FALSE(fix.cwnHorizontalTotal->isVisibleTo(&fix));
     EXPECT_EQ(fix.cwnHorizontalActive->Value(), 1536);
     EXPECT_EQ(fix.cwnHorizontalTotal->Value(), 1760);
-    EXPECT_EQ(fix.Label1->text(),
-              "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe "
-              "Horizontal Total and the measurements that depend on it will be adjusted according to the "
-              "adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known "
-              "value.");
+    EXPECT_EQ(
+        fix.Label1->text(),
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe "
+        "Horizontal Total and the measurements that depend on it will be adjusted according to the "
+        "adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known "
+        "value.");
     fix.Option1[1]->click();
     EXPECT_TRUE(fix.cwnPixelClockFrequency->isVisibleTo(&fix));
     EXPECT_FALSE(fix.cwnHorizontalActive->isVisibleTo(&fix));
@@ -255,8 +258,9 @@ TEST_F(FixDialogTest, KnownHorizontalTotal) {
     EXPECT_EQ(d->cwnHorizontalSyncPulseWidthPixels->Value(), 88);
     EXPECT_EQ(d->cwnHorizontalActive->Value(), 1920);
     EXPECT_EQ(d->cwnHorizontalActiveStart->Value(), 192); // 192.5 goes to the even neighbour
-    for (CWNumEdit* e : {d->cwnProgrammedHorizontalTotal, d->cwnPixelClockFrequency,
-                         d->cwnHorizontalSyncPulseWidthPixels, d->cwnHorizontalActive, d->cwnHorizontalActiveStart})
+    for (CWNumEdit* e :
+         {d->cwnProgrammedHorizontalTotal, d->cwnPixelClockFrequency, d->cwnHorizontalSyncPulseWidthPixels,
+          d->cwnHorizontalActive, d->cwnHorizontalActiveStart})
         EXPECT_EQ(measure::BackColour(e), measure::FixedColour());
 }
 
@@ -268,7 +272,7 @@ TEST_F(FixDialogTest, KnownPixelClock) {
     EXPECT_EQ(d->cwnPixelClockFrequency->Value(), 148.5);
     EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 2199);
     EXPECT_EQ(d->cwnHorizontalSyncPulseWidthPixels->Value(), 88); // 87.615
-    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1919);              // 1536 x 2199 / 1760
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1919);             // 1536 x 2199 / 1760
     EXPECT_EQ(d->cwnHorizontalActiveStart->Value(), 192);
 }
 
