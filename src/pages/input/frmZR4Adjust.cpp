@@ -605,6 +605,10 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         cmdSweepADCPhase->setText("STOP");
         f_->m_Sweeping = true;
         bool failed = false;
+        // The new sweep replaces the values from phase 0 on: only its own phases count as
+        // measured, also when it ends early (a longer earlier sweep must not be stored from
+        // values that are gone).
+        f_->m_SumDiffCount = 0;
         for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
             if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),

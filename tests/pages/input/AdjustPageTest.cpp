@@ -492,3 +492,21 @@ TEST_F(AdjustPageTest, TheWizardShowsThePageAsItsLastStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, SweepFailingAtItsFirstPhaseLeavesNoStaleCount) {
+    OpenBoardWindow(true, "ZR4 ADJA=-3 4 1 0");
+    for (int k = 0; k < 512; ++k)
+        M().SumDiffA1(k, "5");
+    auto page = SyncedPage();
+    ASSERT_EQ(page->State().m_SumDiffCount, 512);
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdSweepADCPhase->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    EXPECT_EQ(page->State().m_SumDiffCount, 0);
+    page->StoreSettings();
+    EXPECT_EQ(M().SumDiffA1(0), "");
+}
+
+} // namespace
