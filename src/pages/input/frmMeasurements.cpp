@@ -106,12 +106,16 @@ void frmMeasurements::BuildForm() {
     dl->addWidget(vertical);
     dl->addWidget(horizontal);
 
+    // The conditional values on the left, the ones that depend on the horizontal total on the
+    // right, with the total itself and its buttons below them.
     auto* conditional = new QGroupBox("Conditional Measurements", this);
-    auto* cg = new QGridLayout(conditional);
+    auto* left = new QGridLayout;
     cwnVerticalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
     cwnVerticalActive = NewDisplay(conditional, kFourDecimals);
-    Row(cg, 0, "Vertical Active Start (lines):", cwnVerticalActiveStart);
-    Row(cg, 1, "Vertical Active (lines):", cwnVerticalActive);
+    Row(left, 0, "Vertical Active Start (lines):", cwnVerticalActiveStart);
+    Row(left, 1, "Vertical Active (lines):", cwnVerticalActive);
+    left->addWidget(Note(conditional, kBrightNote), 2, 0, 1, 2);
+    left->setRowStretch(3, 1);
     auto* dependent =
         new QGroupBox("Measurements that depend on the Horizontal Total parameter", conditional);
     auto* pg = new QGridLayout(dependent);
@@ -123,23 +127,26 @@ void frmMeasurements::BuildForm() {
     Row(pg, 1, "Horizontal Sync Pulse Width (pixels):", cwnHorizontalSyncPulseWidthPixels);
     Row(pg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);
     Row(pg, 3, "Horizontal Active Start (pixels):", cwnHorizontalActiveStart);
+    pg->addWidget(Note(dependent, kBrightNote), 4, 0, 1, 2);
     auto* total = new QGroupBox("Horizontal Total parameter", dependent);
     auto* tg = new QGridLayout(total);
     cwnProgrammedHorizontalTotal = NewDisplay(total, "0.####\" ppl\"");
     cmdFixH = new QPushButton("Fix", total);
     cmdApply = new QPushButton("Apply and Measure", total);
     Row(tg, 0, "Horizontal Total (pixels per line):", cwnProgrammedHorizontalTotal);
-    tg->addWidget(cmdFixH, 1, 1);
-    tg->addWidget(cmdApply, 1, 2);
+    auto* fixRow = new QHBoxLayout;
+    fixRow->addWidget(cmdFixH);
+    fixRow->addWidget(cmdApply);
+    tg->addLayout(fixRow, 1, 1);
     rtbHTotalExplain =
         Note(total, "The pixel clock is derived from the Horizontal Total and the measured line "
                     "rate, so the Horizontal Total must equal the real total pixels per line of "
                     "the source.");
-    tg->addWidget(rtbHTotalExplain, 2, 0, 1, 3);
-    pg->addWidget(total, 4, 0, 1, 3);
-    pg->addWidget(Note(dependent, kBrightNote), 5, 0, 1, 3);
-    cg->addWidget(dependent, 2, 0, 1, 3);
-    cg->addWidget(Note(conditional, kBrightNote), 3, 0, 1, 3);
+    tg->addWidget(rtbHTotalExplain, 2, 0, 1, 2);
+    pg->addWidget(total, 5, 0, 1, 2);
+    auto* cl = new QHBoxLayout(conditional);
+    cl->addLayout(left, 1);
+    cl->addWidget(dependent, 2);
 
     rtbWarn =
         Note(this, "Warning: input timing taken from these measurements, the Horizontal Total above all, "
