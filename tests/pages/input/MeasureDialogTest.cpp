@@ -352,3 +352,36 @@ TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeasureDialogTest, MeasurementFollowsAFailedApply) {
+    OpenBoardWindow();
+    auto d = Measured(kVga);
+    M().OutputContentValid(0, false);
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("There is a problem with the "));
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 MEAS2?"});
+    EXPECT_FALSE(w->SyncedWithBox(0));
+}
+
+TEST_F(MeasureDialogTest, OnlyTheAnalogDialogClearsAnEarlierUse) {
+    OpenBoardWindow();
+    M().InputSource(0, "DVI");
+    Measures(kVga);
+    {
+        frmDVIVideoMeasurements d;
+        d.cmdApply->click();
+        d.cmdUse->click();
+    }
+    frmDVIVideoMeasurements again;
+    again.cmdClose->click();
+    EXPECT_TRUE(M().UseMeasuredValues());
+    frmMeasurements analog;
+    analog.cmdClose->click();
+    EXPECT_FALSE(M().UseMeasuredValues());
+}
+
+} // namespace
