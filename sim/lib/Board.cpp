@@ -63,7 +63,7 @@ constexpr SingleWord kSingleWords[] = {
     {"ICA", 12, Need::Always},    {"ADCA", 10, Need::Always},   {"DVIA", 3, Need::Always},
     {"DVIB", 3, Need::Always},    {"VIDA", 2, Need::Always},    {"VIDB", 2, Need::Always},
     {"VIDI", 2, Need::Always},    {"RGBA", 9, Need::Always},    {"NVMA", 4, Need::Always},
-    {"ADJA", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
+    {"ADJA", 4, Need::Always},    {"ADJB", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
     {"OTIME", 10, Need::Always},  {"OCSYNC", 5, Need::Always},  {"OSYNC", 2, Need::Always},
     {"OFORM", 3, Need::Always},   {"SCPA", 13, Need::Always},   {"VLST", 3, Need::Always},
     {"CTRST", 1, Need::Always},   {"BRGHT", 1, Need::Always},   {"OSDOPT1", 11, Need::Osd},
@@ -190,6 +190,9 @@ Board::Settings Board::Defaults() {
 }
 
 Board::Board(Firmware firmware) : firmware_(firmware) {
+    // A sampling clock whose sum of differences peaks every 128 phases, first at phase 64.
+    for (int k = 0; k < 512; ++k)
+        sumDiff[static_cast<std::size_t>(k)] = 30000 - std::abs(k % 128 - 64) * 100;
     stored_.fill(Defaults());
     working_ = stored_[0];
 }
@@ -259,6 +262,20 @@ Board::Reply Board::Command(const std::string& word) {
         applied_ = false;
         return {};
     }
+    for (int input = 0; input < 2; ++input) {
+        const std::string letter = input == 0 ? "A" : "B";
+        if (word == "IBD" + letter) {
+            working_.adjusted = true;
+            return {{word + "= " + boundary[static_cast<std::size_t>(input)]}};
+        }
+        if (word == "SUMDIFF" + letter) {
+            const auto it = working_.words.find("ADJ" + letter);
+            const auto w = Words(it == working_.words.end() ? "" : it->second);
+            int phase = w.size() >= 4 ? std::atoi(w[3].c_str()) : 0;
+            phase = std::clamp(phase, 0, 511);
+            return {{word + "= " + std::to_string(sumDiff[static_cast<std::size_t>(phase)])}};
+        }
+    }
     return Error("Unknown command");
 }
 
@@ -318,7 +335,7 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
         working_.words[word] = Join(w);
         if (const auto* t = FindTypeField(word); t && w.size() > t->place)
             working_.inputType[t->input] = w[t->place];
-        if (word == "ADJA")
+        if (word == "ADJA" || word == "ADJB")
             working_.adjusted = true;
         return {};
     }

@@ -57,8 +57,14 @@ public:
     bool Applied() const { return applied_; }
 
     // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values).
-    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 PROG";
+    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 0";
     std::string meas = "640 31.78 480 525 0 1 25.175";
+
+    // The live capture adjustment: what "IBDA" / "IBDB" detects on each input (horizontal
+    // shift, vertical shift, vertical size), and the sum of differences that "SumDiffA" /
+    // "SumDiffB" reports at each converter phase (the phase last set by that input's ADJ line).
+    std::array<std::string, 2> boundary{"0 0 1", "0 0 1"};
+    std::array<std::int32_t, 512> sumDiff{};
 
     // Room for the maintenance commands: the EDID memory the board reaches on its I2C bus
     // and the converter calibration registers.

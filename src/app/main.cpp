@@ -3,6 +3,8 @@
 #include "pages/output/frmOutputSetup.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "pages/contrast/ContrastPages.h"
+#include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmZR4Adjust.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -32,6 +34,12 @@ int main(int argc, char** argv) {
     };
     zr4::RegisterMaintenanceCommands(zr4::Services());
     zr4::RegisterContrastPages();
+    zr4::Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        if (step == zr4::frmZR4ModuleWizard::StepAdjust)
+            return zr4::CreateAdjustPage();
+        return nullptr;
+    };
+    zr4::Services().measurementDialog = zr4::CreateMeasurementDialog;
     int rc = 0;
     {
         zr4::mdiZR4Setup window;

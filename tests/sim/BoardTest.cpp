@@ -157,4 +157,14 @@ TEST(SimBoard, GainTableLinesStoreOneStepsGain) {
         ASSERT_EQ(r.lines.size(), 1u);
         EXPECT_EQ(r.lines[0].rfind("ERROR", 0), 0u) << bad;
     }
+TEST(SimBoard, LiveAdjustmentAnswersBoundariesAndTheSumAtThePhaseLastSet) {
+    Board b(Fw("6.13"));
+    b.boundary[1] = "4 -5 1";
+    b.sumDiff[7] = 1234;
+    EXPECT_EQ(One(b, "ZR4 IBDB"), "IBDB= 4 -5 1");
+    EXPECT_FALSE(b.Handle("ZR4 ADJB=0 0 1 7").error);
+    EXPECT_EQ(One(b, "ZR4 SumDiffB"), "SUMDIFFB= 1234");
+    // Input A's phase is its own: still 0 on a new board.
+    EXPECT_EQ(One(b, "ZR4 SumDiffA"), "SUMDIFFA= " + std::to_string(b.sumDiff[0]));
+    EXPECT_TRUE(b.Handle("ZR4 SumDiffC").error);
 }
