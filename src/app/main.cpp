@@ -1,5 +1,6 @@
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
+#include "pages/sequences/frmVideoAction.h"
 #include "shell/ShellServices.h"
 #include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"
@@ -17,6 +18,11 @@ int main(int argc, char** argv) {
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
+    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
+        if (step == 3)
+            return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
+        return next ? next(step) : nullptr;
+    };
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
