@@ -434,7 +434,8 @@ void frmSeqEditor::HideOSDTimeEditor() {
 
 QRect frmSeqEditor::CellRect(int row, int col) const {
     const QRect r = grdPowerSeq->visualRect(grdPowerSeq->model()->index(row - 1, col));
-    return QRect(grdPowerSeq->viewport()->mapTo(this, r.topLeft()), r.size());
+    return QRect(grdPowerSeq->viewport()->mapTo(this, r.topLeft()),
+                 QSize(grdPowerSeq->columnWidth(col), grdPowerSeq->rowHeight(row - 1)));
 }
 
 void frmSeqEditor::grdPowerSeq_EnterCell() {
