@@ -4,6 +4,7 @@
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/sequences/SequenceLists.h"
+#include "pages/sequences/frmOSD.h"
 #include "pages/sequences/frmSeqEditor.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
@@ -384,8 +385,12 @@ void frmVideoAction::cmdOSD_Click() {
     work.PreviewFieldRed = CInt(cwnRed->Value());
     work.PreviewFieldGreen = CInt(cwnGreen->Value());
     work.PreviewFieldBlue = CInt(cwnBlue->Value());
-    if (showOSDDialog)
+    if (showOSDDialog) {
         showOSDDialog();
+    } else {
+        frmOSD dialog(this);
+        dialog.exec();
+    }
     if (work.OSDChanged)
         SetSynced(false);
     work.OSDChanged = false;
