@@ -1,6 +1,6 @@
+#include "pages/sequences/frmVideoAction.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
-#include "pages/sequences/frmVideoAction.h"
 #include "shell/ShellServices.h"
 #include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"

@@ -24,7 +24,8 @@ constexpr int kMaxSequenceSteps = 12;
 // them when it loads and writes them back when it stores its settings.
 struct SequenceWork {
     std::int16_t SeqStepCount[4] = {0, 0, 0, 0};
-    std::vector<SequenceStep> SeqSteps[4] = {{SequenceStep{}}, {SequenceStep{}}, {SequenceStep{}}, {SequenceStep{}}};
+    std::vector<SequenceStep> SeqSteps[4] = {
+        {SequenceStep{}}, {SequenceStep{}}, {SequenceStep{}}, {SequenceStep{}}};
     std::int16_t EditStepCount = 0;
     std::vector<SequenceStep> EditSteps{SequenceStep{}};
     std::int16_t SequenceKind = 0;

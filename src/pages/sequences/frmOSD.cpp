@@ -170,7 +170,8 @@ QWidget* frmOSD::BuildTab(int k) {
     chkCentered[k] = new QCheckBox("Centered");
     OSDPositioningBox[k] = new PositioningBox;
     OSDPositioningBox[k]->setObjectName(QString("OSDPositioningBox%1").arg(k));
-    OSDPositioningBox[k]->setFixedSize(4215 / positioning::kTwipsPerPixel, 2295 / positioning::kTwipsPerPixel);
+    OSDPositioningBox[k]->setFixedSize(4215 / positioning::kTwipsPerPixel,
+                                       2295 / positioning::kTwipsPerPixel);
     cwnOSDHSize[k] = new CWNumEdit;
     cwnOSDVSize[k] = new CWNumEdit;
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
@@ -223,7 +224,8 @@ QWidget* frmOSD::BuildTab(int k) {
             grid->addWidget(slide, c, 1);
             grid->addWidget(field, c, 2);
             connect(slide, &CWSlide::ValueChanged, this, [this, k, g, c] { ColourChanged(k, g, c, true); });
-            connect(field, &CWNumEdit::ValueChanged, this, [this, k, g, c] { ColourChanged(k, g, c, false); });
+            connect(field, &CWNumEdit::ValueChanged, this,
+                    [this, k, g, c] { ColourChanged(k, g, c, false); });
         }
         m_Swatches[k][g] = new QLabel;
         m_Swatches[k][g]->setAutoFillBackground(true);
@@ -320,7 +322,8 @@ void frmOSD::Form_Load() {
         PositioningBox* box = OSDPositioningBox[k];
         box->SizingEnabled(false);
         box->WindowName("OSD");
-        box->MasterWindowColor(ValueFromRgb(work.PreviewFieldRed, work.PreviewFieldGreen, work.PreviewFieldBlue));
+        box->MasterWindowColor(
+            ValueFromRgb(work.PreviewFieldRed, work.PreviewFieldGreen, work.PreviewFieldBlue));
         box->SubWindowStyle(0);
         box->MasterWindowStyle(0);
         box->ResizeMasterWindow(H, V);

@@ -18,16 +18,17 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 
 namespace zr4 {
 
 ParameterKind ParameterKindOf(const QString& action) {
-    static const char* const level[] = {"Discrete 0",     "Discrete 1",     "Discrete 2",     "Discrete 3",
-                                        "Discrete 4",     "Discrete 5",     "Discrete 6",     "Discrete 7",
-                                        "Power Supply 0", "Power Supply 1", "Power Supply 2", "Power Supply 3",
-                                        "Backlight On/Off"};
+    static const char* const level[] = {
+        "Discrete 0",     "Discrete 1",     "Discrete 2",      "Discrete 3",     "Discrete 4",
+        "Discrete 5",     "Discrete 6",     "Discrete 7",      "Power Supply 0", "Power Supply 1",
+        "Power Supply 2", "Power Supply 3", "Backlight On/Off"};
     static const char* const onOff[] = {"UUT Power", "Video", "Discretes Enable", "Power Supplies Enable",
                                         "Backlight Power"};
     for (const char* a : level)
@@ -66,7 +67,6 @@ QString FirstWord(const QString& text) {
     const qsizetype blank = text.indexOf(' ');
     return blank >= 0 ? text.left(blank) : text;
 }
-
 
 } // namespace
 
@@ -117,9 +117,9 @@ frmSeqEditor::frmSeqEditor(QWidget* parent) : QDialog(parent) {
     pctInf->setAutoFillBackground(true);
     pctInf->setStyleSheet("background: white; color: black;");
     pctInf->resize(Px(210), Px(180));
-    const char* names[] = {"cmbAction", "cmbParameter", "cmbLevel", "txtDelay", "txtDelayUnits",
+    const char* names[] = {"cmbAction", "cmbParameter", "cmbLevel",  "txtDelay", "txtDelayUnits",
                            "txtOSD",    "txtOSDUnits",  "chkOSDInf", "pctInf"};
-    QWidget* editors[] = {cmbAction, cmbParameter, cmbLevel, txtDelay, txtDelayUnits,
+    QWidget* editors[] = {cmbAction, cmbParameter, cmbLevel,  txtDelay, txtDelayUnits,
                           txtOSD,    txtOSDUnits,  chkOSDInf, pctInf};
     for (int i = 0; i < 9; ++i) {
         editors[i]->setObjectName(names[i]);
@@ -134,7 +134,8 @@ frmSeqEditor::frmSeqEditor(QWidget* parent) : QDialog(parent) {
     connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(grdPowerSeq, &QTableWidget::currentCellChanged, this, [this] { grdPowerSeq_EnterCell(); });
-    connect(grdPowerSeq->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { grdPowerSeq_Scroll(); });
+    connect(grdPowerSeq->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { grdPowerSeq_Scroll(); });
     connect(cmbAction, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbAction, true); });
     connect(cmbParameter, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbParameter, false); });
     connect(cmbLevel, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbLevel, false); });
@@ -170,7 +171,8 @@ void frmSeqEditor::SetCol(int col) {
 }
 QString frmSeqEditor::TextMatrix(int row, int col) const {
     if (row == 0)
-        return grdPowerSeq->horizontalHeaderItem(col) ? grdPowerSeq->horizontalHeaderItem(col)->text() : QString();
+        return grdPowerSeq->horizontalHeaderItem(col) ? grdPowerSeq->horizontalHeaderItem(col)->text()
+                                                      : QString();
     const QTableWidgetItem* item = grdPowerSeq->item(row - 1, col);
     return item ? item->text() : QString();
 }
@@ -225,10 +227,12 @@ void frmSeqEditor::Form_Load() {
     SequenceWork& work = Sequences();
     const int kind = work.SequenceKind;
     const bool older = w.ZR4board == 1;
-    static const char* const newer[4] = {"Board Initialization Sequence Editor", "Panel Power Down Sequence Editor",
-                                         "Video Detected Sequence Editor", "Video Lost Sequence Editor"};
-    static const char* const olderCaptions[4] = {"Panel Power Up Sequence", "Panel Power Down Sequence Editor",
-                                                 "Backlight Power Up Sequence", "Backlight Power Down Sequence"};
+    static const char* const newer[4] = {"Board Initialization Sequence Editor",
+                                         "Panel Power Down Sequence Editor", "Video Detected Sequence Editor",
+                                         "Video Lost Sequence Editor"};
+    static const char* const olderCaptions[4] = {
+        "Panel Power Up Sequence", "Panel Power Down Sequence Editor", "Backlight Power Up Sequence",
+        "Backlight Power Down Sequence"};
     if (kind < 0 || kind > 3)
         RaiseSubscript();
     setWindowTitle(older ? olderCaptions[kind] : newer[kind]);
@@ -289,9 +293,10 @@ void frmSeqEditor::cmdAdd_Click() {
     HideOSDTimeEditor();
     SequenceWork& work = Sequences();
     if (work.EditStepCount >= kMaxSequenceSteps) {
-        UI().MsgBox(QString("The maximum number of sequence steps (%1) has been reached.\rYou must delete one in "
-                            "order to add a new one.")
-                        .arg(kMaxSequenceSteps));
+        UI().MsgBox(
+            QString("The maximum number of sequence steps (%1) has been reached.\rYou must delete one in "
+                    "order to add a new one.")
+                .arg(kMaxSequenceSteps));
         return;
     }
     AddGridRow();
@@ -387,7 +392,8 @@ void frmSeqEditor::cmdOk_Click() {
                 // that the box cannot take back) must not reach the board.
                 const ParameterKind kind = ParameterKindOf(step.Action);
                 const QString number = NumberPart(step.Param);
-                if ((kind == ParameterKind::Delay || (kind == ParameterKind::OSDTime && number != "Indefinitely")) &&
+                if ((kind == ParameterKind::Delay ||
+                     (kind == ParameterKind::OSDTime && number != "Indefinitely")) &&
                     (!IsNumeric(number.toStdString()) || Val(number.toStdString()) < 1 ||
                      Val(number.toStdString()) > 255)) {
                     message = kind == ParameterKind::Delay
@@ -442,7 +448,7 @@ void frmSeqEditor::grdPowerSeq_EnterCell() {
     m_EditRow = Row();
     m_EditCol = Col();
     HideOSDTimeEditor();
-    if (m_Updating || m_Unloading || Row() < 1)
+    if (m_Updating || m_Unloading || Row() < 1 || Row() > int(Sequences().EditSteps.size()))
         return;
     if (m_EditCol == 1) {
         PlaceCombo(cmbAction);
@@ -660,12 +666,27 @@ void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
     const QString text = box->text();
     const double value = Val(text.toStdString());
     if (!text.isEmpty() && (value < 1 || value > 255 || !IsNumeric(text.toStdString()))) {
+        if (m_RangeReturnPending)
+            return;
         UI().MsgBox(delay ? "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."
                           : "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.");
         const int row = m_EditRow, col = m_EditCol;
         SetRow(row);
         SetCol(col);
         box->setFocus();
+        // The click that took the focus away is acted upon after this; bring the user back to
+        // the box once it has been, without a second message meanwhile.
+        m_RangeReturnPending = true;
+        QTimer::singleShot(0, this, [this, box, row, col] {
+            m_RangeReturnPending = false;
+            if (m_Unloading)
+                return;
+            if (Row() != row || Col() != col) {
+                SetRow(row);
+                SetCol(col);
+            }
+            box->setFocus();
+        });
         return;
     }
     if (delay) {

@@ -98,6 +98,7 @@ class frmSeqEditor : public QDialog {
     Editor m_HiddenEditor = Editor::None;
     bool m_InfState = false;
     bool m_Unloading = false;
+    bool m_RangeReturnPending = false;
 };
 
 // The parameter editor a step's action takes in the Parameter column.

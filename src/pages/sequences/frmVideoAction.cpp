@@ -96,7 +96,8 @@ void frmVideoAction::BuildForm() {
     lblTenths = new QLabel("tenths of a second before");
     lblVLostDescription = new QLabel("running the \"Video Lost Sequence\" when video is lost.");
     static const char* const options[4] = {"drive display to a flat field.", "power down the panel.",
-                                           "power down the backlight.", "power down the panel and backlight."};
+                                           "power down the backlight.",
+                                           "power down the panel and backlight."};
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < 4; ++i) {
         optVideoLost[i] = new QRadioButton(options[i]);
@@ -142,8 +143,10 @@ void frmVideoAction::BuildForm() {
         colours->addWidget(edits[i], i, 2);
         CWSlide* slide = slides[i];
         CWNumEdit* edit = edits[i];
-        connect(edit, &CWNumEdit::ValueChanged, this, [this, edit, slide] { ColourEditChanged(edit, slide); });
-        connect(slide, &CWSlide::ValueChanged, this, [this, slide, edit] { ColourSlideChanged(slide, edit); });
+        connect(edit, &CWNumEdit::ValueChanged, this,
+                [this, edit, slide] { ColourEditChanged(edit, slide); });
+        connect(slide, &CWSlide::ValueChanged, this,
+                [this, slide, edit] { ColourSlideChanged(slide, edit); });
     }
     colours->addWidget(pctColor, 3, 0, 1, 3);
     connect(cwnDelay, &CWNumEdit::ValueChanged, this, [this] { SetSynced(false); });
@@ -399,7 +402,9 @@ void frmVideoAction::cmdOSD_Click() {
 void frmVideoAction::ClearSequence(int kind) {
     try {
         const QString name = SequenceKindName(kind, ActiveWizard().ZR4board);
-        if (UI().MsgBox("The " + name + " sequence is about to be cleared.\r\rSelect OK to continue or Cancel to abort this action.",
+        if (UI().MsgBox("The " + name +
+                            " sequence is about to be cleared.\r\rSelect OK to continue or Cancel to abort "
+                            "this action.",
                         MsgButtons::OKCancel) != MsgAnswer::OK)
             return;
         SequenceWork& work = Sequences();
@@ -523,7 +528,8 @@ void frmVideoAction::SetToolTipTexts() {
     static const char* const listTips[2][4] = {
         {"Sequence of events to run when the board is turned on.",
          "Sequence of events to run to power down the panel being driven.",
-         "Sequence of events to run when video is detected.", "Sequence of events to run when video is lost."},
+         "Sequence of events to run when video is detected.",
+         "Sequence of events to run when video is lost."},
         {"Sequence of events to power up the panel being driven.",
          "Sequence of events to power down the panel being driven.",
          "Sequence of events to power up the backlight being driven.",
@@ -540,7 +546,8 @@ void frmVideoAction::SetToolTipTexts() {
     }
     fraVideoLost->setToolTip("Options for power sequences.");
     cwnDelay->setToolTip("Time to delay action after video is lost (1/10s of a second).");
-    optVideoLost[0]->setToolTip("Drive the display to a flat field specified by field color, when video is lost.");
+    optVideoLost[0]->setToolTip(
+        "Drive the display to a flat field specified by field color, when video is lost.");
     optVideoLost[1]->setToolTip("Power down the panel when video is lost.");
     optVideoLost[2]->setToolTip("Power down the backlight when video is lost.");
     optVideoLost[3]->setToolTip("Power down the panel and backlight when video is lost.");

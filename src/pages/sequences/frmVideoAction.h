@@ -50,7 +50,8 @@ class frmVideoAction : public QDialog {
 
     // The controls, by their design names.
     QGroupBox* fraSequence[4]; // fraBoardInit, fraPanelPowerDown, fraVideoDetected, fraVideoLostSequence
-    QListWidget* lstSequence[4]; // lstPanelPowerUp, lstPanelPowerDown, lstBacklightPowerUp, lstBacklightPowerDown
+    QListWidget*
+        lstSequence[4]; // lstPanelPowerUp, lstPanelPowerDown, lstBacklightPowerUp, lstBacklightPowerDown
     QPushButton* cmdEdit[4];
     QPushButton* cmdClear[4];
     QCheckBox* chkSameasBoard;

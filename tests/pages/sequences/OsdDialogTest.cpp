@@ -234,9 +234,11 @@ TEST_F(OsdDialogTest, ThePreviewIsStretchedIntoTheMessageBox) {
 TEST_F(OsdDialogTest, ToolTipsOfTheControls) {
     auto d = Dialog();
     EXPECT_EQ(d->txtOSD[2][1]->toolTip(), "Line 2 of the OSD3 message.  (20 characters maximum.)");
-    EXPECT_EQ(d->ColourSlide(0, 0, 1)->toolTip(), "Green component of the color of the characters (foreground).");
+    EXPECT_EQ(d->ColourSlide(0, 0, 1)->toolTip(),
+              "Green component of the color of the characters (foreground).");
     EXPECT_EQ(d->ColourField(1, 1, 2)->toolTip(), "Blue component of the color of the background.");
-    EXPECT_EQ(d->OSDPositioningBox[0]->HOffsetToolTip(), "Position of the left edge of the OSD box (pixels).");
+    EXPECT_EQ(d->OSDPositioningBox[0]->HOffsetToolTip(),
+              "Position of the left edge of the OSD box (pixels).");
     EXPECT_EQ(d->chkCentered[2]->toolTip(), "The OSD message box is centered on the screen.");
     EXPECT_EQ(d->chkEnabled->toolTip(), "Show an OSD (On-Screen Display) when video is not detected.");
 }

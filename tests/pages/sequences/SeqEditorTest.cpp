@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -92,8 +93,9 @@ TEST_F(SeqEditorTest, AddStopsAtTwelveStepsAndOpensTheActionEditorOnTheNewStep) 
     SetList(1, Numbered(12));
     auto full = Editor(1);
     Press(full->cmdAdd, {MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"The maximum number of sequence steps (12) has been reached.\rYou "
-                                                "must delete one in order to add a new one."});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The maximum number of sequence steps (12) has been reached.\rYou "
+                          "must delete one in order to add a new one."});
     EXPECT_EQ(full->Rows(), 13);
     full.reset();
 
@@ -163,7 +165,9 @@ TEST_F(SeqEditorTest, OkRefusesIncompleteStepsOnTheirCell) {
         {{"", "On"}, "Each step must have a command and a parameter.\r\rPlease enter a command.", 1},
         {{"Delay", ""}, "Each step must have a command and a parameter.\r\rPlease enter a parameter.", 2},
         {{"OSD1", " sec"}, "Each step must have a command and a parameter.\r\rPlease enter a parameter.", 2},
-        {{"Delay", "  msec "}, "Each step must have a command and a parameter.\r\rPlease enter a parameter.", 2},
+        {{"Delay", "  msec "},
+         "Each step must have a command and a parameter.\r\rPlease enter a parameter.",
+         2},
         {{"Delay", "300 msec"}, "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec.", 2},
     };
     for (const Case& c : cases) {
@@ -240,7 +244,8 @@ TEST_F(SeqEditorTest, DelayBoxTakesDigitsAndChecksTheRangeWhenLeft) {
 
     h.dialogs.Answer(MsgAnswer::OK);
     LeaveBox(ed->txtDelay);
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."});
     EXPECT_TRUE(ed->txtDelay->isVisible());
     ed->txtDelay->setText("255");
     LeaveBox(ed->txtDelay);
@@ -272,7 +277,8 @@ TEST_F(SeqEditorTest, OsdTimeEditorHandlesIndefinitely) {
     ed->txtOSD->setText("300");
     h.dialogs.Answer(MsgAnswer::OK);
     LeaveBox(ed->txtOSD);
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"OSD time is out of range.\r\rEnter a time from 1 to 255 sec."});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"OSD time is out of range.\r\rEnter a time from 1 to 255 sec."});
     EXPECT_TRUE(ed->txtOSD->isVisible());
     // The next cell hides it.
     ed->grdPowerSeq->setCurrentCell(0, 0);
@@ -309,6 +315,42 @@ TEST_F(SeqEditorTest, EditButtonOfThePageRunsTheEditorAndFollowsItsAnswer) {
     EXPECT_EQ(Items(page.lstSequence[2]), QStringList{"1.  Video On"});
     EXPECT_TRUE(page.chkSameasBoard->isChecked());
     EXPECT_TRUE(page.DataChangedMark());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeqEditorTest, AnEditorScrolledOutOfViewHidesAndComesBackWithItsRow) {
+    SetList(0, Numbered(12));
+    auto ed = Editor(0);
+    ed->grdPowerSeq->scrollToTop();
+    ed->grdPowerSeq->setCurrentCell(0, 1);
+    ASSERT_TRUE(ed->cmbAction->isVisible());
+    ed->grdPowerSeq->verticalScrollBar()->setValue(3);
+    ASSERT_EQ(ed->TopRow(), 4);
+    EXPECT_FALSE(ed->cmbAction->isVisible());
+    ed->grdPowerSeq->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(ed->cmbAction->isVisible());
+    EXPECT_EQ(ed->cmbAction->pos(),
+              ed->grdPowerSeq->viewport()->mapTo(
+                  ed.get(), ed->grdPowerSeq->visualItemRect(ed->grdPowerSeq->item(0, 1)).topLeft()));
+}
+
+TEST_F(SeqEditorTest, LeavingAnOutOfRangeBoxByAClickOnAnotherCellReturnsToIt) {
+    SetList(0, {{"Delay", "10 msec"}, {"Video", "On"}});
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    ed->txtDelay->setText("999");
+    h.dialogs.Answer(MsgAnswer::OK);
+    LeaveBox(ed->txtDelay);
+    // The click goes on to its cell; the editor then takes the user back, with one message.
+    ed->grdPowerSeq->setCurrentCell(1, 1);
+    LeaveBox(ed->txtDelay);
+    QTRY_VERIFY_WITH_TIMEOUT(ed->Row() == 1 && ed->Col() == 2, 5000);
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(ed->txtDelay->isVisible());
+    EXPECT_EQ(ed->txtDelay->text(), "999");
 }
 
 } // namespace

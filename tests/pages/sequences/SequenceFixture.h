@@ -43,7 +43,8 @@ class SequenceTest : public BoardWindowTest {
     }
 
     // Writes a sequence of a kind into the module, keyword form, channel 0.
-    void SetSequence(int kind, const std::vector<std::pair<std::string, std::string>>& steps, int channel = 0) {
+    void SetSequence(int kind, const std::vector<std::pair<std::string, std::string>>& steps,
+                     int channel = 0) {
         clsQYModuleProperties& m = Window()->Moduleinfo;
         for (int i = 0; i < 12; ++i) {
             SeqAction(m, kind, channel * 12 + i, i < int(steps.size()) ? steps[i].first : "");

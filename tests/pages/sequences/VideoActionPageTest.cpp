@@ -18,7 +18,8 @@ class VideoActionPageTest : public SequenceTest {};
 
 TEST_F(VideoActionPageTest, LoadShowsTheChannelsSequencesNumberedWithTheirUnits) {
     Window();
-    SetSequence(0, {{"DELAY", "100"}, {"OSD1", "INF"}, {"OSD2", "5"}, {"FIELD", ""}, {"DISCRETE3", "GROUND"}});
+    SetSequence(0,
+                {{"DELAY", "100"}, {"OSD1", "INF"}, {"OSD2", "5"}, {"FIELD", ""}, {"DISCRETE3", "GROUND"}});
     Steps twelve;
     for (int i = 0; i < 12; ++i)
         twelve.push_back({"PSS", "ON"});
@@ -30,9 +31,9 @@ TEST_F(VideoActionPageTest, LoadShowsTheChannelsSequencesNumberedWithTheirUnits)
 
     frmVideoAction page(main.get());
     EXPECT_EQ(page.windowTitle(), "Step #4:  Power Sequences");
-    EXPECT_EQ(Items(page.lstSequence[0]), (QStringList{"1.  Delay 100 msec", "2.  OSD1 Indefinitely",
-                                                      "3.  OSD2 5 sec", "4.  Drive Flat Field ",
-                                                      "5.  Discrete 3 Ground"}));
+    EXPECT_EQ(Items(page.lstSequence[0]),
+              (QStringList{"1.  Delay 100 msec", "2.  OSD1 Indefinitely", "3.  OSD2 5 sec",
+                           "4.  Drive Flat Field ", "5.  Discrete 3 Ground"}));
     const QStringList twelveItems = Items(page.lstSequence[1]);
     ASSERT_EQ(twelveItems.size(), 12);
     EXPECT_EQ(twelveItems.last(), "12.  Power Supplies Enable On");
@@ -56,7 +57,8 @@ TEST_F(VideoActionPageTest, TheTwoLooksFollowTheBoardStyle) {
         EXPECT_TRUE(page.lblVLostDescription->isHidden());
         EXPECT_FALSE(page.optVideoLost[2]->isHidden());
         EXPECT_EQ(page.cmdEdit[0]->toolTip(), "Edit the panel power up sequence.");
-        EXPECT_EQ(page.lstSequence[3]->toolTip(), "Sequence of events to power down the backlight being driven.");
+        EXPECT_EQ(page.lstSequence[3]->toolTip(),
+                  "Sequence of events to power down the backlight being driven.");
     }
     Window()->ZR4board = 0;
     frmVideoAction page(main.get());
@@ -80,7 +82,8 @@ TEST_F(VideoActionPageTest, VideoLostOptionDelayAndColourLoadAndStore) {
         int option;
     };
     // Anything but exactly "0" counts as power down.
-    const Case cases[] = {{"0", "0", 0}, {"1", "0", 1}, {"", "0", 1}, {"0", "1", 2}, {"0", "x", 2}, {"1", "1", 3}};
+    const Case cases[] = {{"0", "0", 0}, {"1", "0", 1}, {"", "0", 1},
+                          {"0", "1", 2}, {"0", "x", 2}, {"1", "1", 3}};
     for (const Case& c : cases) {
         clsQYModuleProperties& m = Window()->Moduleinfo;
         m.PDPanel(0, c.panel);
@@ -148,11 +151,18 @@ TEST_F(VideoActionPageTest, StoreWritesKeywordsAndEmptiesTheRestOfTheChannelOnly
 }
 
 TEST_F(VideoActionPageTest, KeywordAndDisplayForms) {
-    const std::pair<const char*, const char*> words[] = {
-        {"DELAY", "Delay"},          {"DISCRETE3", "Discrete 3"},     {"PSS", "Power Supplies Enable"},
-        {"FIELD", "Drive Flat Field"}, {"ON", "On"},                   {"GROUND", "Ground"},
-        {"INF", "Indefinitely"},     {"BLONOFF", "Backlight On/Off"}, {"PS2", "Power Supply 2"},
-        {"UUTPOWER", "UUT Power"},   {"BLPOWER", "Backlight Power"},  {"DISCRETES", "Discretes Enable"}};
+    const std::pair<const char*, const char*> words[] = {{"DELAY", "Delay"},
+                                                         {"DISCRETE3", "Discrete 3"},
+                                                         {"PSS", "Power Supplies Enable"},
+                                                         {"FIELD", "Drive Flat Field"},
+                                                         {"ON", "On"},
+                                                         {"GROUND", "Ground"},
+                                                         {"INF", "Indefinitely"},
+                                                         {"BLONOFF", "Backlight On/Off"},
+                                                         {"PS2", "Power Supply 2"},
+                                                         {"UUTPOWER", "UUT Power"},
+                                                         {"BLPOWER", "Backlight Power"},
+                                                         {"DISCRETES", "Discretes Enable"}};
     for (const auto& [keyword, display] : words) {
         EXPECT_EQ(KeywordToDisplay(keyword), display);
         EXPECT_EQ(DisplayToKeyword(display), keyword);
@@ -174,9 +184,10 @@ TEST_F(VideoActionPageTest, ClearAsksByStyleAndTicksTheSameAsBoxOfEqualLists) {
     EXPECT_TRUE(page.chkSameAsPanel->isChecked()) << "two empty lists are equal";
 
     Press(page.cmdClear[0], {MsgAnswer::Cancel});
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"The Board Initialization sequence is about to be cleared.\r\rSelect OK to continue or "
-                          "Cancel to abort this action."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{"The Board Initialization sequence is about to be cleared.\r\rSelect OK to continue or "
+                    "Cancel to abort this action."});
     EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::OKCancel);
     EXPECT_EQ(page.lstSequence[0]->count(), 1);
     EXPECT_FALSE(page.DataChangedMark());
@@ -190,7 +201,8 @@ TEST_F(VideoActionPageTest, ClearAsksByStyleAndTicksTheSameAsBoxOfEqualLists) {
     EXPECT_TRUE(page.chkSameasBoard->isChecked());
     EXPECT_EQ(Window()->Moduleinfo.PanelPowerUpSeqAction(0), "VIDEO") << "the module waits for the store";
 
-    const char* const older[] = {"Panel Power Up", "Panel Power Down", "Backlight Power Up", "Backlight Power Down"};
+    const char* const older[] = {"Panel Power Up", "Panel Power Down", "Backlight Power Up",
+                                 "Backlight Power Down"};
     Window()->ZR4board = 1;
     h.dialogs.Clear();
     for (int k = 0; k < 4; ++k) {
@@ -273,8 +285,9 @@ TEST_F(VideoActionPageTest, NextAsksAboutProblemsAndKeepsThePageOpenOnNo) {
     SetSequence(0, {{"DISCRETE0", "HIGH"}});
     frmVideoAction page(main.get());
     page.cwnDelay->SetValue(9);
-    const QString problem = "The following errors were found:\r\n  -Discrete 0 cannot be used in a power sequence "
-                            "while using a DAC board.\r\n\r\n\r\nContinue anyway?";
+    const QString problem =
+        "The following errors were found:\r\n  -Discrete 0 cannot be used in a power sequence "
+        "while using a DAC board.\r\n\r\n\r\nContinue anyway?";
     Press(page.cmdNext, {MsgAnswer::No});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{problem});
     EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::YesNo);
@@ -304,8 +317,9 @@ TEST_F(VideoActionPageTest, ApplyWithInvalidDataShowsOnlyTheProblems) {
     page.cwnDelay->SetValue(4);
     const bool applyBefore = page.cmdApply->isEnabled(), saveBefore = page.cmdSave->isEnabled();
     Press(page.cmdApply, {MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{"The following errors were found:\r\n  -Discrete 0 cannot be used in "
-                                                "a power sequence while using a DAC board.\r\n"});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The following errors were found:\r\n  -Discrete 0 cannot be used in "
+                          "a power sequence while using a DAC board.\r\n"});
     EXPECT_TRUE(Wire(sim).empty());
     EXPECT_EQ(page.cmdApply->isEnabled(), applyBefore);
     EXPECT_EQ(page.cmdSave->isEnabled(), saveBefore);
