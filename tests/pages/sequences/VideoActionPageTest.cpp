@@ -1,6 +1,7 @@
 #include "SequenceFixture.h"
 
 #include "platform/InstrumentControls.h"
+#include "shell/ConnectionFile.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -396,9 +397,63 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
         EXPECT_FALSE(page.SyncedMark());
         EXPECT_TRUE(page.DataChangedMark());
     }
+
+    // An older configuration in the project of a newer board: converted and sent; the page
+    // shows the newer look and ends synchronised.
+    const QString old = h.Path("old.txt");
+    {
+        clsQYModuleProperties m;
+        ParseConnectionText(ReadConnectionFileText(Fixture("board_v6.txt")), m,
+                            [](const ZrError&) { return false; });
+        WriteConnectionFileTo(old, m, true);
+    }
+    frmZR4ModuleWizard* v = OpenWindow(old);
+    v->WindowNumber("3");
+    v->CommNumber = projectSlot;
+    v->TableNum(3);
+    v->Connected(true);
+    v->ZR4boardFromProject = 0;
+    window_ = v;
+    ASSERT_EQ(v->ZR4board, 1);
+    {
+        frmVideoAction page(main.get());
+        EXPECT_EQ(page.fraSequence[2]->title(), "Backlight Power Up Sequence");
+        sim.ClearTranscript();
+        Press(page.cmdApply,
+              {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+        EXPECT_EQ(v->ZR4board, 0);
+        EXPECT_EQ(page.fraSequence[2]->title(), "Video Detected Sequence");
+        EXPECT_TRUE(page.SyncedMark());
+        EXPECT_TRUE(v->SyncedWithBox(0));
+        EXPECT_FALSE(Wire(sim).empty());
+    }
     CloseWindows();
     CommSlots().ReleaseComm(projectSlot);
-    (void)sim;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoActionPageTest, TheStepEngineShowsThePageAndColoursItsStepByTheValidation) {
+    frmZR4ModuleWizard* w = Window();
+    // The program's registration of the page.
+    w->pageFactory = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepVideoAction ? std::make_unique<frmVideoAction>(MainWindow())
+                                                           : nullptr;
+    };
+    w->Moduleinfo.OutputDacUsed(0, "1");
+    SetSequence(1, {{"DISCRETE0", "HIGH"}});
+    h.dialogs.Answer(MsgAnswer::Yes);
+    WithModals({[](QWidget* page) {
+                    auto* p = qobject_cast<frmVideoAction*>(page);
+                    ASSERT_NE(p, nullptr);
+                    EXPECT_EQ(p->windowTitle(), "Step #4:  Power Sequences");
+                    p->cmdPrevious->click();
+                },
+                [](QWidget* page) { page->close(); }},
+               [&] { w->cwbVideoAction_ValueChanged(0, true); });
+    EXPECT_EQ(w->cwbVideoAction()->OffColor(), frmZR4ModuleWizard::Red());
 }
 
 } // namespace
