@@ -177,6 +177,7 @@ QWidget* frmOSD::BuildTab(int k) {
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
         size->SetMinMax(0, 9999);
         size->setReadOnly(true);
+        size->setMinimumWidth(64);
     }
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(new QLabel("Scale:"));
@@ -218,6 +219,7 @@ QWidget* frmOSD::BuildTab(int k) {
             CWNumEdit* field = new CWNumEdit;
             field->SetMinMax(0, 255);
             field->SetIncrement(1, 10);
+            field->setMinimumWidth(64);
             m_Slides[k][g][c] = slide;
             m_Fields[k][g][c] = field;
             grid->addWidget(new QLabel(componentNames[c]), c, 0);

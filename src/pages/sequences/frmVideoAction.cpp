@@ -37,6 +37,7 @@ void SetupEdit(CWNumEdit* edit) {
     edit->SetMinMax(0, 255);
     edit->SetIncrement(1, 10);
     edit->SetFormat("");
+    edit->setMinimumWidth(64);
 }
 
 } // namespace
