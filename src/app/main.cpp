@@ -5,6 +5,7 @@
 #include "pages/contrast/ContrastPages.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmZR4Adjust.h"
+#include "pages/sequences/frmVideoAction.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
         return nullptr;
     };
     zr4::Services().measurementDialog = zr4::CreateMeasurementDialog;
+    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
+        if (step == 3)
+            return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
+        return next ? next(step) : nullptr;
+    };
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
