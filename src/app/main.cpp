@@ -35,12 +35,12 @@ int main(int argc, char** argv) {
     };
     zr4::RegisterMaintenanceCommands(zr4::Services());
     zr4::RegisterContrastPages();
-    zr4::Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
         if (step == zr4::frmZR4ModuleWizard::StepAdjust)
             return zr4::CreateAdjustPage();
-        return nullptr;
+        return next ? next(step) : nullptr;
     };
-    zr4::Services().measurementDialog = zr4::CreateMeasurementDialog;
+    zr4::SetMeasurementDialogRunner(zr4::ShowMeasurementDialog);
     zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
         if (step == 3)
             return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());

@@ -18,8 +18,6 @@ struct ShellServices {
     // The page of a wizard step (0 to 5), shown modally by the step engine.
     std::function<std::unique_ptr<QDialog>(int step)> wizardPage;
     // The input timing measurement dialog that the input setup page's "Input Timing Sanity
-    // Check" opens modally: the analog one for the "Analog RGB" source, else the TMDS and video one.
-    std::function<std::unique_ptr<QDialog>(bool analogRgb)> measurementDialog;
     // A new, not yet loaded project window; the widget must also be a ProjectWindow.
     std::function<QWidget*()> newProjectWindow;
     // The Maintenance menu's commands, each run with no arguments.

@@ -157,6 +157,8 @@ TEST(SimBoard, GainTableLinesStoreOneStepsGain) {
         ASSERT_EQ(r.lines.size(), 1u);
         EXPECT_EQ(r.lines[0].rfind("ERROR", 0), 0u) << bad;
     }
+}
+
 TEST(SimBoard, LiveAdjustmentAnswersBoundariesAndTheSumAtThePhaseLastSet) {
     Board b(Fw("6.13"));
     b.boundary[1] = "4 -5 1";

@@ -6,13 +6,6 @@
 
 namespace zr4 {
 
-frmZR4ModuleWizard& ActiveWizard() {
-    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
-    if (!w)
-        throw ZrError(91, "Object variable or With block variable not set");
-    return *w;
-}
-
 int CheckedIndex(const QButtonGroup& group) {
     const auto buttons = group.buttons();
     for (QAbstractButton* b : buttons)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mdiZR4Setup.h" // ActiveWizard
+
 #include "engine/VbCompat.h"
 
 #include <QAbstractButton>
@@ -11,9 +13,6 @@ namespace zr4 {
 
 class frmZR4ModuleWizard;
 
-// The connection window the contrast pages and the table editor work on: the main window's
-// active child. Raises error 91 when there is none (or the active child is a project window).
-frmZR4ModuleWizard& ActiveWizard();
 
 // A numeric model text as the pages read it: its leading number, the point as separator.
 inline double NumberOf(const std::string& text) {

@@ -17,6 +17,8 @@ const MeasurementDialogRunner& MeasurementDialogs() {
     return Runner();
 }
 
+} // namespace zr4
+
 #include "engine/ParseReply.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
@@ -33,6 +35,11 @@ std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb) {
     if (analogRgb)
         return std::make_unique<frmMeasurements>();
     return std::make_unique<frmDVIVideoMeasurements>();
+}
+
+void ShowMeasurementDialog(MeasurementKind kind) {
+    if (auto dialog = CreateMeasurementDialog(kind == MeasurementKind::AnalogRgb))
+        dialog->exec();
 }
 
 namespace measure {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QDialog>
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace zr4 {
 
@@ -19,20 +23,15 @@ using MeasurementDialogRunner = std::function<void(MeasurementKind kind)>;
 void SetMeasurementDialogRunner(MeasurementDialogRunner runner);
 const MeasurementDialogRunner& MeasurementDialogs();
 
-#include <QColor>
-#include <QDialog>
-#include <memory>
-#include <string>
-
-namespace zr4 {
-
 class clsQYModuleProperties;
 class CWNumEdit;
 
 // The input timing measurement dialog for the input setup page's "Input Timing Sanity Check":
-// the analog one for the "Analog RGB" source, the TMDS and video one otherwise. Shown modally;
-// afterwards the page reads the module's UseMeasuredValues.
+// the analog one for the "Analog RGB" source, the TMDS and video one otherwise.
 std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb);
+
+// The runner the program installs: shows the dialog of that kind modally.
+void ShowMeasurementDialog(MeasurementKind kind);
 
 namespace measure {
 

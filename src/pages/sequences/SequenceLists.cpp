@@ -138,13 +138,6 @@ QString SequenceItemText(int i, const SequenceStep& step) {
     return QString::number(i + 1) + ".  " + step.Action + " " + step.Param;
 }
 
-frmZR4ModuleWizard& ActiveWizard() {
-    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
-    if (!w)
-        throw ZrError(91, "Object variable or With block variable not set");
-    return *w;
-}
-
 std::int32_t PackedColour(double red, double green, double blue) {
     return std::int32_t(CInt(red)) + 256 * std::int32_t(CInt(green)) + 65536 * std::int32_t(CInt(blue));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/mdiZR4Setup.h" // ActiveWizard
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -58,9 +60,6 @@ void SeqParam(clsQYModuleProperties& m, int kind, int index, const std::string& 
 // The list box text of step i: "1.  Delay 100 msec".
 QString SequenceItemText(int i, const SequenceStep& step);
 
-// The connection window the pages work on: the main window's active connection window. Raises
-// error 91 when there is none, as a page reaching for a window that is not there would.
-frmZR4ModuleWizard& ActiveWizard();
 
 // A colour as the windowing system packs it: red + 256 x green + 65536 x blue.
 std::int32_t PackedColour(double red, double green, double blue);

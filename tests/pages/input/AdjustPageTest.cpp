@@ -21,7 +21,7 @@ const QString kIbdWarning = "It appears the applied pattern may not define the i
                             "adjustments are off.\r\n\r\n"
                             "Change the pattern and click 'Input Boundary Detect' if you wish to try again.";
 
-class AdjustPageTest : public InputPageTest {
+class AdjustPageTest : public AdjustAndMeasureTest {
   protected:
     std::shared_ptr<frmZR4Adjust::Fields> fields = std::make_shared<frmZR4Adjust::Fields>();
 

@@ -12,7 +12,7 @@ namespace zr4::test {
 
 // A connection window on a simulated board, active in the main window, as the step engine
 // has it when it shows an input page.
-class InputPageTest : public BoardWindowTest {
+class AdjustAndMeasureTest : public BoardWindowTest {
   protected:
     zr4sim::Simulator* sim = nullptr;
     frmZR4ModuleWizard* w = nullptr;

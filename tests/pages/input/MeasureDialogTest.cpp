@@ -20,7 +20,7 @@ const std::string kInterlaced = "562 5 1 29.63 2.2 1 59.94 74.25 540 20 1920 192
 // VGA, progressive.
 const std::string kVga = "525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800 0";
 
-class MeasureDialogTest : public InputPageTest {
+class MeasureDialogTest : public AdjustAndMeasureTest {
   protected:
     void Measures(const std::string& reply) {
         SetBoard([&](zr4sim::Board& b) { b.meas2 = reply; });
