@@ -21,8 +21,9 @@ namespace {
 // Devices this program holds open, so that a second window asking for the same device gets
 // the "already open" answer before the system is asked.
 std::set<QString>& OpenDevices() {
-    static std::set<QString> devices;
-    return devices;
+    // Never destroyed: ports still open at exit close during static destruction and must find it.
+    static auto* devices = new std::set<QString>;
+    return *devices;
 }
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
