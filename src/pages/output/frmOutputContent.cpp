@@ -89,15 +89,11 @@ QImage DefaultPicture(int input) {
     return img;
 }
 
-// What the screen shows inside a box's master window at a rectangle of its client area.
+// What a box's master window shows at a rectangle of its client area.
 QImage ClientImage(PositioningBox* box, const QRect& r) {
     if (r.width() <= 0 || r.height() <= 0)
         return QImage();
-    QWidget* master = box->MasterWindowhWnd();
-    const QRect inside = r.translated(box->Picture1->contentsRect().topLeft());
-    QImage img = master->grab(inside).toImage().convertToFormat(QImage::Format_RGB32);
-    img.setDevicePixelRatio(1);
-    return img;
+    return box->ClientImage().copy(r);
 }
 
 // Copies src stretched over the whole target, optionally blended at constant alpha 128.
