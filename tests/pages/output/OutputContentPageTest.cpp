@@ -436,5 +436,44 @@ TEST_F(OutputContentBoardTest, ApplyValidatesThenSendsAndMarksThePageSynced) {
     p.ScalePositioningBox[0]->SubWindowHSize(301);
     EXPECT_TRUE(p.cmdApply->isEnabled()) << "an edit makes the page unsynchronised";
     EXPECT_FALSE(p.cmdSave->isEnabled());
+
+    // Restore reloads the page from the settings the board restored, input B forced as at every load.
+    w->Moduleinfo.ScaledAOIHSize(1, "77");
+    h.dialogs.Answer(MsgAnswer::Yes);
+    p.cmdRestore->click();
+    EXPECT_EQ(h.dialogs.Messages().back(), "Any changes that have been made will be lost.\r\n\r\nContinue?");
+    const clsQYModuleProperties& m = w->Moduleinfo;
+    EXPECT_EQ(p.ScalePositioningBox[0]->MasterWindowHSize(), std::max<int>(1, CInt(Val(m.OutputHActive(0)))));
+    EXPECT_EQ(p.AOIPositioningBox[0]->MasterWindowVSize(), std::max<int>(1, CInt(Val(m.InputVActive(0)))));
+    EXPECT_EQ(m.ScaledAOIHSize(1), "2");
+    EXPECT_FALSE(p.DataChangedMark());
     CloseWindows();
+}
+
+TEST_F(OutputContentPageTest, OutputPreviewMixesTheLayersAndFillsTheWindowFromItsSource) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    m.FillRed(0, "255"); // input A's layer red, input B's blue
+    m.FillBlue(1, "255");
+    frmOutputContent& p = Load();
+    ASSERT_EQ(p.cmbMainSource->currentText(), "Mix");
+    ASSERT_EQ(p.cmbPIPSource->currentText(), "Background");
+    p.Timer1_Timer();
+
+    const QImage& main = p.WindowPositioningBox->Picture1->SurfaceImage();
+    ASSERT_FALSE(main.isNull());
+    const QColor mixed = main.pixelColor(main.width() - 1, main.height() - 1);
+    EXPECT_NEAR(mixed.red(), 127, 2) << "half and half";
+    EXPECT_NEAR(mixed.blue(), 128, 2);
+    EXPECT_EQ(mixed.green(), 0);
+
+    const QImage& pip = p.WindowPositioningBox->Picture2->SurfaceImage();
+    ASSERT_FALSE(pip.isNull());
+    EXPECT_EQ(pip.pixelColor(pip.width() - 1, pip.height() - 1), QColor(Qt::blue))
+        << "input B is the background";
+    p.optBackground[0]->setChecked(true);
+    EXPECT_EQ(p.lblInput[0]->text(), "Camera (Background)");
+    EXPECT_EQ(p.WindowPositioningBox->Picture2->SurfaceImage().pixelColor(pip.width() - 1, pip.height() - 1),
+              QColor(Qt::red));
+    p.cmbPIPSource->setCurrentIndex(p.cmbPIPSource->findText("Border"));
+    EXPECT_EQ(p.WindowPositioningBox->SubWindowColor(), ValueFromRgb(0, 0, 0));
 }
