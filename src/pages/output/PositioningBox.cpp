@@ -243,6 +243,10 @@ template <typename T> void Write(QVariantMap& bag, const char* key, const T& val
 
 PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
     resize(4215 / kTwipsPerPixel, 2295 / kTwipsPerPixel);
+    // The layout is laid out in twips for a small dialog font; keep the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     Picture1 = new PictureBox(2, this);
     Picture1->BackColor(0x80000003);
