@@ -1,4 +1,5 @@
 #include "Board.h"
+#include "Calibration.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,7 +63,7 @@ constexpr SingleWord kSingleWords[] = {
     {"ICA", 12, Need::Always},    {"ADCA", 10, Need::Always},   {"DVIA", 3, Need::Always},
     {"DVIB", 3, Need::Always},    {"VIDA", 2, Need::Always},    {"VIDB", 2, Need::Always},
     {"VIDI", 2, Need::Always},    {"RGBA", 9, Need::Always},    {"NVMA", 4, Need::Always},
-    {"ADJA", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
+    {"ADJA", 4, Need::Always},    {"ADJB", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
     {"OTIME", 10, Need::Always},  {"OCSYNC", 5, Need::Always},  {"OSYNC", 2, Need::Always},
     {"OFORM", 3, Need::Always},   {"SCPA", 13, Need::Always},   {"VLST", 3, Need::Always},
     {"CTRST", 1, Need::Always},   {"BRGHT", 1, Need::Always},   {"OSDOPT1", 11, Need::Osd},
@@ -189,6 +190,9 @@ Board::Settings Board::Defaults() {
 }
 
 Board::Board(Firmware firmware) : firmware_(firmware) {
+    // A sampling clock whose sum of differences peaks every 128 phases, first at phase 64.
+    for (int k = 0; k < 512; ++k)
+        sumDiff[static_cast<std::size_t>(k)] = 30000 - std::abs(k % 128 - 64) * 100;
     stored_.fill(Defaults());
     working_ = stored_[0];
 }
@@ -226,6 +230,8 @@ Board::Reply Board::Handle(const std::string& line) {
     while (p < line.size() && IsBlank(line[p]))
         ++p;
     const std::string rest = line.substr(p);
+    if (Reply calibration; HandleCalibration(*this, rest, calibration))
+        return calibration;
     const auto eq = rest.find('=');
     if (eq == std::string::npos) {
         std::string word = rest;
@@ -239,6 +245,8 @@ Board::Reply Board::Handle(const std::string& line) {
 }
 
 Board::Reply Board::Command(const std::string& word) {
+    if (const auto w = Words(word); w.size() > 1 && w[0] == "WGT")
+        return WriteGain(w);
     if (word == "EXT")
         return {};
     if (word == "APPLY") {
@@ -254,7 +262,49 @@ Board::Reply Board::Command(const std::string& word) {
         applied_ = false;
         return {};
     }
+    for (int input = 0; input < 2; ++input) {
+        const std::string letter = input == 0 ? "A" : "B";
+        if (word == "IBD" + letter) {
+            working_.adjusted = true;
+            return {{word + "= " + boundary[static_cast<std::size_t>(input)]}};
+        }
+        if (word == "SUMDIFF" + letter) {
+            const auto it = working_.words.find("ADJ" + letter);
+            const auto w = Words(it == working_.words.end() ? "" : it->second);
+            int phase = w.size() >= 4 ? std::atoi(w[3].c_str()) : 0;
+            phase = std::clamp(phase, 0, 511);
+            return {{word + "= " + std::to_string(sumDiff[static_cast<std::size_t>(phase)])}};
+        }
+    }
     return Error("Unknown command");
+}
+
+// "WGT tt ss f1 f2 l1 l2 g1 g2": table (decimal), step, first and last input codes and the
+// 10-bit gain, each code as two hexadecimal pairs.
+Board::Reply Board::WriteGain(const std::vector<std::string>& w) {
+    if (w.size() != 9)
+        return Error("Invalid gain table line");
+    auto hex = [](const std::string& s, int& out) {
+        if (s.size() != 2 || !std::isxdigit(static_cast<unsigned char>(s[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(s[1])))
+            return false;
+        out = static_cast<int>(std::strtol(s.c_str(), nullptr, 16));
+        return true;
+    };
+    int v[8];
+    if (!AllDigits(w[1]))
+        return Error("Invalid gain table line");
+    v[0] = std::atoi(w[1].c_str());
+    for (int i = 1; i < 8; ++i)
+        if (!hex(w[static_cast<std::size_t>(i + 1)], v[i]))
+            return Error("Invalid gain table line");
+    const int table = v[0], step = v[1], first = v[2] * 256 + v[3], last = v[4] * 256 + v[5],
+              gain = v[6] * 256 + v[7];
+    const int steps = table == 2 ? 16 : 32;
+    if (table < 1 || table > 3 || step >= steps || first > last || last > 4095 || gain > 1023)
+        return Error("Invalid gain table line");
+    gainTables[static_cast<std::size_t>(table - 1)][static_cast<std::size_t>(step)] = gain;
+    return {};
 }
 
 Board::Reply Board::Set(const std::string& word, const std::string& values) {
@@ -285,7 +335,7 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
         working_.words[word] = Join(w);
         if (const auto* t = FindTypeField(word); t && w.size() > t->place)
             working_.inputType[t->input] = w[t->place];
-        if (word == "ADJA")
+        if (word == "ADJA" || word == "ADJB")
             working_.adjusted = true;
         return {};
     }

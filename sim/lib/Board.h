@@ -57,13 +57,28 @@ public:
     bool Applied() const { return applied_; }
 
     // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values).
-    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 PROG";
+    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 0";
     std::string meas = "640 31.78 480 525 0 1 25.175";
+
+    // The live capture adjustment: what "IBDA" / "IBDB" detects on each input (horizontal
+    // shift, vertical shift, vertical size), and the sum of differences that "SumDiffA" /
+    // "SumDiffB" reports at each converter phase (the phase last set by that input's ADJ line).
+    std::array<std::string, 2> boundary{"0 0 1", "0 0 1"};
+    std::array<std::int32_t, 512> sumDiff{};
 
     // Room for the maintenance commands: the EDID memory the board reaches on its I2C bus
     // and the converter calibration registers.
     std::array<std::uint8_t, 256> edid{};
     std::map<std::string, std::string> registers;
+
+    // The contrast gain tables written with "ZR4 WGT": table 1..3 (index 0..2), board step,
+    // gain code; -1 where nothing was written.
+    std::array<std::array<int, 32>, 3> gainTables = [] {
+        std::array<std::array<int, 32>, 3> t{};
+        for (auto& row : t)
+            row.fill(-1);
+        return t;
+    }();
 
 private:
     struct Step {
@@ -82,6 +97,7 @@ private:
     static Settings Defaults();
     Reply Set(const std::string& word, const std::string& values);
     Reply Command(const std::string& word);
+    Reply WriteGain(const std::vector<std::string>& words);
     bool WordKnown(const std::string& word) const;
     std::string Status() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -253,8 +254,16 @@ void Simulator::HandleLine(const std::string& line) {
 
     Board::Reply reply;
     if (!faulty || (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
+        std::optional<std::size_t> dropAt;
+        if (faulty && kind == FaultKind::DropAck)
+            dropAt = std::strtoul(fault.text.c_str(), nullptr, 10); // empty: the first byte
         std::lock_guard lock(boardMutex_);
-        reply = board_.Handle(line);
+        if (auto edid = edid_.Handle(board_, line))
+            reply = *edid;
+        else if (auto announced = downloads_.Announce(*this, line, board_.firmware(), dropAt))
+            reply = *announced;
+        else
+            reply = board_.Handle(line);
     }
     std::string body;
     for (const auto& l : reply.lines)

@@ -5,6 +5,8 @@
 // output like a real line, injects faults on request and keeps a transcript.
 
 #include "Board.h"
+#include "Downloads.h"
+#include "Edid.h"
 
 #include <atomic>
 #include <chrono>
@@ -42,7 +44,7 @@ struct Fault {
     FaultKind kind = FaultKind::NoReply;
     std::string match; // applies to the next line holding this text; empty: the next line
     int delayMs = 50;
-    std::string text;  // Garbage, Dc1MidPiece, RawReply
+    std::string text;  // Garbage, Dc1MidPiece, RawReply; DropAck: the byte index in decimal (empty: 0)
 
     static Fault Make(FaultKind kind, std::string match = {}, int delayMs = 50, std::string text = {}) {
         return Fault{kind, std::move(match), delayMs, std::move(text)};
@@ -86,6 +88,15 @@ public:
     std::function<bool(Simulator&, const std::string& line)> lineHook;
     void SetByteSink(std::function<void(Simulator&, char)> sink);
 
+    // The byte-mode downloads and the EDID side of the board, both served on every line.
+    // A DropAck fault that matches an announcing line drops one acknowledgement of its bytes.
+    Downloads& downloads() { return downloads_; }
+    template <class F>
+    auto WithEdid(F&& f) {
+        std::lock_guard lock(boardMutex_);
+        return f(edid_, board_);
+    }
+
     std::vector<TranscriptEntry> Transcript() const;
     std::vector<std::string> ReceivedLines() const;
     void ClearTranscript();
@@ -115,6 +126,8 @@ private:
 
     Options options_;
     Board board_;
+    EdidBus edid_;
+    Downloads downloads_;
     std::mutex boardMutex_;
 
     int master_ = -1;

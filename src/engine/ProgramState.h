@@ -15,6 +15,10 @@ struct ProgramWide {
     int FPGADownloadSpeed = 0;
     bool OldSequencesSeen = false;
     bool SequenceStyleChanged = false;
+    // The contrast table editor's command prefixes, one per table row (filled at each opening).
+    std::string GainTableCommands1[33];
+    std::string GainTableCommands2[17];
+    std::string GainTableCommands3[33];
 };
 
 ProgramWide& ProgramState();

@@ -146,9 +146,8 @@ CWSlide::CWSlide(Qt::Orientation orientation, QWidget* parent)
 void CWSlide::SetValue(double value) {
     if (std::isnan(value))
         return;
-    value = std::clamp(value, minimum_, maximum_);
-    if (increment_ > 0)
-        value = minimum_ + std::round((value - minimum_) / increment_) * increment_;
+    // A value the program sets is kept as it is (the handle shows the nearest step), so that a
+    // page loading a stored value never changes it; only the user's moves land on steps.
     value = std::clamp(value, minimum_, maximum_);
     const double previous = value_;
     if (value == previous)

@@ -67,7 +67,7 @@ public:
     explicit CWSlide(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
     double Value() const { return value_; }
-    void SetValue(double value); // coerced and snapped to the increment; raises ValueChanged when it changes
+    void SetValue(double value); // coerced to the limits; raises ValueChanged when it changes
     void SetMinMax(double minimum, double maximum);
     void SetIncrement(double increment);
     double Minimum() const { return minimum_; }

@@ -17,6 +17,7 @@ class ProjectWindow;
 struct ShellServices {
     // The page of a wizard step (0 to 5), shown modally by the step engine.
     std::function<std::unique_ptr<QDialog>(int step)> wizardPage;
+    // The input timing measurement dialog that the input setup page's "Input Timing Sanity
     // A new, not yet loaded project window; the widget must also be a ProjectWindow.
     std::function<QWidget*()> newProjectWindow;
     // The Maintenance menu's commands, each run with no arguments.

@@ -69,6 +69,13 @@ mdiZR4Setup* MainWindow() {
     return g_mainWindow;
 }
 
+frmZR4ModuleWizard& ActiveWizard() {
+    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+    if (!w)
+        throw ZrError(91, "Object variable or With block variable not set");
+    return *w;
+}
+
 ShellServices& Services() {
     static ShellServices services;
     return services;

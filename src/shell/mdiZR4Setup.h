@@ -126,4 +126,9 @@ class mdiZR4Setup : public QMainWindow {
 // The program's main window, or nullptr before it exists.
 mdiZR4Setup* MainWindow();
 
+// The connection window that pages, dialogs and maintenance commands work on: the main window's
+// active connection window. Raises error 91 when there is none (or the active child is a project
+// window), as reaching for a window that is not there would.
+frmZR4ModuleWizard& ActiveWizard();
+
 } // namespace zr4

@@ -1,4 +1,5 @@
 #include "ModelTestHelpers.h"
+#include "support/CoreTestSupport.h"
 
 #include <clocale>
 #include <functional>
@@ -8,19 +9,6 @@ using namespace zr4;
 using namespace zr4::test;
 
 namespace {
-
-// Runs the body in the C locale and again in a locale whose decimal separator is the comma, when
-// the machine has one: the model's numbers never follow the locale.
-void InBothLocales(const std::function<void()>& body) {
-    body();
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            body();
-            std::setlocale(LC_ALL, "C");
-            return;
-        }
-    }
-}
 
 void SpoilYUV(clsQYModuleProperties& m, int i) {
     m.AdjYUVYBlack(i, "5");

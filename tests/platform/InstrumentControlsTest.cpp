@@ -53,16 +53,21 @@ TEST(InstrumentControls, NumEditTakesTypedTextWithThePoint) {
     EXPECT_EQ(edit.Editor()->text(), "59.9 Hz");
 }
 
-TEST(InstrumentControls, SlideSnapsToItsIncrementAndFollowsItsSlider) {
+TEST(InstrumentControls, SlideKeepsProgramValuesAndStepsForTheUser) {
     CWSlide slide;
     slide.SetMinMax(-10, 10);
     slide.SetIncrement(0.5);
     QSignalSpy spy(&slide, &CWSlide::ValueChanged);
-    slide.SetValue(2.3);
-    EXPECT_DOUBLE_EQ(slide.Value(), 2.5);
-    slide.Slider()->setValue(0); // the user drags to the left end
+    slide.SetValue(2.3); // a stored value is not changed by showing it
+    EXPECT_DOUBLE_EQ(slide.Value(), 2.3);
+    EXPECT_EQ(slide.Slider()->value(), 25); // the handle at the nearest step
+    slide.Slider()->setValue(0);            // the user drags to the left end
     EXPECT_DOUBLE_EQ(slide.Value(), -10);
-    EXPECT_EQ(spy.count(), 2);
+    slide.Slider()->setValue(3);
+    EXPECT_DOUBLE_EQ(slide.Value(), -8.5);
+    slide.SetValue(99);
+    EXPECT_DOUBLE_EQ(slide.Value(), 10);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST(InstrumentControls, GraphKeepsPlotsAndCursors) {

@@ -141,3 +141,32 @@ TEST(SimBoard, StatusCarriesTheFirmwareInHexadecimal) {
     EXPECT_FALSE(Firmware::Parse("6.x", f));
     EXPECT_LT(Fw("3.12").Value(), Fw("3.6").Value());
 }
+
+TEST(SimBoard, GainTableLinesStoreOneStepsGain) {
+    Board b;
+    EXPECT_FALSE(b.Handle("ZR4 WGT 01 1F 0E BF 0F FF 03 FF ").error);
+    EXPECT_FALSE(b.Handle("ZR4 WGT 02 00 00 00 08 3E 02 00").error);
+    EXPECT_EQ(b.gainTables[0][31], 1023);
+    EXPECT_EQ(b.gainTables[1][0], 512);
+    EXPECT_EQ(b.gainTables[2][0], -1);
+    for (const char* bad : {"ZR4 WGT 04 00 00 00 01 3F 02 00", "ZR4 WGT 02 10 00 00 01 3F 02 00",
+                            "ZR4 WGT 01 00 00 00 01 3F 04 00", "ZR4 WGT 01 00 00 00 01 3F 02",
+                            "ZR4 WGT 01 00 01 00 00 3F 02 00", "ZR4 WGT 01 0G 00 00 01 3F 02 00"}) {
+        const Board::Reply r = b.Handle(bad);
+        EXPECT_TRUE(r.error) << bad;
+        ASSERT_EQ(r.lines.size(), 1u);
+        EXPECT_EQ(r.lines[0].rfind("ERROR", 0), 0u) << bad;
+    }
+}
+
+TEST(SimBoard, LiveAdjustmentAnswersBoundariesAndTheSumAtThePhaseLastSet) {
+    Board b(Fw("6.13"));
+    b.boundary[1] = "4 -5 1";
+    b.sumDiff[7] = 1234;
+    EXPECT_EQ(One(b, "ZR4 IBDB"), "IBDB= 4 -5 1");
+    EXPECT_FALSE(b.Handle("ZR4 ADJB=0 0 1 7").error);
+    EXPECT_EQ(One(b, "ZR4 SumDiffB"), "SUMDIFFB= 1234");
+    // Input A's phase is its own: still 0 on a new board.
+    EXPECT_EQ(One(b, "ZR4 SumDiffA"), "SUMDIFFA= " + std::to_string(b.sumDiff[0]));
+    EXPECT_TRUE(b.Handle("ZR4 SumDiffC").error);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The board's byte-mode downloads. An announcing line without "ZR4 " and ended by CR alone
+// ("EEBLAST WRITE FONT 4608", "FPGA WRITE 990") is answered like any line; then the board
+// takes exactly the announced number of bytes as data:
+// - the font: each byte is acknowledged with "a" before the next one may come;
+// - the FPGA image: firmware above 6.24, or above 4.12 and below 6.0, answers "x" after the
+//   bytes with index 128, 256, ... and after the last one; other firmware answers nothing and
+//   relies on the sender's pauses.
+// A complete FPGA image makes the board report the FPGA version set in fpgaVersionAfter.
+
+#include "Board.h"
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zr4sim {
+
+class Simulator;
+
+class Downloads {
+  public:
+    enum class Kind { None, Font, Fpga };
+
+    // Takes an announcing line: sets up the byte mode and returns the (empty) reply; nothing
+    // for any other line. dropAckAt: the index of the byte whose acknowledgement is not sent.
+    std::optional<Board::Reply> Announce(Simulator& sim, const std::string& line, const Firmware& firmware,
+                                         std::optional<std::size_t> dropAckAt);
+
+    // True when the board answers the image with "x" handshakes.
+    static bool Handshakes(const Firmware& firmware);
+
+    // What the board answers a font byte with (a piece that begins with something else is not
+    // an acknowledgement to the program).
+    void SetFontAck(std::string text);
+    // The FPGA version ("FF", "FF" reports a broken image) after a complete image.
+    void SetFpgaVersionAfter(std::string revision, std::string minor);
+
+    // The bytes the last download of each kind delivered, and whether all announced came.
+    std::vector<std::uint8_t> FontBytes() const;
+    std::vector<std::uint8_t> FpgaBytes() const;
+    bool FontComplete() const;
+    bool FpgaComplete() const;
+    std::size_t Announced() const;
+    // Positions (byte indices) after which an acknowledgement was sent, for the last download.
+    std::vector<std::size_t> AckedAt() const;
+    int AcksDropped() const;
+    Kind Active() const;
+
+  private:
+    void Byte(Simulator& sim, char c);
+
+    mutable std::mutex mutex_;
+    Kind kind_ = Kind::None;
+    bool handshake_ = false;
+    std::size_t announced_ = 0;
+    std::optional<std::size_t> dropAt_;
+    std::vector<std::uint8_t> font_;
+    std::vector<std::uint8_t> fpga_;
+    bool fontComplete_ = false;
+    bool fpgaComplete_ = false;
+    std::vector<std::size_t> ackedAt_;
+    int dropped_ = 0;
+    std::string fontAck_ = "a";
+    std::optional<std::pair<std::string, std::string>> fpgaAfter_;
+};
+
+} // namespace zr4sim

@@ -1,0 +1,246 @@
+#include "maintenance/EdidCommands.h"
+
+#include "engine/VbCompat.h"
+#include "maintenance/EdidFiles.h"
+#include "maintenance/MaintenanceSupport.h"
+#include "platform/AnsiFile.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace zr4 {
+
+namespace {
+
+constexpr long kExchangeMs = 5000;
+constexpr char kDC1 = 0x11;
+const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
+
+std::string Hex(int value) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
+    return buf;
+}
+
+[[noreturn]] void Fail(const std::string& text) {
+    throw ZrError(ErrEdid, text);
+}
+
+// The line after the board's echo of the command, up to the next CR LF.
+std::string ReplyLine(const std::string& answer) {
+    const auto crlf = answer.find("\r\n");
+    if (crlf == std::string::npos)
+        return {};
+    const std::string rest = answer.substr(crlf + 2);
+    const auto next = rest.find("\r\n");
+    return next == std::string::npos ? rest : rest.substr(0, next);
+}
+
+bool IsError(const std::string& replyLine) {
+    return EqualsNoCase(Trim(replyLine), "ERROR");
+}
+
+// The conversation of one EDID command with the active window's board. Exchanges wait up to
+// five seconds each; the window's ReadMixer shows "COMM Timeout!" when one does not end.
+class EdidSession {
+  public:
+    explicit EdidSession(ActiveBoardLink link) : link_(std::move(link)) {}
+
+    // The reply line of the exchange, or nothing after a time-out.
+    std::optional<std::string> Exchange(const std::string& line) {
+        link_.Port().Output(line + "\r\n");
+        std::string answer;
+        if (!link_.ReadMixer(answer, kExchangeMs))
+            return std::nullopt;
+        return ReplyLine(answer);
+    }
+
+    void DiscardPending() { link_.Port().Input(); }
+
+    // Register 08, bit 0 keeps the board's video input off the EEPROM's bus while it is set.
+    void SetBit0() {
+        DiscardPending(); // nothing left over from an earlier command is taken for the register
+        const auto reply = Exchange("ZR4 RAL 08");
+        if (!reply)
+            return; // the remembered value stays 0
+        const std::string text = EdidByteText(*reply);
+        if (text.empty())
+            Fail("The board's answer to ZR4 RAL 08 is not a byte: \"" + Trim(*reply) + "\".");
+        register08_ = static_cast<int>(HexStatusValue(text));
+        Exchange("ZR4 WAL 08 " + Hex(register08_ | 1));
+    }
+
+    // Written at every planned end; the board's answer is collected without a box, so that it
+    // is not taken for the answer of whatever exchange comes next.
+    void ClearBit0() {
+        SerialLine& port = link_.Port();
+        port.Output("ZR4 WAL 08 " + Hex(register08_ & 0xFE) + "\r\n");
+        Clock& clock = SystemClock();
+        const std::int64_t start = clock.Ms();
+        for (std::int64_t elapsed = 0; elapsed < kExchangeMs; elapsed = clock.Ms() - start) {
+            const std::string piece = port.Input();
+            if (!piece.empty() && piece.back() == kDC1)
+                return;
+            if (piece.empty())
+                port.WaitForData(static_cast<int>(std::min<std::int64_t>(kExchangeMs - elapsed, 50)));
+        }
+    }
+
+    std::string Address() {
+        DiscardPending();
+        const auto a0 = Exchange("ZR4 RIC A0 00");
+        if (!a0)
+            return {};
+        if (!IsError(*a0))
+            return "A0";
+        const auto a2 = Exchange("ZR4 RIC A2 00");
+        if (!a2 || IsError(*a2))
+            return {};
+        return "A2";
+    }
+
+  private:
+    ActiveBoardLink link_;
+    int register08_ = 0;
+};
+
+std::string FormatProblem() {
+    return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of "
+           "these "
+           "extensions.";
+}
+
+// The command's end on an error: the normal pointer, then the main window's error box.
+void EndWithError(const std::exception& e) {
+    ResetMousePointer();
+    ShowMenuError(e);
+}
+
+} // namespace
+
+std::string getEdidAddress() {
+    const auto link = ActiveLink();
+    if (!link)
+        return {};
+    EdidSession session(*link);
+    return session.Address();
+}
+
+void mnuLoadEDID_Click() {
+    const auto link = ConnectedLink();
+    if (!link)
+        return;
+    FileDialogRequest request;
+    request.title = "Select EDID File";
+    request.filter = kFilter;
+    const QString path = UI().GetOpenFileName(request);
+    if (path.isEmpty())
+        return;
+    KeepWindowsOpen keepOpen;
+    ShowBusyPointer();
+    LetEventsRun();
+    try {
+        // The whole file is read and checked before the board is touched: a bad file changes
+        // nothing on the board.
+        const EdidFormat format = EdidFormatOf(path.toStdString());
+        if (format == EdidFormat::Unknown)
+            throw ZrError(ErrEdid, FormatProblem());
+        QByteArray bytes;
+        QString error;
+        if (!ReadWholeFile(path, &bytes, &error))
+            throw ZrError(ErrEdid, error.toStdString());
+        const std::string text = bytes.toStdString();
+        std::vector<std::uint8_t> image = format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
+        if (image.size() > 256)
+            image.resize(256); // the EEPROM holds 256 bytes
+
+        EdidSession session(*link);
+        session.SetBit0();
+        const std::string dev = session.Address();
+        if (dev.empty()) {
+            session.ClearBit0();
+            Fail("EDID failed to load!  There was no acknowledgement at address A0 or A2.");
+        }
+        for (std::size_t i = 0; i < image.size(); ++i) {
+            const std::string offset = Hex(static_cast<int>(i));
+            const auto written = session.Exchange("ZR4 WIC " + dev + " " + offset + " " + Hex(image[i]));
+            bool ok = written && !IsError(*written);
+            ok = ok && session.Exchange("ZR4 WIC " + dev + " " + offset);
+            std::optional<std::string> readBack;
+            if (ok)
+                readBack = session.Exchange("ZR4 RIC " + dev);
+            ok = ok && readBack && HexStatusValue(Trim(*readBack)) == image[i];
+            if (!ok) {
+                session.ClearBit0();
+                Fail("EDID failed to load!  If input video is connected, please disconnect the video.");
+            }
+        }
+        session.ClearBit0();
+        ResetMousePointer();
+        UI().MsgBox("EDID loaded successfullly!", MsgButtons::OK, "ZR4configure");
+    } catch (const std::exception& e) {
+        EndWithError(e);
+    }
+}
+
+void mnuReadEDID_Click() {
+    const auto link = ConnectedLink();
+    if (!link)
+        return;
+    FileDialogRequest request;
+    request.title = "Save EDID File";
+    request.filter = kFilter;
+    request.overwritePrompt = false;
+    const QString path = UI().GetSaveFileName(request);
+    if (path.isEmpty())
+        return;
+    KeepWindowsOpen keepOpen;
+    ShowBusyPointer();
+    LetEventsRun();
+    try {
+        const EdidFormat format = EdidFormatOf(path.toStdString());
+        if (format == EdidFormat::Unknown)
+            throw ZrError(ErrEdid, FormatProblem());
+
+        EdidSession session(*link);
+        session.SetBit0();
+        const std::string dev = session.Address();
+        if (dev.empty()) {
+            session.ClearBit0();
+            Fail("EDID failed to read!  There was no acknowledgement at address A0 or A2.");
+        }
+        std::vector<std::string> byteTexts;
+        for (int i = 0; i < 128; ++i) {
+            session.DiscardPending();
+            const auto pointed = session.Exchange("ZR4 WIC " + dev + " " + Hex(i));
+            std::optional<std::string> read;
+            if (pointed && !IsError(*pointed)) {
+                session.DiscardPending();
+                read = session.Exchange("ZR4 RIC " + dev);
+            }
+            const std::string byte = read && !IsError(*read) ? EdidByteText(*read) : std::string();
+            if (byte.empty()) {
+                session.ClearBit0();
+                Fail("Failed to read EDID!  If input video is connected, please disconnect the video.");
+            }
+            byteTexts.push_back(byte);
+        }
+        session.ClearBit0();
+        const std::string content =
+            format == EdidFormat::Text ? WriteEdidText(byteTexts) : WriteEdidHex(byteTexts);
+        QString error;
+        if (!WriteFileAtomically(path, QByteArray::fromStdString(content), &error))
+            throw ZrError(ErrDownload, error.toStdString());
+        ResetMousePointer();
+        UI().MsgBox("EDID read successfully!", MsgButtons::OK, "ZR4configure");
+    } catch (const std::exception& e) {
+        EndWithError(e);
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace zr4 {
+
+// Maintenance > Load EDID... and Read EDID...: move the EDID between the active child window's
+// board (its I2C EEPROM, reached through board commands) and a text or Intel HEX file.
+void mnuLoadEDID_Click();
+void mnuReadEDID_Click();
+
+// The EEPROM's device address on the active window's board: "A0", "A2", or empty when neither
+// answers (or an exchange timed out).
+std::string getEdidAddress();
+
+} // namespace zr4

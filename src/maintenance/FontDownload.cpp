@@ -1,0 +1,67 @@
+#include "maintenance/FontDownload.h"
+
+#include "engine/FontTable.h"
+#include "engine/VbCompat.h"
+#include "maintenance/MaintenanceSupport.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QProgressBar>
+#include <memory>
+
+namespace zr4 {
+
+namespace {
+
+constexpr long kAnnounceReplyMs = 10000;
+constexpr long kAckMs = 1000;
+
+} // namespace
+
+void mnuFontDownload_Click() {
+    const auto link = ConnectedLink();
+    if (!link)
+        return;
+    KeepWindowsOpen keepOpen;
+    ShowBusyPointer();
+    std::unique_ptr<frmDownloadStatus> status;
+    try {
+        status = std::make_unique<frmDownloadStatus>("Font Load", kFontByteCount - 1, link->form->window());
+        status->show();
+        LetEventsRun();
+
+        const std::vector<std::uint8_t> bytes = FontTableBytes();
+        SerialLine& port = link->Port();
+        port.Input();
+        port.Output("EEBLAST WRITE FONT " + std::to_string(bytes.size()) + "\r");
+        std::string reply;
+        if (!link->ReadMixer(reply, kAnnounceReplyMs)) {
+            status.reset();
+            ResetMousePointer();
+            return;
+        }
+
+        PortTakeOver takeOver(link->commNumber);
+        SerialLine& line = takeOver.Line();
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            line.Output(std::string(1, static_cast<char>(bytes[i])));
+            const bool acknowledged = AwaitPieceStartingWith(line, 'a', kAckMs);
+            status->prgStatus->setValue(static_cast<int>(i));
+            LetEventsRun();
+            if (!acknowledged)
+                throw ZrError(ErrTimeout, "There was a problem with the font load.  Please try again.");
+        }
+        takeOver.HandBack();
+        status.reset();
+        ResetMousePointer();
+        UI().MsgBox("Font load successful!  Cycle power to use the new font.", MsgButtons::OK,
+                    "ZR4configure");
+    } catch (const std::exception& e) {
+        status.reset();
+        ResetMousePointer();
+        ShowMenuError(e);
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,201 @@
+#include "maintenance/FpgaDownload.h"
+
+#include "engine/NumericHelpers.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "maintenance/MaintenanceSupport.h"
+#include "maintenance/frmFPGAspeed.h"
+#include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QProgressBar>
+#include <memory>
+
+namespace zr4 {
+
+namespace {
+
+constexpr long kAnnounceReplyMs = 20000;
+// How long the board may take to answer a block of 128 bytes before the download fails.
+constexpr long kHandshakeMs = 5000;
+// The pace used while no speed has been chosen on this computer: the speed dialog's own start.
+constexpr int kDefaultSpeed = 15;
+
+std::int32_t Word(const std::string& hi, const std::string& lo) {
+    return MakeWord(static_cast<std::int16_t>(HexStatusValue(hi)),
+                    static_cast<std::int16_t>(HexStatusValue(lo)));
+}
+
+// Keeps the main window from taking input until the command ends, on every path.
+class MainWindowDisabled {
+  public:
+    MainWindowDisabled() : main_(MainWindow()) {
+        if (main_)
+            main_->setEnabled(false);
+    }
+    ~MainWindowDisabled() {
+        if (main_)
+            main_->setEnabled(true);
+    }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+  private:
+    mdiZR4Setup* main_;
+};
+
+} // namespace
+
+std::uint8_t ReverseBits(std::uint8_t b) {
+    std::uint8_t out = 0;
+    for (int k = 0; k < 8; ++k)
+        if (b & (1u << k))
+            out = static_cast<std::uint8_t>(out | (1u << (7 - k)));
+    return out;
+}
+
+bool FirmwareHasFpgaHandshake(const clsQYModuleProperties& module) {
+    const std::int32_t fw = Word(module.FWConfig(0), module.FWRev(0));
+    return fw > MakeWord(6, 24) || (fw > MakeWord(4, 12) && fw < MakeWord(6, 0));
+}
+
+bool FirmwareHasFpgaHandshake() {
+    const auto link = ActiveLink();
+    return link && link->connection && FirmwareHasFpgaHandshake(link->connection->Moduleinfo);
+}
+
+bool FpgaUpdateAllowed(const clsQYModuleProperties& module) {
+    const std::int32_t type = HexStatusValue(module.Config1(0));
+    const std::int32_t serial = Word(module.Config3(0), module.Config4(0));
+    return !(((type == 0 || type == 1) && serial < 240) || HexStatusValue(module.FWConfig(0)) < 3);
+}
+
+std::vector<std::uint8_t> PrepareFpgaImage(const std::vector<std::uint8_t>& file) {
+    std::size_t n = file.size();
+    while (n > 0 && file[n - 1] == 0xFF)
+        --n;
+    std::vector<std::uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+    for (auto& b : out)
+        b = ReverseBits(b);
+    return out;
+}
+
+void mnuFPGA_Click() {
+    const auto link = ConnectedLink();
+    if (!link)
+        return;
+    if (!link->connection) {
+        // The refusal rules and the closing version check need a connection window's status.
+        UI().MsgBox(
+            "Update FPGA works on a connection window.  Open a connection window to the board and try "
+            "again.",
+            MsgButtons::OK, "ZR4configure");
+        return;
+    }
+    frmZR4ModuleWizard* window = link->connection;
+    clsQYModuleProperties& module = window->Moduleinfo;
+    if (!FpgaUpdateAllowed(module)) {
+        UI().MsgBox(
+            "FPGA update is not available on standard ZR4s with serial number < 240 and firmware version "
+            "< 3.0.",
+            MsgButtons::OK, "ZR4configure");
+        return;
+    }
+    const std::int32_t before = Word(module.FPGARev(0), module.BoardID(0));
+    const bool handshake = FirmwareHasFpgaHandshake(module);
+    if (ProgramState().FPGADownloadSpeed == 0) {
+        frmFPGAspeed speed(MainWindow());
+        speed.exec();
+    }
+
+    FileDialogRequest request;
+    request.title = "Open FPGA File";
+    request.filter = "FPGA File (*.rpd)|*.rpd";
+    request.defaultExt = "rpd";
+    const QString path = UI().GetOpenFileName(request);
+    if (path.isEmpty())
+        return;
+
+    KeepWindowsOpen keepOpen;
+    ShowBusyPointer();
+    std::unique_ptr<frmDownloadStatus> status;
+    try {
+        QByteArray file;
+        QString error;
+        if (!ReadWholeFile(path, &file, &error))
+            throw ZrError(ErrDownload, error.toStdString());
+        if (file.isEmpty())
+            throw ZrError(ErrDownload, "File contains no information.");
+        MainWindowDisabled disabled;
+        // An image of nothing but 0xFF bytes leaves nothing to send either.
+        const std::vector<std::uint8_t> bytes =
+            PrepareFpgaImage(std::vector<std::uint8_t>(file.begin(), file.end()));
+        if (bytes.empty())
+            throw ZrError(ErrDownload, "File contains no information.");
+        const int n = static_cast<int>(bytes.size());
+        status = std::make_unique<frmDownloadStatus>("FPGA Load", n - 1, MainWindow());
+        status->show();
+        LetEventsRun();
+
+        SerialLine& port = link->Port();
+        port.Input();
+        port.Output("FPGA WRITE " + std::to_string(n) + "\r");
+        std::string reply;
+        if (!link->ReadMixer(reply, kAnnounceReplyMs)) {
+            status.reset();
+            ResetMousePointer();
+            return;
+        }
+
+        {
+            PortTakeOver takeOver(link->commNumber);
+            SerialLine& line = takeOver.Line();
+            const int speed =
+                ProgramState().FPGADownloadSpeed > 0 ? ProgramState().FPGADownloadSpeed : kDefaultSpeed;
+            for (int i = 0; i < n; ++i) {
+                line.Output(std::string(1, static_cast<char>(bytes[static_cast<std::size_t>(i)])));
+                if (handshake) {
+                    if (((i > 0 && i % 128 == 0) || i == n - 1) &&
+                        !AwaitPieceStartingWith(line, 'x', kHandshakeMs))
+                        throw ZrError(ErrTimeout,
+                                      "There was a problem with the FPGA load.  Please try again.");
+                } else if (i % speed == 0) {
+                    line.WaitForWritten(1000);
+                    SystemClock().Sleep(1);
+                }
+                status->prgStatus->setValue(i);
+                LetEventsRun();
+            }
+            takeOver.HandBack();
+        }
+        SystemClock().Sleep(1000);
+        window->GetStatus(0);
+        const std::int32_t r = HexStatusValue(module.FPGARev(0));
+        const std::int32_t d = HexStatusValue(module.BoardID(0));
+        QString message;
+        if (r == 255 && d == 255) {
+            message = "FPGA load failed:  An invalid FPGA version was read back.  Please try again.";
+        } else {
+            message = QString("FPGA updated.  Version number:  %1.%2").arg(r).arg(d);
+            if (MakeWord(static_cast<std::int16_t>(r), static_cast<std::int16_t>(d)) == before)
+                message +=
+                    "  This is the same version number as the previous version.  If you were trying to "
+                    "load a new version, please try the update again.";
+        }
+        link->Port().Input();
+        status.reset();
+        ResetMousePointer();
+        UI().MsgBox(message, MsgButtons::OK, "ZR4configure");
+    } catch (const std::exception& e) {
+        status.reset();
+        ResetMousePointer();
+        ShowMenuError(e);
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,192 @@
+#include "maintenance/MaintenanceSupport.h"
+
+#include "engine/VbCompat.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialPorts.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/frmZR4project.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zr4 {
+
+namespace {
+
+// How long one sleep on the line may last before windows get a chance to repaint.
+constexpr std::int64_t kSliceMs = 50;
+
+} // namespace
+
+SerialLine& ActiveBoardLink::Port() const {
+    return MSComm(commNumber);
+}
+
+bool ActiveBoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) const {
+    if (connection)
+        return connection->ReadMixer(inBuffer, timeoutMs);
+    if (auto* project = qobject_cast<frmZR4project*>(form))
+        return project->ReadMixer(inBuffer, timeoutMs);
+    return false;
+}
+
+std::optional<ActiveBoardLink> ActiveLink() {
+    mdiZR4Setup* main = MainWindow();
+    QWidget* form = main ? main->ActiveForm() : nullptr;
+    if (!form)
+        return std::nullopt;
+    ActiveBoardLink link;
+    link.form = form;
+    if (auto* w = qobject_cast<frmZR4ModuleWizard*>(form)) {
+        link.connection = w;
+        link.commNumber = w->CommNumber;
+    } else if (auto* p = qobject_cast<frmZR4project*>(form)) {
+        link.commNumber = p->CommNumber;
+    } else {
+        return std::nullopt;
+    }
+    return link;
+}
+
+std::optional<ActiveBoardLink> ConnectedLink() {
+    auto link = ActiveLink();
+    if (!link)
+        return std::nullopt;
+    if (link->commNumber < 0 || !link->Port().PortOpen()) {
+        UI().MsgBox("The ZR4 board is not connected.", MsgButtons::OK, "ZR4configure");
+        return std::nullopt;
+    }
+    return link;
+}
+
+void ShowMenuError(const std::exception& e) {
+    const auto* z = dynamic_cast<const ZrError*>(&e);
+    const std::string text = z ? MenuErrorText(*z) : MenuErrorText(ZrError(51, e.what()));
+    UI().MsgBox(QString::fromStdString(text), MsgButtons::OK, "ZR4configure");
+}
+
+void LetEventsRun() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+KeepWindowsOpen::KeepWindowsOpen() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+KeepWindowsOpen::~KeepWindowsOpen() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool KeepWindowsOpen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Close || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    mdiZR4Setup* main = MainWindow();
+    if (!main || qobject_cast<frmDownloadStatus*>(widget) || (widget != main && !main->isAncestorOf(widget)))
+        return false;
+    event->ignore();
+    return true;
+}
+
+SerialLine& mscFPGALoad() {
+    static SerialLine* line = [] {
+        auto* l = new SerialLine; // lives as long as the program, like the main window's control
+        l->SetSettings("115200,n,8,1");
+        l->SetInBufferSize(4096);
+        l->SetOutBufferSize(4096);
+        l->SetInputMode(SerialLine::InputMode::Binary);
+        return l;
+    }();
+    return *line;
+}
+
+PortTakeOver::PortTakeOver(int commNumber) : commNumber_(commNumber) {
+    SerialLine& own = MSComm(commNumber_);
+    SerialLine& load = mscFPGALoad();
+    try {
+        load.SetCommPort(own.CommPort());
+        own.Close();
+        load.Open();
+        load.Input();
+    } catch (...) {
+        Restore(); // no destructor runs for a take-over that did not complete
+        throw;
+    }
+}
+
+PortTakeOver::~PortTakeOver() {
+    if (!handedBack_)
+        Restore();
+}
+
+void PortTakeOver::Restore() {
+    // The failure path: whatever went wrong, the window gets its port back.
+    try {
+        SerialLine& load = mscFPGALoad();
+        if (load.PortOpen()) {
+            load.Input();
+            load.Close();
+        }
+    } catch (...) {
+    }
+    try {
+        SerialLine& own = MSComm(commNumber_);
+        if (!own.PortOpen())
+            own.Open();
+    } catch (...) {
+    }
+}
+
+SerialLine& PortTakeOver::Line() const {
+    return mscFPGALoad();
+}
+
+void PortTakeOver::HandBack() {
+    SerialLine& load = mscFPGALoad();
+    load.Input();
+    load.Close();
+    SystemClock().Sleep(100);
+    SerialLine& own = MSComm(commNumber_);
+    own.Open();
+    own.Input();
+    handedBack_ = true;
+}
+
+bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs) {
+    Clock& clock = SystemClock();
+    const std::int64_t start = clock.Ms();
+    for (;;) {
+        const std::string piece = line.Input();
+        if (!piece.empty() && piece.front() == first)
+            return true;
+        const std::int64_t elapsed = clock.Ms() - start;
+        if (elapsed >= timeoutMs)
+            return false;
+        if (piece.empty())
+            line.WaitForData(static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kSliceMs)));
+    }
+}
+
+frmDownloadStatus::frmDownloadStatus(const QString& caption, int maximum, QWidget* parent)
+    : QDialog(parent), lblAction(new QLabel("Downloading...", this)), prgStatus(new QProgressBar(this)) {
+    setWindowTitle(caption);
+    setObjectName("frmDownloadStatus");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblAction);
+    layout->addWidget(prgStatus);
+    prgStatus->setMinimum(0);
+    prgStatus->setMaximum(std::max(0, maximum));
+    prgStatus->setValue(0);
+    setMinimumWidth(320);
+}
+
+} // namespace zr4

@@ -1,0 +1,97 @@
+#pragma once
+
+// What the Maintenance menu's board commands share: the active child window's link to its
+// board, the second serial-port control that takes the link over for the byte-mode downloads,
+// the progress window, and the error box of the main window's menu commands.
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QProgressBar;
+
+namespace zr4 {
+
+class SerialLine;
+class frmZR4ModuleWizard;
+
+// The active child window (connection or project window) as the maintenance commands use it.
+struct ActiveBoardLink {
+    int commNumber = -1;
+    QWidget* form = nullptr;
+    frmZR4ModuleWizard* connection = nullptr; // null when a project window is active
+
+    SerialLine& Port() const;
+    // The window's own ReadMixer: shows "COMM Timeout!" itself and returns false.
+    bool ReadMixer(std::string& inBuffer, long timeoutMs) const;
+};
+
+// The main window's active child window; nothing when there is none.
+std::optional<ActiveBoardLink> ActiveLink();
+
+// The check every board command starts with: the link, or nothing after the box
+// "The ZR4 board is not connected." (or when no child window is active).
+std::optional<ActiveBoardLink> ConnectedLink();
+
+// The main window's error box: text, CR CR, "Error number = 0x" and the number.
+void ShowMenuError(const std::exception& e);
+
+// Lets the windows repaint and timers run once; user input waits until the command ends, so
+// that nothing else can use the port while it belongs to a download.
+void LetEventsRun();
+
+// While a command runs, the main window and its child windows refuse to close: the command
+// holds the active window and its port until its last step, and lets window events run.
+class KeepWindowsOpen : public QObject {
+  public:
+    KeepWindowsOpen();
+    ~KeepWindowsOpen() override;
+    KeepWindowsOpen(const KeepWindowsOpen&) = delete;
+    KeepWindowsOpen& operator=(const KeepWindowsOpen&) = delete;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The main window's second serial-port control: 115200,n,8,1, buffers of 4096 bytes, byte-mode
+// input. Closed except during a download.
+SerialLine& mscFPGALoad();
+
+// The COM port of a window's element handed to mscFPGALoad for a download. HandBack() gives it
+// back in order; without it (a failure) the destructor closes mscFPGALoad and reopens the
+// window's element, so that every path ends with the window's port open.
+class PortTakeOver {
+  public:
+    explicit PortTakeOver(int commNumber);
+    ~PortTakeOver();
+    PortTakeOver(const PortTakeOver&) = delete;
+    PortTakeOver& operator=(const PortTakeOver&) = delete;
+
+    SerialLine& Line() const;
+    void HandBack();
+
+  private:
+    void Restore();
+
+    int commNumber_;
+    bool handedBack_ = false;
+};
+
+// Waits on mscFPGALoad for a received piece that begins with `first`; pieces that begin with
+// anything else are dropped. False when timeoutMs passed first. Sleeps on the line meanwhile.
+bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs);
+
+// The progress window of the downloads.
+class frmDownloadStatus : public QDialog {
+    Q_OBJECT
+  public:
+    frmDownloadStatus(const QString& caption, int maximum, QWidget* parent = nullptr);
+    QLabel* lblAction;
+    QProgressBar* prgStatus;
+};
+
+} // namespace zr4

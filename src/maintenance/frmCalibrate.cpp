@@ -1,0 +1,276 @@
+#include "maintenance/frmCalibrate.h"
+
+#include "LunetraCtl.h"
+#include "engine/VbCompat.h"
+#include "platform/AnsiFile.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialPorts.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cstdint>
+
+namespace zr4 {
+
+namespace {
+
+constexpr long kExchangeMs = 5000;
+
+const char* const kBoardTypes[5] = {"ZR4 (HX1)", "ZR4K (HX2)", "ZR4M", "ZR4W", "ZR4X"};
+const char* const kModelLetters[5] = {"", "K", "M", "W", "X"};
+
+// The registers of channel A's calibration, in the order the file lists them.
+const char* const kCalibrationRegisters[12] = {" 00 5B", " 00 5F", " 00 63", " 00 5C", " 00 60", " 00 64",
+                                               " 00 5D", " 00 5E", " 00 61", " 00 62", " 00 65", " 00 66"};
+
+// A hexadecimal text read as the board's tools read it: up to the first character that is not
+// a hexadecimal digit, never negative; no digits give 0.
+std::uint32_t HexOf(const std::string& text) {
+    std::uint64_t value = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c == ' ')
+            continue;
+        else
+            break;
+        value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), 0xFFFFFFFFu);
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string HexUpper(std::uint32_t value, int width) {
+    QString s = QString::number(value, 16).toUpper();
+    return s.rightJustified(width, '0').toStdString();
+}
+
+QString LoadErrorText(std::int64_t number, const QString& text) {
+    return text + "\r\n\r\nError Number:  0x" + QString::fromStdString(HexNumber(number));
+}
+
+} // namespace
+
+frmCalibrate::frmCalibrate(frmZR4ModuleWizard* window, QWidget* parent) : QDialog(parent), m_Window(window) {
+    setWindowTitle("Calibrate");
+    auto* top = new QHBoxLayout(this);
+
+    LunetraCtl1 = new LunetraCtl(this);
+    // The control goes on with the reply as soon as the event returns: answer in place.
+    connect(LunetraCtl1, &LunetraCtl::SendCmds, this, &frmCalibrate::LunetraCtl1_SendCmds,
+            Qt::DirectConnection);
+    top->addWidget(LunetraCtl1);
+
+    auto* side = new QVBoxLayout;
+    fraBoardType = new QGroupBox("Board Configuration", this);
+    auto* grid = new QGridLayout(fraBoardType);
+    for (int i = 0; i < 5; ++i) {
+        optBoardType[i] = new QRadioButton(kBoardTypes[i], fraBoardType);
+        grid->addWidget(optBoardType[i], i, 0, 1, 2);
+    }
+    lblSerialNum = new QLabel("S/N", fraBoardType);
+    txtSerialNum = new QLineEdit(fraBoardType);
+    lblRev = new QLabel("Rev", fraBoardType);
+    txtRev = new QLineEdit("A", fraBoardType);
+    cmdSet = new QPushButton("Set", fraBoardType);
+    grid->addWidget(lblSerialNum, 5, 0);
+    grid->addWidget(txtSerialNum, 5, 1);
+    grid->addWidget(lblRev, 6, 0);
+    grid->addWidget(txtRev, 6, 1);
+    grid->addWidget(cmdSet, 7, 0, 1, 2);
+    side->addWidget(fraBoardType);
+
+    Frame2 = new QGroupBox(this);
+    auto* frame2Layout = new QVBoxLayout(Frame2);
+    cmdProduceText = new QPushButton("Produce Text File", Frame2);
+    frame2Layout->addWidget(cmdProduceText);
+    side->addWidget(Frame2);
+    side->addStretch();
+    cmdClose = new QPushButton("Close", this);
+    side->addWidget(cmdClose);
+    top->addLayout(side);
+
+    for (QPushButton* b : {cmdSet, cmdProduceText, cmdClose})
+        b->setAutoDefault(false);
+    connect(cmdSet, &QPushButton::clicked, this, &frmCalibrate::cmdSet_Click);
+    connect(cmdProduceText, &QPushButton::clicked, this, &frmCalibrate::cmdProduceText_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmCalibrate::cmdClose_Click);
+}
+
+void frmCalibrate::EnableBoardConfigControls(bool Enabled) {
+    fraBoardType->setEnabled(Enabled);
+    for (QRadioButton* o : optBoardType)
+        o->setEnabled(Enabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblSerialNum, lblRev, txtSerialNum, txtRev, cmdSet})
+        w->setEnabled(Enabled);
+}
+
+int frmCalibrate::SelectedBoardType() const {
+    for (int i = 0; i < 5; ++i)
+        if (optBoardType[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void frmCalibrate::Form_Load() {
+    try {
+        LunetraCtl1->ChannelBEnabled(false);
+        LunetraCtl1->ChannelName(0, "INPUT");
+        LunetraCtl1->ChannelName(1, "Not Used");
+        if (!MSComm(m_Window->CommNumber).PortOpen()) {
+            LunetraCtl1->DisableFields();
+            EnableBoardConfigControls(false);
+            return;
+        }
+        EnableBoardConfigControls(true);
+        clsQYModuleProperties& m = m_Window->Moduleinfo;
+        if ((HexOf(m.Config2(0)) & 1) == 0) {
+            // No calibration on the board yet: the sections open once the board is identified (Set).
+            LunetraCtl1->DisableFields();
+            return;
+        }
+        LunetraCtl1->EnableFields();
+        const std::uint32_t c = HexOf(m.Config1(0));
+        const int type = static_cast<int>(c & 7);
+        // Types without an option (5 to 7) leave every option clear.
+        if (type < 5)
+            optBoardType[type]->setChecked(true);
+        const int revision = static_cast<int>((c >> 4) & 15);
+        txtRev->setText(revision ? QString(QChar(64 + revision)) : QString());
+        txtSerialNum->setText(QString::number(HexOf(m.Config3(0) + m.Config4(0))));
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    } catch (const LunetraError& e) {
+        UI().MsgBox(LoadErrorText(e.number(), e.description()));
+    }
+}
+
+void frmCalibrate::cmdSet_Click() {
+    try {
+        clsQYModuleProperties& m = m_Window->Moduleinfo;
+        const int type = std::max(SelectedBoardType(), 0);
+        int v = type;
+        const QString rev = txtRev->text();
+        if (!rev.isEmpty())
+            v = 16 * (rev.left(1).toUpper().at(0).unicode() - 64) + type;
+        // Only a byte reaches the board; a revision past O must not spill into the next field.
+        v &= 0xFF;
+        m.Config1(0, HexUpper(static_cast<std::uint32_t>(v), 2));
+        const std::int32_t serial = CLng(Val(txtSerialNum->text().toStdString()));
+        const std::string s = HexUpper(static_cast<std::uint32_t>(serial), 4);
+        m.Config3(0, s.substr(0, 2));
+        m.Config4(0, s.substr(s.size() - 2));
+        QString results;
+        LunetraCtl1_SendCmds(QString::fromStdString(" CFG " + m.Config1(0) + " " + m.Config2(0) + " " +
+                                                    s.substr(0, 2) + " " + s.substr(s.size() - 2)),
+                             results);
+        LunetraCtl1->EnableFields();
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
+    try {
+        const QString head = cmd.left(4);
+        if (head == " O1A" || head == " O2A" || head == " GNA") {
+            // The board now holds a channel-A calibration.
+            clsQYModuleProperties& m = m_Window->Moduleinfo;
+            m.Config2(0, HexUpper(HexOf(m.Config2(0)) | 1, 1));
+        }
+        SerialLine& port = MSComm(m_Window->CommNumber);
+        port.Input();
+        port.Output("ZR4" + cmd.toStdString() + "\r\n");
+        std::string buffer;
+        if (!m_Window->ReadMixer(buffer, kExchangeMs))
+            return;
+        // The reply line follows the board's echo of the command line.
+        std::string line;
+        const auto echoEnd = buffer.find("\r\n");
+        if (echoEnd != std::string::npos) {
+            line = buffer.substr(echoEnd + 2);
+            const auto replyEnd = line.find("\r\n");
+            if (replyEnd != std::string::npos)
+                line.resize(replyEnd);
+        }
+        results = QString::fromStdString(Trim(line));
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+void frmCalibrate::cmdProduceText_Click() {
+    const int type = SelectedBoardType();
+    const QString L = type < 0 ? QString() : QString(kModelLetters[type]);
+    FileDialogRequest request;
+    request.title = "Save As";
+    request.filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*";
+    request.defaultExt = "txt";
+    request.initialPath =
+        "ZR4" + L + "Cal_" + txtSerialNum->text() + "_Rev" + txtRev->text().toUpper() + ".txt";
+    request.overwritePrompt = true;
+    const QString path = UI().GetSaveFileName(request);
+    if (path.isEmpty())
+        return;
+
+    setCursor(Qt::WaitCursor);
+    try {
+        const clsQYModuleProperties& m = m_Window->Moduleinfo;
+        QString text = "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " +
+                       txtRev->text() + " TYPE ZR4" + L + "\r\n";
+        QString values[12];
+        for (int i = 0; i < 12; ++i) {
+            // Each register is read twice and the second reply counts; a register whose reads
+            // both fail leaves its field empty, which the board refuses when the file is replayed.
+            QString results;
+            LunetraCtl1_SendCmds(QString(" RG") + "A" + kCalibrationRegisters[i], results);
+            LunetraCtl1_SendCmds(QString(" RG") + "A" + kCalibrationRegisters[i], results);
+            values[i] = results.left(2);
+        }
+        text += "ZR4 O1A " + values[0] + " " + values[1] + " " + values[2] + "\r\n";
+        text += "ZR4 O2A " + values[3] + " " + values[4] + " " + values[5] + "\r\n";
+        text += "ZR4 GNA";
+        for (int i = 6; i < 12; ++i)
+            text += " " + values[i];
+        text += "\r\n";
+        text += QString::fromStdString("ZR4 CFG " + m.Config1(0) + " " + m.Config2(0) + " " + m.Config3(0) +
+                                       " " + m.Config4(0)) +
+                "\r\n";
+        text += "//!!!CYCLE POWER!!!\r\n";
+        QString error;
+        if (!WriteFileAtomically(path, ToAnsi(text), &error))
+            throw ZrError(ErrDownload, error.toStdString());
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+    }
+    unsetCursor();
+}
+
+void frmCalibrate::cmdClose_Click() {
+    close();
+}
+
+void ShowCalibrateDialog() {
+    mdiZR4Setup* main = MainWindow();
+    frmZR4ModuleWizard* window = main ? main->ActiveConnection() : nullptr;
+    // The dialog works on a connection window's module data; a project window has none.
+    if (!window)
+        return;
+    frmCalibrate dialog(window, main);
+    dialog.Form_Load();
+    dialog.exec();
+}
+
+} // namespace zr4

@@ -1,0 +1,248 @@
+#include "pages/contrast/frmContrastTable.h"
+
+#include "engine/ProgramState.h"
+#include "pages/contrast/ContrastTableCommands.h"
+#include "pages/contrast/PageSupport.h"
+#include "pages/contrast/ProfileText.h"
+#include "pages/contrast/ctlContrastTableAdjust.h"
+#include "platform/AnsiFile.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialPorts.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+const QString kTitle = "ZR4 Contrast Table Editor";
+const QString kFilter = "ZR4 Contrast Tables (*.cts)|*.cts|";
+
+int Channel() {
+    return ProgramState().CurrentChannel;
+}
+
+std::string* CommandArray(int table) {
+    ProgramWide& s = ProgramState();
+    return table == 1 ? s.GainTableCommands1 : table == 2 ? s.GainTableCommands2 : s.GainTableCommands3;
+}
+
+// The gain texts of a table in the module, by row.
+std::string GainText(const clsQYModuleProperties& m, int table, int index) {
+    return table == 1 ? m.GainTable1(index) : table == 2 ? m.GainTable2(index) : m.GainTable3(index);
+}
+void SetGainText(clsQYModuleProperties& m, int table, int index, const std::string& text) {
+    if (table == 1)
+        m.GainTable1(index, text);
+    else if (table == 2)
+        m.GainTable2(index, text);
+    else
+        m.GainTable3(index, text);
+}
+
+// The file dialog starts in the program's folder with the name the shared dialog last had.
+QString InitialPath() {
+    const QString name = MainWindow() ? QFileInfo(MainWindow()->cdgFileName).fileName() : QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+}
+
+void RememberPath(const QString& path) {
+    if (MainWindow())
+        MainWindow()->cdgFileName = path;
+}
+
+QString SectionOf(int table) {
+    return QStringLiteral("ZR4 Contrast Table %1").arg(table);
+}
+
+} // namespace
+
+frmContrastTable::frmContrastTable(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Contrast Table Editor");
+    SSTab2 = new QTabWidget(this);
+    const struct {
+        int steps;
+        const char* upper;
+        const char* lower;
+    } kLayout[3] = {{32, "+9 Volt", "-9 Volt"}, {16, "5 Volt", "0 Volt"}, {32, "9 Volt", "0 Volt"}};
+    for (int t = 0; t < 3; ++t) {
+        auto* page = new QWidget;
+        auto* column = new ctlContrastTableAdjust(page);
+        QVariantMap bag;
+        bag["Steps"] = kLayout[t].steps;
+        bag["UpperVoltage"] = kLayout[t].upper;
+        bag["LowerVoltage"] = kLayout[t].lower;
+        column->ReadProperties(bag);
+        auto* l = new QVBoxLayout(page);
+        l->addWidget(column);
+        SSTab2->addTab(page, QStringLiteral("Table %1").arg(t + 1));
+        columns_[t] = column;
+    }
+    ctlContrastTableAdjust1 = columns_[0];
+    ctlContrastTableAdjust2 = columns_[1];
+    ctlContrastTableAdjust3 = columns_[2];
+
+    cmdLoadFile = new QPushButton("Load", this);
+    cmdSave = new QPushButton("Save", this);
+    cmdQ3Write = new QPushButton("Write to ZR4", this);
+    cmdRestoreDefaults = new QPushButton("Restore Default Curves", this);
+    cmdClose = new QPushButton("Close", this);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {cmdLoadFile, cmdSave, cmdQ3Write, cmdRestoreDefaults, cmdClose})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(SSTab2);
+    layout->addLayout(buttons);
+
+    connect(cmdLoadFile, &QPushButton::clicked, this, &frmContrastTable::cmdLoadFile_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmContrastTable::cmdSave_Click);
+    connect(cmdQ3Write, &QPushButton::clicked, this, &frmContrastTable::cmdQ3Write_Click);
+    connect(cmdRestoreDefaults, &QPushButton::clicked, this, &frmContrastTable::cmdRestoreDefaults_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmContrastTable::cmdClose_Click);
+
+    Form_Load();
+}
+
+void frmContrastTable::Form_Load() {
+    frmZR4ModuleWizard& w = ActiveWizard();
+    const int c = Channel();
+    if (!w.Moduleinfo.TablesInit(c)) {
+        SetDefaultTables();
+        w.Moduleinfo.TablesInit(c, true);
+    } else {
+        LoadSettings();
+    }
+    for (int t = 1; t <= 3; ++t)
+        for (int k = 0; k < ContrastTable(t).steps; ++k)
+            CommandArray(t)[k] = GainTableCommandPrefix(t, k);
+    // The port's state when the editor opens decides; it is not looked at again.
+    cmdQ3Write->setEnabled(w.CommNumber >= 0 && MSComm(w.CommNumber).PortOpen());
+}
+
+void frmContrastTable::SetDefaultTables() {
+    for (int t = 1; t <= 3; ++t)
+        for (int k = 0; k < ContrastTable(t).steps; ++k)
+            columns_[t - 1]->Gain(k, DefaultGain(t, k));
+}
+
+void frmContrastTable::LoadSettings() {
+    const clsQYModuleProperties& m = ActiveWizard().Moduleinfo;
+    const int c = Channel();
+    for (int t = 1; t <= 3; ++t) {
+        const int n = ContrastTable(t).steps;
+        for (int k = 0; k < n; ++k)
+            columns_[t - 1]->Gain(k, NumberOf(GainText(m, t, c * n + k)));
+    }
+}
+
+void frmContrastTable::StoreSettings() {
+    clsQYModuleProperties& m = ActiveWizard().Moduleinfo;
+    const int c = Channel();
+    for (int t = 1; t <= 3; ++t) {
+        const int n = ContrastTable(t).steps;
+        for (int k = 0; k < n; ++k)
+            SetGainText(m, t, c * n + k, TextOf(columns_[t - 1]->Gain(k)));
+    }
+}
+
+void frmContrastTable::done(int result) {
+    try {
+        StoreSettings();
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle, MsgIcon::Critical);
+    }
+    QDialog::done(result);
+}
+
+void frmContrastTable::cmdQ3Write_Click() {
+    ShowBusyPointer();
+    try {
+        frmZR4ModuleWizard& w = ActiveWizard();
+        for (int t = 1; t <= 3; ++t) {
+            for (int k = 0; k < ContrastTable(t).steps; ++k) {
+                const std::string line =
+                    GainTableCommand(CommandArray(t)[k], columns_[t - 1]->EncodedGain(k));
+                std::string reply;
+                w.SendCommand(line, reply);
+                if (reply.find("ERROR") != std::string::npos)
+                    UI().MsgBox("Error writing contrast table: " + QString::fromStdString(reply),
+                                MsgButtons::OK, kTitle, MsgIcon::Critical);
+            }
+        }
+    } catch (const ZrError& e) {
+        ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle, MsgIcon::Critical);
+        return;
+    }
+    ResetMousePointer();
+    UI().MsgBox("Contrast tables written to hardware.", MsgButtons::OK, kTitle, MsgIcon::Information);
+}
+
+void frmContrastTable::cmdLoadFile_Click() {
+    const QString path = UI().GetOpenFileName({"Open", kFilter, "cts", InitialPath(), false});
+    if (path.isEmpty())
+        return;
+    RememberPath(path);
+    try {
+        QByteArray bytes;
+        QString error;
+        if (!ReadWholeFile(path, &bytes, &error))
+            throw ZrError(ErrDownload, error.toStdString());
+        const ProfileText file(bytes);
+        for (int t = 1; t <= 3; ++t)
+            for (int n = 1; n <= ContrastTable(t).steps; ++n) {
+                const QString value = file.Value(SectionOf(t), QStringLiteral("Gain%1").arg(n), "100");
+                columns_[t - 1]->Gain(n - 1, Val(value.toStdString()));
+            }
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle);
+    }
+}
+
+void frmContrastTable::cmdSave_Click() {
+    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), false});
+    if (path.isEmpty())
+        return;
+    RememberPath(path);
+    try {
+        // Keys, sections and other text already in the file stay; ours are replaced in place.
+        ProfileText file;
+        if (QFileInfo::exists(path)) {
+            QByteArray bytes;
+            QString error;
+            if (!ReadWholeFile(path, &bytes, &error))
+                throw ZrError(ErrDownload, error.toStdString());
+            file = ProfileText(bytes);
+        }
+        for (int t = 1; t <= 3; ++t)
+            for (int n = 1; n <= ContrastTable(t).steps; ++n)
+                file.SetValue(SectionOf(t), QStringLiteral("Gain%1").arg(n),
+                              QString::fromStdString(TextOf(columns_[t - 1]->Gain(n - 1))));
+        QString error;
+        if (!WriteFileAtomically(path, file.Bytes(), &error))
+            throw ZrError(ErrDownload, error.toStdString());
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle);
+    }
+}
+
+void ShowContrastTableEditor(QWidget* parent) {
+    if (!MainWindow() || !MainWindow()->ActiveConnection()) {
+        UI().MsgBox("The contrast table editor works on the tables of a connection window.  Open or select a "
+                    "connection window first.",
+                    MsgButtons::OK, kTitle, MsgIcon::Exclamation);
+        return;
+    }
+    frmContrastTable editor(parent ? parent : MainWindow());
+    editor.exec();
+}
+
+} // namespace zr4

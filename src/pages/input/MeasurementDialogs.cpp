@@ -1,0 +1,122 @@
+#include "pages/input/MeasurementDialogs.h"
+
+namespace zr4 {
+
+namespace {
+MeasurementDialogRunner& Runner() {
+    static MeasurementDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetMeasurementDialogRunner(MeasurementDialogRunner runner) {
+    Runner() = std::move(runner);
+}
+
+const MeasurementDialogRunner& MeasurementDialogs() {
+    return Runner();
+}
+
+} // namespace zr4
+
+#include "engine/ParseReply.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "pages/input/frmDVIVideoMeasurements.h"
+#include "pages/input/frmMeasurements.h"
+#include "platform/InstrumentControls.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace zr4 {
+
+std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb) {
+    if (analogRgb)
+        return std::make_unique<frmMeasurements>();
+    return std::make_unique<frmDVIVideoMeasurements>();
+}
+
+void ShowMeasurementDialog(MeasurementKind kind) {
+    if (auto dialog = CreateMeasurementDialog(kind == MeasurementKind::AnalogRgb))
+        dialog->exec();
+}
+
+namespace measure {
+
+QColor MeasuredColour() {
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void SetBackColour(CWNumEdit* edit, const QColor& colour) {
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, colour);
+    edit->setPalette(p);
+}
+
+QColor BackColour(const CWNumEdit* edit) {
+    return edit->palette().color(QPalette::Base);
+}
+
+CWNumEdit* NewDisplay(QWidget* parent, const QString& format) {
+    auto* e = new CWNumEdit(parent);
+    e->SetMinMax(-1e15, 1e15);
+    e->SetFormat(format);
+    e->setReadOnly(true);
+    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    e->setMinimumWidth(110);
+    return e;
+}
+
+bool TextToBool(const std::string& text) {
+    const std::string t = Trim(text);
+    if (EqualsNoCase(t, "True"))
+        return true;
+    if (EqualsNoCase(t, "False"))
+        return false;
+    return CDbl(t) != 0;
+}
+
+void ParseForInput(const std::string& line, clsQYModuleProperties& module, int index) {
+    if (index == 0) {
+        ParseReply(line, module);
+        return;
+    }
+    // Everything that a measurement reply or an input capture line can carry.
+    static const char* const kCarried[] = {"MeasVTotal",
+                                           "MeasVSyncPulseWidth",
+                                           "MeasVPolarity",
+                                           "MeasLineTime",
+                                           "MeasHSyncPulseWidth",
+                                           "MeasHPolarity",
+                                           "MeasFrameRate",
+                                           "MeasPixelClock",
+                                           "MeasVactive",
+                                           "MeasVActiveStart",
+                                           "MeasHActive",
+                                           "MeasHActiveStart",
+                                           "MeasHorizontalTotal",
+                                           "MeasScanType",
+                                           "InputHActive",
+                                           "InputHTotal",
+                                           "InputHPulseWidth",
+                                           "InputHBackPorch",
+                                           "InputLineTime",
+                                           "InputVActive",
+                                           "InputVTotal",
+                                           "InputVPulseWidth",
+                                           "InputVBackPorchOddRead",
+                                           "InputVBackPorchOdd",
+                                           "InputHPolarity",
+                                           "InputVPolarity",
+                                           "InputSource"};
+    clsQYModuleProperties scratch;
+    for (const char* name : kCarried)
+        scratch.Let(name, module.Get(name, index), 0);
+    ParseReply(line, scratch);
+    for (const char* name : kCarried)
+        module.Let(name, scratch.Get(name, 0), index);
+}
+
+} // namespace measure
+} // namespace zr4

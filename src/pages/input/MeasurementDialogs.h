@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zr4 {
+
+// The input timing measurement dialogs live apart from the input setup page. The program
+// registers how to show them; the page shows the one for its source modally and, once it has
+// closed, reads the module's UseMeasuredValues to decide whether to take over the timing.
+enum class MeasurementKind {
+    AnalogRgb,   // the page's source is "Analog RGB"
+    DigitalVideo // any other source (in use: TMDS)
+};
+
+using MeasurementDialogRunner = std::function<void(MeasurementKind kind)>;
+
+// An empty runner (the default) means the dialogs are not part of this build: the page's
+// measurement button then does nothing.
+void SetMeasurementDialogRunner(MeasurementDialogRunner runner);
+const MeasurementDialogRunner& MeasurementDialogs();
+
+class clsQYModuleProperties;
+class CWNumEdit;
+
+// The input timing measurement dialog for the input setup page's "Input Timing Sanity Check":
+// the analog one for the "Analog RGB" source, the TMDS and video one otherwise.
+std::unique_ptr<QDialog> CreateMeasurementDialog(bool analogRgb);
+
+// The runner the program installs: shows the dialog of that kind modally.
+void ShowMeasurementDialog(MeasurementKind kind);
+
+namespace measure {
+
+// Background of the values that the Fix dialog corrected, and of the Fix button.
+inline QColor FixedColour() {
+    return QColor(192, 192, 255);
+}
+// Background of the values as measured (the system's button face).
+QColor MeasuredColour();
+
+void SetBackColour(CWNumEdit* edit, const QColor& colour);
+QColor BackColour(const CWNumEdit* edit);
+
+// A read-only numeric display under a display format.
+CWNumEdit* NewDisplay(QWidget* parent, const QString& format);
+
+// VB's conversion of a text to a truth value: "True"/"False" or any number (non-zero true);
+// anything else is a type mismatch.
+bool TextToBool(const std::string& text);
+
+// Parses a board line whose values belong to one input into input `index` of the module. The
+// command engine stores every input's reply in input A of channel 0; for another input the
+// line goes through a scratch module and its values are moved to the input they belong to.
+void ParseForInput(const std::string& line, clsQYModuleProperties& module, int index);
+
+} // namespace measure
+} // namespace zr4

@@ -1,0 +1,206 @@
+#include "pages/input/frmDVIVideoMeasurements.h"
+
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "pages/input/MeasurementDialogs.h"
+#include "platform/Dialogs.h"
+#include "platform/InstrumentControls.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+const char* const kFourDecimals = "0.####";
+
+void Row(QGridLayout* grid, int row, const char* caption, QWidget* w) {
+    grid->addWidget(new QLabel(caption), row, 0);
+    grid->addWidget(w, row, 1);
+}
+
+} // namespace
+
+frmDVIVideoMeasurements::frmDVIVideoMeasurements(QWidget* parent)
+    : QDialog(parent ? parent : MainWindow()),
+      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
+    if (!win_)
+        throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
+    BuildForm();
+}
+
+int frmDVIVideoMeasurements::InputIndex() const {
+    const ProgramWide& s = ProgramState();
+    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+}
+
+void frmDVIVideoMeasurements::BuildForm() {
+    using measure::NewDisplay;
+    setWindowTitle("Input Timing Sanity Check  (TMDS & Video)");
+    rtbDisclaimer =
+        new QLabel("This tool checks the input timing against the video that reaches the board.  The video "
+                   "must be at least "
+                   "25% gray over its whole active area, and the input timing must already be close to the "
+                   "source's for the "
+                   "measurements to be valid.  The measurements may then be used as the input timing.",
+                   this);
+    rtbDisclaimer->setWordWrap(true);
+
+    auto* direct = new QGroupBox("Direct Measurements", this);
+    auto* vertical = new QGroupBox("Vertical", direct);
+    auto* vg = new QGridLayout(vertical);
+    cwnVerticalTotal = NewDisplay(vertical, kFourDecimals);
+    cwnVerticalSyncPulseWidth = NewDisplay(vertical, kFourDecimals);
+    lblVerticalSyncPolarity = new QLabel(vertical);
+    lblScanType = new QLabel(vertical);
+    Row(vg, 0, "Vertical Total (lines):", cwnVerticalTotal);
+    Row(vg, 1, "Vertical Sync Pulse Width (lines):", cwnVerticalSyncPulseWidth);
+    Row(vg, 2, "Vertical Sync Polarity:", lblVerticalSyncPolarity);
+    Row(vg, 3, "Scan Type:", lblScanType);
+    auto* horizontal = new QGroupBox("Horizontal", direct);
+    auto* hg = new QGridLayout(horizontal);
+    cwnHorizontalTotal = NewDisplay(horizontal, "0.##");
+    cwnHorizontalSyncPulseWidth = NewDisplay(horizontal, "0.##");
+    cwnProgrammedHorizontalTotal = NewDisplay(horizontal, "0.####\" +/-\"");
+    cwnHorizontalSyncPulseWidthPixels = NewDisplay(horizontal, kFourDecimals);
+    lblHorizontalSyncPolarity = new QLabel(horizontal);
+    Row(hg, 0, "Horizontal Period (us):", cwnHorizontalTotal);
+    Row(hg, 1, "Horizontal Sync Pulse Width (us):", cwnHorizontalSyncPulseWidth);
+    Row(hg, 2, "Horizontal Total (pixels per line):", cwnProgrammedHorizontalTotal);
+    Row(hg, 3, "Horizontal Sync Pulse Width (pixels):", cwnHorizontalSyncPulseWidthPixels);
+    Row(hg, 4, "Horizontal Sync Polarity:", lblHorizontalSyncPolarity);
+    cwnFrameRate = NewDisplay(direct, "0.#\" Hz\"");
+    cwnPixelClockFrequency = NewDisplay(direct, "0.####\" MHz\"");
+    auto* dg = new QGridLayout(direct);
+    dg->addWidget(vertical, 0, 0, 1, 2);
+    dg->addWidget(horizontal, 0, 2, 1, 2);
+    dg->addWidget(new QLabel("Frame Rate:"), 1, 0);
+    dg->addWidget(cwnFrameRate, 1, 1);
+    dg->addWidget(new QLabel("Pixel Clock Frequency (MHz):"), 1, 2);
+    dg->addWidget(cwnPixelClockFrequency, 1, 3);
+
+    auto* conditional = new QGroupBox("Conditional Measurements", this);
+    auto* cg = new QGridLayout(conditional);
+    cwnVerticalActive = NewDisplay(conditional, kFourDecimals);
+    cwnVerticalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
+    cwnHorizontalActive = NewDisplay(conditional, kFourDecimals);
+    cwnHorizontalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
+    Row(cg, 0, "Vertical Active (lines):", cwnVerticalActive);
+    Row(cg, 1, "Vertical Active Start (lines):", cwnVerticalActiveStart);
+    Row(cg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);
+    Row(cg, 3, "Horizontal Active Start (pixels):", cwnHorizontalActiveStart);
+    auto* note =
+        new QLabel("Input video with brightness greater than 25% gray must define the active area for "
+                   "these measurements to be accurate.",
+                   conditional);
+    note->setWordWrap(true);
+    cg->addWidget(note, 4, 0, 1, 2);
+
+    cmdApply = new QPushButton("Measure", this);
+    cmdUse = new QPushButton("Use Measurements for Input Timing parameters", this);
+    cmdClose = new QPushButton("Close", this);
+    cmdUse->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdApply);
+    buttons->addWidget(cmdUse);
+    buttons->addStretch();
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rtbDisclaimer);
+    layout->addWidget(direct);
+    layout->addWidget(conditional);
+    layout->addLayout(buttons);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+
+    connect(cmdApply, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdApply_Click);
+    connect(cmdUse, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdUse_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmDVIVideoMeasurements::cmdApply_Click() {
+    try {
+        std::string reply;
+        if (!win_->SendCommand("ZR4 MEAS2?", reply))
+            return;
+        measure::ParseForInput("ZR4 MEAS2=" + reply, win_->Moduleinfo, InputIndex());
+        ShowMeasurement();
+    } catch (const ZrError& e) {
+        ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+void frmDVIVideoMeasurements::ShowMeasurement() {
+    const clsQYModuleProperties& m = win_->Moduleinfo;
+    const int s = InputIndex();
+    cwnVerticalTotal->SetValue(CDbl(m.MeasVTotal(s)));
+    cwnFrameRate->SetValue(m.MeasFrameRate(s) == "+I" ? 0 : CDbl(m.MeasFrameRate(s)));
+    cwnVerticalActive->SetValue(CDbl(m.MeasVactive(s)));
+    cwnVerticalActiveStart->SetValue(CDbl(m.MeasVActiveStart(s)));
+    if (m.MeasScanType(s).empty()) {
+        lblScanType->setText("");
+    } else if (measure::TextToBool(m.MeasScanType(s))) {
+        lblScanType->setText("Interlaced");
+        cwnVerticalTotal->SetValue(cwnVerticalTotal->Value() * 2);
+        cwnVerticalActive->SetValue(cwnVerticalActive->Value() * 2);
+        cwnVerticalActiveStart->SetValue(cwnVerticalActiveStart->Value() * 2);
+        cwnFrameRate->SetValue(cwnFrameRate->Value() / 2);
+    } else {
+        lblScanType->setText("Progressive");
+    }
+    cwnVerticalSyncPulseWidth->SetValue(CDbl(m.MeasVSyncPulseWidth(s)));
+    lblVerticalSyncPolarity->setText(measure::TextToBool(m.MeasVPolarity(s)) ? "Positive" : "Negative");
+    cwnHorizontalTotal->SetValue(CDbl(m.MeasLineTime(s)));
+    cwnHorizontalSyncPulseWidth->SetValue(CDbl(m.MeasHSyncPulseWidth(s)));
+    lblHorizontalSyncPolarity->setText(measure::TextToBool(m.MeasHPolarity(s)) ? "Positive" : "Negative");
+    cwnProgrammedHorizontalTotal->SetValue(CDbl(m.MeasHorizontalTotal(s)));
+    cwnPixelClockFrequency->SetValue(CDbl(m.MeasPixelClock(s)));
+    cwnHorizontalSyncPulseWidthPixels->SetValue(
+        CInt(CDbl(m.MeasPixelClock(s)) * cwnHorizontalSyncPulseWidth->Value()));
+    cwnHorizontalActive->SetValue(CDbl(m.MeasHActive(s)));
+    cwnHorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(s)));
+    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency,
+                         cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive, cwnHorizontalActiveStart})
+        measure::SetBackColour(e, measure::MeasuredColour());
+    cmdUse->setEnabled(true);
+}
+
+void frmDVIVideoMeasurements::StoreMeasuredTiming() {
+    clsQYModuleProperties& m = win_->Moduleinfo;
+    const int s = InputIndex();
+    const auto word = [](const QLabel* l) { return std::string(l->text() == "Positive" ? "1" : "0"); };
+    const std::string line =
+        "ZR4 ICA=" + NumText(cwnHorizontalActive->Value()) + " " +
+        NumText(cwnProgrammedHorizontalTotal->Value()) + " " + NumText(cwnHorizontalActiveStart->Value()) +
+        " " + NumText(cwnHorizontalSyncPulseWidthPixels->Value()) + " " +
+        NumText(cwnHorizontalTotal->Value()) + " " + NumText(cwnVerticalActive->Value()) + " " +
+        NumText(cwnVerticalTotal->Value()) + " " + NumText(cwnVerticalActiveStart->Value()) + " " +
+        NumText(cwnVerticalSyncPulseWidth->Value()) + " " + word(lblHorizontalSyncPolarity) + " " +
+        word(lblVerticalSyncPolarity) + " " + m.InputSource(s);
+    if (lblScanType->text() == "Interlaced")
+        m.InputType(s, "INT_STATIC");
+    else if (lblScanType->text() == "Progressive")
+        m.InputType(s, "PROG");
+    measure::ParseForInput(line, m, s);
+    accept();
+}
+
+void frmDVIVideoMeasurements::cmdUse_Click() {
+    try {
+        StoreMeasuredTiming();
+        win_->Moduleinfo.UseMeasuredValues(true);
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,141 @@
+#include "pages/input/frmFix.h"
+
+#include "engine/VbCompat.h"
+#include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmMeasurements.h"
+#include "platform/Dialogs.h"
+#include "platform/InstrumentControls.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+CWNumEdit* KnownValue(QWidget* parent, double maximum) {
+    auto* e = new CWNumEdit(parent);
+    e->SetMinMax(0, maximum);
+    e->SetIncrement(1, 5);
+    e->SetFormat("0.####");
+    return e;
+}
+
+// A divisor of 0 fails as a division does in the language the tools were written in.
+double Divide(double a, double b) {
+    if (b == 0) {
+        if (a == 0)
+            RaiseOverflow();
+        RaiseDivisionByZero();
+    }
+    return a / b;
+}
+
+} // namespace
+
+frmFix::frmFix(frmMeasurements* measurements) : QDialog(measurements), meas_(measurements) {
+    setWindowTitle("Fix Measurements");
+    Option1[0] = new QRadioButton("Horizontal Total (pixels):", this);
+    Option1[1] = new QRadioButton("Pixel Clock Frequency (MHz):", this);
+    Option1[2] = new QRadioButton("Horizontal Active (pixels):", this);
+    cwnHorizontalTotal = KnownValue(this, 4096);
+    cwnPixelClockFrequency = KnownValue(this, 165);
+    cwnHorizontalActive = KnownValue(this, 4096);
+    Label1 = new QLabel(this);
+    Label1->setWordWrap(true);
+    cmdOk = new QPushButton("OK", this);
+
+    auto* grid = new QGridLayout;
+    CWNumEdit* edits[3] = {cwnHorizontalTotal, cwnPixelClockFrequency, cwnHorizontalActive};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(Option1[i], i, 0);
+        grid->addWidget(edits[i], i, 1);
+        connect(Option1[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Option1_Click(i);
+        });
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(grid);
+    layout->addWidget(cmdOk, 0, Qt::AlignRight);
+    connect(cmdOk, &QPushButton::clicked, this, &frmFix::cmdOk_Click);
+    Form_Load();
+}
+
+void frmFix::Form_Load() {
+    cwnHorizontalTotal->SetValue(meas_->cwnProgrammedHorizontalTotal->Value());
+    cwnPixelClockFrequency->SetValue(meas_->cwnPixelClockFrequency->Value());
+    cwnHorizontalActive->SetValue(meas_->cwnHorizontalActive->Value());
+    cwnHorizontalTotal->hide();
+    cwnPixelClockFrequency->hide();
+    cwnHorizontalActive->hide();
+    Option1[0]->setChecked(false);
+    Option1[1]->setChecked(false);
+    if (Option1[2]->isChecked())
+        Option1_Click(2);
+    else
+        Option1[2]->setChecked(true);
+    Label1->setText(
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\n"
+        "The Horizontal Total and the measurements that depend on it will be adjusted according to "
+        "the adjustment made to this parameter.\r\n\r\n"
+        "Press OK to adjust the measurements based on this known value.");
+}
+
+void frmFix::Option1_Click(int Index) {
+    cwnHorizontalTotal->setVisible(Index == 0);
+    cwnPixelClockFrequency->setVisible(Index == 1);
+    cwnHorizontalActive->setVisible(Index == 2);
+}
+
+void frmFix::cmdOk_Click() {
+    try {
+        CWNumEdit* T = meas_->cwnProgrammedHorizontalTotal;
+        CWNumEdit* P = meas_->cwnPixelClockFrequency;
+        CWNumEdit* sync = meas_->cwnHorizontalSyncPulseWidthPixels;
+        CWNumEdit* A = meas_->cwnHorizontalActive;
+        CWNumEdit* S = meas_->cwnHorizontalActiveStart;
+        const double H = meas_->cwnHorizontalPeriod->Value();
+        const double W = meas_->cwnHorizontalSyncPulseWidth->Value();
+        if (Option1[0]->isChecked()) {
+            const double K = cwnHorizontalTotal->Value();
+            const double k = Divide(K, T->Value());
+            T->SetValue(K);
+            P->SetValue(Divide(K, H));
+            sync->SetValue(CInt(W * P->Value()));
+            A->SetValue(CInt(A->Value() * k));
+            S->SetValue(CInt(S->Value() * k));
+        } else if (Option1[1]->isChecked()) {
+            const double K = cwnPixelClockFrequency->Value();
+            P->SetValue(K);
+            const std::int16_t N = CInt(K * H);
+            const double k = Divide(N, T->Value());
+            T->SetValue(N);
+            sync->SetValue(CInt(K * W));
+            A->SetValue(CInt(A->Value() * k));
+            S->SetValue(CInt(S->Value() * k));
+        } else if (Option1[2]->isChecked()) {
+            const double K = cwnHorizontalActive->Value();
+            const double k = Divide(K, A->Value());
+            A->SetValue(K);
+            T->SetValue(CInt(T->Value() * k));
+            P->SetValue(Divide(T->Value(), H));
+            sync->SetValue(CInt(W * P->Value()));
+            S->SetValue(CInt(S->Value() * k));
+        }
+        for (CWNumEdit* e : {T, P, sync, A, S})
+            measure::SetBackColour(e, measure::FixedColour());
+        accept();
+        ResetMousePointer();
+    } catch (const ZrError& e) {
+        ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+} // namespace zr4

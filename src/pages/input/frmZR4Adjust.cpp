@@ -1,0 +1,722 @@
+#include "pages/input/frmZR4Adjust.h"
+
+#include "engine/NumericHelpers.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "platform/BoardExchange.h"
+#include "platform/Dialogs.h"
+#include "platform/InstrumentControls.h"
+#include "platform/SerialPorts.h"
+#include "shell/CWButton.h"
+#include "shell/clsToolTip.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace zr4 {
+
+namespace {
+
+constexpr long kLiveMs = 5000;
+constexpr int kPhases = 512;
+const char* const kNotConnected = "The ZR4 board is not connected.";
+
+CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, double value) {
+    auto* e = new CWNumEdit(parent);
+    e->SetMinMax(minimum, maximum);
+    e->SetIncrement(1, 5);
+    e->SetValue(value);
+    return e;
+}
+
+QPushButton* ArrowButton(QWidget* parent, QStyle::StandardPixmap arrow) {
+    auto* b = new QPushButton(parent);
+    b->setIcon(parent->style()->standardIcon(arrow));
+    return b;
+}
+
+} // namespace
+
+frmZR4Adjust::frmZR4Adjust(std::shared_ptr<Fields> fields, QWidget* parent)
+    : QDialog(parent ? parent : MainWindow()), f_(fields ? std::move(fields) : std::make_shared<Fields>()),
+      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
+    if (!win_)
+        throw ZrError(ErrNoControlElement, "There is no connection window to adjust.");
+    BuildForm();
+    ConnectHandlers();
+    try {
+        Form_Load();
+    } catch (...) {
+        // The engine reports the failed load; the next visit must start outside loading.
+        f_->m_Loading = false;
+        throw;
+    }
+}
+
+frmZR4Adjust::~frmZR4Adjust() = default;
+
+void frmZR4Adjust::BuildForm() {
+    setWindowTitle("Input Adjustments");
+
+    // Colour adjustments: the colour names head the edit columns and label the chroma kill.
+    Frame2 = new QGroupBox("Color Adjustments", this);
+    auto* colour = new QGridLayout(Frame2);
+    const char* const heads[3] = {"Red", "Green", "Blue"};
+    for (int c = 0; c < 3; ++c)
+        colour->addWidget(new QLabel(heads[c], Frame2), 0, c + 1, Qt::AlignCenter);
+    colour->addWidget(new QLabel("Black Level", Frame2), 1, 0);
+    colour->addWidget(new QLabel("Contrast", Frame2), 2, 0);
+    colour->addWidget(new QLabel("Brightness", Frame2), 3, 0);
+    CWNumEdit** black[3] = {&cwnAdjRBlack, &cwnAdjGBlack, &cwnAdjBBlack};
+    CWNumEdit** contrast[3] = {&cwnAdjRContrast, &cwnAdjGContrast, &cwnAdjBContrast};
+    CWNumEdit** bright[3] = {&cwnAdjRBrightness, &cwnAdjGBrightness, &cwnAdjBBrightness};
+    for (int c = 0; c < 3; ++c) {
+        *black[c] = NewEdit(Frame2, 0, 255, 0);
+        *contrast[c] = NewEdit(Frame2, 0, 1.998, 0.999936);
+        (*contrast[c])->SetIncrement(0.001953, 0.01953);
+        (*contrast[c])->SetFormat(".###");
+        *bright[c] = NewEdit(Frame2, 0, 255, 0);
+        colour->addWidget(*black[c], 1, c + 1);
+        colour->addWidget(*contrast[c], 2, c + 1);
+        colour->addWidget(*bright[c], 3, c + 1);
+    }
+    auto* kill = new QHBoxLayout;
+    const char* const killLabels[4] = {"YUV Color", "Red", "Green", "Blue"};
+    kill->addWidget(new QLabel("Chroma Kill:", Frame2));
+    for (int i = 0; i < 4; ++i) {
+        kill->addWidget(new QLabel(killLabels[i], Frame2));
+        chkNVM[i] = new QCheckBox(Frame2);
+        kill->addWidget(chkNVM[i]);
+    }
+    kill->addStretch();
+    colour->addLayout(kill, 4, 0, 1, 4);
+
+    lblApplyFirst = new QLabel("The settings must be applied before timing adjustments are made...", this);
+    cmdApply = new QPushButton("Apply", this);
+    cmdSave = new QPushButton("Save", this);
+    cmdRestore = new QPushButton("Restore", this);
+
+    // Timing adjustments.
+    Frame3 = new QGroupBox("Timing Adjustments", this);
+    auto* timing = new QGridLayout(Frame3);
+    cwnHAdjust = NewEdit(Frame3, -100, 100, 2);
+    cwnVAdjust = NewEdit(Frame3, -100, 100, -3);
+    cwnVAAdjust = NewEdit(Frame3, -100, 100, 1);
+    lblVAAdjust = new QLabel("VAAdjust", Frame3);
+    cwnVAAdjust->hide();
+    lblVAAdjust->hide();
+    cwnHSPhaseDelay = NewEdit(Frame3, 0, 511, 64);
+    cmdAdjUp = ArrowButton(Frame3, QStyle::SP_ArrowUp);
+    cmdAdjDown = ArrowButton(Frame3, QStyle::SP_ArrowDown);
+    cmdAdjLeft = ArrowButton(Frame3, QStyle::SP_ArrowLeft);
+    cmdAdjRight = ArrowButton(Frame3, QStyle::SP_ArrowRight);
+    cmdReset = new QPushButton("Reset", Frame3);
+    cmdSet = new QPushButton("Set", Frame3);
+    cmdIBD = new QPushButton("Input Boundary Detect", Frame3);
+    cmdSweepADCPhase = new QPushButton("Sweep ADC Phase", Frame3);
+    lblSweepNote = new QLabel(
+        "Apply a pattern with high horizontal and veritcal frequency content before using...", Frame3);
+    lblIBDNote = new QLabel("Apply a pattern that defines the input active area before using...", Frame3);
+    lblSweepNote->setWordWrap(true);
+    lblIBDNote->setWordWrap(true);
+    cwgSumDiff = new CWGraph(Frame3);
+    cwgSumDiff->SetXRange(0, kPhases - 1);
+    cwgSumDiff->SetCursorX("MaxSumDiff", 0);
+    cwgSumDiff->setMinimumSize(360, 160);
+
+    auto* arrows = new QGridLayout;
+    arrows->addWidget(cmdAdjUp, 0, 1);
+    arrows->addWidget(cmdAdjLeft, 1, 0);
+    arrows->addWidget(cmdReset, 1, 1);
+    arrows->addWidget(cmdAdjRight, 1, 2);
+    arrows->addWidget(cmdAdjDown, 2, 1);
+    timing->addLayout(arrows, 0, 0, 3, 1);
+    timing->addWidget(new QLabel("Horizontal Adjust", Frame3), 0, 1);
+    timing->addWidget(cwnHAdjust, 0, 2);
+    timing->addWidget(new QLabel("Vertical Adjust", Frame3), 1, 1);
+    timing->addWidget(cwnVAdjust, 1, 2);
+    timing->addWidget(lblVAAdjust, 2, 1);
+    timing->addWidget(cwnVAAdjust, 2, 2);
+    timing->addWidget(lblIBDNote, 3, 0, 1, 2);
+    timing->addWidget(cmdIBD, 3, 2);
+    timing->addWidget(lblSweepNote, 4, 0, 1, 2);
+    timing->addWidget(cmdSweepADCPhase, 4, 2);
+    timing->addWidget(cwgSumDiff, 5, 0, 1, 3);
+    timing->addWidget(new QLabel("ADC Phase", Frame3), 6, 1);
+    timing->addWidget(cwnHSPhaseDelay, 6, 2);
+    timing->addWidget(cmdSet, 7, 2);
+
+    cmdPrevious = new QPushButton("< Previous", this);
+    cmdNext = new QPushButton("Finish", this);
+
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addWidget(lblApplyFirst, 1);
+    applyRow->addWidget(cmdApply);
+    applyRow->addWidget(cmdSave);
+    applyRow->addWidget(cmdRestore);
+    auto* leaveRow = new QHBoxLayout;
+    leaveRow->addStretch();
+    leaveRow->addWidget(cmdPrevious);
+    leaveRow->addWidget(cmdNext);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Frame2);
+    layout->addLayout(applyRow);
+    layout->addWidget(Frame3);
+    layout->addLayout(leaveRow);
+
+    // The design state: the live controls wait for a page that equals the board.
+    for (QPushButton* b :
+         {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase, cmdIBD, cmdSet})
+        b->setEnabled(false);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+}
+
+void frmZR4Adjust::ConnectHandlers() {
+    auto marking = [this] { SetSynced(false); };
+    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
+                         cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
+        connect(e, &CWNumEdit::ValueChanged, this, [this, marking] {
+            try {
+                marking();
+            } catch (const ZrError& e) {
+                ShowError(PageErrorText(e));
+            }
+        });
+    for (QCheckBox* c : chkNVM)
+        connect(c, &QCheckBox::toggled, this, [this, marking] {
+            try {
+                marking();
+            } catch (const ZrError& e) {
+                ShowError(PageErrorText(e));
+            }
+        });
+    for (CWNumEdit* e : {cwnHAdjust, cwnVAdjust, cwnVAAdjust})
+        connect(e, &CWNumEdit::ValueChanged, this, [this] { cmdSet->setEnabled(true); });
+    connect(cwnHSPhaseDelay, &CWNumEdit::ValueChanged, this, [this](double value) {
+        cwgSumDiff->SetCursorX("MaxSumDiff", value);
+        cmdSet->setEnabled(true);
+    });
+    connect(cwgSumDiff, &CWGraph::CursorChange, this,
+            [this](const QString&, double x) { cwgSumDiff_CursorChange(x); });
+
+    connect(cmdApply, &QPushButton::clicked, this, &frmZR4Adjust::cmdApply_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmZR4Adjust::cmdSave_Click);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmZR4Adjust::cmdRestore_Click);
+    connect(cmdAdjLeft, &QPushButton::clicked, this, &frmZR4Adjust::cmdAdjLeft_Click);
+    connect(cmdAdjRight, &QPushButton::clicked, this, &frmZR4Adjust::cmdAdjRight_Click);
+    connect(cmdAdjUp, &QPushButton::clicked, this, &frmZR4Adjust::cmdAdjUp_Click);
+    connect(cmdAdjDown, &QPushButton::clicked, this, &frmZR4Adjust::cmdAdjDown_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmZR4Adjust::cmdReset_Click);
+    connect(cmdSet, &QPushButton::clicked, this, &frmZR4Adjust::cmdSet_Click);
+    connect(cmdIBD, &QPushButton::clicked, this, &frmZR4Adjust::cmdIBD_Click);
+    connect(cmdSweepADCPhase, &QPushButton::clicked, this, &frmZR4Adjust::cmdSweepADCPhase_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] { LeaveStep(true); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { LeaveStep(false); });
+}
+
+int frmZR4Adjust::InputIndex() const {
+    const ProgramWide& s = ProgramState();
+    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+}
+
+std::string frmZR4Adjust::Letter() const {
+    const int input = ProgramState().CurrentInput;
+    if (input < 0 || input > 1)
+        RaiseSubscript();
+    return ProgramState().InputLetter[input];
+}
+
+void frmZR4Adjust::ShowError(const std::string& text) {
+    ResetMousePointer();
+    UI().MsgBox(QString::fromStdString(text));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+void frmZR4Adjust::Form_Load() {
+    const int channel = ProgramState().CurrentChannel;
+    SetSynced(win_->SyncedWithBox(channel));
+    f_->m_Loading = true;
+    SetToolTipTexts();
+    win_->Canceled = true;
+    if (ProgramState().CurrentInput == 0)
+        setWindowTitle("Step #6:  Input Adjustments");
+
+    clsQYModuleProperties& m = win_->Moduleinfo;
+    const int s = InputIndex();
+    const int base = s * kPhases;
+    // A channel reset empties the saved sweep; the page's own values then stay as they are.
+    if (!m.SumDiffA1(base).empty()) {
+        f_->m_SumDiffCount = 0;
+        int maxIndex = 0;
+        for (int k = 0; k < kPhases && !m.SumDiffA1(base + k).empty(); ++k) {
+            f_->m_SumDiff.resize(static_cast<std::size_t>(k) + 1);
+            f_->m_SumDiff[static_cast<std::size_t>(k)] = CLng(CDbl(m.SumDiffA1(base + k)));
+            if (f_->m_SumDiff[static_cast<std::size_t>(k)] >
+                f_->m_SumDiff[static_cast<std::size_t>(maxIndex)])
+                maxIndex = k;
+            f_->m_SumDiffCount = static_cast<std::int16_t>(k + 1);
+        }
+        PlotSumDiff(maxIndex);
+    }
+
+    cwnHSPhaseDelay->SetValue(Val(m.AdjADCPhase(s)));
+    cwnHAdjust->SetValue(Val(m.AdjHAlign(s)));
+    cwnVAdjust->SetValue(Val(m.AdjVAlign(s)));
+    cwnVAAdjust->SetValue(Val(m.AdjVSize(s)));
+
+    const std::string kill[4] = {m.NVM_UV(s), m.NVM_R(s), m.NVM_G(s), m.NVM_B(s)};
+    for (int i = 0; i < 4; ++i)
+        chkNVM[i]->setChecked(CInt(Val(kill[i])) != 0);
+
+    cwnAdjRBlack->SetValue(Val(m.AdjRBlack(s)));
+    cwnAdjGBlack->SetValue(Val(m.AdjGBlack(s)));
+    cwnAdjBBlack->SetValue(Val(m.AdjBBlack(s)));
+    cwnAdjRContrast->SetValue(Val(m.AdjRContrast(s)));
+    cwnAdjGContrast->SetValue(Val(m.AdjGContrast(s)));
+    cwnAdjBContrast->SetValue(Val(m.AdjBContrast(s)));
+    cwnAdjRBrightness->SetValue(Val(m.AdjRBrightness(s)));
+    cwnAdjGBrightness->SetValue(Val(m.AdjGBrightness(s)));
+    cwnAdjBBrightness->SetValue(Val(m.AdjBBrightness(s)));
+
+    if (!cmdApply->isEnabled())
+        EnableAdjustControls();
+    f_->m_Loading = false;
+    f_->m_DataChanged = false;
+}
+
+void frmZR4Adjust::PlotSumDiff(int maxIndex) {
+    QVector<double> values;
+    values.reserve(static_cast<int>(f_->m_SumDiff.size()));
+    for (std::int32_t v : f_->m_SumDiff)
+        values.push_back(v);
+    cwgSumDiff->ClearData("SumDiff");
+    cwgSumDiff->PlotY("SumDiff", values, 0, 1);
+    cwgSumDiff->SetCursorX("MaxSumDiff", maxIndex);
+}
+
+void frmZR4Adjust::StoreTimingAdjustments() {
+    clsQYModuleProperties& m = win_->Moduleinfo;
+    const int s = InputIndex();
+    m.AdjADCPhase(s, NumText(cwnHSPhaseDelay->Value()));
+    m.AdjHAlign(s, NumText(cwnHAdjust->Value()));
+    m.AdjVAlign(s, NumText(cwnVAdjust->Value()));
+    m.AdjVSize(s, NumText(cwnVAAdjust->Value()));
+}
+
+void frmZR4Adjust::StoreSettings() {
+    clsQYModuleProperties& m = win_->Moduleinfo;
+    const int s = InputIndex();
+    StoreTimingAdjustments();
+    const auto state = [this](int i) { return std::string(chkNVM[i]->isChecked() ? "1" : "0"); };
+    m.NVM_UV(s, state(0));
+    m.NVM_R(s, state(1));
+    m.NVM_G(s, state(2));
+    m.NVM_B(s, state(3));
+    m.AdjRBlack(s, NumText(cwnAdjRBlack->Value()));
+    m.AdjGBlack(s, NumText(cwnAdjGBlack->Value()));
+    m.AdjBBlack(s, NumText(cwnAdjBBlack->Value()));
+    m.AdjRContrast(s, cwnAdjRContrast->ShownText().toStdString());
+    m.AdjGContrast(s, cwnAdjGContrast->ShownText().toStdString());
+    m.AdjBContrast(s, cwnAdjBContrast->ShownText().toStdString());
+    m.AdjRBrightness(s, NumText(cwnAdjRBrightness->Value()));
+    m.AdjGBrightness(s, NumText(cwnAdjGBrightness->Value()));
+    m.AdjBBrightness(s, NumText(cwnAdjBBrightness->Value()));
+
+    const int base = s * kPhases;
+    for (int k = 0; k < f_->m_SumDiffCount; ++k)
+        m.SumDiffA1(base + k, std::to_string(f_->m_SumDiff[static_cast<std::size_t>(k)]));
+    if (f_->m_SumDiffCount < kPhases)
+        m.SumDiffA1(base + std::max<int>(f_->m_SumDiffCount, 0), "");
+
+    const int channel = ProgramState().CurrentChannel;
+    win_->SyncedWithBox(channel, f_->m_SyncedWithBox);
+    if (f_->m_DataChanged)
+        win_->DataChanged();
+}
+
+void frmZR4Adjust::SetSynced(bool Synced) {
+    if (!Synced)
+        f_->m_DataChanged = true;
+    if (f_->m_Loading)
+        return;
+    f_->m_SyncedWithBox = Synced;
+    if (!win_->MixerFound(ProgramState().CurrentChannel))
+        return;
+    cmdApply->setEnabled(!Synced);
+    if (Synced)
+        EnableAdjustControls();
+    else
+        DisableAdjustControls();
+    cmdSave->setEnabled(Synced);
+}
+
+void frmZR4Adjust::EnableAdjustControls() {
+    const std::string source = win_->Moduleinfo.InputSource(InputIndex());
+    if (source == "ADC")
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet})
+            c->setEnabled(true);
+    if (source == "ADC" || source == "DVI")
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
+                                             cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
+            c->setEnabled(true);
+}
+
+void frmZR4Adjust::DisableAdjustControls() {
+    for (QWidget* c : std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet,
+                                                      cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
+                                                      cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
+        c->setEnabled(false);
+}
+
+void frmZR4Adjust::EnablePageControls(bool Enabled) {
+    for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
+                         cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
+        e->setEnabled(Enabled);
+    if (!Enabled) {
+        cmdApply->setEnabled(false);
+        cmdSave->setEnabled(false);
+    } else {
+        cmdApply->setEnabled(!f_->m_SyncedWithBox);
+        cmdSave->setEnabled(f_->m_SyncedWithBox);
+    }
+    for (QWidget* c :
+         std::initializer_list<QWidget*>{cmdRestore, cwnHSPhaseDelay, cmdSet, cmdReset, cmdIBD, cmdAdjUp,
+                                         cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdNext, cmdPrevious})
+        c->setEnabled(Enabled);
+}
+
+void frmZR4Adjust::LeaveStep(bool GoBack) {
+    try {
+        StoreSettings();
+        const std::string text = win_->Moduleinfo.ValidateAdjustments(InputIndex());
+        if (!text.empty() && UI().MsgBox(QString::fromStdString(text) + "\r\n\r\nContinue anyway?",
+                                         MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        win_->Canceled = false;
+        win_->GoBack = GoBack;
+        accept();
+    } catch (const ZrError& e) {
+        // The page stays open with what the store wrote so far.
+        ShowError(PageErrorText(e));
+    }
+}
+
+void frmZR4Adjust::done(int r) {
+    // A sweep running under this page ends after its current phase.
+    f_->m_Sweeping = false;
+    QDialog::done(r);
+}
+
+void frmZR4Adjust::closeEvent(QCloseEvent* event) {
+    f_->m_Sweeping = false;
+    QDialog::closeEvent(event);
+}
+
+void frmZR4Adjust::cmdApply_Click() {
+    try {
+        const int channel = ProgramState().CurrentChannel;
+        StoreSettings();
+        const bool previous = f_->m_SyncedWithBox;
+        if (win_->ApplyCommands(channel)) {
+            SetSynced(true);
+            win_->SyncedWithBox(channel, true);
+        } else {
+            SetSynced(previous);
+            win_->SyncedWithBox(channel, previous);
+        }
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+    }
+}
+
+void frmZR4Adjust::cmdSave_Click() {
+    try {
+        win_->Save(ProgramState().CurrentChannel);
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+    }
+}
+
+void frmZR4Adjust::cmdRestore_Click() {
+    try {
+        if (win_->Restore(ProgramState().CurrentChannel))
+            Form_Load();
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page's own exchange with the board
+
+bool frmZR4Adjust::SelectTable() {
+    if (win_->WindowNumber().isEmpty())
+        return true;
+    BoardExchange(win_->CommNumber).WriteLine("ZR4 Table=" + win_->cmbTable->currentText().toStdString());
+    std::string reply;
+    return win_->ReadMixer(reply, kLiveMs);
+}
+
+bool frmZR4Adjust::WriteCommand(const std::string& line) {
+    const std::string pending = MSComm(win_->CommNumber).Input();
+    if (IsUnexpected(pending))
+        throw ZrError(ErrUnexpected, "Unexpected message:  " + pending);
+    if (!SelectTable())
+        return false;
+    BoardExchange(win_->CommNumber).WriteLine(line);
+    return true;
+}
+
+bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t VA, std::int16_t P) {
+    const std::string line = "ZR4 ADJ" + Letter() + "=" + std::to_string(H) + " " + std::to_string(V) + " " +
+                             std::to_string(VA) + " " + std::to_string(P);
+    if (!WriteCommand(line))
+        return false;
+    std::string reply;
+    const bool ok = win_->ReadMixer(reply, kLiveMs);
+    cmdSet->setEnabled(false);
+    return ok;
+}
+
+std::int32_t frmZR4Adjust::ReadSumDiff() {
+    if (!WriteCommand("ZR4 SumDiff" + Letter()))
+        return 0;
+    std::string reply;
+    if (!win_->ReadMixer(reply, kLiveMs))
+        return 0;
+    const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
+    return CLng(CDbl(fields.Field(5)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Live changes
+
+void frmZR4Adjust::RequireConnected() const {
+    if (!win_->cwbComm->isChecked())
+        throw ZrError(ErrNotConnected, kNotConnected);
+}
+
+void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
+    try {
+        RequireConnected();
+        if (reset) {
+            cwnHAdjust->SetValue(0);
+            cwnVAdjust->SetValue(0);
+        } else {
+            if (dH)
+                cwnHAdjust->SetValue(cwnHAdjust->Value() + dH);
+            if (dV)
+                cwnVAdjust->SetValue(cwnVAdjust->Value() + dV);
+        }
+        WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
+                         CInt(cwnHSPhaseDelay->Value()));
+        StoreTimingAdjustments();
+        win_->GetStatus(ProgramState().CurrentChannel);
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+    }
+}
+
+void frmZR4Adjust::cmdAdjLeft_Click() {
+    LiveChange(-1, 0, false);
+}
+void frmZR4Adjust::cmdAdjRight_Click() {
+    LiveChange(1, 0, false);
+}
+void frmZR4Adjust::cmdAdjUp_Click() {
+    LiveChange(0, 1, false);
+}
+void frmZR4Adjust::cmdAdjDown_Click() {
+    LiveChange(0, -1, false);
+}
+void frmZR4Adjust::cmdReset_Click() {
+    LiveChange(0, 0, true);
+}
+void frmZR4Adjust::cmdSet_Click() {
+    LiveChange(0, 0, false);
+}
+
+void frmZR4Adjust::cmdIBD_Click() {
+    ShowBusyPointer();
+    try {
+        RequireConnected();
+        if (WriteCommand("ZR4 IBD" + Letter())) {
+            std::string reply;
+            if (win_->ReadMixer(reply, kLiveMs)) {
+                const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
+                cwnHAdjust->SetValue(CDbl(fields.Field(5)));
+                cwnVAdjust->SetValue(CDbl(fields.Field(6)));
+                cwnVAAdjust->SetValue(CDbl(fields.Field(7)));
+                // The detected values are on the board already.
+                cmdSet->setEnabled(false);
+                if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
+                    std::abs(cwnVAAdjust->Value()) > 20)
+                    UI().MsgBox(
+                        "It appears the applied pattern may not define the input active area, and the "
+                        "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
+                        "if you wish to try again.",
+                        MsgButtons::OK, QString(), MsgIcon::Exclamation);
+                win_->GetStatus(ProgramState().CurrentChannel);
+                StoreTimingAdjustments();
+            }
+        }
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+    }
+    ResetMousePointer();
+}
+
+void frmZR4Adjust::cmdSweepADCPhase_Click() {
+    if (cmdSweepADCPhase->text() == "STOP") {
+        f_->m_Sweeping = false;
+        cmdSweepADCPhase->setText("Sweep ADC Phase");
+        EnablePageControls(true);
+        return;
+    }
+    const auto finish = [this] {
+        ResetMousePointer();
+        EnablePageControls(true);
+        cmdSweepADCPhase->setText("Sweep ADC Phase");
+        f_->m_Sweeping = false;
+    };
+    try {
+        RequireConnected();
+        ShowBusyPointer();
+        int maxIndex = 0;
+        EnablePageControls(false);
+        cmdSweepADCPhase->setText("STOP");
+        f_->m_Sweeping = true;
+        bool failed = false;
+        // The new sweep replaces the values from phase 0 on: only its own phases count as
+        // measured, also when it ends early (a longer earlier sweep must not be stored from
+        // values that are gone).
+        f_->m_SumDiffCount = 0;
+        for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
+            f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
+            if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),
+                                  CInt(cwnVAAdjust->Value()), static_cast<std::int16_t>(i))) {
+                failed = true;
+                break;
+            }
+            const std::int32_t sum = ReadSumDiff();
+            f_->m_SumDiff[static_cast<std::size_t>(i)] = sum;
+            if (sum > f_->m_SumDiff[static_cast<std::size_t>(maxIndex)])
+                maxIndex = i;
+            PlotSumDiff(maxIndex);
+            // A press on STOP, or the page closing, reaches the sweep here.
+            QCoreApplication::processEvents();
+            f_->m_SumDiffCount = static_cast<std::int16_t>(i + 1);
+        }
+        if (failed) {
+            finish();
+            return;
+        }
+        ResetMousePointer();
+        cwnHSPhaseDelay->SetValue(maxIndex);
+        WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
+                         CInt(cwnHSPhaseDelay->Value()));
+        StoreTimingAdjustments();
+        win_->GetStatus(ProgramState().CurrentChannel);
+        finish();
+    } catch (const ZrError& e) {
+        ShowError(PageErrorText(e));
+        finish();
+    }
+}
+
+void frmZR4Adjust::cwgSumDiff_CursorChange(double x) {
+    // The cursor stands on a phase: the edit takes the nearest whole phase.
+    cwnHSPhaseDelay->SetValue(std::nearbyint(x));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help texts
+
+void frmZR4Adjust::CreateToolTips() {
+    if (!m_ToolTip)
+        m_ToolTip = std::make_unique<clsToolTip>();
+    m_ToolTip->Create(this);
+    m_ToolTip->MaxTipWidth(240);
+    m_ToolTip->DelayTime(clsToolTip::DelayAutomatic, 0);
+    m_ToolTip->ToolTipHeader(" ");
+    m_ToolTip->ToolTipHeaderShow(false);
+    for (QWidget* w : findChildren<QWidget*>())
+        m_ToolTip->AddTool(w);
+}
+
+void frmZR4Adjust::SetToolTipTexts() {
+    CreateToolTips();
+    cmdAdjUp->setToolTip("Shift the capture area down.");
+    cmdAdjDown->setToolTip("Shift the capture area up.");
+    cmdAdjLeft->setToolTip("Shift the capture area right.");
+    cmdAdjRight->setToolTip("Shift the capture area left.");
+    cmdReset->setToolTip("Resets the capture area offsets to zero.");
+    cwnHAdjust->setToolTip("Number of pixels the capture area is shifted towards the right.");
+    cwnVAdjust->setToolTip("Number of lines the capture area is shifted down.");
+    cwnHSPhaseDelay->setToolTip("ADC clock phase delay for capturing input video.");
+    cmdSet->setToolTip("Set the ADC clock phase delay.");
+    cwgSumDiff->setToolTip("Plot of the sum of differences of horizontally adjacent pixel values vs the ADC "
+                           "(pixel) clock phase delay.");
+    m_ToolTip->ToolText(
+        cmdSweepADCPhase,
+        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\n"
+        "for horizontally adjacent pixels.  The results are then plotted.\r\n"
+        "\r\n"
+        "When using this sweep, it is best to apply a test pattern with high horizontal and vertical "
+        "frequency content.\r\n"
+        "\r\n"
+        "The best ADC phase to use is one that corresponds to the peak of the widest sum of "
+        "difference cycle.");
+    m_ToolTip->ToolText(
+        cmdIBD, "Adjusts the input capture area to the correct boundaries.\r\n"
+                "\r\n"
+                "When using the boundary detect, apply a pattern or bright image that defines the input\r\n"
+                "active area as specified in step #1: Input Setup.");
+
+    chkNVM[0]->setToolTip("Chroma Kill.  Can disable color in YUV color space leaving grayscale image.");
+    for (int i = 1; i < 4; ++i)
+        chkNVM[i]->setToolTip("Chroma Kill.  Can disable color in RGB color space.");
+    cwnAdjRBlack->setToolTip(
+        "Digital adjustment made to the input video by subtracting from the red component.  (0-255)");
+    cwnAdjGBlack->setToolTip(
+        "Digital adjustment made to the input video by subtracting from the green component.  (0-255)");
+    cwnAdjBBlack->setToolTip(
+        "Digital adjustment made to the input video by subtracting from the blue component.  (0-255)");
+    cwnAdjRContrast->setToolTip(
+        "Digital adjustment made to the input video by multiplying with the red component.  (0-2)");
+    cwnAdjGContrast->setToolTip(
+        "Digital adjustment made to the input video by multiplying with the green component.  (0-2)");
+    cwnAdjBContrast->setToolTip(
+        "Digital adjustment made to the input video by multiplying with the blue component.  (0-2)");
+    cwnAdjRBrightness->setToolTip(
+        "Digital adjustment made to the input video by adding to the red component.  (0-255)");
+    cwnAdjGBrightness->setToolTip(
+        "Digital adjustment made to the input video by adding to the green component.  (0-255)");
+    cwnAdjBBrightness->setToolTip(
+        "Digital adjustment made to the input video by adding to the blue component.  (0-255)");
+}
+
+std::unique_ptr<QDialog> CreateAdjustPage() {
+    static const std::shared_ptr<frmZR4Adjust::Fields> fields = std::make_shared<frmZR4Adjust::Fields>();
+    return std::make_unique<frmZR4Adjust>(fields);
+}
+
+} // namespace zr4

@@ -1,0 +1,578 @@
+#include "pages/sequences/frmOSD.h"
+
+#include "engine/FontTable.h"
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "pages/output/PositioningBox.h"
+#include "pages/sequences/SequenceLists.h"
+#include "platform/Dialogs.h"
+#include "platform/InstrumentControls.h"
+#include "shell/clsToolTip.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zr4 {
+
+namespace {
+
+constexpr int kPreviewWidth = 240; // 20 characters of 12 pixels
+constexpr int kPreviewHeight = 54; // 3 lines of 18 rows
+constexpr int kBoxWidth = 240;
+constexpr int kBoxHeight = 54;
+
+int Channel() {
+    return ProgramState().CurrentChannel;
+}
+
+QColor Rgb(std::int32_t packed) {
+    return QColor(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF);
+}
+
+// The six colour properties of a message, text colour first.
+std::string ColourProperty(const clsQYModuleProperties& m, int group, int component, int index) {
+    switch (group * 3 + component) {
+    case 0:
+        return m.OSDForegroundRed(index);
+    case 1:
+        return m.OSDForegroundGreen(index);
+    case 2:
+        return m.OSDForegroundBlue(index);
+    case 3:
+        return m.OSDBackgroundRed(index);
+    case 4:
+        return m.OSDBackgroundGreen(index);
+    default:
+        return m.OSDBackgroundBlue(index);
+    }
+}
+
+void ColourProperty(clsQYModuleProperties& m, int group, int component, int index, const std::string& v) {
+    switch (group * 3 + component) {
+    case 0:
+        return m.OSDForegroundRed(index, v);
+    case 1:
+        return m.OSDForegroundGreen(index, v);
+    case 2:
+        return m.OSDForegroundBlue(index, v);
+    case 3:
+        return m.OSDBackgroundRed(index, v);
+    case 4:
+        return m.OSDBackgroundGreen(index, v);
+    default:
+        return m.OSDBackgroundBlue(index, v);
+    }
+}
+
+std::string MessageLine(const clsQYModuleProperties& m, int message, int index) {
+    return message == 0 ? m.OSD1Message(index) : message == 1 ? m.OSD2Message(index) : m.OSD3Message(index);
+}
+
+void MessageLine(clsQYModuleProperties& m, int message, int index, const std::string& v) {
+    if (message == 0)
+        m.OSD1Message(index, v);
+    else if (message == 1)
+        m.OSD2Message(index, v);
+    else
+        m.OSD3Message(index, v);
+}
+
+// The module keeps its texts in UTF-8; files and the board get them in their code page.
+QString FromModule(const std::string& text) {
+    return QString::fromStdString(text);
+}
+std::string ToModule(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+frmOSD::frmOSD(QWidget* parent) : QDialog(parent) {
+    BuildForm();
+    Form_Load();
+}
+
+frmOSD::~frmOSD() = default;
+
+QString frmOSD::RightTrim(QString& Str) {
+    while (!Str.isEmpty() && Str.back() == ' ')
+        Str.chop(1);
+    return Str;
+}
+
+void frmOSD::BuildForm() {
+    setWindowTitle("OSD Options");
+    chkEnabled = new QCheckBox("Enable OSD When Video is Lost");
+    chkEnabled->setObjectName("chkEnabled");
+    chkEnabled->hide();
+    chkFlipOSDVertical = new QCheckBox("Flip OSD Vertically");
+    chkFlipOSDVertical->setObjectName("chkFlipOSDVertical");
+    chkFlipOSDHorizontal = new QCheckBox("Flip OSD Horizontally");
+    chkFlipOSDHorizontal->setObjectName("chkFlipOSDHorizontal");
+    for (QCheckBox* box : {chkEnabled, chkFlipOSDVertical, chkFlipOSDHorizontal})
+        connect(box, &QCheckBox::toggled, this, [this] { SetSynced(false); });
+
+    SSTab1 = new QTabWidget;
+    SSTab1->setObjectName("SSTab1");
+    for (int k = 0; k < 3; ++k)
+        SSTab1->addTab(BuildTab(k), QString("OSD #%1").arg(k + 1));
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        m_CurrentTab = std::int16_t(index);
+        Timer1->start();
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    cmdOk = new QPushButton("OK");
+    cmdCancel = new QPushButton("Cancel");
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+
+    auto* flips = new QHBoxLayout;
+    flips->addWidget(chkFlipOSDVertical);
+    flips->addWidget(chkFlipOSDHorizontal);
+    flips->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(chkEnabled);
+    layout->addLayout(flips);
+    layout->addWidget(SSTab1);
+    layout->addLayout(buttons);
+}
+
+QWidget* frmOSD::BuildTab(int k) {
+    auto* tab = new QWidget;
+
+    fraOrientation[k] = new QGroupBox("Size/Position");
+    cmbScale[k] = new QComboBox;
+    cmbScale[k]->setObjectName(QString("cmbScale%1").arg(k));
+    cmbScale[k]->addItems({"1X", "2X", "3X", "4X"});
+    cmbScale[k]->setCurrentIndex(-1);
+    chkCentered[k] = new QCheckBox("Centered");
+    OSDPositioningBox[k] = new PositioningBox;
+    OSDPositioningBox[k]->setObjectName(QString("OSDPositioningBox%1").arg(k));
+    OSDPositioningBox[k]->setFixedSize(4215 / positioning::kTwipsPerPixel,
+                                       2295 / positioning::kTwipsPerPixel);
+    cwnOSDHSize[k] = new CWNumEdit;
+    cwnOSDVSize[k] = new CWNumEdit;
+    for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
+        size->SetMinMax(0, 9999);
+        size->setReadOnly(true);
+        size->setMinimumWidth(64);
+    }
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(new QLabel("Scale:"));
+    scaleRow->addWidget(cmbScale[k]);
+    scaleRow->addWidget(chkCentered[k]);
+    scaleRow->addStretch();
+    auto* sizeRow = new QGridLayout;
+    sizeRow->addWidget(new QLabel("OSD Size"), 0, 0, 1, 2);
+    sizeRow->addWidget(new QLabel("H (pixels)"), 1, 0);
+    sizeRow->addWidget(cwnOSDHSize[k], 1, 1);
+    sizeRow->addWidget(new QLabel("V (lines)"), 2, 0);
+    sizeRow->addWidget(cwnOSDVSize[k], 2, 1);
+    auto* orientation = new QVBoxLayout(fraOrientation[k]);
+    orientation->addLayout(scaleRow);
+    auto* boxRow = new QHBoxLayout;
+    boxRow->addWidget(OSDPositioningBox[k]);
+    boxRow->addLayout(sizeRow);
+    orientation->addLayout(boxRow);
+    connect(cmbScale[k], &QComboBox::currentIndexChanged, this, [this, k](int index) {
+        if (index >= 0)
+            cmbScale_Click(k);
+    });
+    connect(chkCentered[k], &QCheckBox::toggled, this, [this, k] { chkCentered_Click(k); });
+    connect(OSDPositioningBox[k], &PositioningBox::PositionChanged, this, [this, k] {
+        UpdateCenteredCheck(k);
+        SetSynced(false);
+    });
+
+    auto* colours = new QHBoxLayout;
+    static const char* const groupNames[2] = {"Foreground Color", "Background Color"};
+    static const char* const componentNames[3] = {"Red", "Green", "Blue"};
+    for (int g = 0; g < 2; ++g) {
+        auto* frame = new QGroupBox(groupNames[g]);
+        auto* grid = new QGridLayout(frame);
+        for (int c = 0; c < 3; ++c) {
+            CWSlide* slide = new CWSlide;
+            slide->SetMinMax(0, 255);
+            slide->SetIncrement(1);
+            CWNumEdit* field = new CWNumEdit;
+            field->SetMinMax(0, 255);
+            field->SetIncrement(1, 10);
+            field->setMinimumWidth(64);
+            m_Slides[k][g][c] = slide;
+            m_Fields[k][g][c] = field;
+            grid->addWidget(new QLabel(componentNames[c]), c, 0);
+            grid->addWidget(slide, c, 1);
+            grid->addWidget(field, c, 2);
+            connect(slide, &CWSlide::ValueChanged, this, [this, k, g, c] { ColourChanged(k, g, c, true); });
+            connect(field, &CWNumEdit::ValueChanged, this,
+                    [this, k, g, c] { ColourChanged(k, g, c, false); });
+        }
+        m_Swatches[k][g] = new QLabel;
+        m_Swatches[k][g]->setAutoFillBackground(true);
+        m_Swatches[k][g]->setFrameShape(QFrame::Box);
+        m_Swatches[k][g]->setMinimumHeight(20);
+        grid->addWidget(m_Swatches[k][g], 3, 0, 1, 3);
+        colours->addWidget(frame);
+    }
+
+    auto* message = new QGroupBox("OSD Message");
+    auto* lines = new QGridLayout(message);
+    QFont courier("Courier New");
+    courier.setStyleHint(QFont::Monospace);
+    auto* ruler = new QLabel("1   5    10   15   20\n" + QString(21, '|'));
+    ruler->setFont(courier);
+    lines->addWidget(new QLabel("Character"), 0, 0);
+    lines->addWidget(ruler, 0, 1);
+    for (int i = 0; i < 3; ++i) {
+        QLineEdit* box = new QLineEdit;
+        box->setObjectName(QString("txtOSD%1_%2").arg(k + 1).arg(i));
+        box->setMaxLength(20);
+        box->setFont(courier);
+        box->installEventFilter(this);
+        txtOSD[k][i] = box;
+        lines->addWidget(new QLabel(QString("Line %1").arg(i + 1)), i + 1, 0);
+        lines->addWidget(box, i + 1, 1);
+        connect(box, &QLineEdit::textChanged, this, [this] { SetSynced(false); });
+    }
+
+    fraPreview[k] = new QGroupBox("OSD Preview");
+    pctOSD[k] = new QLabel;
+    pctOSD[k]->setFixedSize(kPreviewWidth, kPreviewHeight);
+    m_Preview[k] = QImage(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);
+    m_Preview[k].fill(Qt::white);
+    pctOSD[k]->setPixmap(QPixmap::fromImage(m_Preview[k]));
+    cmdUpdatePreview[k] = new QPushButton("Refresh Preview");
+    connect(cmdUpdatePreview[k], &QPushButton::clicked, this, [this, k] { DrawOSDPreview(k); });
+    auto* preview = new QVBoxLayout(fraPreview[k]);
+    preview->addWidget(pctOSD[k]);
+    preview->addWidget(cmdUpdatePreview[k], 0, Qt::AlignLeft);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(message);
+    right->addWidget(fraPreview[k]);
+    auto* left = new QVBoxLayout;
+    left->addWidget(fraOrientation[k]);
+    left->addLayout(colours);
+    auto* layout = new QHBoxLayout(tab);
+    layout->addLayout(left);
+    layout->addLayout(right);
+    return tab;
+}
+
+int frmOSD::Scale(int k) const {
+    return cmbScale[k]->currentIndex() + 1;
+}
+
+double frmOSD::RasterH() const {
+    return Val(ActiveWizard().Moduleinfo.OutputHActive(Channel()));
+}
+
+double frmOSD::RasterV() const {
+    return Val(ActiveWizard().Moduleinfo.OutputVActive(Channel()));
+}
+
+void frmOSD::Form_Load() {
+    frmZR4ModuleWizard& w = ActiveWizard();
+    const clsQYModuleProperties& m = w.Moduleinfo;
+    const int ch = Channel();
+    SetSynced(w.SyncedWithBox(ch));
+    m_Loading = true;
+    SetToolTipTexts();
+
+    for (int k = 0; k < 3; ++k)
+        for (int g = 0; g < 2; ++g) {
+            for (int c = 0; c < 3; ++c)
+                m_Slides[k][g][c]->SetValue(Val(ColourProperty(m, g, c, ch * 3 + k)));
+            for (int c = 0; c < 3; ++c)
+                m_Fields[k][g][c]->SetValue(m_Slides[k][g][c]->Value());
+            ShowSwatch(k, g);
+        }
+    for (int message = 0; message < 3; ++message)
+        for (int i = 0; i < 3; ++i) {
+            QString line = FromModule(MessageLine(m, message, ch * 3 + i));
+            txtOSD[message][i]->setText(RightTrim(line));
+        }
+    chkFlipOSDVertical->setChecked(CInt(Val(m.OSDFlipVertical(ch))) == 1);
+    chkFlipOSDHorizontal->setChecked(CInt(Val(m.OSDFlipHorizontal(ch))) == 1);
+    chkEnabled->setChecked(CInt(Val(m.OSDEnabled(ch))) == 1);
+
+    const SequenceWork& work = Sequences();
+    const std::int16_t H = CInt(RasterH()), V = CInt(RasterV());
+    for (int k = 0; k < 3; ++k) {
+        PositioningBox* box = OSDPositioningBox[k];
+        box->SizingEnabled(false);
+        box->WindowName("OSD");
+        box->MasterWindowColor(
+            ValueFromRgb(work.PreviewFieldRed, work.PreviewFieldGreen, work.PreviewFieldBlue));
+        box->SubWindowStyle(0);
+        box->MasterWindowStyle(0);
+        box->ResizeMasterWindow(H, V);
+        // The size goes first: the box limits the offsets by the size it has, and the size that
+        // the raster fitting left must not cut the stored position; the scale below pulls the
+        // position in where the message box would not fit.
+        box->SubWindowHSize(kBoxWidth * Scale(k));
+        cwnOSDHSize[k]->SetValue(kBoxWidth * Scale(k));
+        box->SubWindowVSize(kBoxHeight * Scale(k));
+        cwnOSDVSize[k]->SetValue(kBoxHeight * Scale(k));
+        box->SubWindowVOffset(Val(m.OSDTop(ch * 3 + k)));
+        box->SubWindowHOffset(Val(m.OSDLeft(ch * 3 + k)));
+    }
+    for (int k = 0; k < 3; ++k) {
+        // Any stored value lands on one of the four entries; an empty one shows as 4X.
+        cmbScale[k]->setCurrentIndex(CInt(Val(m.OSDScale(ch * 3 + k)) - 1) & 3);
+        UpdateCenteredCheck(k);
+    }
+    if (w.ZR4board == 1) {
+        chkEnabled->setVisible(true);
+        SSTab1->setTabVisible(1, false);
+        SSTab1->setTabVisible(2, false);
+    }
+    m_Loading = false;
+    for (int k = 0; k < 3; ++k)
+        DrawOSDPreview(k);
+    m_CurrentTab = 0;
+    m_DataChanged = false;
+}
+
+void frmOSD::StoreSettings() {
+    frmZR4ModuleWizard& w = ActiveWizard();
+    clsQYModuleProperties& m = w.Moduleinfo;
+    const int ch = Channel();
+    for (int k = 0; k < 3; ++k)
+        for (int g = 0; g < 2; ++g)
+            for (int c = 0; c < 3; ++c)
+                ColourProperty(m, g, c, ch * 3 + k, NumText(m_Slides[k][g][c]->Value()));
+    for (int message = 0; message < 3; ++message)
+        for (int i = 0; i < 3; ++i)
+            MessageLine(m, message, ch * 3 + i, ToModule(txtOSD[message][i]->text()));
+    m.OSDFlipVertical(ch, chkFlipOSDVertical->isChecked() ? "1" : "0");
+    m.OSDFlipHorizontal(ch, chkFlipOSDHorizontal->isChecked() ? "1" : "0");
+    for (int k = 0; k < 3; ++k) {
+        m.OSDTop(ch * 3 + k, NumText(OSDPositioningBox[k]->SubWindowVOffset()));
+        m.OSDLeft(ch * 3 + k, NumText(OSDPositioningBox[k]->SubWindowHOffset()));
+    }
+    for (int k = 0; k < 3; ++k)
+        m.OSDScale(ch * 3 + k, NumText(Scale(k)));
+    m.OSDEnabled(ch, chkEnabled->isChecked() ? "1" : "0");
+    w.SyncedWithBox(ch, m_SyncedWithBox);
+    if (m_DataChanged) {
+        w.DataChanged();
+        Sequences().OSDChanged = true;
+    }
+}
+
+void frmOSD::cmdOk_Click() {
+    StoreSettings();
+    accept();
+}
+
+void frmOSD::cmdCancel_Click() {
+    reject();
+}
+
+void frmOSD::SetSynced(bool Synced) {
+    if (!Synced)
+        m_DataChanged = true;
+    if (!m_Loading)
+        m_SyncedWithBox = Synced;
+}
+
+void frmOSD::cmbScale_Click(int Index) {
+    PositioningBox* box = OSDPositioningBox[Index];
+    const int s = Scale(Index);
+    // Pull the box in before it grows, so that a larger scale never pushes it past the raster.
+    const std::int16_t height = std::int16_t(kBoxHeight * s);
+    if (box->SubWindowVOffset() + height > box->MasterWindowVSize())
+        box->SubWindowVOffset(std::max(box->MasterWindowVSize() - height, 0));
+    const std::int16_t width = std::int16_t(kBoxWidth * s);
+    if (box->SubWindowHOffset() + width > box->MasterWindowHSize())
+        box->SubWindowHOffset(std::max(box->MasterWindowHSize() - width, 0));
+    box->SubWindowVSize(height);
+    cwnOSDVSize[Index]->SetValue(height);
+    box->SubWindowHSize(width);
+    cwnOSDHSize[Index]->SetValue(width);
+    UpdateCenteredCheck(Index);
+    ScalePreview(Index);
+    SetSynced(false);
+}
+
+void frmOSD::chkCentered_Click(int Index) {
+    if (m_UpdatingCentered)
+        return;
+    const int s = Scale(Index);
+    if (chkCentered[Index]->isChecked()) {
+        OSDPositioningBox[Index]->SubWindowVOffset((RasterV() - kBoxHeight * s) / 2);
+        OSDPositioningBox[Index]->SubWindowHOffset((RasterH() - kBoxWidth * s) / 2);
+    } else {
+        UpdateCenteredCheck(Index);
+    }
+    ScalePreview(Index);
+    SetSynced(false);
+}
+
+void frmOSD::UpdateCenteredCheck(int Index) {
+    m_UpdatingCentered = true;
+    const int s = Scale(Index);
+    const PositioningBox* box = OSDPositioningBox[Index];
+    chkCentered[Index]->setChecked(box->SubWindowVOffset() == (RasterV() - kBoxHeight * s) / 2 &&
+                                   box->SubWindowHOffset() == (RasterH() - kBoxWidth * s) / 2);
+    m_UpdatingCentered = false;
+}
+
+std::int32_t frmOSD::GroupColour(int k, int group) const {
+    return PackedColour(m_Slides[k][group][0]->Value(), m_Slides[k][group][1]->Value(),
+                        m_Slides[k][group][2]->Value());
+}
+
+void frmOSD::ShowSwatch(int k, int group) {
+    QPalette p = m_Swatches[k][group]->palette();
+    p.setColor(QPalette::Window, Rgb(GroupColour(k, group)));
+    m_Swatches[k][group]->setPalette(p);
+}
+
+void frmOSD::ColourChanged(int k, int group, int component, bool fromSlide) {
+    try {
+        ShowSwatch(k, group);
+        if (fromSlide)
+            m_Fields[k][group][component]->SetValue(m_Slides[k][group][component]->Value());
+        else
+            m_Slides[k][group][component]->SetValue(m_Fields[k][group][component]->Value());
+        SetSynced(false);
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    }
+}
+
+void frmOSD::DrawOSDPreview(int Index) {
+    if (m_Loading)
+        return;
+    const int message = Index == 0 ? 0 : Index == 1 ? 1 : 2;
+    QString lines[3];
+    for (int i = 0; i < 3; ++i) {
+        lines[i] = txtOSD[message][i]->text();
+        if (lines[i].size() < 20)
+            lines[i] = lines[i].leftJustified(20, ' ');
+    }
+    const bool FH = chkFlipOSDHorizontal->isChecked();
+    const bool FV = chkFlipOSDVertical->isChecked();
+    const QRgb TC = Rgb(GroupColour(message, 0)).rgb();
+    const QRgb BC = Rgb(GroupColour(message, 1)).rgb();
+    QImage& image = m_Preview[message];
+    for (int L = 0; L < 3; ++L)
+        for (int C = 0; C < 20; ++C) {
+            const int sourceLine = FV ? 2 - L : L;
+            const int sourceChar = FH ? 19 - C : C;
+            // The board's font has no glyphs above 127: such characters show as a blank.
+            const char16_t ch = lines[sourceLine][sourceChar].unicode();
+            const int code = ch < kFontCharacters ? int(ch) : ' ';
+            for (int R = 0; R < kFontRows; ++R) {
+                const std::int32_t pattern = FontRow(code, FV ? 17 - R : R);
+                for (int P = 0; P < kFontColumns; ++P) {
+                    const int bit = FH ? P : 11 - P;
+                    image.setPixel(C * kFontColumns + P, L * kFontRows + R, (pattern >> bit) & 1 ? TC : BC);
+                }
+            }
+        }
+    pctOSD[message]->setPixmap(QPixmap::fromImage(image));
+    ScalePreview(message);
+}
+
+void frmOSD::ScalePreview(int Index) {
+    if (Index < 0 || Index > 2)
+        RaiseSubscript();
+    QImage* surface = OSDPositioningBox[Index]->SubWindowHDC();
+    QPainter p(surface);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRect(QPoint(0, 0), surface->size()), m_Preview[Index],
+                QRect(0, 0, kPreviewWidth, kPreviewHeight));
+}
+
+void frmOSD::Timer1_Timer() {
+    Timer1->stop();
+    if (!isVisible())
+        Timer1->start();
+    ScalePreview(m_CurrentTab);
+}
+
+void frmOSD::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    Timer1->start();
+}
+
+void frmOSD::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // A new size of the message box drops what was stretched into it.
+    Timer1->start();
+}
+
+bool frmOSD::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (auto* box = qobject_cast<QLineEdit*>(watched);
+            box && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+            QTimer::singleShot(0, box, [box] { box->setSelection(0, int(box->text().size())); });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOSD::CreateToolTips() {
+    if (!m_ToolTip)
+        m_ToolTip = std::make_unique<clsToolTip>();
+    m_ToolTip->Create(this);
+    m_ToolTip->MaxTipWidth(240);
+    m_ToolTip->DelayTime(0, 0);
+    m_ToolTip->ToolTipHeader(" ");
+    m_ToolTip->ToolTipHeaderShow(false);
+    for (QWidget* control : findChildren<QWidget*>())
+        m_ToolTip->AddTool(control);
+}
+
+void frmOSD::SetToolTipTexts() {
+    CreateToolTips();
+    chkEnabled->setToolTip("Show an OSD (On-Screen Display) when video is not detected.");
+    chkFlipOSDVertical->setToolTip("Flip the OSD vertically.");
+    chkFlipOSDHorizontal->setToolTip("Flip the OSD horizontally.");
+    static const char* const groupTips[2] = {"of the color of the characters (foreground).",
+                                             "of the color of the background."};
+    static const char* const componentNames[3] = {"Red", "Green", "Blue"};
+    for (int k = 0; k < 3; ++k) {
+        cmbScale[k]->setToolTip("Selects between 4 possible sizes for the OSD (1X - 4X).");
+        OSDPositioningBox[k]->HOffsetToolTip("Position of the left edge of the OSD box (pixels).");
+        OSDPositioningBox[k]->VOffsetToolTip("Position of the top edge of the OSD box (lines).");
+        chkCentered[k]->setToolTip("The OSD message box is centered on the screen.");
+        for (int i = 0; i < 3; ++i)
+            txtOSD[k][i]->setToolTip(
+                QString("Line %1 of the OSD%2 message.  (20 characters maximum.)").arg(i + 1).arg(k + 1));
+        for (int g = 0; g < 2; ++g)
+            for (int c = 0; c < 3; ++c) {
+                const QString tip = QString(componentNames[c]) + " component " + groupTips[g];
+                m_Slides[k][g][c]->setToolTip(tip);
+                m_Fields[k][g][c]->setToolTip(tip);
+            }
+        cmdUpdatePreview[k]->setToolTip("Click for a preview of the OSD message box.");
+    }
+}
+
+} // namespace zr4

@@ -1,0 +1,767 @@
+#include "pages/sequences/frmSeqEditor.h"
+
+#include "engine/ProgramState.h"
+#include "engine/VbCompat.h"
+#include "model/clsQYModuleProperties.h"
+#include "pages/sequences/SequenceLists.h"
+#include "platform/Dialogs.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zr4 {
+
+ParameterKind ParameterKindOf(const QString& action) {
+    static const char* const level[] = {
+        "Discrete 0",     "Discrete 1",     "Discrete 2",      "Discrete 3",     "Discrete 4",
+        "Discrete 5",     "Discrete 6",     "Discrete 7",      "Power Supply 0", "Power Supply 1",
+        "Power Supply 2", "Power Supply 3", "Backlight On/Off"};
+    static const char* const onOff[] = {"UUT Power", "Video", "Discretes Enable", "Power Supplies Enable",
+                                        "Backlight Power"};
+    for (const char* a : level)
+        if (action.compare(a, Qt::CaseInsensitive) == 0)
+            return ParameterKind::Level;
+    for (const char* a : onOff)
+        if (action.compare(a, Qt::CaseInsensitive) == 0)
+            return ParameterKind::OnOff;
+    if (action == "Delay")
+        return ParameterKind::Delay;
+    if (action == "OSD1" || action == "OSD2" || action == "OSD3")
+        return ParameterKind::OSDTime;
+    return ParameterKind::None;
+}
+
+namespace {
+
+// Twips to pixels at the form's 15 twips to a pixel.
+int Px(int twips) {
+    return twips / 15;
+}
+
+// The number part of a parameter: the text before a unit word, without its blanks.
+QString NumberPart(QString param) {
+    qsizetype at = param.indexOf("msec", 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        param = param.left(at).trimmed();
+    at = param.indexOf("sec", 0, Qt::CaseInsensitive);
+    if (at >= 0)
+        param = param.left(at).trimmed();
+    return param;
+}
+
+// The text before the first blank, or the whole text.
+QString FirstWord(const QString& text) {
+    const qsizetype blank = text.indexOf(' ');
+    return blank >= 0 ? text.left(blank) : text;
+}
+
+} // namespace
+
+frmSeqEditor::frmSeqEditor(QWidget* parent) : QDialog(parent) {
+    resize(Px(4680), Px(5040));
+    grdPowerSeq = new QTableWidget(this);
+    grdPowerSeq->setObjectName("grdPowerSeq");
+    grdPowerSeq->setGeometry(Px(120), Px(120), Px(4455), Px(2655));
+    grdPowerSeq->setColumnCount(3);
+    grdPowerSeq->verticalHeader()->setVisible(false);
+    grdPowerSeq->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPowerSeq->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdPowerSeq->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grdPowerSeq->horizontalHeader()->setStretchLastSection(false);
+    grdPowerSeq->setFont(QFont("MS Sans Serif", 8));
+    auto button = [this](const char* name, const char* caption, int left, int top, int width) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setGeometry(Px(left), Px(top), Px(width), Px(495));
+        return b;
+    };
+    cmdAdd = button("cmdAdd", "Add Step", 360, 2880, 1695);
+    cmdDelete = button("cmdDelete", "Delete Step", 2640, 2880, 1695);
+    cmdUp = button("cmdUp", "Move Step Up", 360, 3600, 1695);
+    cmdDown = button("cmdDown", "Move Step Down", 2640, 3600, 1695);
+    cmdOk = button("cmdOk", "OK", 600, 4440, 1575);
+    cmdCancel = button("cmdCancel", "Cancel", 2520, 4440, 1575);
+
+    cmbAction = new QComboBox(this);
+    cmbParameter = new QComboBox(this);
+    cmbParameter->addItems({"On", "Off"});
+    cmbLevel = new QComboBox(this);
+    cmbLevel->addItems({"High", "Ground"});
+    txtDelay = new QLineEdit(this);
+    txtDelay->setMaxLength(5);
+    txtDelay->resize(Px(975), Px(285));
+    txtDelayUnits = new QLineEdit("msec", this);
+    txtDelayUnits->resize(Px(495), Px(285));
+    txtOSD = new QLineEdit(this);
+    txtOSD->setMaxLength(5);
+    txtOSD->resize(Px(615), Px(285));
+    txtOSDUnits = new QLineEdit("sec", this);
+    txtOSDUnits->resize(Px(495), Px(285));
+    chkOSDInf = new QCheckBox(this);
+    chkOSDInf->resize(Px(255), Px(255));
+    pctInf = new QLabel(QString::fromUtf8("\u221E"), this);
+    pctInf->setAlignment(Qt::AlignCenter);
+    pctInf->setAutoFillBackground(true);
+    pctInf->setStyleSheet("background: white; color: black;");
+    pctInf->resize(Px(210), Px(180));
+    const char* names[] = {"cmbAction", "cmbParameter", "cmbLevel",  "txtDelay", "txtDelayUnits",
+                           "txtOSD",    "txtOSDUnits",  "chkOSDInf", "pctInf"};
+    QWidget* editors[] = {cmbAction, cmbParameter, cmbLevel,  txtDelay, txtDelayUnits,
+                          txtOSD,    txtOSDUnits,  chkOSDInf, pctInf};
+    for (int i = 0; i < 9; ++i) {
+        editors[i]->setObjectName(names[i]);
+        editors[i]->hide();
+        editors[i]->installEventFilter(this);
+    }
+
+    connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
+    connect(cmdUp, &QPushButton::clicked, this, [this] { cmdUp_Click(); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { cmdDown_Click(); });
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(grdPowerSeq, &QTableWidget::currentCellChanged, this, [this] { grdPowerSeq_EnterCell(); });
+    connect(grdPowerSeq->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { grdPowerSeq_Scroll(); });
+    connect(cmbAction, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbAction, true); });
+    connect(cmbParameter, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbParameter, false); });
+    connect(cmbLevel, &QComboBox::currentIndexChanged, this, [this] { ComboClick(cmbLevel, false); });
+    connect(txtDelay, &QLineEdit::textChanged, this, [this] { ValueChanged(txtDelay, " msec"); });
+    connect(txtOSD, &QLineEdit::textChanged, this, [this] { ValueChanged(txtOSD, " sec"); });
+    auto unitsChanged = [this] {
+        if (!m_Updating)
+            StepsChanged = true;
+    };
+    connect(txtDelayUnits, &QLineEdit::textChanged, this, unitsChanged);
+    connect(txtOSDUnits, &QLineEdit::textChanged, this, unitsChanged);
+    connect(chkOSDInf, &QCheckBox::stateChanged, this, [this] { chkOSDInf_Click(); });
+
+    Form_Load();
+}
+
+frmSeqEditor::~frmSeqEditor() = default;
+
+int frmSeqEditor::Rows() const {
+    return grdPowerSeq->rowCount() + 1;
+}
+int frmSeqEditor::Row() const {
+    return grdPowerSeq->currentRow() + 1;
+}
+int frmSeqEditor::Col() const {
+    return std::max(grdPowerSeq->currentColumn(), 0);
+}
+void frmSeqEditor::SetRow(int row) {
+    grdPowerSeq->setCurrentCell(row - 1, Col());
+}
+void frmSeqEditor::SetCol(int col) {
+    grdPowerSeq->setCurrentCell(std::max(Row() - 1, 0), col);
+}
+QString frmSeqEditor::TextMatrix(int row, int col) const {
+    if (row == 0)
+        return grdPowerSeq->horizontalHeaderItem(col) ? grdPowerSeq->horizontalHeaderItem(col)->text()
+                                                      : QString();
+    const QTableWidgetItem* item = grdPowerSeq->item(row - 1, col);
+    return item ? item->text() : QString();
+}
+int frmSeqEditor::ColWidth(int col) const {
+    return grdPowerSeq->columnWidth(col);
+}
+int frmSeqEditor::TopRow() const {
+    const int top = grdPowerSeq->rowAt(0);
+    return top < 0 ? 1 : top + 1;
+}
+
+void frmSeqEditor::SetCell(int row, int col, const QString& text) {
+    QTableWidgetItem* item = grdPowerSeq->item(row - 1, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (col == 0)
+            item->setBackground(palette().button());
+        if (col == 2)
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        grdPowerSeq->setItem(row - 1, col, item);
+    }
+    item->setText(text);
+}
+
+void frmSeqEditor::SetText(const QString& text) {
+    SetCell(Row(), Col(), text);
+}
+
+void frmSeqEditor::AddGridRow() {
+    grdPowerSeq->insertRow(grdPowerSeq->rowCount());
+    grdPowerSeq->setRowHeight(grdPowerSeq->rowCount() - 1, cmbAction->sizeHint().height());
+}
+
+void frmSeqEditor::SizeColumns() {
+    const double width = grdPowerSeq->width();
+    grdPowerSeq->setColumnWidth(0, int(std::lround(width * 0.10)));
+    grdPowerSeq->setColumnWidth(1, int(std::lround(width * 0.45)));
+    grdPowerSeq->setColumnWidth(2, int(std::lround(width * (Rows() > 8 ? 0.37 : 0.425))));
+}
+
+void frmSeqEditor::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    SizeColumns();
+}
+
+void frmSeqEditor::Form_Load() {
+    m_Updating = true;
+    StepsChanged = false;
+    move(250, 250);
+    frmZR4ModuleWizard& w = ActiveWizard();
+    SequenceWork& work = Sequences();
+    const int kind = work.SequenceKind;
+    const bool older = w.ZR4board == 1;
+    static const char* const newer[4] = {"Board Initialization Sequence Editor",
+                                         "Panel Power Down Sequence Editor", "Video Detected Sequence Editor",
+                                         "Video Lost Sequence Editor"};
+    static const char* const olderCaptions[4] = {
+        "Panel Power Up Sequence", "Panel Power Down Sequence Editor", "Backlight Power Up Sequence",
+        "Backlight Power Down Sequence"};
+    if (kind < 0 || kind > 3)
+        RaiseSubscript();
+    setWindowTitle(older ? olderCaptions[kind] : newer[kind]);
+
+    cmbAction->clear();
+    if (older && kind < 2)
+        cmbAction->addItems({"UUT Power", "Video", "Power Supply 0", "Power Supply 1", "Power Supply 2",
+                             "Power Supply 3", "Power Supplies Enable"});
+    if (older && kind >= 2)
+        cmbAction->addItems({"Backlight Power", "Backlight On/Off"});
+    if (!older)
+        cmbAction->addItems({"UUT Power", "Video", "Backlight Power", "Backlight On/Off", "Power Supply 0",
+                             "Power Supply 1", "Power Supply 2", "Power Supply 3", "Power Supplies Enable"});
+    if (w.Moduleinfo.OutputDacUsed(ProgramState().CurrentChannel) != "1")
+        cmbAction->addItem("Discrete 0");
+    for (int i = 1; i < 8; ++i)
+        cmbAction->addItem(QString("Discrete %1").arg(i));
+    cmbAction->addItems({"Discretes Enable", "Delay"});
+    if (!older)
+        cmbAction->addItems({"Drive Flat Field", "OSD1", "OSD2", "OSD3"});
+    cmbAction->setCurrentIndex(-1);
+
+    grdPowerSeq->setHorizontalHeaderLabels({"Step", "Action", "Parameter"});
+    grdPowerSeq->setRowCount(1);
+    work.EditStepCount = 0;
+    work.EditSteps.assign(1, SequenceStep{});
+    const int n = work.SeqStepCount[kind];
+    int lastRow = 1, lastCol = 0;
+    if (n > 0) {
+        work.EditStepCount = std::int16_t(n);
+        work.EditSteps.resize(n);
+        for (int i = 0; i < n; ++i) {
+            if (Rows() < i + 2)
+                AddGridRow();
+            SetCell(i + 1, 0, QString::number(i + 1));
+            work.EditSteps[i] = work.SeqSteps[kind][i];
+            SetCell(i + 1, 1, work.EditSteps[i].Action);
+            SetCell(i + 1, 2, work.EditSteps[i].Param);
+        }
+        lastRow = n;
+        lastCol = 2;
+    } else {
+        work.EditStepCount = 1;
+        SetCell(1, 0, "1");
+        SetCell(1, 1, "");
+        SetCell(1, 2, "");
+    }
+    const int height = cmbAction->sizeHint().height();
+    grdPowerSeq->horizontalHeader()->setFixedHeight(height);
+    for (int r = 0; r < grdPowerSeq->rowCount(); ++r)
+        grdPowerSeq->setRowHeight(r, height);
+    SizeColumns();
+    grdPowerSeq->setCurrentCell(lastRow - 1, lastCol);
+    m_Updating = false;
+}
+
+void frmSeqEditor::cmdAdd_Click() {
+    HideOSDTimeEditor();
+    SequenceWork& work = Sequences();
+    if (work.EditStepCount >= kMaxSequenceSteps) {
+        UI().MsgBox(
+            QString("The maximum number of sequence steps (%1) has been reached.\rYou must delete one in "
+                    "order to add a new one.")
+                .arg(kMaxSequenceSteps));
+        return;
+    }
+    AddGridRow();
+    work.EditStepCount++;
+    work.EditSteps.resize(work.EditStepCount);
+    const int row = Rows() - 1;
+    grdPowerSeq->setCurrentCell(row - 1, 0);
+    SetCell(row, 0, QString::number(row));
+    SetCell(row, 1, "");
+    SetCell(row, 2, "");
+    SizeColumns();
+    SetCol(1);
+}
+
+void frmSeqEditor::cmdDelete_Click() {
+    HideOSDTimeEditor();
+    if (!m_Updating)
+        StepsChanged = true;
+    SequenceWork& work = Sequences();
+    const int r = std::max(Row(), 1);
+    if (Rows() <= 2) {
+        m_Updating = true;
+        SetCell(r, 1, "");
+        SetCell(r, 2, "");
+        m_Updating = false;
+        work.EditSteps[0] = SequenceStep{};
+    } else {
+        for (int i = r; i < work.EditStepCount; ++i)
+            work.EditSteps[i - 1] = work.EditSteps[i];
+        grdPowerSeq->removeRow(r - 1);
+        work.EditStepCount--;
+        work.EditSteps.resize(work.EditStepCount);
+        for (int row = 1; row < Rows(); ++row)
+            SetCell(row, 0, QString::number(row));
+    }
+    grdPowerSeq->setCurrentCell(0, 1);
+    SizeColumns();
+}
+
+void frmSeqEditor::cmdUp_Click() {
+    HideOSDTimeEditor();
+    if (!m_Updating)
+        StepsChanged = true;
+    const int r = Row();
+    if (r <= 1)
+        return;
+    auto& steps = Sequences().EditSteps;
+    std::swap(steps[r - 1], steps[r - 2]);
+    m_Updating = true;
+    SetCell(r, 1, steps[r - 1].Action);
+    SetCell(r, 2, steps[r - 1].Param);
+    grdPowerSeq->setCurrentCell(r - 2, 2);
+    SetCell(r - 1, 1, steps[r - 2].Action);
+    SetCell(r - 1, 2, steps[r - 2].Param);
+    m_Updating = false;
+}
+
+void frmSeqEditor::cmdDown_Click() {
+    HideOSDTimeEditor();
+    if (!m_Updating)
+        StepsChanged = true;
+    const int r = Row();
+    if (r < 1 || r >= Rows() - 1)
+        return;
+    auto& steps = Sequences().EditSteps;
+    std::swap(steps[r - 1], steps[r]);
+    m_Updating = true;
+    SetCell(r, 1, steps[r - 1].Action);
+    SetCell(r, 2, steps[r - 1].Param);
+    grdPowerSeq->setCurrentCell(r, 2);
+    SetCell(r + 1, 1, steps[r].Action);
+    SetCell(r + 1, 2, steps[r].Param);
+    m_Updating = false;
+}
+
+void frmSeqEditor::cmdOk_Click() {
+    try {
+        HideOSDTimeEditor();
+        SequenceWork& work = Sequences();
+        for (int i = 0; i < work.EditStepCount; ++i) {
+            const SequenceStep& step = work.EditSteps[i];
+            int col = 0;
+            QString message;
+            if (step.Action.isEmpty() && !step.Param.isEmpty()) {
+                message = "Each step must have a command and a parameter.\r\rPlease enter a command.";
+                col = 1;
+            } else if (!step.Action.isEmpty() && step.Action != "Drive Flat Field" &&
+                       NumberPart(step.Param).isEmpty()) {
+                message = "Each step must have a command and a parameter.\r\rPlease enter a parameter.";
+                col = 2;
+            } else {
+                // A time left out of range in its box (the focus can leave the box by a click
+                // that the box cannot take back) must not reach the board.
+                const ParameterKind kind = ParameterKindOf(step.Action);
+                const QString number = NumberPart(step.Param);
+                if ((kind == ParameterKind::Delay ||
+                     (kind == ParameterKind::OSDTime && number != "Indefinitely")) &&
+                    (!IsNumeric(number.toStdString()) || Val(number.toStdString()) < 1 ||
+                     Val(number.toStdString()) > 255)) {
+                    message = kind == ParameterKind::Delay
+                                  ? "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."
+                                  : "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.";
+                    col = 2;
+                }
+            }
+            if (col) {
+                UI().MsgBox(message);
+                grdPowerSeq->setCurrentCell(i, col);
+                return;
+            }
+        }
+        const int kind = work.SequenceKind;
+        work.SeqStepCount[kind] = 0;
+        work.SeqSteps[kind].assign(1, SequenceStep{});
+        for (int i = 0; i < work.EditStepCount; ++i) {
+            const SequenceStep& step = work.EditSteps[i];
+            if (step.Action.isEmpty() || (step.Action != "Drive Flat Field" && step.Param.isEmpty()))
+                continue;
+            work.SeqStepCount[kind]++;
+            work.SeqSteps[kind].resize(work.SeqStepCount[kind]);
+            work.SeqSteps[kind][work.SeqStepCount[kind] - 1] = step;
+        }
+        m_Unloading = true;
+        accept();
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+    }
+}
+
+void frmSeqEditor::cmdCancel_Click() {
+    StepsChanged = false;
+    m_Unloading = true;
+    reject();
+}
+
+void frmSeqEditor::HideOSDTimeEditor() {
+    for (QWidget* part : {static_cast<QWidget*>(txtOSD), static_cast<QWidget*>(txtOSDUnits),
+                          static_cast<QWidget*>(chkOSDInf), static_cast<QWidget*>(pctInf)})
+        part->hide();
+}
+
+QRect frmSeqEditor::CellRect(int row, int col) const {
+    const QRect r = grdPowerSeq->visualRect(grdPowerSeq->model()->index(row - 1, col));
+    return QRect(grdPowerSeq->viewport()->mapTo(this, r.topLeft()),
+                 QSize(grdPowerSeq->columnWidth(col), grdPowerSeq->rowHeight(row - 1)));
+}
+
+void frmSeqEditor::grdPowerSeq_EnterCell() {
+    m_EditRow = Row();
+    m_EditCol = Col();
+    HideOSDTimeEditor();
+    if (m_Updating || m_Unloading || Row() < 1 || Row() > int(Sequences().EditSteps.size()))
+        return;
+    if (m_EditCol == 1) {
+        PlaceCombo(cmbAction);
+        return;
+    }
+    if (m_EditCol != 2)
+        return;
+    switch (ParameterKindOf(Sequences().EditSteps[Row() - 1].Action)) {
+    case ParameterKind::Level:
+        PlaceCombo(cmbLevel);
+        break;
+    case ParameterKind::OnOff:
+        PlaceCombo(cmbParameter);
+        break;
+    case ParameterKind::Delay:
+        PlaceDelayEditor();
+        break;
+    case ParameterKind::OSDTime:
+        PlaceOSDEditor();
+        break;
+    case ParameterKind::None:
+        break;
+    }
+}
+
+void frmSeqEditor::PlaceCombo(QComboBox* combo) {
+    const QRect cell = CellRect(Row(), Col());
+    combo->setGeometry(cell.left(), cell.top(), cell.width(), cell.height());
+    combo->setFont(grdPowerSeq->font());
+    combo->setCurrentIndex(combo->findText(TextMatrix(Row(), Col()), Qt::MatchFixedString));
+    combo->show();
+    combo->raise();
+    combo->setFocus();
+}
+
+void frmSeqEditor::PlaceDelayEditor() {
+    PositionEditor(Editor::Delay);
+    txtDelay->setFont(grdPowerSeq->font());
+    txtDelayUnits->show();
+    const QString number = FirstWord(TextMatrix(Row(), Col()));
+    txtDelay->setText(IsNumeric(number.toStdString()) ? number : QString());
+    txtDelay->show();
+    txtDelay->raise();
+    txtDelayUnits->raise();
+    txtDelay->setFocus();
+}
+
+void frmSeqEditor::PlaceOSDEditor() {
+    PositionEditor(Editor::OSDTime);
+    txtOSD->setFont(grdPowerSeq->font());
+    for (QWidget* part : {static_cast<QWidget*>(chkOSDInf), static_cast<QWidget*>(pctInf),
+                          static_cast<QWidget*>(txtOSDUnits)}) {
+        part->show();
+        part->raise();
+    }
+    const QString number = FirstWord(TextMatrix(Row(), Col()));
+    if (IsNumeric(number.toStdString())) {
+        txtOSD->setText(number);
+        chkOSDInf->setChecked(false);
+    } else if (number == "Indefinitely") {
+        chkOSDInf->setChecked(true);
+        txtOSD->clear();
+    } else {
+        chkOSDInf->setChecked(false);
+        txtOSD->clear();
+    }
+    txtOSD->show();
+    txtOSD->raise();
+    if (number != "Indefinitely") {
+        txtOSD->setEnabled(true);
+        txtOSD->setFocus();
+    } else {
+        chkOSDInf->setFocus();
+    }
+}
+
+void frmSeqEditor::PositionEditor(Editor editor) {
+    const QRect cell = CellRect(Row(), Col());
+    switch (editor) {
+    case Editor::Action:
+        cmbAction->move(cell.topLeft());
+        break;
+    case Editor::OnOff:
+        cmbParameter->move(cell.topLeft());
+        break;
+    case Editor::Level:
+        cmbLevel->move(cell.topLeft());
+        break;
+    case Editor::Delay:
+        txtDelay->move(cell.topLeft());
+        txtDelayUnits->move(txtDelay->x() + txtDelay->width() + Px(100), txtDelay->y());
+        break;
+    case Editor::OSDTime:
+        txtOSD->move(cell.topLeft());
+        txtOSDUnits->move(txtOSD->x() + txtOSD->width(), txtOSD->y());
+        chkOSDInf->move(txtOSDUnits->x() + txtOSDUnits->width() + Px(200), cell.top());
+        pctInf->move(chkOSDInf->x() + chkOSDInf->width(), cell.top() + Px(50));
+        break;
+    case Editor::None:
+        break;
+    }
+}
+
+frmSeqEditor::Editor frmSeqEditor::ShownEditor() const {
+    if (cmbAction->isVisible())
+        return Editor::Action;
+    if (cmbParameter->isVisible())
+        return Editor::OnOff;
+    if (cmbLevel->isVisible())
+        return Editor::Level;
+    if (txtDelay->isVisible())
+        return Editor::Delay;
+    if (txtOSD->isVisible())
+        return Editor::OSDTime;
+    return Editor::None;
+}
+
+void frmSeqEditor::ShowEditor(Editor editor, bool visible) {
+    switch (editor) {
+    case Editor::Action:
+        cmbAction->setVisible(visible);
+        if (visible)
+            cmbAction->setFocus();
+        break;
+    case Editor::OnOff:
+        cmbParameter->setVisible(visible);
+        if (visible)
+            cmbParameter->setFocus();
+        break;
+    case Editor::Level:
+        cmbLevel->setVisible(visible);
+        if (visible)
+            cmbLevel->setFocus();
+        break;
+    case Editor::Delay:
+        txtDelay->setVisible(visible);
+        txtDelayUnits->setVisible(visible);
+        if (visible)
+            txtDelay->setFocus();
+        break;
+    case Editor::OSDTime:
+        for (QWidget* part : {static_cast<QWidget*>(txtOSD), static_cast<QWidget*>(txtOSDUnits),
+                              static_cast<QWidget*>(chkOSDInf), static_cast<QWidget*>(pctInf)})
+            part->setVisible(visible);
+        if (visible)
+            txtOSD->setFocus();
+        break;
+    case Editor::None:
+        break;
+    }
+}
+
+void frmSeqEditor::grdPowerSeq_Scroll() {
+    try {
+        const int top = TopRow();
+        const bool inView = Row() >= top && Row() <= top + 6;
+        if (!inView) {
+            const Editor shown = ShownEditor();
+            if (shown != Editor::None) {
+                ShowEditor(shown, false);
+                m_HiddenEditor = shown;
+            }
+        } else if (m_HiddenEditor != Editor::None) {
+            ShowEditor(m_HiddenEditor, true);
+            m_HiddenEditor = Editor::None;
+        }
+        PositionEditor(ShownEditor());
+    } catch (const ZrError& e) {
+        UI().MsgBox(QString::fromStdString(e.description()));
+    }
+}
+
+void frmSeqEditor::ComboClick(QComboBox* combo, bool action) {
+    if (combo->currentIndex() < 0 || Row() < 1 || Row() > Sequences().EditStepCount)
+        return;
+    SequenceStep& step = Sequences().EditSteps[Row() - 1];
+    (action ? step.Action : step.Param) = combo->currentText();
+    SetText(combo->currentText());
+}
+
+void frmSeqEditor::ComboFocusOut(QComboBox* combo) {
+    if (combo->currentText() != m_ComboText && !m_Updating)
+        StepsChanged = true;
+    combo->hide();
+}
+
+void frmSeqEditor::ValueChanged(QLineEdit* box, const char* unit) {
+    try {
+        if (box->text().isEmpty() || Row() < 1 || Row() > Sequences().EditStepCount)
+            return;
+        const QString param = box->text() + unit;
+        Sequences().EditSteps[Row() - 1].Param = param;
+        SetText(param);
+    } catch (const ZrError& e) {
+        ShowError(QString::fromStdString(e.description()), e.number());
+    }
+}
+
+bool frmSeqEditor::KeyPress(QKeyEvent* event) {
+    const QString text = event->text();
+    if (text.isEmpty() && event->key() != Qt::Key_Backspace)
+        return false; // not a character: cursor keys and the like
+    if (!m_Updating)
+        StepsChanged = true;
+    if (event->key() == Qt::Key_Backspace || (text.size() == 1 && text[0] >= '0' && text[0] <= '9'))
+        return false;
+    QApplication::beep();
+    return true;
+}
+
+void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
+    if (!box->isVisible())
+        return;
+    const bool delay = box == txtDelay;
+    const QString text = box->text();
+    const double value = Val(text.toStdString());
+    if (!text.isEmpty() && (value < 1 || value > 255 || !IsNumeric(text.toStdString()))) {
+        if (m_RangeReturnPending)
+            return;
+        UI().MsgBox(delay ? "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."
+                          : "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.");
+        const int row = m_EditRow, col = m_EditCol;
+        SetRow(row);
+        SetCol(col);
+        box->setFocus();
+        // The click that took the focus away is acted upon after this; bring the user back to
+        // the box once it has been, without a second message meanwhile.
+        m_RangeReturnPending = true;
+        QTimer::singleShot(0, this, [this, box, row, col] {
+            m_RangeReturnPending = false;
+            if (m_Unloading)
+                return;
+            if (Row() != row || Col() != col) {
+                SetRow(row);
+                SetCol(col);
+            }
+            box->setFocus();
+        });
+        return;
+    }
+    if (delay) {
+        txtDelay->hide();
+        txtDelayUnits->hide();
+    }
+}
+
+void frmSeqEditor::chkOSDInf_Click() {
+    const bool ticked = chkOSDInf->checkState() != Qt::Unchecked;
+    if (ticked == m_InfState)
+        return;
+    m_InfState = ticked;
+    if (!m_Updating)
+        StepsChanged = true;
+    if (ticked) {
+        txtOSD->setEnabled(false);
+        if (Row() >= 1 && Row() <= Sequences().EditStepCount) {
+            Sequences().EditSteps[Row() - 1].Param = "Indefinitely";
+            SetText("Indefinitely");
+        }
+    } else {
+        txtOSD->setEnabled(true);
+        ValueChanged(txtOSD, " sec");
+    }
+}
+
+void frmSeqEditor::ShowError(const QString& text, std::int64_t number) {
+    UI().MsgBox(text + "\r\rError number = 0x" + QString::fromStdString(HexNumber(number)));
+}
+
+bool frmSeqEditor::eventFilter(QObject* watched, QEvent* event) {
+    auto* combo = qobject_cast<QComboBox*>(watched);
+    const bool valueBox = watched == txtDelay || watched == txtOSD;
+    switch (event->type()) {
+    case QEvent::FocusIn: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (combo && (combo == cmbAction || combo == cmbParameter || combo == cmbLevel))
+            m_ComboText = combo->currentText();
+        if (valueBox || watched == chkOSDInf) {
+            if (valueBox && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+                auto* box = static_cast<QLineEdit*>(watched);
+                box->setSelection(0, int(box->text().size()));
+            }
+            if (watched == txtOSD) {
+                chkOSDInf->show();
+                txtOSDUnits->show();
+                pctInf->show();
+            } else if (watched == chkOSDInf) {
+                txtOSD->show();
+                txtOSDUnits->show();
+                pctInf->show();
+            }
+        }
+        break;
+    }
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another window taking the focus (a message box, a drop-down list) leaves the editor.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_Unloading)
+            break;
+        if (combo && (combo == cmbAction || combo == cmbParameter || combo == cmbLevel))
+            ComboFocusOut(combo);
+        else if (valueBox)
+            ValueFocusOut(static_cast<QLineEdit*>(watched));
+        break;
+    }
+    case QEvent::KeyPress:
+        if (valueBox)
+            return KeyPress(static_cast<QKeyEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zr4

@@ -1,0 +1,297 @@
+#include "shell/BoardWindowFixture.h"
+
+#include "Calibration.h"
+#include "LunetraCtl.h"
+#include "maintenance/frmCalibrate.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace zr4::test {
+namespace {
+
+// The calibration dialog on a connection window talking to a simulated board.
+class CalibrateDialogTest : public BoardWindowTest {
+  protected:
+    void TearDown() override {
+        LunetraCtl::SetMessageHandler(nullptr);
+        BoardWindowTest::TearDown();
+    }
+
+    // A connected window; the load question is answered No, so only the status is read.
+    frmZR4ModuleWizard* Connected(zr4sim::Simulator& sim) {
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::No});
+        EXPECT_TRUE(PortOpen(w));
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        return w;
+    }
+
+    std::unique_ptr<frmCalibrate> Open(frmZR4ModuleWizard* w) {
+        auto dialog = std::make_unique<frmCalibrate>(w, main.get());
+        dialog->Form_Load();
+        return dialog;
+    }
+
+    static std::vector<QWidget*> ConfigControls(frmCalibrate& d) {
+        std::vector<QWidget*> out{d.fraBoardType, d.lblSerialNum, d.lblRev,
+                                  d.txtSerialNum, d.txtRev,       d.cmdSet};
+        for (QRadioButton* o : d.optBoardType)
+            out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(CalibrateDialogTest, ClosedPortDisablesConfigurationAndCalibration) {
+    StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    auto d = Open(w);
+    EXPECT_EQ(d->windowTitle(), "Calibrate");
+    EXPECT_FALSE(d->LunetraCtl1->ChannelBEnabled());
+    EXPECT_EQ(d->LunetraCtl1->ChannelName(0), "INPUT");
+    EXPECT_EQ(d->LunetraCtl1->ChannelName(1), "Not Used");
+    for (QWidget* c : ConfigControls(*d))
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+    EXPECT_FALSE(d->LunetraCtl1->cmdGainAuto->isEnabled());
+    EXPECT_TRUE(d->cmdProduceText->isEnabled());
+    EXPECT_TRUE(d->cmdClose->isEnabled());
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+TEST_F(CalibrateDialogTest, UncalibratedBoardOpensTheSectionsOnlyAfterSet) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "22"); // bit 0 clear
+    auto d = Open(w);
+    for (QWidget* c : ConfigControls(*d))
+        EXPECT_TRUE(c->isEnabled());
+    EXPECT_FALSE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+    for (QRadioButton* o : d->optBoardType)
+        EXPECT_FALSE(o->isChecked());
+    EXPECT_EQ(d->txtRev->text(), "A");
+    EXPECT_EQ(d->txtSerialNum->text(), "");
+
+    // Nothing chosen, no revision, no serial number.
+    d->txtRev->clear();
+    d->cmdSet->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 00 22 00 00"});
+    EXPECT_EQ(w->Moduleinfo.Config1(0), "00");
+    EXPECT_EQ(w->Moduleinfo.Config3(0), "00");
+    EXPECT_EQ(w->Moduleinfo.Config4(0), "00");
+    EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+    EXPECT_TRUE(d->LunetraCtl1->cwnGainVPix->isEnabled());
+
+    // Type 2, revision b (only its first character counts), serial 500, flags as held.
+    sim.ClearTranscript();
+    w->Moduleinfo.Config2(0, "1");
+    d->optBoardType[2]->setChecked(true);
+    d->txtRev->setText("bx");
+    d->txtSerialNum->setText("500");
+    d->cmdSet->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 22 1 01 F4"});
+    EXPECT_EQ(w->Moduleinfo.Config1(0), "22");
+    EXPECT_EQ(w->Moduleinfo.Config3(0), "01");
+    EXPECT_EQ(w->Moduleinfo.Config4(0), "F4");
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(b.identity().configBytes, (std::array<std::string, 4>{"22", "1", "01", "F4"}));
+        return 0;
+    });
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+TEST_F(CalibrateDialogTest, CalibratedBoardShowsItsTypeRevisionAndSerialNumber) {
+    struct Case {
+        const char* config[4];
+        int type; // -1: none
+        QString revision;
+        QString serial;
+    };
+    const std::vector<Case> cases = {
+        {{"22", "1", "01", "F4"}, 2, "B", "500"},
+        {{"03", "1B", "00", "07"}, 3, "", "7"},
+        {{"F1", "FF", "9C", "40"}, 1, "O", "40000"},
+        {{"16", "1", "0", "0"}, -1, "A", "0"}, // type 6 has no option
+    };
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config[0]);
+        w->Moduleinfo.Config1(0, c.config[0]);
+        w->Moduleinfo.Config2(0, c.config[1]);
+        w->Moduleinfo.Config3(0, c.config[2]);
+        w->Moduleinfo.Config4(0, c.config[3]);
+        auto d = Open(w);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(d->optBoardType[i]->isChecked(), i == c.type) << i;
+        EXPECT_EQ(d->txtRev->text(), c.revision);
+        EXPECT_EQ(d->txtSerialNum->text(), c.serial);
+        EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+        EXPECT_TRUE(d->cmdSet->isEnabled());
+    }
+    EXPECT_TRUE(Wire(sim).empty());
+}
+
+TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoardCalibrated) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 21", "ZR4 WGA 00 63 2A"});
+    frmZR4ModuleWizard* w = Connected(sim);
+    w->Moduleinfo.Config2(0, "1A");
+    auto d = Open(w);
+    LunetraCtl& ctl = *d->LunetraCtl1;
+    ctl.EnableFields();
+
+    ctl.cmdOffset1Start->click();
+    const std::vector<std::string> wire = Wire(sim);
+    ASSERT_EQ(wire.size(), 16u);
+    EXPECT_EQ(wire.front(), "ZR4 WGA 00 5C 00");
+    EXPECT_EQ(wire[3], "ZR4 WGI 00 8A 02 00");
+    EXPECT_EQ(wire.back(), "ZR4 RGA 00 63");
+    EXPECT_EQ(ctl.cwnRedOffset1->value(), 0x1C);
+    EXPECT_EQ(ctl.cwnGreenOffset1->value(), 0x21);
+    EXPECT_EQ(ctl.cwnBlueOffset1->value(), 0x2A);
+
+    // The level at gain 0 and at full gain, as the board measures them.
+    ctl.cwnRedOffset1->setValue(31);
+    EXPECT_EQ(ctl.lblRedMin->text(), "0x40");
+    EXPECT_EQ(ctl.lblRedMax->text(), "0x43");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1A"); // no store yet
+
+    // AUTO within the firmware limits stores at once; the store marks channel A calibrated.
+    sim.ClearTranscript();
+    ctl.cmdOffset2Auto->click();
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 AO2A 300 400", "ZR4 O2A 58 5A 5C"}));
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1B");
+    ctl.cmdOffset2Save->click();
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1B");
+
+    ctl.cmdGainAuto->click();
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(zr4sim::StoredCalibration(b, "GN", 'A'), "00 FA 01 04 01 0E");
+        return 0;
+    });
+    EXPECT_EQ(ctl.cwnBlueGain->value(), 270);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+TEST_F(CalibrateDialogTest, TransportCutsTheReplyLineAndKeepsResultsOnFailure) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 C7");
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto d = Open(w);
+
+    const std::string dc1(1, '\x11');
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "RGA 00 57", 50,
+                                        "ZR4 RGA 00 57\r\n  3A \r\n>" + dc1));
+    QString results = "old";
+    d->LunetraCtl1_SendCmds(" RGA 00 57", results);
+    EXPECT_EQ(results, "3A");
+
+    // A write is answered by the end alone: what follows the echo is the reply line.
+    d->LunetraCtl1_SendCmds(" WGA 00 5C 50", results);
+    EXPECT_EQ(results, ">" + QString(QChar(0x11)));
+
+    // The board swallows the line: the time-out box, and results as the control passed it.
+    h.dialogs.Answer(MsgAnswer::OK);
+    results = "kept";
+    d->LunetraCtl1_SendCmds(" RGA 00 C7", results);
+    EXPECT_EQ(results, "kept");
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("COMM Timeout!"));
+}
+
+TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 5F");
+    Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 1D", "ZR4 WGA 00 63 1E", "ZR4 WGA 00 5C 50",
+                 "ZR4 WGA 00 60 51", "ZR4 WGA 00 64 52", "ZR4 WGI 00 5D 01 00", "ZR4 WGI 00 61 01 02",
+                 "ZR4 WGI 00 65 00 FF"});
+    frmZR4ModuleWizard* w = Connected(sim);
+    w->Moduleinfo.Config1(0, "21");
+    w->Moduleinfo.Config2(0, "1");
+    w->Moduleinfo.Config3(0, "01");
+    w->Moduleinfo.Config4(0, "F4");
+    auto d = Open(w);
+    EXPECT_TRUE(d->optBoardType[1]->isChecked());
+    d->txtRev->setText("b");
+
+    const QString path = h.Path("calibration.txt");
+    h.dialogs.AnswerSave(path);
+    h.dialogs.Answer(MsgAnswer::OK); // the first read of 5F times out; its second read counts
+    {
+        BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
+        d->cmdProduceText->click();
+    }
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("COMM Timeout!"));
+
+    const auto& shown = h.dialogs.Transcript();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].request.title, "Save As");
+    EXPECT_EQ(shown[0].request.initialPath, "ZR4KCal_500_RevB.txt");
+    EXPECT_EQ(shown[0].request.defaultExt, "txt");
+    EXPECT_EQ(shown[0].request.filter, "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*");
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(f.readAll()), QString("//ZR4KCal settings for S/N500 REV b TYPE ZR4K\r\n"
+                                                        "ZR4 O1A 1C 1D 1E\r\n"
+                                                        "ZR4 O2A 50 51 52\r\n"
+                                                        "ZR4 GNA 01 00 01 02 00 FF\r\n"
+                                                        "ZR4 CFG 21 1 01 F4\r\n"
+                                                        "//!!!CYCLE POWER!!!\r\n"));
+    EXPECT_EQ(Wire(sim).size(), 24u);
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1"); // register reads never mark a store
+    EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(CalibrateDialogTest, TextFileWithoutTypeAndCancelledSave) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto d = Open(w);
+
+    h.dialogs.AnswerSave(QString());
+    d->cmdProduceText->click();
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(h.dialogs.Transcript().at(0).request.initialPath, "ZR4Cal__RevA.txt");
+
+    // An old file of that name is replaced only by a complete new one.
+    const QString path = WriteFile("ZR4Cal__RevA.txt", "old");
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("//ZR4Cal settings for S/N REV A TYPE ZR4\r\nZR4 O1A 00 00 00\r\n"));
+
+    // A folder that cannot be written: the menu-style error box, nothing left behind.
+    h.dialogs.AnswerSave(h.Path("missing/folder/x.txt"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdProduceText->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("\r\rError number = 0x80040006"));
+    EXPECT_FALSE(QFile::exists(h.Path("missing/folder/x.txt")));
+}
+
+TEST_F(CalibrateDialogTest, MaintenanceCommandOpensTheDialogOnTheActiveConnection) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    ASSERT_EQ(main->ActiveConnection(), w);
+    Services().calibrate = ShowCalibrateDialog;
+    QString caption;
+    bool startEnabled = true;
+    WithModals({[&](QWidget* modal) {
+                   auto* d = qobject_cast<frmCalibrate*>(modal);
+                   ASSERT_NE(d, nullptr);
+                   caption = d->windowTitle();
+                   startEnabled = d->LunetraCtl1->cmdOffset1Start->isEnabled();
+                   d->cmdClose->click();
+               }},
+               [&] { Services().calibrate(); });
+    EXPECT_EQ(caption, "Calibrate");
+    EXPECT_FALSE(startEnabled); // Config2 22: no calibration stored yet
+}
+
+} // namespace
+} // namespace zr4::test

@@ -1,0 +1,318 @@
+#include "ContrastFixture.h"
+
+#include "pages/contrast/frmBrightnessContrast.h"
+#include "pages/contrast/frmContrastTable.h"
+#include "platform/InstrumentControls.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kRestoreQuestion = "Any changes that have been made will be lost.\r\n\r\nContinue?";
+
+class BrightnessContrastPage : public ContrastTest {
+  protected:
+    std::unique_ptr<frmBrightnessContrast> Page() {
+        return std::make_unique<frmBrightnessContrast>(main.get());
+    }
+
+    static QStringList Captions(const frmBrightnessContrast& p) {
+        return {p.optContrastTable[0]->text(), p.optContrastTable[1]->text(), p.optContrastTable[2]->text()};
+    }
+};
+
+TEST_F(BrightnessContrastPage, DefaultModuleLoadsAndStoresUnchanged) {
+    frmZR4ModuleWizard* w = Unconnected();
+    const clsQYModuleProperties before = w->Moduleinfo;
+    auto p = Page();
+    EXPECT_TRUE(w->Canceled);
+    EXPECT_EQ(p->windowTitle(), "Step #5:  Contrast/Backlight Inverter Setup");
+    EXPECT_TRUE(p->optContrastControl[3]->isChecked());
+    EXPECT_TRUE(p->optBrightnessControl[2]->isChecked());
+    EXPECT_FALSE(p->fraContrastTable->isEnabled());
+    EXPECT_FALSE(p->fraBrightnessPowerUp->isEnabled());
+    EXPECT_EQ(Captions(*p),
+              (QStringList{"-9 - 9V   (32 steps)", "0 - 5V   (16 steps)", "0 - 9V   (32 steps)"}));
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
+    EXPECT_FALSE(p->DataChangedFlag());
+    EXPECT_TRUE(p->cmdApply->isEnabled());
+    EXPECT_FALSE(p->cmdSave->isEnabled());
+    EXPECT_TRUE(p->cmdContrastTableEditor->isEnabled());
+
+    p->cmdNext->click();
+    EXPECT_EQ(p->result(), QDialog::Accepted);
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_FALSE(w->GoBack);
+    EXPECT_FALSE(w->UnsavedData); // nothing was edited
+    for (const char* name :
+         {"ContrastControl", "ContrastTable", "ContrastDefaultUsed", "ContrastDefaultValue", "ContrastIAccel",
+          "ContrastFAccel", "ContrastDigitalControl", "BrightnessControl", "BrightnessDefaultUsed",
+          "BrightnessDefaultValue", "BrightnessIAccel", "BrightnessFAccel", "BrightnessDigitalControl",
+          "BrightnessDigitalStep"})
+        EXPECT_EQ(w->Moduleinfo.Get(name, 0), before.Get(name, 0)) << name;
+    EXPECT_TRUE(w->Moduleinfo.BrightnessContrastValid(0));
+}
+
+TEST_F(BrightnessContrastPage, StoresEveryChoiceAtTheCurrentChannel) {
+    frmZR4ModuleWizard* w = Unconnected();
+    ProgramState().CurrentChannel = 1;
+    auto p = Page();
+    p->optContrastControl[1]->click();
+    p->optContrastTable[1]->click();
+    p->optContrastDefaultUsed[1]->click();
+    p->optContrastDigital[1]->click();
+    p->cwnContrastDefaultValue->SetValue(12);
+    p->cwnContrastIAccel->SetValue(7.5);
+    p->cwnContrastFAccel->SetValue(1912.5);
+    p->optBrightnessControl[0]->click();
+    p->optBrightnessDigitalSteps[1]->click();
+    p->optBrightnessDefaultUsed[1]->click();
+    p->optBrightnessDigital[1]->click();
+    p->cwnBrightnessDefaultValue->SetValue(30);
+    p->cwnBrightnessIAccel->SetValue(15);
+    p->cwnBrightnessFAccel->SetValue(22.5);
+    p->cmdPrevious->click();
+    EXPECT_TRUE(w->GoBack);
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_TRUE(w->UnsavedData);
+    const clsQYModuleProperties& m = w->Moduleinfo;
+    EXPECT_EQ(m.ContrastControl(1), "DIGITAL");
+    EXPECT_EQ(m.ContrastTable(1), "2");
+    EXPECT_EQ(m.ContrastDefaultUsed(1), "1");
+    EXPECT_EQ(m.ContrastDigitalControl(1), "1");
+    EXPECT_EQ(m.ContrastDefaultValue(1), "12");
+    EXPECT_EQ(m.ContrastIAccel(1), "7.5");
+    EXPECT_EQ(m.ContrastFAccel(1), "1912.5");
+    EXPECT_EQ(m.BrightnessControl(1), "DIGITAL");
+    EXPECT_EQ(m.BrightnessDigitalStep(1), "2");
+    EXPECT_EQ(m.BrightnessDefaultUsed(1), "1");
+    EXPECT_EQ(m.BrightnessDigitalControl(1), "1");
+    EXPECT_EQ(m.BrightnessDefaultValue(1), "30");
+    EXPECT_EQ(m.BrightnessIAccel(1), "15");
+    EXPECT_EQ(m.BrightnessFAccel(1), "22.5");
+    EXPECT_EQ(m.ContrastControl(0), "NONE"); // channel 0 untouched
+
+    // Loading again shows what was stored, in a comma locale too.
+    auto again = Page();
+    EXPECT_TRUE(again->optContrastControl[1]->isChecked());
+    EXPECT_TRUE(again->optContrastTable[1]->isChecked());
+    EXPECT_EQ(again->cwnContrastDefaultValue->Maximum(), 16);
+    EXPECT_EQ(again->cwnBrightnessDefaultValue->Maximum(), 31);
+    EXPECT_EQ(again->cwnContrastIAccel->Value(), 7.5);
+    EXPECT_EQ(again->cwnBrightnessFAccel->Value(), 22.5);
+    EXPECT_FALSE(again->DataChangedFlag());
+}
+
+TEST_F(BrightnessContrastPage, DigitalContrastWithTheThirdTable) {
+    frmZR4ModuleWizard* w = Unconnected();
+    w->Moduleinfo.ContrastControl(0, "DIGITAL");
+    w->Moduleinfo.ContrastTable(0, "3");
+    auto p = Page();
+    // Loaded as stored although the digital control cannot use it.
+    EXPECT_TRUE(p->optContrastTable[2]->isChecked());
+    EXPECT_FALSE(p->optContrastTable[2]->isEnabled());
+    EXPECT_EQ(Captions(*p), (QStringList{"32 steps", "16 steps", "0 - 9V   (32 steps)"}));
+    EXPECT_TRUE(p->fraContrastDigital->isEnabled());
+    p->cmdNext->click();
+    EXPECT_EQ(w->Moduleinfo.ContrastTable(0), "3");
+
+    auto q = Page();
+    q->optContrastControl[0]->click();
+    EXPECT_EQ(Captions(*q), (QStringList{"-9 - 9V  (32 steps)", "0 - 5V  (16 steps)", "0 - 9V  (32 steps)"}));
+    EXPECT_TRUE(q->optContrastTable[2]->isEnabled());
+    EXPECT_FALSE(q->fraContrastDigital->isEnabled());
+    q->optContrastControl[1]->click();
+    EXPECT_TRUE(q->optContrastTable[1]->isChecked());
+    EXPECT_EQ(q->cwnContrastDefaultValue->Maximum(), 16);
+    EXPECT_EQ(Captions(*q), (QStringList{"32 steps", "16 steps", "0 - 9V  (32 steps)"}));
+    q->optContrastControl[2]->click(); // Remote keeps the last captions
+    EXPECT_EQ(Captions(*q), (QStringList{"32 steps", "16 steps", "0 - 9V  (32 steps)"}));
+    EXPECT_FALSE(q->fraContrastTable->isEnabled());
+    EXPECT_FALSE(q->optContrastTable[0]->isEnabled());
+}
+
+TEST_F(BrightnessContrastPage, BacklightMethodsSetTheDefaultsRange) {
+    Unconnected();
+    auto p = Page();
+    p->optBrightnessControl[0]->click();
+    EXPECT_TRUE(p->fraDigitalStep->isEnabled());
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 63);
+    p->optBrightnessDigitalSteps[2]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    p->optBrightnessControl[1]->click();
+    EXPECT_FALSE(p->fraDigitalStep->isEnabled());
+    EXPECT_TRUE(p->fraBrightnessPowerUp->isEnabled());
+    // Steps chosen while the method is Remote (only the program can) leave the range alone.
+    p->optBrightnessDigitalSteps[1]->setChecked(true);
+    p->optBrightnessDigitalSteps_Click(1);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    p->optBrightnessControl[0]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 31);
+
+    // Remote sets 63 every time, over a typed value.
+    p->optBrightnessControl[1]->click();
+    p->cwnBrightnessDefaultValue->SetMinMax(0, 63);
+    p->cwnBrightnessDefaultValue->SetValue(20);
+    p->optBrightnessControl[1]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
+    p->optBrightnessControl[2]->click();
+    EXPECT_FALSE(p->fraBrightnessPowerUp->isEnabled());
+    EXPECT_FALSE(p->fraBrightnessAccel->isEnabled());
+}
+
+TEST_F(BrightnessContrastPage, PowerUpChoiceEnablesTheDefaultInsideItsFrame) {
+    frmZR4ModuleWizard* w = Unconnected();
+    w->Moduleinfo.ContrastDefaultUsed(0, "1");
+    auto p = Page();
+    // Method None: the frame is off, the edit carries its own enabled state but is unusable.
+    EXPECT_FALSE(p->fraContrastPowerUp->isEnabled());
+    EXPECT_FALSE(p->cwnContrastDefaultValue->testAttribute(Qt::WA_ForceDisabled));
+    EXPECT_FALSE(p->cwnContrastDefaultValue->isEnabled());
+    p->optContrastControl[1]->click();
+    EXPECT_TRUE(p->cwnContrastDefaultValue->isEnabled());
+    p->optContrastDefaultUsed[0]->click();
+    EXPECT_FALSE(p->cwnContrastDefaultValue->isEnabled());
+    p->optContrastControl[0]->click();
+    p->optContrastControl[1]->click();
+    EXPECT_FALSE(p->cwnContrastDefaultValue->isEnabled()); // last value: no default to set
+}
+
+TEST_F(BrightnessContrastPage, UnknownTextsLeaveGroupsEmptyAndStoreEmpty) {
+    frmZR4ModuleWizard* w = Unconnected();
+    w->Moduleinfo.ContrastControl(0, "digital");
+    w->Moduleinfo.BrightnessDigitalStep(0, "3");
+    w->Moduleinfo.BrightnessControl(0, "X");
+    auto p = Page();
+    // The group shows what the window was created with.
+    EXPECT_TRUE(p->optContrastControl[3]->isChecked());
+    EXPECT_TRUE(p->optBrightnessDigitalSteps[0]->isChecked());
+    p->cmdNext->click();
+    EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "NONE");
+    EXPECT_EQ(w->Moduleinfo.BrightnessDigitalStep(0), "1");
+    // No backlight interface option is selected when the window is created.
+    EXPECT_EQ(w->Moduleinfo.BrightnessControl(0), "NONE");
+    w->Moduleinfo.BrightnessDigitalControl(0, "7");
+    auto q = Page();
+    q->cmdNext->click();
+    EXPECT_EQ(w->Moduleinfo.BrightnessDigitalControl(0), "");
+}
+
+TEST_F(BrightnessContrastPage, WithoutABoardEditsLeaveTheButtonsAndApplyFails) {
+    frmZR4ModuleWizard* w = Unconnected();
+    auto p = Page();
+    p->optContrastControl[0]->click();
+    EXPECT_TRUE(p->DataChangedFlag());
+    EXPECT_TRUE(p->cmdApply->isEnabled());
+    EXPECT_FALSE(p->cmdSave->isEnabled());
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002"});
+    EXPECT_FALSE(p->SyncedFlag());
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "ANALOG"); // stored before the apply
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(BrightnessContrastPage, ApplySendsTheChannelAndSynchronises) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto p = Page();
+    EXPECT_EQ(p->cmdApply->isEnabled(), !w->SyncedWithBox(0));
+    p->optContrastControl[0]->click();
+    p->optContrastTable[2]->click();
+    p->optBrightnessControl[1]->click();
+    EXPECT_TRUE(p->cmdApply->isEnabled());
+    EXPECT_FALSE(p->cmdSave->isEnabled());
+    p->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    const auto wire = Wire(sim);
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 CTRST=ANALOG 3"), wire.end());
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 BRGHT=REMOTE 1 63 1 2"), wire.end());
+    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    EXPECT_FALSE(p->cmdApply->isEnabled());
+    EXPECT_TRUE(p->cmdSave->isEnabled());
+    EXPECT_TRUE(w->SyncedWithBox(0));
+
+    sim.ClearTranscript();
+    p->cmdSave->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_TRUE(p->cmdSave->isEnabled());
+}
+
+TEST_F(BrightnessContrastPage, RestoreReloadsOnlyWhenConfirmed) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    Preset(sim, {"ZR4 CTRST=REMOTE", "ZR4 BRGHT=DIGITAL 15 30 0 0 4", "ZR4 Save"});
+    auto p = Page();
+    p->optContrastControl[0]->click();
+    h.dialogs.Answer(MsgAnswer::No);
+    p->cmdRestore->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kRestoreQuestion});
+    EXPECT_TRUE(p->optContrastControl[0]->isChecked());
+    EXPECT_TRUE(p->cmdApply->isEnabled());
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes);
+    p->cmdRestore->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kRestoreQuestion});
+    EXPECT_TRUE(p->optContrastControl[2]->isChecked());
+    EXPECT_TRUE(p->optBrightnessControl[0]->isChecked());
+    EXPECT_TRUE(p->optBrightnessDigitalSteps[2]->isChecked());
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    EXPECT_EQ(p->cwnBrightnessIAccel->Value(), 15);
+    EXPECT_FALSE(p->DataChangedFlag());
+    EXPECT_EQ(p->cmdApply->isEnabled(), !w->SyncedWithBox(0));
+}
+
+TEST_F(BrightnessContrastPage, HelpTextsAndOneRegistrationPerControl) {
+    Unconnected();
+    auto p = Page();
+    EXPECT_EQ(p->ToolTips().ToolText(p->optContrastControl[2]),
+              "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - "
+              "Color Adjustments\" for default.)");
+    EXPECT_EQ(p->optBrightnessControl[1]->toolTip(), "Use remote commands to control the brightness.");
+    EXPECT_EQ(p->cwnContrastIAccel->toolTip(), "IDelay time between increments during the first four steps "
+                                               "when the digital contrast control button is held down.");
+    EXPECT_EQ(p->fraDigitalStep->toolTip(), "Sets the number of steps between minimum and maximum brightness "
+                                            "when digitally controlling the backlight inverter.");
+    EXPECT_EQ(p->optContrastTable[1]->toolTip(), "Contrast Table 2 is used (16 steps).");
+    EXPECT_EQ(p->lblContrastImsec->toolTip(), "");
+    EXPECT_EQ(p->Label1->toolTip(), "");
+    EXPECT_FALSE(p->ToolTips().HasToolTip(p->lblContrastIAccel));
+    EXPECT_EQ(p->cmdContrastTableEditor->toolTip(), "");
+    EXPECT_EQ(p->ToolTips().MaxTipWidth(), 240);
+    const long tools = p->ToolTips().ToolCount();
+    p->Form_Load(); // as after a Restore
+    EXPECT_EQ(p->ToolTips().ToolCount(), tools);
+}
+
+TEST_F(BrightnessContrastPage, TheWizardShowsItAsItsFifthStepAndItOpensTheEditor) {
+    frmZR4ModuleWizard* w = Unconnected();
+    bool sawPage = false, sawEditor = false;
+    WithModals({[&](QWidget* page) {
+                    auto* p = qobject_cast<frmBrightnessContrast*>(page);
+                    sawPage = p != nullptr;
+                    if (p)
+                        QTimer::singleShot(0, p->cmdContrastTableEditor, &QPushButton::click);
+                },
+                [&](QWidget* editor) {
+                    sawEditor = qobject_cast<frmContrastTable*>(editor) != nullptr;
+                    static_cast<QDialog*>(editor)->close();
+                    QTimer::singleShot(0, [] {
+                        if (auto* p = qobject_cast<frmBrightnessContrast*>(QApplication::activeModalWidget()))
+                            p->close();
+                    });
+                }},
+               [&] { w->cwbBrightnessContrast_ValueChanged(0, true); });
+    EXPECT_TRUE(sawPage);
+    EXPECT_TRUE(sawEditor);
+    EXPECT_TRUE(w->Moduleinfo.TablesInit(0));
+    EXPECT_TRUE(w->Canceled); // closed by its box: the wizard stops
+}
+
+} // namespace

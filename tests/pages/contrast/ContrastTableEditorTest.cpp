@@ -1,0 +1,175 @@
+#include "ContrastFixture.h"
+
+#include "pages/contrast/ctlContrastTableAdjust.h"
+#include "pages/contrast/frmContrastTable.h"
+
+#include <QScrollBar>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kTitle = "ZR4 Contrast Table Editor";
+
+class ContrastTableEditor : public ContrastTest {
+  protected:
+    std::unique_ptr<frmContrastTable> Editor() { return std::make_unique<frmContrastTable>(main.get()); }
+
+    static std::vector<int> Positions(const frmContrastTable& e, int table) {
+        std::vector<int> out;
+        const int n = table == 2 ? 16 : 32;
+        for (int k = 0; k < n; ++k)
+            out.push_back(e.Column(table)->EncodedGain(k));
+        return out;
+    }
+    static std::vector<int> DefaultPositions(int table) {
+        if (table == 2)
+            return {1023, 989, 955, 921, 887, 853, 819, 785, 750, 716, 682, 648, 614, 580, 546, 512};
+        std::vector<int> out{1023};
+        for (int k = 1; k < 32; ++k)
+            out.push_back(1024 - 32 * k);
+        return out;
+    }
+};
+
+TEST_F(ContrastTableEditor, FirstOpeningShowsTheDefaultCurvesAndClosingStoresThem) {
+    frmZR4ModuleWizard* w = Unconnected();
+    auto e = Editor();
+    EXPECT_EQ(e->windowTitle(), "Contrast Table Editor");
+    EXPECT_TRUE(w->Moduleinfo.TablesInit(0));
+    for (int t = 1; t <= 3; ++t)
+        EXPECT_EQ(Positions(*e, t), DefaultPositions(t)) << t;
+    EXPECT_EQ(e->ctlContrastTableAdjust2->lblVHigh->text(), "5 Volt");
+    EXPECT_EQ(e->ctlContrastTableAdjust3->lblVLow->text(), "0 Volt");
+    EXPECT_EQ(e->SSTab2->tabText(1), "Table 2");
+    EXPECT_EQ(ProgramState().GainTableCommands2[0], "ZR4 WGT 02 0F 0B BF 0F FF ");
+    EXPECT_EQ(ProgramState().GainTableCommands2[16], "");
+    EXPECT_FALSE(e->cmdQ3Write->isEnabled()); // no port open
+    EXPECT_FALSE(w->UnsavedData);
+
+    e->cmdClose->click();
+    const clsQYModuleProperties& m = w->Moduleinfo;
+    EXPECT_EQ(m.GainTable1(0), "199.8");
+    EXPECT_EQ(m.GainTable1(1), "193.8");
+    EXPECT_EQ(m.GainTable1(2), "187.5");
+    EXPECT_EQ(m.GainTable1(3), "181.2");
+    EXPECT_EQ(m.GainTable1(31), "6.2");
+    EXPECT_EQ(m.GainTable2(15), "100");
+    EXPECT_EQ(m.GainTable3(31), "6.2");
+    EXPECT_EQ(m.GainTable1(32), ""); // channel 1 untouched
+}
+
+TEST_F(ContrastTableEditor, TablesLastWhileTheProgramRunsUntilTheChannelIsReset) {
+    frmZR4ModuleWizard* w = Unconnected();
+    ProgramState().CurrentChannel = 1;
+    {
+        auto e = Editor();
+        e->ctlContrastTableAdjust2->hscGain[30]->setValue(700);
+        e->reject(); // the window's close box
+    }
+    EXPECT_EQ(w->Moduleinfo.GainTable2(31), "136.7");
+    EXPECT_EQ(w->Moduleinfo.GainTable2(15), "");
+    {
+        auto e = Editor();
+        EXPECT_EQ(e->Column(2)->EncodedGain(15), 700);
+        e->cmdRestoreDefaults->click();
+        EXPECT_EQ(Positions(*e, 2), DefaultPositions(2));
+        e->cmdClose->click();
+    }
+    EXPECT_EQ(w->Moduleinfo.GainTable2(31), "100");
+    w->Moduleinfo.GainTable2(31, "150");
+    w->Moduleinfo.InitChannel(1);
+    auto e = Editor();
+    EXPECT_EQ(Positions(*e, 2), DefaultPositions(2));
+}
+
+TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Connected(sim);
+    auto e = Editor();
+    ASSERT_TRUE(e->cmdQ3Write->isEnabled());
+    h.dialogs.Answer(MsgAnswer::OK);
+    e->cmdQ3Write->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Contrast tables written to hardware."});
+    const auto wire = Wire(sim);
+    ASSERT_EQ(wire.size(), 80u);
+    EXPECT_EQ(wire[0], "ZR4 WGT 01 1F 0E BF 0F FF 03 FF");
+    EXPECT_EQ(wire[31], "ZR4 WGT 01 00 00 00 01 3F 00 20");
+    EXPECT_EQ(wire[32], "ZR4 WGT 02 0F 0B BF 0F FF 03 FF");
+    EXPECT_EQ(wire[47], "ZR4 WGT 02 00 00 00 08 3E 02 00");
+    EXPECT_EQ(wire[79], "ZR4 WGT 03 00 00 00 08 38 00 20");
+    const auto tables = sim.WithBoard([](zr4sim::Board& b) { return b.gainTables; });
+    EXPECT_EQ(tables[0][31], 1023);
+    EXPECT_EQ(tables[1][0], 512);
+    EXPECT_EQ(tables[1][15], 1023);
+    EXPECT_EQ(tables[2][0], 32);
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ContrastTableEditor, AnErrorReplyIsReportedAndTheWriteGoesOn) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Connected(sim);
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WGT 02 0F"));
+    auto e = Editor();
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    e->cmdQ3Write->click();
+    const QStringList shown = h.dialogs.Messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("Error writing contrast table: ERROR")) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "Contrast tables written to hardware.");
+    EXPECT_EQ(Wire(sim).size(), 80u);
+}
+
+TEST_F(ContrastTableEditor, ATimedOutRowIsSkippedAfterItsBox) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "WGT 03 1F");
+    Connected(sim);
+    auto e = Editor();
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    {
+        BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
+        e->cmdQ3Write->click();
+    }
+    const QStringList shown = h.dialogs.Messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("COMM Timeout!")) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], "Contrast tables written to hardware.");
+    EXPECT_EQ(Wire(sim).size(), 80u);
+}
+
+TEST_F(ContrastTableEditor, UnexpectedTextStopsTheWrite) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Connected(sim);
+    auto e = Editor();
+    sim.SendUnsolicited("\r\nERROR stray\r\n");
+    h.dialogs.Answer(MsgAnswer::OK);
+    e->cmdQ3Write->click();
+    const QStringList shown = h.dialogs.Messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Unexpected Message:  ")) << shown[0].toStdString();
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(ContrastTableEditor, TheMenuOpensItOnlyOverAConnectionWindow) {
+    h.dialogs.Answer(MsgAnswer::OK);
+    main->mnuMaintenance_Click();
+    EXPECT_FALSE(main->mnuContrastTable->isEnabled());
+    Services().contrastTable(); // as a stray call would: refused with a box
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_EQ(h.dialogs.Transcript().back().text.left(30), "The contrast table editor work");
+
+    frmZR4ModuleWizard* w = Unconnected();
+    main->mnuMaintenance_Click();
+    EXPECT_TRUE(main->mnuContrastTable->isEnabled());
+    bool opened = false;
+    WithModals({[&](QWidget* m) {
+                   opened = qobject_cast<frmContrastTable*>(m) != nullptr;
+                   m->close();
+               }},
+               [&] { main->mnuContrastTable->trigger(); });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(w->Moduleinfo.GainTable1(0), "199.8");
+}
+
+} // namespace

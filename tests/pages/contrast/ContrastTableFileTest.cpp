@@ -1,0 +1,166 @@
+#include "ContrastFixture.h"
+
+#include "pages/contrast/ProfileText.h"
+#include "pages/contrast/ctlContrastTableAdjust.h"
+#include "pages/contrast/frmContrastTable.h"
+
+#include <QScrollBar>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kTitle = "ZR4 Contrast Table Editor";
+
+class ContrastTableFile : public ContrastTest {
+  protected:
+    void SetUp() override {
+        ContrastTest::SetUp();
+        Unconnected();
+        editor = std::make_unique<frmContrastTable>(main.get());
+    }
+    void TearDown() override {
+        editor.reset();
+        ContrastTest::TearDown();
+    }
+
+    QByteArray Read(const QString& path) {
+        QByteArray bytes;
+        QString error;
+        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        return bytes;
+    }
+    // `failing`: the load or save is expected to end with an error box.
+    void Load(const QString& path, bool failing = false) {
+        h.dialogs.AnswerOpen(path);
+        if (failing)
+            h.dialogs.Answer(MsgAnswer::OK);
+        editor->cmdLoadFile->click();
+    }
+    void Save(const QString& path, bool failing = false) {
+        h.dialogs.AnswerSave(path);
+        if (failing)
+            h.dialogs.Answer(MsgAnswer::OK);
+        editor->cmdSave->click();
+    }
+    std::vector<int> All() const {
+        std::vector<int> out;
+        for (int t = 1; t <= 3; ++t)
+            for (int k = 0; k < (t == 2 ? 16 : 32); ++k)
+                out.push_back(editor->Column(t)->EncodedGain(k));
+        return out;
+    }
+
+    std::unique_ptr<frmContrastTable> editor;
+};
+
+TEST_F(ContrastTableFile, SavedDefaultsLoadBackToTheSamePositions) {
+    const QString path = h.Path("curves.cts");
+    Save(path);
+    const auto& request = h.dialogs.Transcript().back().request;
+    EXPECT_EQ(request.title, "Save As");
+    EXPECT_EQ(request.filter, "ZR4 Contrast Tables (*.cts)|*.cts|");
+    EXPECT_FALSE(request.overwritePrompt);
+    const QByteArray bytes = Read(path);
+    EXPECT_TRUE(bytes.startsWith("[ZR4 Contrast Table 1]\r\nGain1=199.8\r\nGain2=193.8\r\nGain3=187.5\r\n"
+                                 "Gain4=181.2\r\n"));
+    EXPECT_TRUE(bytes.contains("Gain32=6.2\r\n[ZR4 Contrast Table 2]\r\nGain1=199.8\r\nGain2=193.2\r\n"));
+    EXPECT_TRUE(bytes.endsWith("Gain31=12.5\r\nGain32=6.2\r\n"));
+    EXPECT_EQ(bytes.count('\n'), 83);
+
+    const std::vector<int> saved = All();
+    for (int t = 1; t <= 3; ++t)
+        for (int k = 0; k < (t == 2 ? 16 : 32); ++k)
+            editor->Column(t)->Gain(k, 50);
+    Load(path);
+    EXPECT_EQ(h.dialogs.Transcript().back().request.title, "Open");
+    EXPECT_EQ(All(), saved);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+
+    // Saving the same tables again leaves the file as it was.
+    Save(path);
+    EXPECT_EQ(Read(path), bytes);
+}
+
+TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
+    const QString path = WriteFile("t2.cts", "[zr4 contrast table 2]\r\n"
+                                             "gain1=abc\r\n"
+                                             "Gain2 = 199,8\r\n"
+                                             "Gain3=\r\n"
+                                             "Gain4=199.9\r\n"
+                                             "Gain5=  \"12.5\"  \r\n"
+                                             "Gain6=&H32\r\n"
+                                             "Gain7=1 0 0\r\n");
+    Load(path);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    for (int k = 0; k < 32; ++k) {
+        EXPECT_EQ(editor->Column(1)->EncodedGain(k), 512) << k;
+        EXPECT_EQ(editor->Column(3)->EncodedGain(k), 512) << k;
+    }
+    // Letters and the empty value read 0; the comma ends the number (199); blanks inside a
+    // number are skipped ("1 0 0" is 100); &H is hexadecimal (&H32 is 50); quotes are dropped.
+    const int expected[16] = {0, 1019, 0, 1023, 64, 256, 512, 512, 512, 512, 512, 512, 512, 512, 512, 512};
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(editor->Column(2)->EncodedGain(k), expected[k]) << k;
+
+    const QString out = h.Path("out.cts");
+    Save(out);
+    EXPECT_TRUE(
+        Read(out).contains("[ZR4 Contrast Table 2]\r\nGain1=0\r\nGain2=199\r\nGain3=0\r\nGain4=199.8\r\n"));
+}
+
+TEST_F(ContrastTableFile, AGainOutsideTheBarStopsTheLoadAtThatKey) {
+    const std::vector<int> before = All();
+    Load(WriteFile("bad1.cts", "[ZR4 Contrast Table 1]\r\nGain1=250\r\nGain2=50\r\n"), true);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_EQ(h.dialogs.Transcript().back().text.left(21), "Invalid property valu");
+    EXPECT_EQ(All(), before);
+
+    h.dialogs.Clear();
+    Load(WriteFile("bad3.cts", "[ZR4 Contrast Table 1]\r\nGain1=50\r\nGain2=50\r\nGain3=-1\r\nGain4=50\r\n"),
+         true);
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    std::vector<int> now = All();
+    EXPECT_EQ(now[0], 256);
+    EXPECT_EQ(now[1], 256);
+    now[0] = before[0];
+    now[1] = before[1];
+    EXPECT_EQ(now, before); // the failing row and every later one keep their gains
+}
+
+TEST_F(ContrastTableFile, SavingKeepsWhatElseTheFileHolds) {
+    const QString path = WriteFile("mixed.cts", "; notes\r\n[Other]\r\nx=1\r\n\r\n[ZR4 Contrast Table 1]\r\n"
+                                                "Gain1=5\r\nGain33=77\r\n\r\n[Tail]\r\ny=2\r\n");
+    Save(path);
+    const QByteArray bytes = Read(path);
+    EXPECT_TRUE(bytes.startsWith("; notes\r\n[Other]\r\nx=1\r\n\r\n[ZR4 Contrast Table 1]\r\nGain1=199.8\r\n"
+                                 "Gain33=77\r\nGain2=193.8\r\n"));
+    EXPECT_TRUE(bytes.contains("Gain32=6.2\r\n\r\n[Tail]\r\ny=2\r\n[ZR4 Contrast Table 2]\r\n"));
+}
+
+TEST_F(ContrastTableFile, CancelledDialogsChangeNothing) {
+    const std::vector<int> before = All();
+    Load(QString());
+    Save(QString());
+    EXPECT_EQ(All(), before);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
+TEST_F(ContrastTableFile, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
+    const QString path = WriteFile("locked.cts", "[ZR4 Contrast Table 1]\r\nGain1=5\r\n");
+    QFile(path).setPermissions(QFile::ReadOwner);
+    Save(path, true);
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_EQ(Read(path), "[ZR4 Contrast Table 1]\r\nGain1=5\r\n");
+}
+
+TEST(ProfileTextTest, ValuesAreCutAtNineteenCharacters) {
+    const ProfileText p("[S]\r\nk=12345678901234567890123\r\n");
+    EXPECT_EQ(p.Value("s", "K", "d"), "1234567890123456789");
+    EXPECT_EQ(p.Value("S", "missing", "100"), "100");
+    EXPECT_EQ(p.Value("T", "k", "100"), "100");
+}
+
+} // namespace

@@ -1,0 +1,512 @@
+#include "InputPagesFixture.h"
+
+#include "pages/input/frmZR4Adjust.h"
+#include "platform/InstrumentControls.h"
+#include "shell/clsToolTip.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kAdjustProblem =
+    "The following errors were found:\r\n  -The adjustments are not valid or have not been made using Input "
+    "Boundary Detect.\r\n\r\n\r\nContinue anyway?";
+const QString kNotConnected = "The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002";
+const QString kIbdWarning = "It appears the applied pattern may not define the input active area, and the "
+                            "adjustments are off.\r\n\r\n"
+                            "Change the pattern and click 'Input Boundary Detect' if you wish to try again.";
+
+class AdjustPageTest : public AdjustAndMeasureTest {
+  protected:
+    std::shared_ptr<frmZR4Adjust::Fields> fields = std::make_shared<frmZR4Adjust::Fields>();
+
+    std::unique_ptr<frmZR4Adjust> Page() { return std::make_unique<frmZR4Adjust>(fields); }
+
+    // A page on a window whose board holds the page's values.
+    std::unique_ptr<frmZR4Adjust> SyncedPage(const std::string& source = "ADC") {
+        M().InputSource(0, source);
+        w->SyncedWithBox(0, true);
+        return Page();
+    }
+
+    static std::vector<QWidget*> LiveControls(const frmZR4Adjust& p) {
+        return {p.cwnHSPhaseDelay, p.cwgSumDiff,  p.cmdSweepADCPhase, p.cmdSet,   p.cwnHAdjust,
+                p.cwnVAdjust,      p.cwnVAAdjust, p.cmdIBD,           p.cmdAdjUp, p.cmdAdjDown,
+                p.cmdAdjLeft,      p.cmdAdjRight, p.cmdReset};
+    }
+    static std::vector<bool> Enabled(const std::vector<QWidget*>& controls) {
+        std::vector<bool> out;
+        for (QWidget* c : controls)
+            out.push_back(c->isEnabled());
+        return out;
+    }
+};
+
+TEST_F(AdjustPageTest, LoadFillsTheControlsAndStoreWritesThemBack) {
+    OpenBoardWindow();
+    M().AdjADCPhase(0, "300");
+    M().AdjHAlign(0, "-3");
+    M().AdjVAlign(0, "4");
+    M().AdjVSize(0, "1");
+    M().NVM_UV(0, "0");
+    M().NVM_R(0, "1");
+    M().NVM_G(0, "0");
+    M().NVM_B(0, "1");
+    M().AdjRBlack(0, "12");
+    M().AdjRContrast(0, "0.5");
+    M().AdjGContrast(0, "1.5");
+    M().AdjBBrightness(0, "200");
+    // A saved sweep of 37 phases whose highest value appears twice; the next input's entries follow.
+    for (int k = 0; k < 37; ++k)
+        M().SumDiffA1(k, std::to_string(k == 10 || k == 20 ? 900 : 100 + k));
+    M().SumDiffA1(512, "5");
+
+    auto page = Page();
+    EXPECT_EQ(page->windowTitle(), "Step #6:  Input Adjustments");
+    EXPECT_TRUE(w->Canceled);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 300);
+    EXPECT_EQ(page->cwnHAdjust->Value(), -3);
+    EXPECT_EQ(page->cwnVAdjust->Value(), 4);
+    EXPECT_EQ(page->cwnVAAdjust->Value(), 1);
+    EXPECT_FALSE(page->cwnVAAdjust->isVisible());
+    EXPECT_EQ((std::vector<bool>{page->chkNVM[0]->isChecked(), page->chkNVM[1]->isChecked(),
+                                 page->chkNVM[2]->isChecked(), page->chkNVM[3]->isChecked()}),
+              (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(page->cwnAdjRBlack->Value(), 12);
+    EXPECT_EQ(page->cwnAdjGContrast->Value(), 1.5);
+    EXPECT_EQ(page->cwnAdjBBrightness->Value(), 200);
+    EXPECT_EQ(page->State().m_SumDiffCount, 37);
+    EXPECT_EQ(page->cwgSumDiff->PlotValues("SumDiff").size(), 37);
+    // The first of the equal highest values placed the cursor; loading the phase then moved it.
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 300);
+    // Loading changed the timing edits (Set is offered) but leaves the page unchanged.
+    EXPECT_TRUE(page->cmdSet->isEnabled());
+    EXPECT_FALSE(page->State().m_DataChanged);
+
+    for (int k = 0; k < 37; ++k)
+        M().SumDiffA1(k, "");
+    M().SumDiffA1(37, "stale");
+    page->StoreSettings();
+    EXPECT_EQ(M().SumDiffA1(0), "100");
+    EXPECT_EQ(M().SumDiffA1(10), "900");
+    EXPECT_EQ(M().SumDiffA1(36), "136");
+    EXPECT_EQ(M().SumDiffA1(37), "");
+    EXPECT_EQ(M().SumDiffA1(512), "5");
+    EXPECT_EQ(M().AdjHAlign(0), "-3");
+    EXPECT_EQ(M().AdjADCPhase(0), "300");
+    EXPECT_EQ(M().NVM_UV(0), "0");
+    EXPECT_EQ(M().NVM_B(0), "1");
+    EXPECT_EQ(M().AdjGContrast(0), "1.5");
+    EXPECT_EQ(M().AdjRContrast(0), "0.5");
+    EXPECT_EQ(M().AdjBBrightness(0), "200");
+}
+
+TEST_F(AdjustPageTest, SweepValuesSurviveAVisitWhoseSavedSweepWasEmptied) {
+    OpenBoardWindow();
+    M().SumDiffA1(0, "7");
+    M().SumDiffA1(1, "9");
+    Page().reset();
+    EXPECT_EQ(fields->m_SumDiffCount, 2);
+    M().SumDiffA1(0, "");
+    auto page = Page();
+    EXPECT_EQ(page->State().m_SumDiffCount, 2);
+    page->StoreSettings();
+    EXPECT_EQ(M().SumDiffA1(1), "9");
+    EXPECT_EQ(M().SumDiffA1(2), "");
+}
+
+TEST_F(AdjustPageTest, AllPhasesSavedLoadExactlyTheInputsEntries) {
+    OpenBoardWindow();
+    for (int k = 0; k < 1024; ++k)
+        M().SumDiffA1(k, std::to_string(k));
+    auto page = Page();
+    EXPECT_EQ(page->State().m_SumDiffCount, 512);
+    EXPECT_EQ(page->cwgSumDiff->PlotValues("SumDiff").back(), 511);
+}
+
+TEST_F(AdjustPageTest, LiveControlsFollowTheSourceWhenTheBoardHoldsThePage) {
+    OpenBoardWindow();
+    struct Case {
+        std::string source;
+        std::vector<bool> enabled; // phase, graph, sweep, Set, H, V, VA, IBD, up, down, left, right, Reset
+    };
+    const Case cases[] = {
+        {"ADC", {true, true, true, true, true, true, true, true, true, true, true, true, true}},
+        // The edits and the graph are enabled as the page is made, and Set by the loaded values;
+        // the source decides the sweep, boundary detection and the arrows.
+        {"DVI", {true, true, false, true, true, true, true, true, true, true, true, true, true}},
+        {"VIDEO", {true, true, false, true, true, true, true, false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        auto page = SyncedPage(c.source);
+        EXPECT_EQ(Enabled(LiveControls(*page)), c.enabled) << c.source;
+        EXPECT_FALSE(page->cmdApply->isEnabled());
+        EXPECT_TRUE(page->cmdSave->isEnabled());
+    }
+}
+
+TEST_F(AdjustPageTest, ColourEditUnsynchronisesAndApplySynchronisesAgain) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    page->chkNVM[2]->click();
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdSave->isEnabled());
+    EXPECT_TRUE(page->cmdRestore->isEnabled());
+    EXPECT_EQ(Enabled(LiveControls(*page)), std::vector<bool>(13, false));
+
+    page->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+    EXPECT_TRUE(page->cmdSave->isEnabled());
+    EXPECT_TRUE(page->cmdAdjUp->isEnabled());
+    EXPECT_TRUE(w->SyncedWithBox(0));
+    const auto wire = Wire();
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 NVMA=0 1 1 1"), wire.end());
+}
+
+TEST_F(AdjustPageTest, FailedApplyReturnsToThePreviousState) {
+    OpenBoardWindow(false);
+    auto page = Page();
+    // No board answered: the buttons stay as created whatever happens.
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdSave->isEnabled());
+    page->cwnAdjRBrightness->SetValue(3);
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kNotConnected});
+    EXPECT_FALSE(page->State().m_SyncedWithBox);
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdIBD->isEnabled());
+}
+
+TEST_F(AdjustPageTest, ArrowsResetAndSetSendTheFourValuesStoreThemAndRefreshTheStatus) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "-3");
+    M().AdjVAlign(0, "4");
+    M().AdjVSize(0, "1");
+    M().AdjADCPhase(0, "64");
+    auto page = SyncedPage();
+    page->cmdAdjLeft->click();
+    page->cmdAdjUp->click();
+    page->cmdAdjRight->click();
+    page->cmdAdjDown->click();
+    page->cmdAdjDown->click();
+    page->cmdReset->click();
+    page->cwnHSPhaseDelay->SetValue(65);
+    EXPECT_TRUE(page->cmdSet->isEnabled());
+    page->cmdSet->click();
+    EXPECT_FALSE(page->cmdSet->isEnabled());
+    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-4 4 1 64", "ZR4 Status?", "ZR4 ADJA=-4 5 1 64",
+                                                "ZR4 Status?", "ZR4 ADJA=-3 5 1 64", "ZR4 Status?",
+                                                "ZR4 ADJA=-3 4 1 64", "ZR4 Status?", "ZR4 ADJA=-3 3 1 64",
+                                                "ZR4 Status?", "ZR4 ADJA=0 0 1 64", "ZR4 Status?",
+                                                "ZR4 ADJA=0 0 1 65", "ZR4 Status?"}));
+    EXPECT_EQ(M().AdjHAlign(0), "0");
+    EXPECT_EQ(M().AdjADCPhase(0), "65");
+    // The board reports itself adjusted: leaving asks nothing.
+    EXPECT_EQ(M().Adjusted(0), "1");
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    // Live changes leave the page's synchronised state alone.
+    EXPECT_FALSE(page->State().m_DataChanged);
+}
+
+TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
+    OpenBoardWindow();
+    ProgramState().CurrentInput = 1;
+    M().InputSource(1, "DVI");
+    M().AdjHAlign(1, "7");
+    SetBoard([](zr4sim::Board& b) { b.boundary[1] = "1 2 3"; });
+    w->SyncedWithBox(0, true);
+    auto page = Page();
+    EXPECT_NE(page->windowTitle(), "Step #6:  Input Adjustments");
+    page->cmdAdjRight->click();
+    page->cmdIBD->click();
+    EXPECT_EQ(Wire(),
+              (std::vector<std::string>{"ZR4 ADJB=8 0 1 0", "ZR4 Status?", "ZR4 IBDB", "ZR4 Status?"}));
+    EXPECT_EQ(M().AdjHAlign(1), "1");
+    EXPECT_EQ(M().AdjVSize(1), "3");
+    EXPECT_EQ(M().AdjHAlign(0), "-3");
+}
+
+TEST_F(AdjustPageTest, ArrowWithoutAConnectionShowsTheErrorAndChangesNothing) {
+    OpenBoardWindow(false);
+    auto page = Page();
+    const double before = page->cwnHAdjust->Value();
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdAdjLeft_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kNotConnected});
+    EXPECT_EQ(page->cwnHAdjust->Value(), before);
+    EXPECT_EQ(Wire(), std::vector<std::string>{});
+}
+
+TEST_F(AdjustPageTest, UnexpectedPendingTextStopsTheCommand) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    sim->SendUnsolicited("ERROR overheated\r\n");
+    ASSERT_TRUE(MSComm(w->CommNumber).WaitForData(5000));
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdSet->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("Unexpected message:  ERROR overheated"));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("Error Number:  0x80040005"));
+    EXPECT_EQ(Wire(), std::vector<std::string>{});
+}
+
+TEST_F(AdjustPageTest, BoundaryDetectionWarnsBeyondTwentyAndKeepsTheValues) {
+    OpenBoardWindow();
+    struct Case {
+        std::string found;
+        bool warns;
+    };
+    for (const Case& c :
+         {Case{"20 -20 0", false}, Case{"21 0 1", true}, Case{"0 -21 1", true}, Case{"0 0 21", true}}) {
+        SetBoard([&](zr4sim::Board& b) { b.boundary[0] = c.found; });
+        auto page = SyncedPage();
+        h.dialogs.Clear();
+        if (c.warns)
+            h.dialogs.Answer(MsgAnswer::OK);
+        page->cmdIBD->click();
+        EXPECT_EQ(h.dialogs.Messages(), c.warns ? QStringList{kIbdWarning} : QStringList{}) << c.found;
+        EXPECT_FALSE(page->cmdSet->isEnabled());
+        EXPECT_FALSE(BusyPointerShown());
+        const auto words = zr4sim::Words(c.found);
+        EXPECT_EQ(M().AdjHAlign(0), words[0]);
+        EXPECT_EQ(M().AdjVAlign(0), words[1]);
+        EXPECT_EQ(M().AdjVSize(0), words[2]);
+    }
+}
+
+TEST_F(AdjustPageTest, FullSweepFindsTheFirstHighestPhaseAndWritesIt) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "1");
+    M().AdjVAlign(0, "2");
+    M().AdjVSize(0, "1");
+    auto page = SyncedPage();
+    page->cmdSweepADCPhase->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_EQ(page->State().m_SumDiffCount, 512);
+    EXPECT_FALSE(page->State().m_Sweeping);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    // The board's curve peaks at 64, 192, 320 and 448 alike.
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 64);
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 64);
+    EXPECT_EQ(page->cwgSumDiff->PlotValues("SumDiff").size(), 512);
+    EXPECT_EQ(M().AdjADCPhase(0), "64");
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 1024u + 2u);
+    EXPECT_EQ(wire[0], "ZR4 ADJA=1 2 1 0");
+    EXPECT_EQ(wire[1], "ZR4 SumDiffA");
+    EXPECT_EQ(wire[1022], "ZR4 ADJA=1 2 1 511");
+    EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 64");
+    EXPECT_EQ(wire[1025], "ZR4 Status?");
+    EXPECT_TRUE(page->cmdApply->isEnabled() == false && page->cmdSave->isEnabled() &&
+                page->cmdNext->isEnabled());
+    EXPECT_FALSE(BusyPointerShown());
+
+    page->StoreSettings();
+    EXPECT_EQ(M().SumDiffA1(64), "30000");
+    EXPECT_EQ(M().SumDiffA1(511), "23700");
+}
+
+TEST_F(AdjustPageTest, StoppedSweepWritesTheBestPhaseMeasured) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) {
+        const int sums[] = {10, 30, 30, 20};
+        for (int k = 0; k < 4; ++k)
+            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
+    });
+    auto page = SyncedPage();
+    bool sawHeld = false;
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 4) {
+            sawHeld = !page->cmdNext->isEnabled() && !page->cwnAdjRBlack->isEnabled() &&
+                      page->cwnHAdjust->isEnabled();
+            page->cmdSweepADCPhase->click();
+        }
+    });
+    stopper.start();
+    page->cmdSweepADCPhase->click();
+    stopper.stop();
+    EXPECT_TRUE(sawHeld);
+    EXPECT_EQ(page->State().m_SumDiffCount, 4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 1);
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 10u);
+    EXPECT_EQ(wire[8], "ZR4 ADJA=-3 4 1 1");
+    EXPECT_EQ(wire[9], "ZR4 Status?");
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    EXPECT_TRUE(page->cmdNext->isEnabled());
+}
+
+TEST_F(AdjustPageTest, SweepWhoseWriteTimesOutKeepsTheMeasuredPhasesAndWritesNone) {
+    OpenBoardWindow(true, "ZR4 ADJA=-3 4 1 7");
+    auto page = SyncedPage();
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdSweepADCPhase->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    EXPECT_EQ(page->State().m_SumDiffCount, 7);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    EXPECT_TRUE(page->cmdNext->isEnabled());
+    EXPECT_EQ(Wire().back(), "ZR4 ADJA=-3 4 1 7");
+    EXPECT_EQ(M().AdjADCPhase(0), "300");
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(AdjustPageTest, LeavingAsksWhileTheBoardIsNotAdjusted) {
+    OpenBoardWindow(false);
+    M().Adjusted(0, "0");
+    auto page = Page();
+    page->cwnAdjGBlack->SetValue(9);
+    h.dialogs.Answer(MsgAnswer::No);
+    page->cmdNext->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kAdjustProblem});
+    EXPECT_TRUE(w->Canceled);
+    EXPECT_EQ(M().AdjGBlack(0), "9");
+    EXPECT_FALSE(M().AdjustmentsValid(0));
+    EXPECT_TRUE(w->UnsavedData);
+
+    h.dialogs.Answer(MsgAnswer::Yes);
+    page->cmdPrevious->click();
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_TRUE(w->GoBack);
+    EXPECT_EQ(page->result(), QDialog::Accepted);
+}
+
+TEST_F(AdjustPageTest, HelpTexts) {
+    OpenBoardWindow(false);
+    auto page = Page();
+    EXPECT_EQ(page->cmdAdjUp->toolTip(), "Shift the capture area down.");
+    EXPECT_EQ(page->cmdAdjRight->toolTip(), "Shift the capture area left.");
+    EXPECT_EQ(page->chkNVM[0]->toolTip(),
+              "Chroma Kill.  Can disable color in YUV color space leaving grayscale image.");
+    EXPECT_EQ(page->cwnAdjGContrast->toolTip(),
+              "Digital adjustment made to the input video by multiplying with the green component.  (0-2)");
+    ASSERT_NE(page->ToolTip(), nullptr);
+    EXPECT_EQ(page->ToolTip()->MaxTipWidth(), 240);
+    EXPECT_EQ(
+        page->ToolTip()->ToolText(page->cmdIBD),
+        "Adjusts the input capture area to the correct boundaries.\r\n\r\nWhen using the boundary detect, "
+        "apply a pattern or bright image that defines the input\r\nactive area as specified in step #1: "
+        "Input Setup.");
+    EXPECT_TRUE(page->ToolTip()
+                    ->ToolText(page->cmdSweepADCPhase)
+                    .startsWith("Runs a test of varying the ADC clock phase delay and measuring the sum of "
+                                "differences\r\nfor horizontally adjacent pixels.  The results are then "
+                                "plotted.\r\n\r\nWhen using"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, MovingTheCursorSetsThePhaseWithoutMarkingThePage) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    page->cmdSet->setEnabled(false);
+    emit page->cwgSumDiff->CursorChange("MaxSumDiff", 200.4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 200);
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 200);
+    EXPECT_TRUE(page->cmdSet->isEnabled());
+    EXPECT_FALSE(page->State().m_DataChanged);
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+}
+
+TEST_F(AdjustPageTest, ClosingThePageEndsARunningSweep) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 3)
+            page->close();
+    });
+    closer.start();
+    page->cmdSweepADCPhase->click();
+    closer.stop();
+    EXPECT_EQ(page->State().m_SumDiffCount, 3);
+    EXPECT_FALSE(page->State().m_Sweeping);
+    // The end steps still write the best of the phases measured; the curve rises from phase 0.
+    EXPECT_EQ(M().AdjADCPhase(0), "2");
+}
+
+TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
+    OpenBoardWindow();
+    // A table window talks through its project's port: here the same board, reopened.
+    w->WindowNumber("1");
+    MSComm(w->CommNumber).SetCommPort(kPortA);
+    MSComm(w->CommNumber).Open();
+    w->cmbTable->setCurrentText("3");
+    sim->ClearTranscript();
+    auto page = SyncedPage();
+    page->cmdAdjUp->click();
+    page->cmdIBD->click();
+    const auto wire = Wire();
+    ASSERT_GE(wire.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(wire.begin(), wire.begin() + 2)),
+              (std::vector<std::string>{"ZR4 Table=3", "ZR4 ADJA=-3 5 1 300"}));
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 IBDA"), wire.end());
+    EXPECT_EQ(*(std::find(wire.begin(), wire.end(), "ZR4 IBDA") - 1), "ZR4 Table=3");
+    MSComm(w->CommNumber).Close();
+}
+
+TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    EXPECT_EQ(page->cwnHAdjust->Value(), -3);
+    h.dialogs.Answer(MsgAnswer::Yes);
+    page->cmdRestore->click();
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?"});
+    // The board's stored settings are its defaults.
+    EXPECT_EQ(page->cwnHAdjust->Value(), 0);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 0);
+    EXPECT_FALSE(page->State().m_DataChanged);
+}
+
+TEST_F(AdjustPageTest, TheWizardShowsThePageAsItsLastStep) {
+    OpenBoardWindow();
+    Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepAdjust ? CreateAdjustPage() : nullptr;
+    };
+    M().Adjusted(0, "1");
+    bool shown = false;
+    WithModals({[&](QWidget* modal) {
+                   auto* page = qobject_cast<frmZR4Adjust*>(modal);
+                   ASSERT_NE(page, nullptr);
+                   shown = true;
+                   EXPECT_EQ(page->windowTitle(), "Step #6:  Input Adjustments");
+                   page->cmdNext->click();
+               }},
+               [&] { w->cwbInputAdjustmentsA()->click(); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, SweepFailingAtItsFirstPhaseLeavesNoStaleCount) {
+    OpenBoardWindow(true, "ZR4 ADJA=-3 4 1 0");
+    for (int k = 0; k < 512; ++k)
+        M().SumDiffA1(k, "5");
+    auto page = SyncedPage();
+    ASSERT_EQ(page->State().m_SumDiffCount, 512);
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdSweepADCPhase->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    EXPECT_EQ(page->State().m_SumDiffCount, 0);
+    page->StoreSettings();
+    EXPECT_EQ(M().SumDiffA1(0), "");
+}
+
+} // namespace

@@ -1,0 +1,387 @@
+#include "InputPagesFixture.h"
+
+#include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmDVIVideoMeasurements.h"
+#include "pages/input/frmFix.h"
+#include "pages/input/frmMeasurements.h"
+#include "platform/InstrumentControls.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+// Interlaced 1080-line video measured field by field.
+const std::string kInterlaced = "562 5 1 29.63 2.2 1 59.94 74.25 540 20 1920 192 2200 1";
+// VGA, progressive.
+const std::string kVga = "525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800 0";
+
+class MeasureDialogTest : public AdjustAndMeasureTest {
+  protected:
+    void Measures(const std::string& reply) {
+        SetBoard([&](zr4sim::Board& b) { b.meas2 = reply; });
+    }
+    // The analog dialog after one measurement of `reply`.
+    std::unique_ptr<frmMeasurements> Measured(const std::string& reply) {
+        Measures(reply);
+        auto d = std::make_unique<frmMeasurements>();
+        d->cmdApply->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        sim->ClearTranscript();
+        return d;
+    }
+};
+
+TEST_F(MeasureDialogTest, FactoryOpensTheDialogOfTheSource) {
+    OpenBoardWindow(false);
+    EXPECT_EQ(CreateMeasurementDialog(true)->windowTitle(), "Input Timing Sanity Check (Analog RGB)");
+    EXPECT_EQ(CreateMeasurementDialog(false)->windowTitle(), "Input Timing Sanity Check  (TMDS & Video)");
+}
+
+TEST_F(MeasureDialogTest, AnalogFirstMeasureOnlyAsksAndShowsFramesOfAnInterlacedInput) {
+    OpenBoardWindow();
+    M().InputADCSync(0, "DSS");
+    M().UseMeasuredValues(true);
+    Measures(kInterlaced);
+    frmMeasurements d;
+    EXPECT_FALSE(M().UseMeasuredValues());
+    EXPECT_EQ(d.cwnProgrammedHorizontalTotal->Value(), 800); // the input timing's, from the file
+    EXPECT_FALSE(d.cmdFixH->isEnabled());
+    EXPECT_FALSE(d.cmdUse->isEnabled());
+
+    d.cmdApply->click();
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 MEAS2?"});
+    EXPECT_EQ(d.lblScanType->text(), "Interlaced");
+    EXPECT_EQ(d.cwnVerticalTotal->Value(), 1124);
+    EXPECT_EQ(d.cwnVerticalActive->Value(), 1080);
+    EXPECT_EQ(d.cwnVerticalActiveStart->Value(), 20);
+    EXPECT_DOUBLE_EQ(d.cwnFrameRate->Value(), 29.97);
+    EXPECT_FALSE(d.cwnVerticalSyncPulseWidthAdj->isEnabled());
+    EXPECT_EQ(d.cwnVerticalSyncPulseWidthAdj->Value(), 5);
+    EXPECT_EQ(d.cwnVerticalTotalAdj->Value(), 1124);
+    EXPECT_DOUBLE_EQ(d.cwnFrameRateAdj->Value(), 1000000.0 / (29.63 * 1124));
+    EXPECT_EQ(d.lblVerticalSyncPolarity->text(), "Positive");
+    EXPECT_EQ(d.lblHorizontalSyncPolarity->text(), "Positive");
+    EXPECT_EQ(d.cwnProgrammedHorizontalTotal->Value(), 2200);
+    EXPECT_EQ(d.cwnHorizontalSyncPulseWidthPixels->Value(), 163); // 74.25 MHz x 2.2 us
+    EXPECT_EQ(measure::BackColour(d.cwnHorizontalActive), measure::MeasuredColour());
+    EXPECT_TRUE(d.cmdFixH->isEnabled());
+    EXPECT_TRUE(d.cmdUse->isEnabled());
+
+    d.cmdUse->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(M().UseMeasuredValues());
+    EXPECT_EQ(M().InputVTotal(0), "1124");
+    EXPECT_EQ(M().InputVActive(0), "1080");
+    EXPECT_EQ(M().InputVPulseWidth(0), "5");
+    EXPECT_EQ(M().InputVBackPorchOdd(0), "14");
+    EXPECT_EQ(M().InputVBackPorchEven(0), "14");
+    EXPECT_EQ(M().InputOddOffset(0), "0");
+    EXPECT_EQ(M().InputType(0), "INT_STATIC");
+    EXPECT_EQ(M().InputHTotal(0), "2200");
+    EXPECT_EQ(M().InputHPulseWidth(0), "163");
+    EXPECT_EQ(M().InputHBackPorch(0), "28");
+    EXPECT_EQ(M().InputLineTime(0), "29.63");
+    EXPECT_EQ(M().InputPixelClock(0), "74.25");
+    EXPECT_EQ(M().InputVPolarity(0), "1");
+    EXPECT_EQ(
+        (std::vector<std::string>{M().AdjHAlign(0), M().AdjVAlign(0), M().AdjVSize(0), M().AdjADCPhase(0)}),
+        (std::vector<std::string>{"0", "0", "1", "0"}));
+}
+
+TEST_F(MeasureDialogTest, SecondApplyAndMeasureStoresAppliesThenMeasures) {
+    OpenBoardWindow();
+    w->SyncedWithBox(0, true);
+    auto d = Measured(kVga);
+    d->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    const auto wire = Wire();
+    ASSERT_GE(wire.size(), 4u);
+    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 ICA=640 800 144 96 31.78 480 525 35 2 0 0 ADC"),
+              wire.end());
+    EXPECT_EQ((std::vector<std::string>(wire.end() - 3, wire.end())),
+              (std::vector<std::string>{"ZR4 Apply", "ZR4 Status?", "ZR4 MEAS2?"}));
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_EQ(M().InputVBackPorchOdd(0), "32");
+    EXPECT_EQ(M().InputType(0), "PROG");
+}
+
+TEST_F(MeasureDialogTest, InvalidMeasuredTimingIsShownAndNothingIsSent) {
+    OpenBoardWindow();
+    auto d = Measured("525 2 0 31.78 3.81 0 59.94 25.175 600 35 640 144 800 0");
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The following errors were found:\r\n"));
+    EXPECT_EQ(Wire(), std::vector<std::string>{});
+    EXPECT_EQ(M().InputVActive(0), "600");
+}
+
+TEST_F(MeasureDialogTest, CompositeSyncLetsTheUserEnterTheVerticalSyncWidth) {
+    OpenBoardWindow();
+    M().InputADCSync(0, "DCS");
+    auto d = Measured("525 1 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800 0");
+    EXPECT_TRUE(d->cwnVerticalSyncPulseWidthAdj->isEnabled());
+    EXPECT_EQ(d->cwnVerticalTotalAdj->Value(), 525);
+    d->cwnVerticalSyncPulseWidthAdj->SetValue(5);
+    EXPECT_EQ(d->cwnVerticalTotalAdj->Value(), 530);
+    EXPECT_DOUBLE_EQ(d->cwnFrameRateAdj->Value(), 1000000.0 / (31.78 * 530));
+
+    M().InputADCSync(0, "DSS");
+    auto dss = Measured("525 0 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800 0");
+    EXPECT_FALSE(dss->cwnVerticalSyncPulseWidthAdj->isEnabled());
+    EXPECT_EQ(dss->cwnVerticalSyncPulseWidthAdj->Value(), 0);
+    EXPECT_EQ(dss->cwnVerticalTotalAdj->Value(), 525);
+}
+
+TEST_F(MeasureDialogTest, UseStoresTheBackPorchFromTheAdjustedSyncWidth) {
+    OpenBoardWindow();
+    M().InputADCSync(0, "ACS");
+    auto d = Measured("525 1 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800");
+    EXPECT_EQ(d->lblScanType->text(), "");
+    d->cwnVerticalSyncPulseWidthAdj->SetValue(2);
+    M().InputType(0, "INT");
+    d->cmdUse->click();
+    EXPECT_EQ(M().InputVBackPorchOdd(0), "32");
+    EXPECT_EQ(M().InputVBackPorchEven(0), "32");
+    EXPECT_EQ(M().InputOddOffset(0), "0");
+    EXPECT_EQ(M().InputVTotal(0), "527");
+    EXPECT_EQ(M().InputType(0), "INT"); // no scan type measured
+}
+
+TEST_F(MeasureDialogTest, SyncWidthInPixelsRoundsHalvesToEven) {
+    OpenBoardWindow();
+    struct Case {
+        std::string reply;
+        double pixels;
+    };
+    for (const Case& c : {Case{kVga, 96}, Case{"525 2 0 31.78 2.5 0 59.94 1 480 35 640 144 800 0", 2},
+                          Case{"525 2 0 31.78 3.5 0 59.94 1 480 35 640 144 800 0", 4}}) {
+        auto d = Measured(c.reply);
+        EXPECT_EQ(d->cwnHorizontalSyncPulseWidthPixels->Value(), c.pixels) << c.reply;
+    }
+}
+
+TEST_F(MeasureDialogTest, FailedRepliesShowTheErrorAndKeepTheDisplays) {
+    OpenBoardWindow();
+    auto d = Measured("525 2 0 31.78 3.81 0 +I 25.175 480 35 640 144 800 0");
+    EXPECT_EQ(d->cwnFrameRate->Value(), 0);
+    struct Case {
+        std::string reply;
+        QString message;
+    };
+    const Case cases[] = {
+        {"525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144",
+         "Invalide Line:  ZR4 MEAS2=525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144\r\n\r\nError Number:  "
+         "0x80040004"},
+        {"600 2 0 31.78 3.81 0 +i 25.175 480 35 640 144 800 0", "Type mismatch\r\n\r\nError Number:  0xD"},
+    };
+    for (const Case& c : cases) {
+        Measures(c.reply);
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        d->cmdApply->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{c.message});
+    }
+    EXPECT_EQ(d->cwnVerticalTotal->Value(), 600); // written before the field that failed
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 640);
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+TEST_F(MeasureDialogTest, CloseLeavesTheInputTimingAlone) {
+    OpenBoardWindow();
+    auto d = Measured(kVga);
+    const std::string total = M().InputVTotal(0);
+    d->cmdClose->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_FALSE(M().UseMeasuredValues());
+    EXPECT_EQ(M().InputVTotal(0), total);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+class FixDialogTest : public MeasureDialogTest {
+  protected:
+    std::unique_ptr<frmMeasurements> d;
+    void SetUp() override {
+        MeasureDialogTest::SetUp();
+        OpenBoardWindow(false);
+        d = std::make_unique<frmMeasurements>();
+        d->cwnProgrammedHorizontalTotal->SetValue(1760);
+        d->cwnHorizontalPeriod->SetValue(14.81);
+        d->cwnHorizontalSyncPulseWidth->SetValue(0.59);
+        d->cwnHorizontalActive->SetValue(1536);
+        d->cwnHorizontalActiveStart->SetValue(154);
+        d->cwnPixelClockFrequency->SetValue(118.84);
+    }
+    void TearDown() override {
+        d.reset(); // before the main window, its parent, goes
+        MeasureDialogTest::TearDown();
+    }
+};
+
+TEST_F(FixDialogTest, OpensOnTheKnownHorizontalActive) {
+    frmFix fix(d.get());
+    EXPECT_EQ(fix.windowTitle(), "Fix Measurements");
+    EXPECT_TRUE(fix.Option1[2]->isChecked());
+    EXPECT_TRUE(fix.cwnHorizontalActive->isVisibleTo(&fix));
+    EXPECT_FALSE(fix.cwnHorizontalTotal->isVisibleTo(&fix));
+    EXPECT_EQ(fix.cwnHorizontalActive->Value(), 1536);
+    EXPECT_EQ(fix.cwnHorizontalTotal->Value(), 1760);
+    EXPECT_EQ(
+        fix.Label1->text(),
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe "
+        "Horizontal Total and the measurements that depend on it will be adjusted according to the "
+        "adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known "
+        "value.");
+    fix.Option1[1]->click();
+    EXPECT_TRUE(fix.cwnPixelClockFrequency->isVisibleTo(&fix));
+    EXPECT_FALSE(fix.cwnHorizontalActive->isVisibleTo(&fix));
+    fix.close();
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 1760);
+    EXPECT_NE(measure::BackColour(d->cwnHorizontalActive), measure::FixedColour());
+}
+
+TEST_F(FixDialogTest, KnownHorizontalTotal) {
+    frmFix fix(d.get());
+    fix.Option1[0]->click();
+    fix.cwnHorizontalTotal->SetValue(2200);
+    fix.cmdOk->click();
+    EXPECT_EQ(fix.result(), QDialog::Accepted);
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 2200);
+    EXPECT_DOUBLE_EQ(d->cwnPixelClockFrequency->Value(), 2200 / 14.81);
+    EXPECT_EQ(d->cwnHorizontalSyncPulseWidthPixels->Value(), 88);
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1920);
+    EXPECT_EQ(d->cwnHorizontalActiveStart->Value(), 192); // 192.5 goes to the even neighbour
+    for (CWNumEdit* e :
+         {d->cwnProgrammedHorizontalTotal, d->cwnPixelClockFrequency, d->cwnHorizontalSyncPulseWidthPixels,
+          d->cwnHorizontalActive, d->cwnHorizontalActiveStart})
+        EXPECT_EQ(measure::BackColour(e), measure::FixedColour());
+}
+
+TEST_F(FixDialogTest, KnownPixelClock) {
+    frmFix fix(d.get());
+    fix.Option1[1]->click();
+    fix.cwnPixelClockFrequency->SetValue(148.5);
+    fix.cmdOk->click();
+    EXPECT_EQ(d->cwnPixelClockFrequency->Value(), 148.5);
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 2199);
+    EXPECT_EQ(d->cwnHorizontalSyncPulseWidthPixels->Value(), 88); // 87.615
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1919);             // 1536 x 2199 / 1760
+    EXPECT_EQ(d->cwnHorizontalActiveStart->Value(), 192);
+}
+
+TEST_F(FixDialogTest, KnownHorizontalActiveEqualToTheShownOneRecomputesTheClock) {
+    frmFix fix(d.get());
+    fix.cmdOk->click();
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 1760);
+    EXPECT_EQ(d->cwnHorizontalActiveStart->Value(), 154);
+    EXPECT_DOUBLE_EQ(d->cwnPixelClockFrequency->Value(), 1760 / 14.81);
+}
+
+TEST_F(FixDialogTest, ZeroDivisorShowsTheErrorAndKeepsTheDialogOpen) {
+    d->cwnProgrammedHorizontalTotal->SetValue(0);
+    frmFix fix(d.get());
+    fix.Option1[0]->click();
+    fix.cwnHorizontalTotal->SetValue(2200);
+    h.dialogs.Answer(MsgAnswer::OK);
+    fix.cmdOk->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Division by zero\r\n\r\nError Number:  0xB"});
+    EXPECT_NE(fix.result(), QDialog::Accepted);
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(MeasureDialogTest, DigitalMeasureDoublesTheStartAndUseParsesAnInputCaptureLine) {
+    OpenBoardWindow();
+    M().InputSource(0, "DVI");
+    Measures(kInterlaced);
+    frmDVIVideoMeasurements d;
+    EXPECT_FALSE(d.cmdUse->isEnabled());
+    d.cmdApply->click();
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 MEAS2?"});
+    EXPECT_EQ(d.cwnVerticalTotal->Value(), 1124);
+    EXPECT_EQ(d.cwnVerticalActive->Value(), 1080);
+    EXPECT_EQ(d.cwnVerticalActiveStart->Value(), 40);
+    EXPECT_DOUBLE_EQ(d.cwnFrameRate->Value(), 29.97);
+    EXPECT_TRUE(d.cmdUse->isEnabled());
+    d.cmdUse->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(M().UseMeasuredValues());
+    EXPECT_EQ(M().InputVTotal(0), "1124");
+    EXPECT_EQ(M().InputVBackPorchOdd(0), "34");
+    EXPECT_EQ(M().InputType(0), "INT_STATIC");
+    EXPECT_EQ(M().InputHBackPorch(0), "28");
+    EXPECT_EQ(M().InputHPulseWidth(0), "163");
+    EXPECT_EQ(M().InputSource(0), "DVI");
+}
+
+TEST_F(MeasureDialogTest, DigitalUseWithoutAScanTypeKeepsTheInputType) {
+    OpenBoardWindow();
+    M().InputType(0, "INT");
+    const std::string pixelClock = M().InputPixelClock(0);
+    Measures("525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800");
+    frmDVIVideoMeasurements d;
+    d.cmdApply->click();
+    EXPECT_EQ(d.lblScanType->text(), "");
+    d.cmdUse->click();
+    EXPECT_EQ(M().InputType(0), "INT");
+    EXPECT_EQ(M().InputVTotal(0), "525");
+    EXPECT_EQ(M().InputPixelClock(0), pixelClock);
+}
+
+TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
+    OpenBoardWindow();
+    ProgramState().CurrentInput = 1;
+    M().InputSource(1, "DVI");
+    const std::string totalA = M().InputVTotal(0);
+    Measures(kInterlaced);
+    frmDVIVideoMeasurements d;
+    d.cmdApply->click();
+    EXPECT_EQ(M().MeasVTotal(1), "562");
+    d.cmdUse->click();
+    EXPECT_EQ(M().InputVTotal(1), "1124");
+    EXPECT_EQ(M().InputType(1), "INT_STATIC");
+    EXPECT_EQ(M().InputVTotal(0), totalA);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeasureDialogTest, MeasurementFollowsAFailedApply) {
+    OpenBoardWindow();
+    auto d = Measured(kVga);
+    M().OutputContentValid(0, false);
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("There is a problem with the "));
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 MEAS2?"});
+    EXPECT_FALSE(w->SyncedWithBox(0));
+}
+
+TEST_F(MeasureDialogTest, OnlyTheAnalogDialogClearsAnEarlierUse) {
+    OpenBoardWindow();
+    M().InputSource(0, "DVI");
+    Measures(kVga);
+    {
+        frmDVIVideoMeasurements d;
+        d.cmdApply->click();
+        d.cmdUse->click();
+    }
+    frmDVIVideoMeasurements again;
+    again.cmdClose->click();
+    EXPECT_TRUE(M().UseMeasuredValues());
+    frmMeasurements analog;
+    analog.cmdClose->click();
+    EXPECT_FALSE(M().UseMeasuredValues());
+}
+
+} // namespace

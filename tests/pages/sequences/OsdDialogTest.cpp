@@ -1,0 +1,265 @@
+#include "SequenceFixture.h"
+
+#include "engine/FontTable.h"
+#include "pages/output/PositioningBox.h"
+#include "pages/sequences/frmOSD.h"
+#include "platform/InstrumentControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+class OsdDialogTest : public SequenceTest {
+  protected:
+    void SetUp() override {
+        SequenceTest::SetUp();
+        Raster(1024, 768);
+    }
+    void Raster(int h, int v) {
+        Window()->Moduleinfo.OutputHActive(0, std::to_string(h));
+        Window()->Moduleinfo.OutputVActive(0, std::to_string(v));
+    }
+    std::unique_ptr<frmOSD> Dialog() { return std::make_unique<frmOSD>(main.get()); }
+    clsQYModuleProperties& M() { return Window()->Moduleinfo; }
+
+    // The colour of a preview pixel as red + 256 x green + 65536 x blue.
+    static std::int32_t Pixel(const frmOSD& d, int k, int x, int y) {
+        const QRgb c = d.PreviewImage(k).pixel(x, y);
+        return qRed(c) + 256 * qGreen(c) + 65536 * qBlue(c);
+    }
+    // Whether glyph pixel (P, R) of a character is set in the board's font.
+    static bool FontPixel(int code, int row, int P) { return (FontRow(code, row) >> (11 - P)) & 1; }
+};
+
+TEST_F(OsdDialogTest, StoredScalesLandOnTheFourEntriesAndSizeTheBox) {
+    const std::pair<const char*, int> cases[] = {{"1", 0}, {"2", 1}, {"3", 2}, {"4", 3},
+                                                 {"0", 3}, {"", 3},  {"8", 3}, {"5", 0}};
+    for (const auto& [stored, entry] : cases) {
+        M().OSDScale(1, stored);
+        auto d = Dialog();
+        EXPECT_EQ(d->cmbScale[1]->currentIndex(), entry) << stored;
+        EXPECT_EQ(d->cwnOSDHSize[1]->Value(), 240 * (entry + 1));
+        EXPECT_EQ(d->cwnOSDVSize[1]->Value(), 54 * (entry + 1));
+        d->cmdOk->click();
+        EXPECT_EQ(M().OSDScale(1), std::to_string(entry + 1));
+        EXPECT_FALSE(Sequences().OSDChanged) << "no edit, no change";
+    }
+}
+
+TEST_F(OsdDialogTest, CenteredPlacesTheBoxAndFollowsItsPosition) {
+    auto d = Dialog();
+    PositioningBox* box = d->OSDPositioningBox[0];
+    d->chkCentered[0]->setChecked(true);
+    EXPECT_EQ(box->SubWindowHOffset(), 392);
+    EXPECT_EQ(box->SubWindowVOffset(), 357);
+    d->cmbScale[0]->setCurrentIndex(1);
+    EXPECT_FALSE(d->chkCentered[0]->isChecked());
+    d->chkCentered[0]->setChecked(true);
+    EXPECT_EQ(box->SubWindowHOffset(), 272);
+    EXPECT_EQ(box->SubWindowVOffset(), 330);
+
+    // Unticking while still centred ticks it again; a move of one pixel clears it, back ticks it.
+    d->chkCentered[0]->setChecked(false);
+    EXPECT_TRUE(d->chkCentered[0]->isChecked());
+    box->SubWindowHOffset(273);
+    EXPECT_FALSE(d->chkCentered[0]->isChecked());
+    box->SubWindowHOffset(272);
+    EXPECT_TRUE(d->chkCentered[0]->isChecked());
+    EXPECT_TRUE(d->DataChangedMark());
+
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSDLeft(0), "272");
+    EXPECT_EQ(M().OSDTop(0), "330");
+    EXPECT_EQ(M().OSDScale(0), "2");
+    EXPECT_TRUE(Sequences().OSDChanged);
+}
+
+TEST_F(OsdDialogTest, ALargerScalePullsTheBoxInsideTheRasterFirst) {
+    M().OSDLeft(0, "700");
+    auto d = Dialog();
+    EXPECT_EQ(d->OSDPositioningBox[0]->SubWindowHOffset(), 700);
+    d->cmbScale[0]->setCurrentIndex(1);
+    EXPECT_EQ(d->OSDPositioningBox[0]->SubWindowHOffset(), 544);
+    d.reset();
+
+    // A box wider than the raster starts at its left edge; the load's own scale change pulls a
+    // stored position in, and OK stores it so.
+    Raster(400, 300);
+    M().OSDScale(0, "2");
+    M().OSDTop(0, "250");
+    auto small = Dialog();
+    EXPECT_EQ(small->OSDPositioningBox[0]->SubWindowHOffset(), 0);
+    EXPECT_EQ(small->OSDPositioningBox[0]->SubWindowVOffset(), 300 - 108);
+    small->cmdOk->click();
+    EXPECT_EQ(M().OSDTop(0), "192");
+    EXPECT_EQ(M().OSDLeft(0), "0");
+}
+
+TEST_F(OsdDialogTest, LinesAreShownWithoutTrailingBlanksAndStoredAsShown) {
+    M().OSD2Message(0, "ab   ");
+    M().OSD2Message(1, "    ");
+    M().OSD2Message(2, "x\t");
+    M().OSD1Message(3, "other channel");
+    auto d = Dialog();
+    EXPECT_EQ(d->txtOSD[1][0]->text(), "ab");
+    EXPECT_EQ(d->txtOSD[1][1]->text(), "");
+    EXPECT_EQ(d->txtOSD[1][2]->text(), "x\t");
+    EXPECT_EQ(d->txtOSD[0][0]->maxLength(), 20);
+    QString s = "  a b  ";
+    EXPECT_EQ(frmOSD::RightTrim(s), "  a b");
+    EXPECT_EQ(s, "  a b");
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSD2Message(0), "ab");
+    EXPECT_EQ(M().OSD2Message(1), "");
+    EXPECT_EQ(M().OSD1Message(3), "other channel");
+    EXPECT_FALSE(Window()->UnsavedData);
+}
+
+TEST_F(OsdDialogTest, OkStoresChangesAndCancelLeavesEverything) {
+    Window()->SyncedWithBox(0, true);
+    {
+        auto d = Dialog();
+        d->txtOSD[2][1]->setText("HELLO");
+        d->ColourSlide(2, 1, 0)->SetValue(40);
+        d->cmdCancel->click();
+    }
+    EXPECT_EQ(M().OSD3Message(1), "");
+    EXPECT_EQ(M().OSDBackgroundRed(2), "0");
+    EXPECT_TRUE(Window()->SyncedWithBox(0));
+    EXPECT_FALSE(Sequences().OSDChanged);
+
+    auto d = Dialog();
+    // Checking and unchecking a flip box counts as a change.
+    d->chkFlipOSDHorizontal->setChecked(true);
+    d->chkFlipOSDHorizontal->setChecked(false);
+    d->ColourField(2, 0, 1)->SetValue(17);
+    EXPECT_EQ(d->ColourSlide(2, 0, 1)->Value(), 17);
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSDForegroundGreen(2), "17");
+    EXPECT_EQ(M().OSDFlipHorizontal(0), "0");
+    EXPECT_FALSE(Window()->SyncedWithBox(0));
+    EXPECT_TRUE(Sequences().OSDChanged);
+}
+
+TEST_F(OsdDialogTest, TheOlderBoardStyleShowsOneMessageAndTheEnableBox) {
+    Window()->ZR4board = 1;
+    M().OSD3Message(0, "kept");
+    M().OSDEnabled(0, "1");
+    auto d = Dialog();
+    EXPECT_FALSE(d->chkEnabled->isHidden());
+    EXPECT_TRUE(d->chkEnabled->isChecked());
+    EXPECT_TRUE(d->SSTab1->isTabVisible(0));
+    EXPECT_FALSE(d->SSTab1->isTabVisible(1));
+    EXPECT_FALSE(d->SSTab1->isTabVisible(2));
+    d->chkEnabled->setChecked(false);
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSDEnabled(0), "0");
+    EXPECT_EQ(M().OSD3Message(0), "kept");
+
+    Window()->ZR4board = 0;
+    M().OSDEnabled(0, "1");
+    auto newer = Dialog();
+    EXPECT_TRUE(newer->chkEnabled->isHidden());
+    EXPECT_TRUE(newer->SSTab1->isTabVisible(2));
+    newer->cmdOk->click();
+    EXPECT_EQ(M().OSDEnabled(0), "1");
+}
+
+TEST_F(OsdDialogTest, PreviewDrawsTheLinesInTheBoardFontColoursAndFlips) {
+    M().OSD1Message(0, "A");
+    M().OSDForegroundRed(0, "255");
+    M().OSDForegroundGreen(0, "255");
+    M().OSDForegroundBlue(0, "255");
+    auto d = Dialog();
+    const std::int32_t white = 0xFFFFFF, black = 0;
+    auto expected = [&](int code, int row, int P) { return FontPixel(code, row, P) ? white : black; };
+    for (int R = 0; R < 18; ++R)
+        for (int P = 0; P < 12; ++P) {
+            ASSERT_EQ(Pixel(*d, 0, P, R), expected('A', R, P)) << R << "," << P;
+            // The line is padded with blanks; the empty lines are blanks too.
+            ASSERT_EQ(Pixel(*d, 0, 12 + P, R), expected(' ', R, P));
+            ASSERT_EQ(Pixel(*d, 0, 228 + P, 36 + R), expected(' ', R, P));
+        }
+
+    // A colour edit shows in the swatch at once and in the preview after a refresh.
+    d->ColourSlide(0, 1, 2)->SetValue(255);
+    EXPECT_EQ(d->GroupColour(0, 1), 0xFF0000);
+    EXPECT_EQ(d->Swatch(0, 1)->palette().color(QPalette::Window), QColor(0, 0, 255));
+    EXPECT_EQ(d->ColourField(0, 1, 2)->Value(), 255);
+    EXPECT_TRUE(d->DataChangedMark());
+    int unchanged = 0;
+    for (int x = 0; x < 240; ++x)
+        unchanged += Pixel(*d, 0, x, 53) == black;
+    EXPECT_GT(unchanged, 0);
+
+    // Both flips turn the picture by half a turn: the first character ends bottom right.
+    d->chkFlipOSDHorizontal->setChecked(true);
+    d->chkFlipOSDVertical->setChecked(true);
+    d->cmdUpdatePreview[0]->click();
+    const std::int32_t blue = 0xFF0000;
+    for (int R = 0; R < 18; ++R)
+        for (int P = 0; P < 12; ++P)
+            ASSERT_EQ(Pixel(*d, 0, 239 - P, 53 - R), FontPixel('A', R, P) ? white : blue) << R << "," << P;
+
+    // A character the board's font lacks is drawn as a blank and the rest still appears.
+    d->txtOSD[0][0]->setText(QString::fromUtf8("\u00e9A"));
+    d->chkFlipOSDHorizontal->setChecked(false);
+    d->chkFlipOSDVertical->setChecked(false);
+    d->cmdUpdatePreview[0]->click();
+    for (int R = 0; R < 18; ++R)
+        for (int P = 0; P < 12; ++P) {
+            ASSERT_EQ(Pixel(*d, 0, P, R), FontPixel(' ', R, P) ? white : blue);
+            ASSERT_EQ(Pixel(*d, 0, 12 + P, R), FontPixel('A', R, P) ? white : blue);
+        }
+}
+
+TEST_F(OsdDialogTest, ThePreviewIsStretchedIntoTheMessageBox) {
+    M().OSDBackgroundGreen(1, "200");
+    auto d = Dialog();
+    d->show();
+    d->SSTab1->setCurrentIndex(1);
+    EXPECT_EQ(d->CurrentTab(), 1);
+    d->Timer1_Timer();
+    const QImage& surface = *d->OSDPositioningBox[1]->SubWindowHDC();
+    ASSERT_FALSE(surface.isNull());
+    EXPECT_EQ(QColor(surface.pixel(surface.width() - 1, surface.height() - 1)), QColor(0, 200, 0));
+}
+
+TEST_F(OsdDialogTest, ToolTipsOfTheControls) {
+    auto d = Dialog();
+    EXPECT_EQ(d->txtOSD[2][1]->toolTip(), "Line 2 of the OSD3 message.  (20 characters maximum.)");
+    EXPECT_EQ(d->ColourSlide(0, 0, 1)->toolTip(),
+              "Green component of the color of the characters (foreground).");
+    EXPECT_EQ(d->ColourField(1, 1, 2)->toolTip(), "Blue component of the color of the background.");
+    EXPECT_EQ(d->OSDPositioningBox[0]->HOffsetToolTip(),
+              "Position of the left edge of the OSD box (pixels).");
+    EXPECT_EQ(d->chkCentered[2]->toolTip(), "The OSD message box is centered on the screen.");
+    EXPECT_EQ(d->chkEnabled->toolTip(), "Show an OSD (On-Screen Display) when video is not detected.");
+}
+
+TEST_F(OsdDialogTest, ThePageOpensTheDialogWithItsFieldColour) {
+    Window();
+    frmVideoAction page(main.get());
+    page.cwnGreen->SetValue(128);
+    page.StoreSettings();
+    frmVideoAction fresh(main.get());
+    WithModals({[](QWidget* w) {
+                   auto* d = qobject_cast<frmOSD*>(w);
+                   ASSERT_NE(d, nullptr);
+                   EXPECT_EQ(d->OSDPositioningBox[0]->MasterWindowColor(), ValueFromRgb(0, 128, 0));
+                   d->txtOSD[0][0]->setText("HI");
+                   d->cmdOk->click();
+               }},
+               [&] { fresh.cmdOSD->click(); });
+    EXPECT_TRUE(fresh.DataChangedMark());
+    EXPECT_FALSE(Sequences().OSDChanged);
+    EXPECT_EQ(M().OSD1Message(0), "HI");
+}
+
+} // namespace

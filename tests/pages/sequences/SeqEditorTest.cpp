@@ -1,0 +1,356 @@
+#include "SequenceFixture.h"
+
+#include "pages/sequences/frmSeqEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+class SeqEditorTest : public SequenceTest {
+  protected:
+    // Puts display-form steps into a kind's list, as the page's load leaves them.
+    static void SetList(int kind, const std::vector<SequenceStep>& steps) {
+        Sequences().SeqStepCount[kind] = std::int16_t(steps.size());
+        Sequences().SeqSteps[kind] = steps.empty() ? std::vector<SequenceStep>{SequenceStep{}} : steps;
+    }
+    static std::vector<SequenceStep> Numbered(int n) {
+        std::vector<SequenceStep> steps;
+        for (int i = 1; i <= n; ++i)
+            steps.push_back({"Delay", QString("%1 msec").arg(i)});
+        return steps;
+    }
+    static QStringList Column(const frmSeqEditor& ed, int col) {
+        QStringList out;
+        for (int r = 1; r < ed.Rows(); ++r)
+            out << ed.TextMatrix(r, col);
+        return out;
+    }
+    static void LeaveBox(QWidget* box) {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+    std::unique_ptr<frmSeqEditor> Editor(int kind) {
+        Window();
+        Sequences().SequenceKind = std::int16_t(kind);
+        auto ed = std::make_unique<frmSeqEditor>(main.get());
+        ed->show();
+        return ed;
+    }
+};
+
+TEST_F(SeqEditorTest, LoadCopiesTheKindsListIntoTheGridWithCaptionAndActionsByStyle) {
+    SetList(2, {{"Video", "On"}, {"Delay", "5 msec"}});
+    auto ed = Editor(2);
+    EXPECT_EQ(ed->windowTitle(), "Video Detected Sequence Editor");
+    EXPECT_EQ(ed->TextMatrix(0, 0), "Step");
+    EXPECT_EQ(ed->TextMatrix(0, 2), "Parameter");
+    EXPECT_EQ(Column(*ed, 0), (QStringList{"1", "2"}));
+    EXPECT_EQ(Column(*ed, 1), (QStringList{"Video", "Delay"}));
+    EXPECT_EQ(Column(*ed, 2), (QStringList{"On", "5 msec"}));
+    EXPECT_EQ(Sequences().EditStepCount, 2);
+    EXPECT_EQ(ed->cmbAction->count(), 23);
+    EXPECT_EQ(ed->cmbAction->itemText(22), "OSD3");
+    EXPECT_FALSE(ed->StepsChanged);
+    EXPECT_EQ(ed->Row(), 2);
+    EXPECT_EQ(ed->Col(), 2);
+    EXPECT_FALSE(ed->txtDelay->isVisible()) << "no editor opens during the load";
+    ed.reset();
+
+    // The older style, a DAC board: fewer actions and no Discrete 0.
+    Window()->ZR4board = 1;
+    Window()->Moduleinfo.OutputDacUsed(0, "1");
+    const std::pair<int, const char*> captions[] = {{0, "Panel Power Up Sequence"},
+                                                    {1, "Panel Power Down Sequence Editor"},
+                                                    {3, "Backlight Power Down Sequence"}};
+    for (const auto& [kind, caption] : captions) {
+        auto older = Editor(kind);
+        EXPECT_EQ(older->windowTitle(), caption);
+        EXPECT_EQ(older->cmbAction->count(), kind < 2 ? 16 : 11);
+        EXPECT_EQ(older->cmbAction->findText("Discrete 0"), -1);
+    }
+}
+
+TEST_F(SeqEditorTest, AnEmptySequenceIsEditedAsOneBlankStepAndStaysEmpty) {
+    auto ed = Editor(0);
+    EXPECT_EQ(ed->Rows(), 2);
+    EXPECT_EQ(ed->TextMatrix(1, 0), "1");
+    EXPECT_EQ(Sequences().EditStepCount, 1);
+    ed->cmdOk->click();
+    EXPECT_EQ(ed->result(), QDialog::Accepted);
+    EXPECT_EQ(Sequences().SeqStepCount[0], 0);
+}
+
+TEST_F(SeqEditorTest, AddStopsAtTwelveStepsAndOpensTheActionEditorOnTheNewStep) {
+    SetList(1, Numbered(12));
+    auto full = Editor(1);
+    Press(full->cmdAdd, {MsgAnswer::OK});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The maximum number of sequence steps (12) has been reached.\rYou "
+                          "must delete one in order to add a new one."});
+    EXPECT_EQ(full->Rows(), 13);
+    full.reset();
+
+    SetList(1, Numbered(7));
+    auto ed = Editor(1);
+    const int wide = ed->ColWidth(2);
+    ed->cmdAdd->click();
+    EXPECT_EQ(ed->Rows(), 9);
+    EXPECT_EQ(ed->TextMatrix(8, 0), "8");
+    EXPECT_EQ(ed->Row(), 8);
+    EXPECT_EQ(ed->Col(), 1);
+    EXPECT_TRUE(ed->cmbAction->isVisible());
+    EXPECT_EQ(ed->cmbAction->width(), ed->grdPowerSeq->columnWidth(1));
+    EXPECT_LT(ed->ColWidth(2), wide) << "room for the scroll bar";
+    EXPECT_FALSE(ed->StepsChanged);
+    // The blank step is dropped by OK.
+    ed->cmdOk->click();
+    EXPECT_EQ(Sequences().SeqStepCount[1], 7);
+}
+
+TEST_F(SeqEditorTest, DeleteMovesLaterStepsUpAndBlanksTheOnlyStep) {
+    SetList(0, Numbered(5));
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(2, 0);
+    ed->cmdDelete->click();
+    EXPECT_EQ(Column(*ed, 0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column(*ed, 2), (QStringList{"1 msec", "2 msec", "4 msec", "5 msec"}));
+    EXPECT_EQ(Sequences().EditStepCount, 4);
+    EXPECT_EQ(ed->Row(), 1);
+    EXPECT_EQ(ed->Col(), 1);
+    EXPECT_TRUE(ed->StepsChanged);
+    ed.reset();
+
+    SetList(0, Numbered(1));
+    auto one = Editor(0);
+    one->cmdDelete->click();
+    EXPECT_EQ(one->Rows(), 2);
+    EXPECT_EQ(one->TextMatrix(1, 1), "");
+    EXPECT_EQ(one->TextMatrix(1, 2), "");
+    one->cmdOk->click();
+    EXPECT_EQ(Sequences().SeqStepCount[0], 0);
+}
+
+TEST_F(SeqEditorTest, MovesSwapStepsAndMarkTheSequenceChangedEvenWhenNothingMoves) {
+    SetList(3, Numbered(3));
+    auto ed = Editor(3);
+    ed->grdPowerSeq->setCurrentCell(0, 0);
+    ed->cmdUp->click();
+    EXPECT_TRUE(ed->StepsChanged);
+    EXPECT_EQ(Column(*ed, 2), (QStringList{"1 msec", "2 msec", "3 msec"}));
+    ed->cmdDown->click();
+    EXPECT_EQ(Column(*ed, 2), (QStringList{"2 msec", "1 msec", "3 msec"}));
+    EXPECT_EQ(ed->Row(), 2);
+    EXPECT_EQ(ed->Col(), 2);
+    EXPECT_FALSE(ed->txtDelay->isVisible());
+    ed->cmdOk->click();
+    EXPECT_EQ(Sequences().SeqSteps[3][0].Param, "2 msec");
+}
+
+TEST_F(SeqEditorTest, OkRefusesIncompleteStepsOnTheirCell) {
+    struct Case {
+        SequenceStep step;
+        QString message;
+        int col;
+    };
+    const Case cases[] = {
+        {{"", "On"}, "Each step must have a command and a parameter.\r\rPlease enter a command.", 1},
+        {{"Delay", ""}, "Each step must have a command and a parameter.\r\rPlease enter a parameter.", 2},
+        {{"OSD1", " sec"}, "Each step must have a command and a parameter.\r\rPlease enter a parameter.", 2},
+        {{"Delay", "  msec "},
+         "Each step must have a command and a parameter.\r\rPlease enter a parameter.",
+         2},
+        {{"Delay", "300 msec"}, "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec.", 2},
+    };
+    for (const Case& c : cases) {
+        h.dialogs.Clear();
+        SetList(0, {{"Video", "On"}, c.step});
+        auto ed = Editor(0);
+        Press(ed->cmdOk, {MsgAnswer::OK});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{c.message}) << c.step.Param.toStdString();
+        EXPECT_EQ(ed->Row(), 2);
+        EXPECT_EQ(ed->Col(), c.col);
+        EXPECT_TRUE(ed->isVisible());
+    }
+    SetList(0, {{"Drive Flat Field", ""}});
+    auto ed = Editor(0);
+    ed->cmdOk->click();
+    EXPECT_EQ(Sequences().SeqStepCount[0], 1);
+}
+
+TEST_F(SeqEditorTest, CancelLeavesTheListAndReportsNoChange) {
+    SetList(0, Numbered(2));
+    auto ed = Editor(0);
+    ed->cmdDelete->click();
+    EXPECT_TRUE(ed->StepsChanged);
+    ed->cmdCancel->click();
+    EXPECT_FALSE(ed->StepsChanged);
+    EXPECT_EQ(Sequences().SeqStepCount[0], 2);
+}
+
+TEST_F(SeqEditorTest, EachParameterCellGetsTheEditorOfItsAction) {
+    SetList(0, {{"Discrete 5", "Ground"}, {"Video", "Off"}, {"Drive Flat Field", ""}, {"Delay", "100 msec"}});
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    EXPECT_TRUE(ed->cmbLevel->isVisible());
+    EXPECT_EQ(ed->cmbLevel->currentText(), "Ground");
+    ed->grdPowerSeq->setCurrentCell(1, 2);
+    EXPECT_TRUE(ed->cmbParameter->isVisible());
+    EXPECT_EQ(ed->cmbParameter->currentText(), "Off");
+    ed->cmbParameter->setCurrentIndex(0);
+    EXPECT_EQ(ed->TextMatrix(2, 2), "On");
+    EXPECT_EQ(Sequences().EditSteps[1].Param, "On");
+    ed->grdPowerSeq->setCurrentCell(2, 2);
+    EXPECT_FALSE(ed->txtDelay->isVisible());
+    EXPECT_FALSE(ed->txtOSD->isVisible());
+    ed->grdPowerSeq->setCurrentCell(0, 1);
+    EXPECT_TRUE(ed->cmbAction->isVisible());
+    EXPECT_EQ(ed->cmbAction->currentText(), "Discrete 5");
+    ed->cmbAction->setCurrentText("Delay");
+    EXPECT_EQ(Sequences().EditSteps[0].Action, "Delay");
+    EXPECT_EQ(Sequences().EditSteps[0].Param, "Ground") << "the parameter is left for the user";
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    EXPECT_TRUE(ed->txtDelay->isVisible());
+    EXPECT_EQ(ed->txtDelay->text(), "");
+}
+
+TEST_F(SeqEditorTest, DelayBoxTakesDigitsAndChecksTheRangeWhenLeft) {
+    SetList(0, {{"Delay", "100 msec"}});
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(0, 0);
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    ASSERT_TRUE(ed->txtDelay->isVisible());
+    EXPECT_EQ(ed->txtDelay->text(), "100");
+    ed->txtDelay->setFocus();
+    QTest::keyClick(ed->txtDelay, Qt::Key_Backspace);
+    QTest::keyClick(ed->txtDelay, Qt::Key_Backspace);
+    EXPECT_EQ(ed->TextMatrix(1, 2), "1 msec");
+    QTest::keyClick(ed->txtDelay, Qt::Key_Backspace);
+    EXPECT_EQ(ed->TextMatrix(1, 2), "1 msec") << "an empty box writes nothing";
+    EXPECT_TRUE(ed->StepsChanged);
+    QTest::keyClicks(ed->txtDelay, "0a -.07");
+    EXPECT_EQ(ed->txtDelay->text(), "007");
+    EXPECT_EQ(Sequences().EditSteps[0].Param, "007 msec");
+    QTest::keyClicks(ed->txtDelay, "123");
+    EXPECT_EQ(ed->txtDelay->text(), "00712") << "five digits at most";
+
+    h.dialogs.Answer(MsgAnswer::OK);
+    LeaveBox(ed->txtDelay);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."});
+    EXPECT_TRUE(ed->txtDelay->isVisible());
+    ed->txtDelay->setText("255");
+    LeaveBox(ed->txtDelay);
+    EXPECT_FALSE(ed->txtDelay->isVisible());
+    EXPECT_EQ(ed->TextMatrix(1, 2), "255 msec");
+}
+
+TEST_F(SeqEditorTest, OsdTimeEditorHandlesIndefinitely) {
+    SetList(0, {{"OSD1", "Indefinitely"}, {"OSD2", "12 sec"}});
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    ASSERT_TRUE(ed->txtOSD->isVisible());
+    EXPECT_TRUE(ed->chkOSDInf->isChecked());
+    EXPECT_FALSE(ed->txtOSD->isEnabled());
+    EXPECT_EQ(ed->txtOSD->text(), "");
+    ed->chkOSDInf->setChecked(false);
+    EXPECT_TRUE(ed->txtOSD->isEnabled());
+    EXPECT_EQ(Sequences().EditSteps[0].Param, "Indefinitely") << "the empty box writes nothing";
+
+    ed->grdPowerSeq->setCurrentCell(1, 2);
+    EXPECT_EQ(ed->txtOSD->text(), "12");
+    EXPECT_FALSE(ed->chkOSDInf->isChecked());
+    ed->chkOSDInf->setChecked(true);
+    EXPECT_EQ(ed->TextMatrix(2, 2), "Indefinitely");
+    ed->chkOSDInf->setChecked(false);
+    EXPECT_EQ(ed->TextMatrix(2, 2), "12 sec");
+    EXPECT_TRUE(ed->StepsChanged);
+
+    ed->txtOSD->setText("300");
+    h.dialogs.Answer(MsgAnswer::OK);
+    LeaveBox(ed->txtOSD);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"OSD time is out of range.\r\rEnter a time from 1 to 255 sec."});
+    EXPECT_TRUE(ed->txtOSD->isVisible());
+    // The next cell hides it.
+    ed->grdPowerSeq->setCurrentCell(0, 0);
+    EXPECT_FALSE(ed->txtOSD->isVisible());
+    EXPECT_FALSE(ed->chkOSDInf->isVisible());
+}
+
+TEST_F(SeqEditorTest, EditButtonOfThePageRunsTheEditorAndFollowsItsAnswer) {
+    Window();
+    SetSequence(0, {{"VIDEO", "ON"}});
+    SetSequence(2, {{"VIDEO", "ON"}, {"DELAY", "9"}});
+    frmVideoAction page(main.get());
+    EXPECT_FALSE(page.chkSameasBoard->isChecked());
+
+    // Cancel after an edit: nothing changes, the page stays unmarked.
+    WithModals({[](QWidget* w) {
+                   auto* ed = qobject_cast<frmSeqEditor*>(w);
+                   ASSERT_NE(ed, nullptr);
+                   ed->cmdDelete->click();
+                   ed->cmdCancel->click();
+               }},
+               [&] { page.cmdEdit[2]->click(); });
+    EXPECT_EQ(page.lstSequence[2]->count(), 2);
+    EXPECT_FALSE(page.DataChangedMark());
+
+    // Deleting the second step makes the list equal to its partner: the box ticks by itself.
+    WithModals({[](QWidget* w) {
+                   auto* ed = qobject_cast<frmSeqEditor*>(w);
+                   ed->grdPowerSeq->setCurrentCell(1, 0);
+                   ed->cmdDelete->click();
+                   ed->cmdOk->click();
+               }},
+               [&] { page.cmdEdit[2]->click(); });
+    EXPECT_EQ(Items(page.lstSequence[2]), QStringList{"1.  Video On"});
+    EXPECT_TRUE(page.chkSameasBoard->isChecked());
+    EXPECT_TRUE(page.DataChangedMark());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeqEditorTest, AnEditorScrolledOutOfViewHidesAndComesBackWithItsRow) {
+    SetList(0, Numbered(12));
+    auto ed = Editor(0);
+    ed->grdPowerSeq->scrollToTop();
+    ed->grdPowerSeq->setCurrentCell(0, 1);
+    ASSERT_TRUE(ed->cmbAction->isVisible());
+    ed->grdPowerSeq->verticalScrollBar()->setValue(3);
+    ASSERT_EQ(ed->TopRow(), 4);
+    EXPECT_FALSE(ed->cmbAction->isVisible());
+    ed->grdPowerSeq->verticalScrollBar()->setValue(0);
+    EXPECT_TRUE(ed->cmbAction->isVisible());
+    EXPECT_EQ(ed->cmbAction->pos(),
+              ed->grdPowerSeq->viewport()->mapTo(
+                  ed.get(), ed->grdPowerSeq->visualItemRect(ed->grdPowerSeq->item(0, 1)).topLeft()));
+}
+
+TEST_F(SeqEditorTest, LeavingAnOutOfRangeBoxByAClickOnAnotherCellReturnsToIt) {
+    SetList(0, {{"Delay", "10 msec"}, {"Video", "On"}});
+    auto ed = Editor(0);
+    ed->grdPowerSeq->setCurrentCell(0, 2);
+    ed->txtDelay->setText("999");
+    h.dialogs.Answer(MsgAnswer::OK);
+    LeaveBox(ed->txtDelay);
+    // The click goes on to its cell; the editor then takes the user back, with one message.
+    ed->grdPowerSeq->setCurrentCell(1, 1);
+    LeaveBox(ed->txtDelay);
+    QTRY_VERIFY_WITH_TIMEOUT(ed->Row() == 1 && ed->Col() == 2, 5000);
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(ed->txtDelay->isVisible());
+    EXPECT_EQ(ed->txtDelay->text(), "999");
+}
+
+} // namespace
