@@ -1,5 +1,6 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 #include "maintenance/frmCalibrate.h"
+#include "pages/output/frmOutputContent.h"
 #include "pages/output/frmOutputSetup.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "pages/contrast/ContrastPages.h"
@@ -44,6 +45,11 @@ int main(int argc, char** argv) {
     zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
         if (step == 3)
             return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
+        return next ? next(step) : nullptr;
+    };
+    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
+        if (step == zr4::frmZR4ModuleWizard::StepScalePos)
+            return zr4::CreateOutputContentPage();
         return next ? next(step) : nullptr;
     };
     int rc = 0;

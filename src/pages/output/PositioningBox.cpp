@@ -123,10 +123,14 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
 }
 
-void PictureBox::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
+void PictureBox::SyncClient() {
     if (client_ != this)
         client_->setGeometry(contentsRect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    SyncClient();
     // What was drawn belongs to the old size; the host draws again.
     if (!surface_.isNull() && surface_.size() != contentsRect().size())
         surface_ = QImage();
@@ -239,6 +243,10 @@ template <typename T> void Write(QVariantMap& bag, const char* key, const T& val
 
 PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
     resize(4215 / kTwipsPerPixel, 2295 / kTwipsPerPixel);
+    // The layout is laid out in twips for a small dialog font; keep the captions inside it.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     Picture1 = new PictureBox(2, this);
     Picture1->BackColor(0x80000003);
@@ -626,6 +634,32 @@ void PositioningBox::ClearPicture() {
     Picture1->ClearSurface();
 }
 
+QImage PositioningBox::ClientImage() const {
+    const QSize size = Picture1->contentsRect().size();
+    if (size.isEmpty())
+        return QImage();
+    QImage out(size, QImage::Format_RGB32);
+    out.fill(ColorFromValue(Picture1->BackColor()));
+    QPainter p(&out);
+    if (!Picture1->Picture().isNull())
+        p.drawImage(QPoint(0, 0), Picture1->Picture());
+    if (Picture1->HasSurface())
+        p.drawImage(QPoint(0, 0), Picture1->SurfaceImage());
+    if (!Image1->isHidden() && !Image1->Picture().isNull())
+        p.drawImage(Image1->geometry(), Image1->Picture());
+    if (!Image2->isHidden() && !Image2->Picture().isNull())
+        p.drawImage(Image2->geometry(), Image2->Picture());
+    if (!Picture2->isHidden() && !Picture2->geometry().isEmpty()) {
+        const QRect r = Picture2->geometry();
+        p.fillRect(r, ColorFromValue(Picture2->BackColor()));
+        if (!Picture2->Picture().isNull())
+            p.drawImage(r.topLeft(), Picture2->Picture());
+        if (Picture2->HasSurface())
+            p.drawImage(r.topLeft(), Picture2->SurfaceImage());
+    }
+    return out;
+}
+
 void PositioningBox::SizingEnabled(bool value) {
     m_SizingEnabled = value;
     for (QWidget* w :
@@ -675,6 +709,7 @@ void PositioningBox::ResizeMasterWindow(std::int16_t H, std::int16_t V) {
             SetHeight(w, H1);
         }
 
+    Shape2->resize(Picture2->size());
     m_Updating = true;
     const double rw = m_MasterWindowHSize, rh = m_MasterWindowVSize;
     const double L = Left(Picture2), T = Top(Picture2), W = Width(Picture2), Hh = Height(Picture2);

@@ -37,6 +37,9 @@ class PictureBox : public QFrame {
   public:
     PictureBox(int frameWidth, QWidget* parent);
     QWidget* client() const { return client_; }
+    // The client area follows the box's size also while the box is not shown (a hidden widget
+    // gets its resize events only when it is shown).
+    void SyncClient();
     std::uint32_t BackColor() const { return backColor_; }
     void BackColor(std::uint32_t value);
     const QImage& Picture() const { return picture_; }
@@ -45,6 +48,7 @@ class PictureBox : public QFrame {
     QImage* Surface();
     void ClearSurface();
     bool HasSurface() const { return !surface_.isNull(); }
+    const QImage& SurfaceImage() const { return surface_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -196,6 +200,10 @@ class PositioningBox : public QWidget {
     QImage* MasterWindowHDC();
     void LockPicture();
     void ClearPicture();
+    // What the master window's client area shows: its colour and drawing, the master picture,
+    // and the sub window in its current form. Composed off screen, so that it is the same
+    // whether or not the box is on the screen.
+    QImage ClientImage() const;
 
     bool SizingEnabled() const { return m_SizingEnabled; }
     void SizingEnabled(bool value);

@@ -369,3 +369,23 @@ TEST(WindowCapture, MirrorsAndKeepsAGivenWidth) {
     EXPECT_EQ(mirrored.pixelColor(17, 0), QColor(Qt::black));
     EXPECT_EQ(mirrored.pixelColor(0, 0), QColor(Qt::white));
 }
+
+TEST_F(PositioningBoxTest, OtherButtonsAndADisabledSubWindowStartNoDrag) {
+    box->ReadProperties({{"MasterWindowHSize", 1024}, {"MasterWindowVSize", 768}});
+    box->SubWindowHSize(100);
+    QSignalSpy down(box, &PositioningBox::MouseDown);
+    QSignalSpy up(box, &PositioningBox::MouseUp);
+    QWidget* w = box->Picture2;
+    Move(w, {10, 10}, Qt::NoButton);
+    Press(w, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(down.count(), 1);
+    EXPECT_FALSE(box->Moving());
+    Release(w, {10, 10}, Qt::RightButton);
+    EXPECT_EQ(up.count(), 1);
+
+    box->SubWindowEnabled(false);
+    for (QWidget* c : std::initializer_list<QWidget*>{box->Picture2, box->Image2, box->cwnCaptureHOffset,
+                                                      box->cwnCaptureVSize, box->lblOffset, box->lblVSubSize})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_TRUE(box->lblHSize->isEnabled()) << "the raster labels stay";
+}
