@@ -1,11 +1,11 @@
-#include "pages/input/frmCaptureTimingSetup.h"
-#include "maintenance/frmCalibrate.h"
-#include "pages/output/frmOutputContent.h"
-#include "pages/output/frmOutputSetup.h"
 #include "maintenance/MaintenanceCommands.h"
+#include "maintenance/frmCalibrate.h"
 #include "pages/contrast/ContrastPages.h"
 #include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmCaptureTimingSetup.h"
 #include "pages/input/frmZR4Adjust.h"
+#include "pages/output/frmOutputContent.h"
+#include "pages/output/frmOutputSetup.h"
 #include "pages/sequences/frmVideoAction.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
@@ -18,6 +18,28 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 
+namespace {
+
+// Hands the wizard the real setup pages; the input setup and contrast pages register
+// themselves and keep this factory for the other steps.
+void RegisterPages() {
+    using zr4::frmZR4ModuleWizard;
+    zr4::Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        switch (step) {
+        case frmZR4ModuleWizard::StepOutput: return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
+        case frmZR4ModuleWizard::StepScalePos: return zr4::CreateOutputContentPage();
+        case frmZR4ModuleWizard::StepVideoAction: return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
+        case frmZR4ModuleWizard::StepAdjust: return zr4::CreateAdjustPage();
+        default: return nullptr;
+        }
+    };
+    zr4::RegisterInputSetupPage();
+    zr4::RegisterContrastPages();
+    zr4::SetMeasurementDialogRunner(zr4::ShowMeasurementDialog);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelvor");
@@ -27,31 +49,9 @@ int main(int argc, char** argv) {
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
         std::fprintf(stderr, "zr4configure: %s\n", qPrintable(problem));
     zr4::Services().newProjectWindow = [] { return new zr4::frmZR4project; };
-    zr4::RegisterInputSetupPage();
     zr4::Services().calibrate = zr4::ShowCalibrateDialog;
-    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
-        if (step == zr4::frmZR4ModuleWizard::StepOutput)
-            return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
-        return next ? next(step) : nullptr;
-    };
     zr4::RegisterMaintenanceCommands(zr4::Services());
-    zr4::RegisterContrastPages();
-    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
-        if (step == zr4::frmZR4ModuleWizard::StepAdjust)
-            return zr4::CreateAdjustPage();
-        return next ? next(step) : nullptr;
-    };
-    zr4::SetMeasurementDialogRunner(zr4::ShowMeasurementDialog);
-    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
-        if (step == 3)
-            return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
-        return next ? next(step) : nullptr;
-    };
-    zr4::Services().wizardPage = [next = zr4::Services().wizardPage](int step) -> std::unique_ptr<QDialog> {
-        if (step == zr4::frmZR4ModuleWizard::StepScalePos)
-            return zr4::CreateOutputContentPage();
-        return next ? next(step) : nullptr;
-    };
+    RegisterPages();
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
