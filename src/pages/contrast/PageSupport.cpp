@@ -23,9 +23,4 @@ void ClearGroup(QButtonGroup& group) {
     group.setExclusive(exclusive);
 }
 
-void ShowPageFailure(const ZrError& e) {
-    ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-}
-
 } // namespace zr4

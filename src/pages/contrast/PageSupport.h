@@ -28,8 +28,4 @@ int CheckedIndex(const QButtonGroup& group);
 // Checks no button of an exclusive group.
 void ClearGroup(QButtonGroup& group);
 
-// Shows a page error box (text, two line breaks, the error number) after putting the pointer
-// back to normal, as Apply, Save and Restore report their failures.
-void ShowPageFailure(const ZrError& e);
-
 } // namespace zr4

@@ -1,5 +1,7 @@
 #include "pages/contrast/frmBrightnessContrast.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/frmContrastTable.h"
@@ -460,50 +462,30 @@ void frmBrightnessContrast::cmdApply_Click() {
             UI().MsgBox(QString::fromStdString(problems));
             return;
         }
-        const bool before = m_SyncedWithBox;
-        if (w.ApplyCommands(c)) {
-            SetSynced(true);
-            w.SyncedWithBox(c, true);
-        } else {
-            SetSynced(before);
-            w.SyncedWithBox(c, before);
-        }
+        ApplyAndRecord(w, c, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowPageFailure(e);
+        ShowPageError(e, true);
     }
 }
 
 void frmBrightnessContrast::cmdSave_Click() {
-    try {
-        ActiveWizard().Save(Channel());
-    } catch (const ZrError& e) {
-        ShowPageFailure(e);
-    }
+    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmBrightnessContrast::cmdRestore_Click() {
-    try {
-        if (ActiveWizard().Restore(Channel()))
-            Form_Load();
-    } catch (const ZrError& e) {
-        ShowPageFailure(e);
-    }
+    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
+                [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmBrightnessContrast::LeaveStep(bool GoBack) {
-    try {
-        StoreSettings();
-        frmZR4ModuleWizard& w = ActiveWizard();
-        const std::string problems = w.Moduleinfo.ValidateBrightnessContrast(Channel());
-        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
-                                             MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        w.Canceled = false;
-        w.GoBack = GoBack;
-        accept();
-    } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-    }
+    // Leaving keeps the pointer as it is: nothing here sets it busy.
+    LeavePageStep(
+        *this, ActiveWizard(), GoBack,
+        [this] {
+            StoreSettings();
+            return ActiveWizard().Moduleinfo.ValidateBrightnessContrast(Channel());
+        },
+        [](const ZrError& e) { ShowPageError(e, false); });
 }
 
 void frmBrightnessContrast::cmdContrastTableEditor_Click() {

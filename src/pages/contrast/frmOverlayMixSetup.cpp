@@ -1,5 +1,7 @@
 #include "pages/contrast/frmOverlayMixSetup.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "platform/Dialogs.h"
@@ -320,9 +322,7 @@ void frmOverlayMixSetup::Guarded(const std::function<void()>& body, bool resetPo
     try {
         body();
     } catch (const ZrError& e) {
-        if (resetPointer)
-            ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, resetPointer);
     }
 }
 
@@ -643,30 +643,22 @@ void frmOverlayMixSetup::cmdApply_Click() {
 }
 
 void frmOverlayMixSetup::cmdSave_Click() {
-    Guarded([] { ActiveWizard().Save(Channel()); }, true);
+    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmOverlayMixSetup::cmdRestore_Click() {
-    Guarded(
-        [this] {
-            if (ActiveWizard().Restore(Channel()))
-                Form_Load();
-        },
-        true);
+    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
+                [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmOverlayMixSetup::LeaveStep(bool GoBack) {
-    Guarded([this, GoBack] {
-        StoreSettings();
-        frmZR4ModuleWizard& w = ActiveWizard();
-        const std::string problems = w.Moduleinfo.ValidateOverlayMixSetup(Channel());
-        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
-                                             MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        w.Canceled = false;
-        w.GoBack = GoBack;
-        accept();
-    });
+    LeavePageStep(
+        *this, ActiveWizard(), GoBack,
+        [this] {
+            StoreSettings();
+            return ActiveWizard().Moduleinfo.ValidateOverlayMixSetup(Channel());
+        },
+        [](const ZrError& e) { ShowPageError(e, false); });
 }
 
 } // namespace zr4

@@ -1,5 +1,7 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/InputCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
@@ -562,9 +564,7 @@ template <class F> void frmCaptureTimingSetup::Guarded(F&& body) {
 }
 
 void frmCaptureTimingSetup::ShowError(const ZrError& e, bool resetPointer) {
-    if (resetPointer)
-        ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e, resetPointer);
 }
 
 void frmCaptureTimingSetup::Form_Load() {
@@ -803,19 +803,13 @@ void frmCaptureTimingSetup::FirmwareRule() {
 }
 
 void frmCaptureTimingSetup::LeaveStep(bool GoBack) {
-    try {
-        frmZR4ModuleWizard& w = Window();
-        StoreSettings();
-        const std::string problems = w.Moduleinfo.ValidateInputSetup(InputIndex());
-        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
-                                             MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        w.Canceled = false;
-        w.GoBack = GoBack;
-        accept();
-    } catch (const ZrError& e) {
-        ShowError(e);
-    }
+    LeavePageStep(
+        *this, Window(), GoBack,
+        [this] {
+            StoreSettings();
+            return Window().Moduleinfo.ValidateInputSetup(InputIndex());
+        },
+        [this](const ZrError& e) { ShowError(e); });
 }
 
 void frmCaptureTimingSetup::cmdApply_Click() {
@@ -828,34 +822,18 @@ void frmCaptureTimingSetup::cmdApply_Click() {
             UI().MsgBox(QString::fromStdString(problems));
             return;
         }
-        const bool previous = m_SyncedWithBox;
-        if (w.ApplyCommands(ch)) {
-            SetSynced(true);
-            w.SyncedWithBox(ch, true);
-        } else {
-            SetSynced(previous);
-            w.SyncedWithBox(ch, previous);
-        }
+        ApplyAndRecord(w, ch, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
         ShowError(e, true);
     }
 }
 
 void frmCaptureTimingSetup::cmdSave_Click() {
-    try {
-        Window().Save(Channel());
-    } catch (const ZrError& e) {
-        ShowError(e, true);
-    }
+    SavePage(Window(), Channel(), [this](const ZrError& e) { ShowError(e, true); });
 }
 
 void frmCaptureTimingSetup::cmdRestore_Click() {
-    try {
-        if (Window().Restore(Channel()))
-            Form_Load();
-    } catch (const ZrError& e) {
-        ShowError(e, true);
-    }
+    RestorePage(Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ShowError(e, true); });
     // Leaving the page afterwards must tell the window that its data changed.
     m_DataChanged = true;
 }

@@ -1,5 +1,7 @@
 #include "pages/input/frmZR4Adjust.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
@@ -404,19 +406,14 @@ void frmZR4Adjust::EnablePageControls(bool Enabled) {
 }
 
 void frmZR4Adjust::LeaveStep(bool GoBack) {
-    try {
-        StoreSettings();
-        const std::string text = win_->Moduleinfo.ValidateAdjustments(InputIndex());
-        if (!text.empty() && UI().MsgBox(QString::fromStdString(text) + "\r\n\r\nContinue anyway?",
-                                         MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        win_->Canceled = false;
-        win_->GoBack = GoBack;
-        accept();
-    } catch (const ZrError& e) {
-        // The page stays open with what the store wrote so far.
-        ShowError(PageErrorText(e));
-    }
+    // On a failure the page stays open with what the store wrote so far.
+    LeavePageStep(
+        *this, *win_, GoBack,
+        [this] {
+            StoreSettings();
+            return win_->Moduleinfo.ValidateAdjustments(InputIndex());
+        },
+        [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmZR4Adjust::done(int r) {
@@ -434,34 +431,19 @@ void frmZR4Adjust::cmdApply_Click() {
     try {
         const int channel = ProgramState().CurrentChannel;
         StoreSettings();
-        const bool previous = f_->m_SyncedWithBox;
-        if (win_->ApplyCommands(channel)) {
-            SetSynced(true);
-            win_->SyncedWithBox(channel, true);
-        } else {
-            SetSynced(previous);
-            win_->SyncedWithBox(channel, previous);
-        }
+        ApplyAndRecord(*win_, channel, f_->m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
         ShowError(PageErrorText(e));
     }
 }
 
 void frmZR4Adjust::cmdSave_Click() {
-    try {
-        win_->Save(ProgramState().CurrentChannel);
-    } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
-    }
+    SavePage(*win_, ProgramState().CurrentChannel, [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmZR4Adjust::cmdRestore_Click() {
-    try {
-        if (win_->Restore(ProgramState().CurrentChannel))
-            Form_Load();
-    } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
-    }
+    RestorePage(*win_, ProgramState().CurrentChannel, [this] { Form_Load(); },
+                [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 // ---------------------------------------------------------------------------------------------

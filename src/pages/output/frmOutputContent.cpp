@@ -1,5 +1,7 @@
 #include "pages/output/frmOutputContent.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
@@ -336,8 +338,7 @@ frmZR4ModuleWizard& frmOutputContent::Window() const {
 }
 
 void frmOutputContent::ShowError(const ZrError& e) {
-    ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e, true);
 }
 
 void frmOutputContent::SetSynced(bool Synced) {
@@ -522,32 +523,21 @@ void frmOutputContent::StoreSettings() {
 }
 
 void frmOutputContent::LeaveStep(bool GoBack) {
-    StoreSettings();
-    frmZR4ModuleWizard& w = Window();
-    const std::string problems = w.Moduleinfo.ValidateOutputContentSetup(Channel());
-    if (!problems.empty() &&
-        UI().MsgBox(QString::fromStdString(problems) + kCrLf + kCrLf + "Continue anyway?",
-                    MsgButtons::YesNo) == MsgAnswer::No)
-        return;
-    w.Canceled = false;
-    w.GoBack = GoBack;
-    accept();
+    LeavePageStep(
+        *this, Window(), GoBack,
+        [this] {
+            StoreSettings();
+            return Window().Moduleinfo.ValidateOutputContentSetup(Channel());
+        },
+        [this](const ZrError& e) { ShowError(e); });
 }
 
 void frmOutputContent::cmdPrevious_Click() {
-    try {
-        LeaveStep(true);
-    } catch (const ZrError& e) {
-        ShowError(e);
-    }
+    LeaveStep(true);
 }
 
 void frmOutputContent::cmdNext_Click() {
-    try {
-        LeaveStep(false);
-    } catch (const ZrError& e) {
-        ShowError(e);
-    }
+    LeaveStep(false);
 }
 
 void frmOutputContent::showEvent(QShowEvent* event) {
@@ -567,35 +557,25 @@ void frmOutputContent::cmdApply_Click() {
             return;
         }
         const bool wasSynced = m_SyncedWithBox;
+        // The page counts as synced while the commands go out.
         m_SyncedWithBox = true;
-        if (w.ApplyCommands(Channel())) {
-            SetSynced(true);
-            w.SyncedWithBox(Channel(), true);
-        } else {
-            SetSynced(wasSynced);
-            w.SyncedWithBox(Channel(), wasSynced);
-        }
+        ApplyAndRecord(w, Channel(), wasSynced, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
         ShowError(e);
     }
 }
 
 void frmOutputContent::cmdSave_Click() {
-    try {
-        Window().Save(Channel());
-    } catch (const ZrError& e) {
-        ShowError(e);
-    }
+    SavePage(Window(), Channel(), [this](const ZrError& e) { ShowError(e); });
 }
 
 void frmOutputContent::cmdRestore_Click() {
-    try {
-        if (Window().Restore(Channel()))
-            Form_Load();
-    } catch (const ZrError& e) {
-        m_Loading = false;
-        ShowError(e);
-    }
+    RestorePage(Window(), Channel(), [this] { Form_Load(); },
+                [this](const ZrError& e) {
+                    // A reload that failed half way must not leave the page deaf to its controls.
+                    m_Loading = false;
+                    ShowError(e);
+                });
 }
 
 void frmOutputContent::cmdOpenPicture_Click(int Index) {

@@ -1,5 +1,7 @@
 #include "pages/output/frmOutputSetup.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
@@ -790,52 +792,35 @@ void frmOutputSetup::cmdApply_Click() {
             UI().MsgBox(QString::fromStdString(problems));
             return;
         }
-        const bool previous = m_SyncedWithBox;
-        frmZR4ModuleWizard& w = Window();
-        if (w.ApplyCommands(c)) {
-            SetSynced(true);
-            w.SyncedWithBox(c, true);
-        } else {
-            SetSynced(previous);
-            w.SyncedWithBox(c, previous);
-        }
+        ApplyAndRecord(Window(), c, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const std::exception& e) {
         ErrorBox(e);
     }
 }
 
+// This page also reports failures other than the board's own (ErrorBox turns them into error 51),
+// so Trap stays around the shared steps.
 void frmOutputSetup::cmdSave_Click() {
-    try {
-        Window().Save(Channel());
-    } catch (const std::exception& e) {
-        ErrorBox(e);
-    }
+    Trap([this] { SavePage(Window(), Channel(), [this](const ZrError& e) { ErrorBox(e); }); });
 }
 
 void frmOutputSetup::cmdRestore_Click() {
-    try {
-        if (Window().Restore(Channel()))
-            Form_Load();
-    } catch (const std::exception& e) {
-        ErrorBox(e);
-    }
+    Trap([this] {
+        RestorePage(Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ErrorBox(e); });
+    });
 }
 
 void frmOutputSetup::LeaveStep(bool GoBack) {
     // A failure while the page is left is reported like any other, and the page stays open.
-    try {
-        StoreSettings();
-        const std::string problems = Module().ValidateOutputSetup(Channel());
-        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
-                                             MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        frmZR4ModuleWizard& w = Window();
-        w.Canceled = false;
-        w.GoBack = GoBack;
-        accept();
-    } catch (const std::exception& e) {
-        ErrorBox(e);
-    }
+    Trap([this, GoBack] {
+        LeavePageStep(
+            *this, Window(), GoBack,
+            [this] {
+                StoreSettings();
+                return Module().ValidateOutputSetup(Channel());
+            },
+            [this](const ZrError& e) { ErrorBox(e); });
+    });
 }
 
 } // namespace zr4

@@ -1,5 +1,7 @@
 #include "pages/sequences/frmVideoAction.h"
 
+#include "pages/PageContract.h"
+
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
@@ -326,62 +328,40 @@ void frmVideoAction::cmdApply_Click() {
             UI().MsgBox(QString::fromStdString(problems));
             return;
         }
-        const bool before = m_SyncedWithBox;
-        if (w.ApplyCommands(ch)) {
+        ApplyAndRecord(w, ch, m_SyncedWithBox, [this, &w](bool s) {
             // The window fitted the sequences to its project's board style: show them in that style.
-            if (w.ZR4board != m_LoadedBoardStyle) {
+            if (s && w.ZR4board != m_LoadedBoardStyle) {
                 Form_Load();
                 SetSynced(false);
             }
-            SetSynced(true);
-            w.SyncedWithBox(ch, true);
-        } else {
-            SetSynced(before);
-            w.SyncedWithBox(ch, before);
-        }
+            SetSynced(s);
+        });
         if (ProgramState().SequenceStyleChanged) {
             Form_Load();
             SetSynced(false);
         }
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, true);
     }
 }
 
 void frmVideoAction::cmdSave_Click() {
-    try {
-        ActiveWizard().Save(Channel());
-    } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-    }
+    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmVideoAction::cmdRestore_Click() {
-    try {
-        if (ActiveWizard().Restore(Channel()))
-            Form_Load();
-    } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-    }
+    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
+                [](const ZrError& e) { ShowPageError(e, true); });
 }
 
 void frmVideoAction::LeaveStep(bool GoBack) {
-    try {
-        StoreSettings();
-        frmZR4ModuleWizard& w = ActiveWizard();
-        const std::string problems = w.Moduleinfo.ValidateVideoAction(Channel());
-        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
-                                             MsgButtons::YesNo) != MsgAnswer::Yes)
-            return;
-        w.Canceled = false;
-        w.GoBack = GoBack;
-        accept();
-    } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-    }
+    LeavePageStep(
+        *this, ActiveWizard(), GoBack,
+        [this] {
+            StoreSettings();
+            return ActiveWizard().Moduleinfo.ValidateVideoAction(Channel());
+        },
+        [](const ZrError& e) { ShowPageError(e, false); });
 }
 
 void frmVideoAction::cmdOSD_Click() {

@@ -1,0 +1,59 @@
+#include "pages/PageContract.h"
+
+#include "engine/VbCompat.h"
+#include "platform/Dialogs.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QDialog>
+#include <QString>
+
+namespace zr4 {
+
+void ShowPageError(const ZrError& e, bool resetPointer) {
+    if (resetPointer)
+        ResetMousePointer();
+    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
+void LeavePageStep(QDialog& page, frmZR4ModuleWizard& w, bool GoBack,
+                   const std::function<std::string()>& storeAndValidate, const PageErrorHandler& onError) {
+    try {
+        const std::string problems = storeAndValidate();
+        if (!problems.empty() && UI().MsgBox(QString::fromStdString(problems) + "\r\n\r\nContinue anyway?",
+                                             MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        w.Canceled = false;
+        w.GoBack = GoBack;
+        page.accept();
+    } catch (const ZrError& e) {
+        onError(e);
+    }
+}
+
+void SavePage(frmZR4ModuleWizard& w, int channel, const PageErrorHandler& onError) {
+    try {
+        w.Save(channel);
+    } catch (const ZrError& e) {
+        onError(e);
+    }
+}
+
+void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>& reload,
+                 const PageErrorHandler& onError) {
+    try {
+        if (w.Restore(channel))
+            reload();
+    } catch (const ZrError& e) {
+        onError(e);
+    }
+}
+
+bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before, const std::function<void(bool)>& setSynced) {
+    const bool sent = w.ApplyCommands(channel);
+    const bool synced = sent || before;
+    setSynced(synced);
+    w.SyncedWithBox(channel, synced);
+    return sent;
+}
+
+} // namespace zr4

@@ -1,0 +1,42 @@
+#pragma once
+
+// What every setup page of the wizard does the same way with its window: leaving a step, Save,
+// Restore and the bookkeeping around Apply. The pages keep their own controls, validation and
+// error form and hand them in; the order of the steps lives here once.
+
+#include <functional>
+#include <string>
+
+class QDialog;
+
+namespace zr4 {
+
+class ZrError;
+class frmZR4ModuleWizard;
+
+using PageErrorHandler = std::function<void(const ZrError&)>;
+
+// The page error box (text, two line breaks, the error number); Apply, Save and Restore put the
+// pointer back to normal first because they may have set it busy.
+void ShowPageError(const ZrError& e, bool resetPointer);
+
+// Leaves a wizard step. storeAndValidate stores every control into the model and returns the
+// page's validation text; a non-empty text is asked about ("Continue anyway?") and No keeps the
+// page open. Otherwise the window learns that the step was left (and in which direction) and the
+// page closes. A failure goes to onError and the page stays open.
+void LeavePageStep(QDialog& page, frmZR4ModuleWizard& w, bool GoBack,
+                   const std::function<std::string()>& storeAndValidate, const PageErrorHandler& onError);
+
+// Save: the window writes the channel's settings into the board's flash.
+void SavePage(frmZR4ModuleWizard& w, int channel, const PageErrorHandler& onError);
+
+// Restore: the window reads the board's saved settings back; the page reloads when it did.
+void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>& reload,
+                 const PageErrorHandler& onError);
+
+// Sends the channel's stored settings. The page and the window then both record whether the board
+// holds them: true after a send, otherwise what the page recorded before the attempt (before).
+// Throws what the send throws; the caller reports it in its own form.
+bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before, const std::function<void(bool)>& setSynced);
+
+} // namespace zr4
