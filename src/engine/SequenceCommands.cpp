@@ -8,6 +8,8 @@
 
 namespace zr4 {
 
+// Sequence numbers other than 0..3 are a caller's fault: error 9 as for any index out of range.
+
 std::string SequenceAction(const clsQYModuleProperties& m, int sequence, int index) {
     switch (sequence) {
     case 0:
@@ -16,8 +18,10 @@ std::string SequenceAction(const clsQYModuleProperties& m, int sequence, int ind
         return m.PanelPowerDownSeqAction(index);
     case 2:
         return m.BacklightPowerUpSeqAction(index);
-    default:
+    case 3:
         return m.BacklightPowerDownSeqAction(index);
+    default:
+        RaiseSubscript();
     }
 }
 
@@ -29,45 +33,47 @@ std::string SequenceParam(const clsQYModuleProperties& m, int sequence, int inde
         return m.PanelPowerDownSeqParam(index);
     case 2:
         return m.BacklightPowerUpSeqParam(index);
-    default:
+    case 3:
         return m.BacklightPowerDownSeqParam(index);
+    default:
+        RaiseSubscript();
     }
 }
 
 void SetSequenceAction(clsQYModuleProperties& m, int sequence, int index, const std::string& action) {
     switch (sequence) {
     case 0:
-        m.PanelPowerUpSeqAction(index, action);
-        break;
+        return m.PanelPowerUpSeqAction(index, action);
     case 1:
-        m.PanelPowerDownSeqAction(index, action);
-        break;
+        return m.PanelPowerDownSeqAction(index, action);
     case 2:
-        m.BacklightPowerUpSeqAction(index, action);
-        break;
+        return m.BacklightPowerUpSeqAction(index, action);
+    case 3:
+        return m.BacklightPowerDownSeqAction(index, action);
     default:
-        m.BacklightPowerDownSeqAction(index, action);
-        break;
+        RaiseSubscript();
+    }
+}
+
+void SetSequenceParam(clsQYModuleProperties& m, int sequence, int index, const std::string& param) {
+    switch (sequence) {
+    case 0:
+        return m.PanelPowerUpSeqParam(index, param);
+    case 1:
+        return m.PanelPowerDownSeqParam(index, param);
+    case 2:
+        return m.BacklightPowerUpSeqParam(index, param);
+    case 3:
+        return m.BacklightPowerDownSeqParam(index, param);
+    default:
+        RaiseSubscript();
     }
 }
 
 void SetSequenceStep(clsQYModuleProperties& m, int sequence, int index, const std::string& action,
                      const std::string& param) {
     SetSequenceAction(m, sequence, index, action);
-    switch (sequence) {
-    case 0:
-        m.PanelPowerUpSeqParam(index, param);
-        break;
-    case 1:
-        m.PanelPowerDownSeqParam(index, param);
-        break;
-    case 2:
-        m.BacklightPowerUpSeqParam(index, param);
-        break;
-    default:
-        m.BacklightPowerDownSeqParam(index, param);
-        break;
-    }
+    SetSequenceParam(m, sequence, index, param);
 }
 
 std::vector<std::string> BuildSequenceCommands(const clsQYModuleProperties& m, int channel, int sequence,

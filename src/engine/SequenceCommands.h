@@ -13,12 +13,14 @@ namespace zr4 {
 
 class clsQYModuleProperties;
 
-// Action and parameter of step index (channel x 12 + step - 1) of sequence 0..3.
+// Action and parameter of step index (channel x 12 + step - 1) of sequence 0..3; another
+// sequence number raises error 9.
 std::string SequenceAction(const clsQYModuleProperties& m, int sequence, int index);
 std::string SequenceParam(const clsQYModuleProperties& m, int sequence, int index);
 void SetSequenceStep(clsQYModuleProperties& m, int sequence, int index, const std::string& action,
                      const std::string& param);
 void SetSequenceAction(clsQYModuleProperties& m, int sequence, int index, const std::string& action);
+void SetSequenceParam(clsQYModuleProperties& m, int sequence, int index, const std::string& param);
 
 // The lines of one sequence of a channel: one per step up to the first empty action (at most 12),
 // then a CLEAR line for the next step when there is room for one.

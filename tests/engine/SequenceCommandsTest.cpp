@@ -143,3 +143,22 @@ TEST(SequenceCommands, StepsWithoutAStepBetweenGiveAShorterSequence) {
     EXPECT_EQ(BuildSequenceCommands(m, 0, 0, "PNPU"),
               (std::vector<std::string>{"ZR4 PNPU=1 DELAY 5", "ZR4 PNPU=2 CLEAR"}));
 }
+
+TEST(SequenceCommands, StepsOfTheFourSequencesAndNoOther) {
+    clsQYModuleProperties m;
+    for (int s = 0; s < 4; ++s)
+        SetSequenceStep(m, s, 13, "DELAY", std::to_string(s));
+    EXPECT_EQ(m.PanelPowerUpSeqParam(13), "0");
+    EXPECT_EQ(m.PanelPowerDownSeqParam(13), "1");
+    EXPECT_EQ(m.BacklightPowerUpSeqParam(13), "2");
+    EXPECT_EQ(m.BacklightPowerDownSeqParam(13), "3");
+    EXPECT_EQ(SequenceAction(m, 3, 13), "DELAY");
+    EXPECT_EQ(SequenceParam(m, 3, 13), "3");
+
+    for (int s : {-1, 4}) {
+        EXPECT_EQ(ErrorOf([&] { (void)SequenceAction(m, s, 0); }), ErrSubscript) << s;
+        EXPECT_EQ(ErrorOf([&] { (void)SequenceParam(m, s, 0); }), ErrSubscript) << s;
+        EXPECT_EQ(ErrorOf([&] { SetSequenceStep(m, s, 0, "DELAY", "1"); }), ErrSubscript) << s;
+    }
+    EXPECT_EQ(m.BacklightPowerDownSeqAction(0), "") << "a bad sequence number writes nothing";
+}

@@ -1,7 +1,6 @@
 #include "pages/sequences/SequenceLists.h"
 
 #include "engine/VbCompat.h"
-#include "model/clsQYModuleProperties.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -72,66 +71,6 @@ QString DisplayToKeyword(const QString& text) {
             return keyword;
     const qsizetype blank = text.indexOf(' ');
     return blank >= 0 ? text.left(blank) : text;
-}
-
-std::string SeqAction(const clsQYModuleProperties& m, int kind, int index) {
-    switch (kind) {
-    case 0:
-        return m.PanelPowerUpSeqAction(index);
-    case 1:
-        return m.PanelPowerDownSeqAction(index);
-    case 2:
-        return m.BacklightPowerUpSeqAction(index);
-    case 3:
-        return m.BacklightPowerDownSeqAction(index);
-    default:
-        RaiseSubscript();
-    }
-}
-
-std::string SeqParam(const clsQYModuleProperties& m, int kind, int index) {
-    switch (kind) {
-    case 0:
-        return m.PanelPowerUpSeqParam(index);
-    case 1:
-        return m.PanelPowerDownSeqParam(index);
-    case 2:
-        return m.BacklightPowerUpSeqParam(index);
-    case 3:
-        return m.BacklightPowerDownSeqParam(index);
-    default:
-        RaiseSubscript();
-    }
-}
-
-void SeqAction(clsQYModuleProperties& m, int kind, int index, const std::string& value) {
-    switch (kind) {
-    case 0:
-        return m.PanelPowerUpSeqAction(index, value);
-    case 1:
-        return m.PanelPowerDownSeqAction(index, value);
-    case 2:
-        return m.BacklightPowerUpSeqAction(index, value);
-    case 3:
-        return m.BacklightPowerDownSeqAction(index, value);
-    default:
-        RaiseSubscript();
-    }
-}
-
-void SeqParam(clsQYModuleProperties& m, int kind, int index, const std::string& value) {
-    switch (kind) {
-    case 0:
-        return m.PanelPowerUpSeqParam(index, value);
-    case 1:
-        return m.PanelPowerDownSeqParam(index, value);
-    case 2:
-        return m.BacklightPowerUpSeqParam(index, value);
-    case 3:
-        return m.BacklightPowerDownSeqParam(index, value);
-    default:
-        RaiseSubscript();
-    }
 }
 
 QString SequenceItemText(int i, const SequenceStep& step) {

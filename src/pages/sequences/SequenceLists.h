@@ -8,7 +8,6 @@
 
 namespace zr4 {
 
-class clsQYModuleProperties;
 class frmZR4ModuleWizard;
 
 // One step of a power sequence. On the power sequences page and in the step editor both fields
@@ -50,12 +49,6 @@ QString SequenceKindName(int kind, int zr4board);
 // vocabulary pass unchanged; DisplayToKeyword also drops a unit (" msec", " sec") after a number.
 QString KeywordToDisplay(const QString& text);
 QString DisplayToKeyword(const QString& text);
-
-// The module's action and parameter of step `index` (channel x 12 + step) of a kind.
-std::string SeqAction(const clsQYModuleProperties& m, int kind, int index);
-std::string SeqParam(const clsQYModuleProperties& m, int kind, int index);
-void SeqAction(clsQYModuleProperties& m, int kind, int index, const std::string& value);
-void SeqParam(clsQYModuleProperties& m, int kind, int index, const std::string& value);
 
 // The list box text of step i: "1.  Delay 100 msec".
 QString SequenceItemText(int i, const SequenceStep& step);

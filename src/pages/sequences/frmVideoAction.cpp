@@ -2,6 +2,8 @@
 
 #include "pages/PageContract.h"
 
+#include "engine/SequenceCommands.h"
+
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
@@ -224,11 +226,11 @@ void frmVideoAction::Form_Load() {
     for (int k = 0; k < 4; ++k) {
         work.SeqSteps[k].assign(1, SequenceStep{});
         work.SeqStepCount[k] = 0;
-        for (int i = 0; i < kMaxSequenceSteps && !SeqAction(m, k, ch * 12 + i).empty(); ++i) {
+        for (int i = 0; i < kMaxSequenceSteps && !SequenceAction(m, k, ch * 12 + i).empty(); ++i) {
             work.SeqSteps[k].resize(i + 1);
             SequenceStep& step = work.SeqSteps[k][i];
-            step.Action = KeywordToDisplay(QString::fromStdString(SeqAction(m, k, ch * 12 + i)));
-            step.Param = KeywordToDisplay(QString::fromStdString(SeqParam(m, k, ch * 12 + i)));
+            step.Action = KeywordToDisplay(QString::fromStdString(SequenceAction(m, k, ch * 12 + i)));
+            step.Param = KeywordToDisplay(QString::fromStdString(SequenceParam(m, k, ch * 12 + i)));
             work.SeqStepCount[k] = std::int16_t(i + 1);
             if ((step.Action == "OSD1" || step.Action == "OSD2" || step.Action == "OSD3") &&
                 step.Param != "Indefinitely")
@@ -293,14 +295,11 @@ void frmVideoAction::StoreSettings() {
     const SequenceWork& work = Sequences();
     for (int k = 0; k < 4; ++k) {
         const int count = work.SeqStepCount[k];
-        for (int i = 0; i < count; ++i) {
-            SeqAction(m, k, c * 12 + i, DisplayToKeyword(work.SeqSteps[k][i].Action).toStdString());
-            SeqParam(m, k, c * 12 + i, DisplayToKeyword(work.SeqSteps[k][i].Param).toStdString());
-        }
-        for (int i = count; i < kMaxSequenceSteps; ++i) {
-            SeqAction(m, k, c * 12 + i, "");
-            SeqParam(m, k, c * 12 + i, "");
-        }
+        for (int i = 0; i < count; ++i)
+            SetSequenceStep(m, k, c * 12 + i, DisplayToKeyword(work.SeqSteps[k][i].Action).toStdString(),
+                            DisplayToKeyword(work.SeqSteps[k][i].Param).toStdString());
+        for (int i = count; i < kMaxSequenceSteps; ++i)
+            SetSequenceStep(m, k, c * 12 + i, "", "");
     }
     static const char* const panel[4] = {"0", "1", "0", "1"};
     static const char* const backlight[4] = {"0", "0", "1", "1"};

@@ -2,6 +2,7 @@
 
 #include "shell/BoardWindowFixture.h"
 
+#include "engine/SequenceCommands.h"
 #include "pages/sequences/SequenceLists.h"
 #include "pages/sequences/frmVideoAction.h"
 
@@ -46,10 +47,9 @@ class SequenceTest : public BoardWindowTest {
     void SetSequence(int kind, const std::vector<std::pair<std::string, std::string>>& steps,
                      int channel = 0) {
         clsQYModuleProperties& m = Window()->Moduleinfo;
-        for (int i = 0; i < 12; ++i) {
-            SeqAction(m, kind, channel * 12 + i, i < int(steps.size()) ? steps[i].first : "");
-            SeqParam(m, kind, channel * 12 + i, i < int(steps.size()) ? steps[i].second : "");
-        }
+        for (int i = 0; i < 12; ++i)
+            SetSequenceStep(m, kind, channel * 12 + i, i < int(steps.size()) ? steps[i].first : "",
+                            i < int(steps.size()) ? steps[i].second : "");
     }
 
     static QStringList Items(const QListWidget* list) {
