@@ -1,5 +1,9 @@
 #include "engine/ProgramState.h"
 
+#include "engine/VbCompat.h"
+
+#include <cstdint>
+
 namespace zr4 {
 
 ProgramWide& ProgramState() {
@@ -8,5 +12,10 @@ ProgramWide& ProgramState() {
 }
 
 void ResetProgramState() { ProgramState() = ProgramWide{}; }
+
+int CurrentInputIndex() {
+    const ProgramWide& s = ProgramState();
+    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+}
 
 } // namespace zr4

@@ -24,4 +24,7 @@ struct ProgramWide {
 ProgramWide& ProgramState();
 void ResetProgramState();
 
+// The module's index of the input the input pages work on: CurrentChannel x 2 + CurrentInput.
+int CurrentInputIndex();
+
 } // namespace zr4

@@ -25,6 +25,8 @@ const MeasurementDialogRunner& MeasurementDialogs() {
 #include "pages/input/frmDVIVideoMeasurements.h"
 #include "pages/input/frmMeasurements.h"
 #include "platform/InstrumentControls.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -116,6 +118,36 @@ void ParseForInput(const std::string& line, clsQYModuleProperties& module, int i
     ParseReply(line, scratch);
     for (const char* name : kCarried)
         module.Let(name, scratch.Get(name, 0), index);
+}
+
+frmZR4ModuleWizard* MeasuringWindow() {
+    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+    if (!w)
+        throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
+    return w;
+}
+
+bool Measure(frmZR4ModuleWizard& w, int index) {
+    std::string reply;
+    if (!w.SendCommand("ZR4 MEAS2?", reply))
+        return false;
+    ParseForInput("ZR4 MEAS2=" + reply, w.Moduleinfo, index);
+    return true;
+}
+
+QString PolarityText(const std::string& measured) {
+    return TextToBool(measured) ? "Positive" : "Negative";
+}
+
+void ShowPixelMeasurements(const clsQYModuleProperties& m, int index, const PixelDisplays& d) {
+    d.PixelClockFrequency->SetValue(CDbl(m.MeasPixelClock(index)));
+    d.HorizontalSyncPulseWidthPixels->SetValue(
+        CInt(CDbl(m.MeasPixelClock(index)) * d.HorizontalSyncPulseWidth->Value()));
+    d.HorizontalActive->SetValue(CDbl(m.MeasHActive(index)));
+    d.HorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(index)));
+    for (CWNumEdit* e : {d.ProgrammedHorizontalTotal, d.PixelClockFrequency, d.HorizontalSyncPulseWidthPixels,
+                         d.HorizontalActive, d.HorizontalActiveStart})
+        SetBackColour(e, MeasuredColour());
 }
 
 } // namespace measure

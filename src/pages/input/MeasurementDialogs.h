@@ -25,6 +25,7 @@ const MeasurementDialogRunner& MeasurementDialogs();
 
 class clsQYModuleProperties;
 class CWNumEdit;
+class frmZR4ModuleWizard;
 
 // The input timing measurement dialog for the input setup page's "Input Timing Sanity Check":
 // the analog one for the "Analog RGB" source, the TMDS and video one otherwise.
@@ -56,6 +57,31 @@ bool TextToBool(const std::string& text);
 // command engine stores every input's reply in input A of channel 0; for another input the
 // line goes through a scratch module and its values are moved to the input they belong to.
 void ParseForInput(const std::string& line, clsQYModuleProperties& module, int index);
+
+// The connection window a measurement dialog measures with; without one the dialog cannot open
+// (error 340).
+frmZR4ModuleWizard* MeasuringWindow();
+
+// Asks the board for the measurement of its current input and stores the reply into input
+// `index` of the window's module. False when the board gave no answer (the exchange has said so).
+bool Measure(frmZR4ModuleWizard& w, int index);
+
+// "Positive" or "Negative" for a measured sync polarity.
+QString PolarityText(const std::string& measured);
+
+// The displays both dialogs show the pixel side of a measurement in.
+struct PixelDisplays {
+    CWNumEdit* PixelClockFrequency;
+    CWNumEdit* HorizontalSyncPulseWidth; // microseconds, already shown
+    CWNumEdit* HorizontalSyncPulseWidthPixels;
+    CWNumEdit* HorizontalActive;
+    CWNumEdit* HorizontalActiveStart;
+    CWNumEdit* ProgrammedHorizontalTotal; // only coloured: the dialogs set it at their own moment
+};
+
+// Shows the pixel clock, the sync width in pixels and the horizontal active area of input
+// `index`, and marks the pixel-based values as measured.
+void ShowPixelMeasurements(const clsQYModuleProperties& m, int index, const PixelDisplays& d);
 
 } // namespace measure
 } // namespace zr4

@@ -551,8 +551,7 @@ int frmCaptureTimingSetup::Channel() const {
 }
 
 int frmCaptureTimingSetup::InputIndex() const {
-    const ProgramWide& s = ProgramState();
-    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+    return CurrentInputIndex();
 }
 
 template <class F> void frmCaptureTimingSetup::Guarded(F&& body) {

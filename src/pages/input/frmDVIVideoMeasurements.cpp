@@ -3,6 +3,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
+#include "pages/PageContract.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
@@ -30,16 +31,12 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* w) {
 } // namespace
 
 frmDVIVideoMeasurements::frmDVIVideoMeasurements(QWidget* parent)
-    : QDialog(parent ? parent : MainWindow()),
-      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
-    if (!win_)
-        throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
+    : QDialog(parent ? parent : MainWindow()), win_(measure::MeasuringWindow()) {
     BuildForm();
 }
 
 int frmDVIVideoMeasurements::InputIndex() const {
-    const ProgramWide& s = ProgramState();
-    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+    return CurrentInputIndex();
 }
 
 void frmDVIVideoMeasurements::BuildForm() {
@@ -128,14 +125,10 @@ void frmDVIVideoMeasurements::BuildForm() {
 
 void frmDVIVideoMeasurements::cmdApply_Click() {
     try {
-        std::string reply;
-        if (!win_->SendCommand("ZR4 MEAS2?", reply))
-            return;
-        measure::ParseForInput("ZR4 MEAS2=" + reply, win_->Moduleinfo, InputIndex());
-        ShowMeasurement();
+        if (measure::Measure(*win_, InputIndex()))
+            ShowMeasurement();
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, true);
     }
 }
 
@@ -158,19 +151,15 @@ void frmDVIVideoMeasurements::ShowMeasurement() {
         lblScanType->setText("Progressive");
     }
     cwnVerticalSyncPulseWidth->SetValue(CDbl(m.MeasVSyncPulseWidth(s)));
-    lblVerticalSyncPolarity->setText(measure::TextToBool(m.MeasVPolarity(s)) ? "Positive" : "Negative");
+    lblVerticalSyncPolarity->setText(measure::PolarityText(m.MeasVPolarity(s)));
     cwnHorizontalTotal->SetValue(CDbl(m.MeasLineTime(s)));
     cwnHorizontalSyncPulseWidth->SetValue(CDbl(m.MeasHSyncPulseWidth(s)));
-    lblHorizontalSyncPolarity->setText(measure::TextToBool(m.MeasHPolarity(s)) ? "Positive" : "Negative");
+    lblHorizontalSyncPolarity->setText(measure::PolarityText(m.MeasHPolarity(s)));
     cwnProgrammedHorizontalTotal->SetValue(CDbl(m.MeasHorizontalTotal(s)));
-    cwnPixelClockFrequency->SetValue(CDbl(m.MeasPixelClock(s)));
-    cwnHorizontalSyncPulseWidthPixels->SetValue(
-        CInt(CDbl(m.MeasPixelClock(s)) * cwnHorizontalSyncPulseWidth->Value()));
-    cwnHorizontalActive->SetValue(CDbl(m.MeasHActive(s)));
-    cwnHorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(s)));
-    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency,
-                         cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive, cwnHorizontalActiveStart})
-        measure::SetBackColour(e, measure::MeasuredColour());
+    measure::ShowPixelMeasurements(m, s,
+                                   {cwnPixelClockFrequency, cwnHorizontalSyncPulseWidth,
+                                    cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive,
+                                    cwnHorizontalActiveStart, cwnProgrammedHorizontalTotal});
     cmdUse->setEnabled(true);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
+#include "pages/PageContract.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmFix.h"
 #include "platform/Dialogs.h"
@@ -43,17 +44,13 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* a, QWidget* b
 } // namespace
 
 frmMeasurements::frmMeasurements(QWidget* parent)
-    : QDialog(parent ? parent : MainWindow()),
-      win_(MainWindow() ? MainWindow()->ActiveConnection() : nullptr) {
-    if (!win_)
-        throw ZrError(ErrNoControlElement, "There is no connection window to measure with.");
+    : QDialog(parent ? parent : MainWindow()), win_(measure::MeasuringWindow()) {
     BuildForm();
     Form_Load();
 }
 
 int frmMeasurements::InputIndex() const {
-    const ProgramWide& s = ProgramState();
-    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+    return CurrentInputIndex();
 }
 
 void frmMeasurements::BuildForm() {
@@ -202,14 +199,10 @@ void frmMeasurements::cmdApply_Click() {
             // The measurement follows whether or not the apply succeeded; it reports its own failures.
             win_->ApplyCommands(channel);
         }
-        std::string reply;
-        if (!win_->SendCommand("ZR4 MEAS2?", reply))
-            return;
-        measure::ParseForInput("ZR4 MEAS2=" + reply, win_->Moduleinfo, s);
-        ShowMeasurement();
+        if (measure::Measure(*win_, s))
+            ShowMeasurement();
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, true);
     }
 }
 
@@ -246,21 +239,16 @@ void frmMeasurements::ShowMeasurement() {
     }
 
     cwnVerticalSyncPulseWidth->SetValue(CDbl(m.MeasVSyncPulseWidth(s)));
-    lblVerticalSyncPolarity->setText(measure::TextToBool(m.MeasVPolarity(s)) ? "Positive" : "Negative");
+    lblVerticalSyncPolarity->setText(measure::PolarityText(m.MeasVPolarity(s)));
     cwnHorizontalSyncPulseWidth->SetValue(CDbl(m.MeasHSyncPulseWidth(s)));
-    lblHorizontalSyncPolarity->setText(measure::TextToBool(m.MeasHPolarity(s)) ? "Positive" : "Negative");
+    lblHorizontalSyncPolarity->setText(measure::PolarityText(m.MeasHPolarity(s)));
     cwnProgrammedHorizontalTotal->SetValue(CDbl(m.MeasHorizontalTotal(s)));
     UpdateAdjustedFrameRate();
 
-    cwnPixelClockFrequency->SetValue(CDbl(m.MeasPixelClock(s)));
-    cwnHorizontalSyncPulseWidthPixels->SetValue(
-        CInt(CDbl(m.MeasPixelClock(s)) * cwnHorizontalSyncPulseWidth->Value()));
-    cwnHorizontalActive->SetValue(CDbl(m.MeasHActive(s)));
-    cwnHorizontalActiveStart->SetValue(CDbl(m.MeasHActiveStart(s)));
-
-    for (CWNumEdit* e : {cwnProgrammedHorizontalTotal, cwnPixelClockFrequency,
-                         cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive, cwnHorizontalActiveStart})
-        measure::SetBackColour(e, measure::MeasuredColour());
+    measure::ShowPixelMeasurements(m, s,
+                                   {cwnPixelClockFrequency, cwnHorizontalSyncPulseWidth,
+                                    cwnHorizontalSyncPulseWidthPixels, cwnHorizontalActive,
+                                    cwnHorizontalActiveStart, cwnProgrammedHorizontalTotal});
     cmdFixH->setEnabled(true);
     cmdUse->setEnabled(true);
 }

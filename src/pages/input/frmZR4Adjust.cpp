@@ -231,8 +231,7 @@ void frmZR4Adjust::ConnectHandlers() {
 }
 
 int frmZR4Adjust::InputIndex() const {
-    const ProgramWide& s = ProgramState();
-    return Index16(static_cast<std::int64_t>(s.CurrentChannel) * 2 + s.CurrentInput);
+    return CurrentInputIndex();
 }
 
 std::string frmZR4Adjust::Letter() const {
