@@ -18,6 +18,16 @@ clsToolTip::~clsToolTip() {
             t.ctrl->removeEventFilter(this);
 }
 
+void clsToolTip::SetUpForPage(QWidget* page, std::span<QWidget* const> controls) {
+    Create(page);
+    MaxTipWidth(240);
+    DelayTime(DelayAutomatic, 0);
+    ToolTipHeader(" ");
+    ToolTipHeaderShow(false);
+    for (QWidget* control : controls)
+        AddTool(control);
+}
+
 bool clsToolTip::Create(QWidget* frm) {
     if (!m_Created && frm) {
         m_Form = frm;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <span>
 #include <vector>
 
 class QWidget;
@@ -27,6 +28,9 @@ class clsToolTip : public QObject {
     ~clsToolTip() override;
 
     bool Create(QWidget* frm);
+    // How every setup page sets its tips up: created on the page, 240 pixels wide, the automatic
+    // delay, a blank header that is not shown, and each of the page's controls registered.
+    void SetUpForPage(QWidget* page, std::span<QWidget* const> controls);
     bool AddTool(QWidget* ctrl, const QString& strText = QString());
     bool RemoveTool(QWidget* ctrl);
     bool HasToolTip(QWidget* ctrl) const;

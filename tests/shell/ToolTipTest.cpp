@@ -150,3 +150,18 @@ TEST(ToolTip, TheTipShowsAtOnceWithItsLineBreaksAndWrapsAtTheMaximumWidth) {
     QApplication::sendEvent(f.button, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
 }
+
+TEST(ToolTip, PageSetUpRegistersTheListedControlsOnly) {
+    Form f;
+    clsToolTip tip;
+    const QList<QWidget*> controls{f.button, f.check};
+    tip.SetUpForPage(&f.widget, controls);
+    EXPECT_NE(tip.hWnd(), 0u);
+    EXPECT_EQ(tip.MaxTipWidth(), 240);
+    EXPECT_EQ(tip.DelayTime(clsToolTip::DelayAutomatic), 0);
+    EXPECT_EQ(tip.ToolTipHeader(), " ");
+    EXPECT_FALSE(tip.ToolTipHeaderShow());
+    EXPECT_EQ(tip.ToolCount(), 2);
+    EXPECT_TRUE(tip.HasToolTip(f.check));
+    EXPECT_FALSE(tip.HasToolTip(f.label));
+}

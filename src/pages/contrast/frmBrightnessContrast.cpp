@@ -493,13 +493,7 @@ void frmBrightnessContrast::cmdContrastTableEditor_Click() {
 }
 
 void frmBrightnessContrast::CreateToolTips() {
-    m_ToolTip.Create(this);
-    m_ToolTip.MaxTipWidth(240);
-    m_ToolTip.DelayTime(clsToolTip::DelayAutomatic, 0);
-    m_ToolTip.ToolTipHeader(" ");
-    m_ToolTip.ToolTipHeaderShow(false);
-    for (QWidget* ctrl : findChildren<QWidget*>())
-        m_ToolTip.AddTool(ctrl);
+    m_ToolTip.SetUpForPage(this, findChildren<QWidget*>());
 }
 
 void frmBrightnessContrast::SetToolTipTexts() {

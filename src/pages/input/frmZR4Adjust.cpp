@@ -634,13 +634,7 @@ void frmZR4Adjust::cwgSumDiff_CursorChange(double x) {
 void frmZR4Adjust::CreateToolTips() {
     if (!m_ToolTip)
         m_ToolTip = std::make_unique<clsToolTip>();
-    m_ToolTip->Create(this);
-    m_ToolTip->MaxTipWidth(240);
-    m_ToolTip->DelayTime(clsToolTip::DelayAutomatic, 0);
-    m_ToolTip->ToolTipHeader(" ");
-    m_ToolTip->ToolTipHeaderShow(false);
-    for (QWidget* w : findChildren<QWidget*>())
-        m_ToolTip->AddTool(w);
+    m_ToolTip->SetUpForPage(this, findChildren<QWidget*>());
 }
 
 void frmZR4Adjust::SetToolTipTexts() {

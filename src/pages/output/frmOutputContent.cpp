@@ -955,13 +955,6 @@ void frmOutputContent::RedrawOutputPreview() {
 // ---- help texts -------------------------------------------------------------------------------
 
 void frmOutputContent::CreateToolTips() {
-    if (!m_ToolTip)
-        m_ToolTip = std::make_unique<clsToolTip>();
-    m_ToolTip->Create(this);
-    m_ToolTip->MaxTipWidth(240);
-    m_ToolTip->DelayTime(clsToolTip::DelayAutomatic, 0);
-    m_ToolTip->ToolTipHeader(" ");
-    m_ToolTip->ToolTipHeaderShow(false);
     // Every control of the page; the positioning boxes' own parts belong to the boxes.
     QList<QWidget*> controls;
     for (int i = 0; i < 2; ++i)
@@ -974,8 +967,9 @@ void frmOutputContent::CreateToolTips() {
     controls << fraBorderColor << fraOutput << WindowPositioningBox << lblMainSource << cmbMainSource
              << lblPIPSource << cmbPIPSource << fraBGndSource << lblOutputContent << cmdApply << cmdSave
              << cmdRestore << cmdPrevious << cmdNext;
-    for (QWidget* w : controls)
-        m_ToolTip->AddTool(w);
+    if (!m_ToolTip)
+        m_ToolTip = std::make_unique<clsToolTip>();
+    m_ToolTip->SetUpForPage(this, controls);
 }
 
 void frmOutputContent::SetToolTipTexts() {

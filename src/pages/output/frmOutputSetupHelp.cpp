@@ -15,13 +15,7 @@ namespace zr4 {
 void frmOutputSetup::CreateToolTips() {
     if (!m_ToolTip)
         m_ToolTip = std::make_unique<clsToolTip>();
-    m_ToolTip->Create(this);
-    m_ToolTip->MaxTipWidth(240);
-    m_ToolTip->DelayTime(clsToolTip::DelayAutomatic, 0);
-    m_ToolTip->ToolTipHeader(" ");
-    m_ToolTip->ToolTipHeaderShow(false);
-    for (QWidget* control : m_Controls)
-        m_ToolTip->AddTool(control);
+    m_ToolTip->SetUpForPage(this, m_Controls);
 }
 
 void frmOutputSetup::SetToolTipTexts() {

@@ -540,13 +540,7 @@ bool frmOSD::eventFilter(QObject* watched, QEvent* event) {
 void frmOSD::CreateToolTips() {
     if (!m_ToolTip)
         m_ToolTip = std::make_unique<clsToolTip>();
-    m_ToolTip->Create(this);
-    m_ToolTip->MaxTipWidth(240);
-    m_ToolTip->DelayTime(0, 0);
-    m_ToolTip->ToolTipHeader(" ");
-    m_ToolTip->ToolTipHeaderShow(false);
-    for (QWidget* control : findChildren<QWidget*>())
-        m_ToolTip->AddTool(control);
+    m_ToolTip->SetUpForPage(this, findChildren<QWidget*>());
 }
 
 void frmOSD::SetToolTipTexts() {
