@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QWidget>
 
 namespace zr4 {
 
@@ -13,6 +14,24 @@ void ShowPageError(const ZrError& e, bool resetPointer) {
     if (resetPointer)
         ResetMousePointer();
     UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+}
+
+PageErrorHandler PageErrorBox(bool resetPointer) {
+    return [resetPointer](const ZrError& e) { ShowPageError(e, resetPointer); };
+}
+
+bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWithBox) {
+    if (!Synced)
+        dataChanged = true;
+    if (loading)
+        return false;
+    syncedWithBox = Synced;
+    return true;
+}
+
+void ShowSyncedButtons(QWidget* apply, QWidget* save, bool Synced) {
+    apply->setEnabled(!Synced);
+    save->setEnabled(Synced);
 }
 
 void LeavePageStep(QDialog& page, frmZR4ModuleWizard& w, bool GoBack,

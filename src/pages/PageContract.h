@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QWidget;
 
 namespace zr4 {
 
@@ -19,6 +20,15 @@ using PageErrorHandler = std::function<void(const ZrError&)>;
 // The page error box (text, two line breaks, the error number); Apply, Save and Restore put the
 // pointer back to normal first because they may have set it busy.
 void ShowPageError(const ZrError& e, bool resetPointer);
+// The same box as a handler for the functions below.
+PageErrorHandler PageErrorBox(bool resetPointer);
+
+// The part of SetSynced every page shares. A change (Synced false) marks the page's data changed;
+// while the page loads nothing more happens (false). Otherwise the page records the state in
+// syncedWithBox (true); the page then shows it on its buttons where the window found the board.
+bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWithBox);
+// Apply is offered while the board lacks the page's settings, Save once it holds them.
+void ShowSyncedButtons(QWidget* apply, QWidget* save, bool Synced);
 
 // Leaves a wizard step. storeAndValidate stores every control into the model and returns the
 // page's validation text; a non-empty text is asked about ("Continue anyway?") and No keeps the

@@ -326,15 +326,9 @@ void frmBrightnessContrast::StoreSettings() {
 }
 
 void frmBrightnessContrast::SetSynced(bool Synced) {
-    if (!Synced)
-        m_DataChanged = true;
-    if (m_Loading)
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !ActiveWizard().MixerFound(Channel()))
         return;
-    m_SyncedWithBox = Synced;
-    if (!ActiveWizard().MixerFound(Channel()))
-        return;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
 }
 
@@ -469,12 +463,12 @@ void frmBrightnessContrast::cmdApply_Click() {
 }
 
 void frmBrightnessContrast::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
+    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
 }
 
 void frmBrightnessContrast::cmdRestore_Click() {
     RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                [](const ZrError& e) { ShowPageError(e, true); });
+                PageErrorBox(true));
 }
 
 void frmBrightnessContrast::LeaveStep(bool GoBack) {
@@ -485,7 +479,7 @@ void frmBrightnessContrast::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateBrightnessContrast(Channel());
         },
-        [](const ZrError& e) { ShowPageError(e, false); });
+        PageErrorBox(false));
 }
 
 void frmBrightnessContrast::cmdContrastTableEditor_Click() {

@@ -463,12 +463,11 @@ void frmOverlayMixSetup::StoreSettings() {
 void frmOverlayMixSetup::SetSynced(bool Synced) {
     if (!Synced)
         m_DataChanged = true;
-    // This page records the state only while a board answers.
+    // This page records the state only while a board answers, so RecordSynced does not fit it.
     if (m_Loading || !ActiveWizard().MixerFound(Channel()))
         return;
     m_SyncedWithBox = Synced;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
 }
 
@@ -643,12 +642,12 @@ void frmOverlayMixSetup::cmdApply_Click() {
 }
 
 void frmOverlayMixSetup::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
+    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
 }
 
 void frmOverlayMixSetup::cmdRestore_Click() {
     RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                [](const ZrError& e) { ShowPageError(e, true); });
+                PageErrorBox(true));
 }
 
 void frmOverlayMixSetup::LeaveStep(bool GoBack) {
@@ -658,7 +657,7 @@ void frmOverlayMixSetup::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateOverlayMixSetup(Channel());
         },
-        [](const ZrError& e) { ShowPageError(e, false); });
+        PageErrorBox(false));
 }
 
 } // namespace zr4

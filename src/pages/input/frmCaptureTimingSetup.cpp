@@ -659,16 +659,9 @@ void frmCaptureTimingSetup::Form_Load() {
 }
 
 void frmCaptureTimingSetup::SetSynced(bool Synced) {
-    if (!Synced)
-        m_DataChanged = true;
-    if (m_Loading)
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !Window().MixerFound(Channel()))
         return;
-    m_SyncedWithBox = Synced;
-    const frmZR4ModuleWizard& w = Window();
-    if (!w.MixerFound(Channel()))
-        return;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
     if (optSource[2]->isChecked())
         return;
     cmdInputMeasurement->setEnabled(Synced);

@@ -352,19 +352,15 @@ void frmZR4Adjust::StoreSettings() {
 }
 
 void frmZR4Adjust::SetSynced(bool Synced) {
-    if (!Synced)
-        f_->m_DataChanged = true;
-    if (f_->m_Loading)
+    if (!RecordSynced(Synced, f_->m_Loading, f_->m_DataChanged, f_->m_SyncedWithBox) ||
+        !win_->MixerFound(ProgramState().CurrentChannel))
         return;
-    f_->m_SyncedWithBox = Synced;
-    if (!win_->MixerFound(ProgramState().CurrentChannel))
-        return;
-    cmdApply->setEnabled(!Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
+    // The adjustments act on the board at once: they only make sense on what it holds.
     if (Synced)
         EnableAdjustControls();
     else
         DisableAdjustControls();
-    cmdSave->setEnabled(Synced);
 }
 
 void frmZR4Adjust::EnableAdjustControls() {
@@ -412,7 +408,7 @@ void frmZR4Adjust::LeaveStep(bool GoBack) {
             StoreSettings();
             return win_->Moduleinfo.ValidateAdjustments(InputIndex());
         },
-        [](const ZrError& e) { ShowPageError(e, true); });
+        PageErrorBox(true));
 }
 
 void frmZR4Adjust::done(int r) {
@@ -437,12 +433,12 @@ void frmZR4Adjust::cmdApply_Click() {
 }
 
 void frmZR4Adjust::cmdSave_Click() {
-    SavePage(*win_, ProgramState().CurrentChannel, [](const ZrError& e) { ShowPageError(e, true); });
+    SavePage(*win_, ProgramState().CurrentChannel, PageErrorBox(true));
 }
 
 void frmZR4Adjust::cmdRestore_Click() {
     RestorePage(*win_, ProgramState().CurrentChannel, [this] { Form_Load(); },
-                [](const ZrError& e) { ShowPageError(e, true); });
+                PageErrorBox(true));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -342,15 +342,8 @@ void frmOutputContent::ShowError(const ZrError& e) {
 }
 
 void frmOutputContent::SetSynced(bool Synced) {
-    if (!Synced)
-        m_DataChanged = true;
-    if (m_Loading)
-        return;
-    m_SyncedWithBox = Synced;
-    if (!Window().MixerFound(Channel()))
-        return;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    if (RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) && Window().MixerFound(Channel()))
+        ShowSyncedButtons(cmdApply, cmdSave, Synced);
 }
 
 QImage frmOutputContent::LoadPicture(const QString& path) {

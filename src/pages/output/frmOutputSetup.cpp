@@ -569,15 +569,9 @@ void frmOutputSetup::Guard(const std::function<void()>& body) {
 // Life cycle
 
 void frmOutputSetup::SetSynced(bool Synced) {
-    if (!Synced)
-        m_DataChanged = true;
-    if (m_Loading)
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !Window().MixerFound(Channel()))
         return;
-    m_SyncedWithBox = Synced;
-    if (!Window().MixerFound(Channel()))
-        return;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
 }
 

@@ -275,16 +275,9 @@ void frmVideoAction::FillList(int kind) {
 }
 
 void frmVideoAction::SetSynced(bool Synced) {
-    if (!Synced)
-        m_DataChanged = true;
-    if (m_Loading)
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !ActiveWizard().MixerFound(Channel()))
         return;
-    m_SyncedWithBox = Synced;
-    frmZR4ModuleWizard& w = ActiveWizard();
-    if (!w.MixerFound(Channel()))
-        return;
-    cmdApply->setEnabled(!Synced);
-    cmdSave->setEnabled(Synced);
+    ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
 }
 
@@ -345,12 +338,12 @@ void frmVideoAction::cmdApply_Click() {
 }
 
 void frmVideoAction::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), [](const ZrError& e) { ShowPageError(e, true); });
+    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
 }
 
 void frmVideoAction::cmdRestore_Click() {
     RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                [](const ZrError& e) { ShowPageError(e, true); });
+                PageErrorBox(true));
 }
 
 void frmVideoAction::LeaveStep(bool GoBack) {
@@ -360,7 +353,7 @@ void frmVideoAction::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateVideoAction(Channel());
         },
-        [](const ZrError& e) { ShowPageError(e, false); });
+        PageErrorBox(false));
 }
 
 void frmVideoAction::cmdOSD_Click() {
