@@ -67,7 +67,8 @@ void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>
     }
 }
 
-bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before, const std::function<void(bool)>& setSynced) {
+bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,
+                    const std::function<void(bool)>& setSynced) {
     const bool sent = w.ApplyCommands(channel);
     const bool synced = sent || before;
     setSynced(synced);

@@ -47,6 +47,7 @@ void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>
 // Sends the channel's stored settings. The page and the window then both record whether the board
 // holds them: true after a send, otherwise what the page recorded before the attempt (before).
 // Throws what the send throws; the caller reports it in its own form.
-bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before, const std::function<void(bool)>& setSynced);
+bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,
+                    const std::function<void(bool)>& setSynced);
 
 } // namespace zr4

@@ -326,7 +326,8 @@ void frmBrightnessContrast::StoreSettings() {
 }
 
 void frmBrightnessContrast::SetSynced(bool Synced) {
-    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !ActiveWizard().MixerFound(Channel()))
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) ||
+        !ActiveWizard().MixerFound(Channel()))
         return;
     ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
@@ -467,8 +468,8 @@ void frmBrightnessContrast::cmdSave_Click() {
 }
 
 void frmBrightnessContrast::cmdRestore_Click() {
-    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                PageErrorBox(true));
+    RestorePage(
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
 }
 
 void frmBrightnessContrast::LeaveStep(bool GoBack) {

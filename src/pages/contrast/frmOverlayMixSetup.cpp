@@ -646,8 +646,8 @@ void frmOverlayMixSetup::cmdSave_Click() {
 }
 
 void frmOverlayMixSetup::cmdRestore_Click() {
-    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                PageErrorBox(true));
+    RestorePage(
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
 }
 
 void frmOverlayMixSetup::LeaveStep(bool GoBack) {

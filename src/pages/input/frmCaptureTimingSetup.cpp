@@ -825,7 +825,8 @@ void frmCaptureTimingSetup::cmdSave_Click() {
 }
 
 void frmCaptureTimingSetup::cmdRestore_Click() {
-    RestorePage(Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ShowError(e, true); });
+    RestorePage(
+        Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ShowError(e, true); });
     // Leaving the page afterwards must tell the window that its data changed.
     m_DataChanged = true;
 }

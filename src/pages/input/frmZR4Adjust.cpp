@@ -437,8 +437,8 @@ void frmZR4Adjust::cmdSave_Click() {
 }
 
 void frmZR4Adjust::cmdRestore_Click() {
-    RestorePage(*win_, ProgramState().CurrentChannel, [this] { Form_Load(); },
-                PageErrorBox(true));
+    RestorePage(
+        *win_, ProgramState().CurrentChannel, [this] { Form_Load(); }, PageErrorBox(true));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -563,12 +563,13 @@ void frmOutputContent::cmdSave_Click() {
 }
 
 void frmOutputContent::cmdRestore_Click() {
-    RestorePage(Window(), Channel(), [this] { Form_Load(); },
-                [this](const ZrError& e) {
-                    // A reload that failed half way must not leave the page deaf to its controls.
-                    m_Loading = false;
-                    ShowError(e);
-                });
+    RestorePage(
+        Window(), Channel(), [this] { Form_Load(); },
+        [this](const ZrError& e) {
+            // A reload that failed half way must not leave the page deaf to its controls.
+            m_Loading = false;
+            ShowError(e);
+        });
 }
 
 void frmOutputContent::cmdOpenPicture_Click(int Index) {

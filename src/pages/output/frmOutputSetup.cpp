@@ -800,7 +800,8 @@ void frmOutputSetup::cmdSave_Click() {
 
 void frmOutputSetup::cmdRestore_Click() {
     Trap([this] {
-        RestorePage(Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ErrorBox(e); });
+        RestorePage(
+            Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ErrorBox(e); });
     });
 }
 

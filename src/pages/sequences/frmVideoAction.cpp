@@ -275,7 +275,8 @@ void frmVideoAction::FillList(int kind) {
 }
 
 void frmVideoAction::SetSynced(bool Synced) {
-    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) || !ActiveWizard().MixerFound(Channel()))
+    if (!RecordSynced(Synced, m_Loading, m_DataChanged, m_SyncedWithBox) ||
+        !ActiveWizard().MixerFound(Channel()))
         return;
     ShowSyncedButtons(cmdApply, cmdSave, Synced);
     cmdRestore->setEnabled(true);
@@ -342,8 +343,8 @@ void frmVideoAction::cmdSave_Click() {
 }
 
 void frmVideoAction::cmdRestore_Click() {
-    RestorePage(ActiveWizard(), Channel(), [this] { Form_Load(); },
-                PageErrorBox(true));
+    RestorePage(
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
 }
 
 void frmVideoAction::LeaveStep(bool GoBack) {
