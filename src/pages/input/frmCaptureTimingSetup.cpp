@@ -540,10 +540,7 @@ void frmCaptureTimingSetup::BuildForm() {
 // Life cycle
 
 frmZR4ModuleWizard& frmCaptureTimingSetup::Window() const {
-    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
-    if (!w)
-        throw ZrError(91, "Object variable or With block variable not set");
-    return *w;
+    return ActiveWizard();
 }
 
 int frmCaptureTimingSetup::Channel() const {

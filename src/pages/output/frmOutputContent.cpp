@@ -331,10 +331,7 @@ void frmOutputContent::BuildForm() {
 // ---- life cycle -------------------------------------------------------------------------------
 
 frmZR4ModuleWizard& frmOutputContent::Window() const {
-    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
-    if (!w)
-        throw ZrError(91, "Object variable or With block variable not set");
-    return *w;
+    return ActiveWizard();
 }
 
 void frmOutputContent::ShowError(const ZrError& e) {

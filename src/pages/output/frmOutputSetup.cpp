@@ -32,7 +32,6 @@ namespace zr4 {
 namespace {
 
 constexpr std::int64_t ErrInvalidPropertyValue = 380;
-constexpr std::int64_t ErrObjectNotSet = 91;
 
 const char* const kSyncSource[4] = {"CLOCK", "RATIO", "FSYNC", "EXT"};
 const char* const kSyncFormat[5] = {"1S1E", "2S1E", "2S2E", "XOR", "AND"};
@@ -93,10 +92,7 @@ frmOutputSetup::frmOutputSetup(QWidget* parent) : QDialog(parent) {
 frmOutputSetup::~frmOutputSetup() = default;
 
 frmZR4ModuleWizard& frmOutputSetup::Window() const {
-    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
-    if (!w)
-        throw ZrError(ErrObjectNotSet, "Object variable or With block variable not set");
-    return *w;
+    return ActiveWizard();
 }
 
 clsQYModuleProperties& frmOutputSetup::Module() const {
