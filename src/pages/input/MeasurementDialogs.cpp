@@ -29,6 +29,7 @@ const MeasurementDialogRunner& MeasurementDialogs() {
 #include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 
 namespace zr4 {
@@ -137,6 +138,26 @@ bool Measure(frmZR4ModuleWizard& w, int index) {
 
 QString PolarityText(const std::string& measured) {
     return TextToBool(measured) ? "Positive" : "Negative";
+}
+
+void ShowVerticalMeasurements(const clsQYModuleProperties& m, int index, const VerticalDisplays& d,
+                              bool doubleActiveStart) {
+    d.VerticalTotal->SetValue(CDbl(m.MeasVTotal(index)));
+    d.FrameRate->SetValue(m.MeasFrameRate(index) == "+I" ? 0 : CDbl(m.MeasFrameRate(index)));
+    d.VerticalActive->SetValue(CDbl(m.MeasVactive(index)));
+    d.VerticalActiveStart->SetValue(CDbl(m.MeasVActiveStart(index)));
+    if (m.MeasScanType(index).empty()) {
+        d.ScanType->setText("");
+    } else if (TextToBool(m.MeasScanType(index))) {
+        d.ScanType->setText("Interlaced");
+        d.VerticalTotal->SetValue(d.VerticalTotal->Value() * 2);
+        d.VerticalActive->SetValue(d.VerticalActive->Value() * 2);
+        if (doubleActiveStart)
+            d.VerticalActiveStart->SetValue(d.VerticalActiveStart->Value() * 2);
+        d.FrameRate->SetValue(d.FrameRate->Value() / 2);
+    } else {
+        d.ScanType->setText("Progressive");
+    }
 }
 
 void ShowPixelMeasurements(const clsQYModuleProperties& m, int index, const PixelDisplays& d) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class QLabel;
+
 namespace zr4 {
 
 // The input timing measurement dialogs live apart from the input setup page. The program
@@ -68,6 +70,22 @@ bool Measure(frmZR4ModuleWizard& w, int index);
 
 // "Positive" or "Negative" for a measured sync polarity.
 QString PolarityText(const std::string& measured);
+
+// The displays both dialogs show the vertical side of a measurement in.
+struct VerticalDisplays {
+    CWNumEdit* VerticalTotal;
+    CWNumEdit* FrameRate;
+    CWNumEdit* VerticalActive;
+    CWNumEdit* VerticalActiveStart;
+    QLabel* ScanType;
+};
+
+// Shows the vertical totals, the frame rate and the scan type of input `index`. An interlaced
+// measurement counts fields and the dialogs show frames: lines doubled, the rate halved.
+// doubleActiveStart: whether the active start is shown in frame lines too (the TMDS dialog); the
+// analog dialog keeps it in field lines, as the back porch it stores from it wants.
+void ShowVerticalMeasurements(const clsQYModuleProperties& m, int index, const VerticalDisplays& d,
+                              bool doubleActiveStart);
 
 // The displays both dialogs show the pixel side of a measurement in.
 struct PixelDisplays {

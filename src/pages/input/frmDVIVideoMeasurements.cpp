@@ -135,21 +135,8 @@ void frmDVIVideoMeasurements::cmdApply_Click() {
 void frmDVIVideoMeasurements::ShowMeasurement() {
     const clsQYModuleProperties& m = win_->Moduleinfo;
     const int s = InputIndex();
-    cwnVerticalTotal->SetValue(CDbl(m.MeasVTotal(s)));
-    cwnFrameRate->SetValue(m.MeasFrameRate(s) == "+I" ? 0 : CDbl(m.MeasFrameRate(s)));
-    cwnVerticalActive->SetValue(CDbl(m.MeasVactive(s)));
-    cwnVerticalActiveStart->SetValue(CDbl(m.MeasVActiveStart(s)));
-    if (m.MeasScanType(s).empty()) {
-        lblScanType->setText("");
-    } else if (measure::TextToBool(m.MeasScanType(s))) {
-        lblScanType->setText("Interlaced");
-        cwnVerticalTotal->SetValue(cwnVerticalTotal->Value() * 2);
-        cwnVerticalActive->SetValue(cwnVerticalActive->Value() * 2);
-        cwnVerticalActiveStart->SetValue(cwnVerticalActiveStart->Value() * 2);
-        cwnFrameRate->SetValue(cwnFrameRate->Value() / 2);
-    } else {
-        lblScanType->setText("Progressive");
-    }
+    measure::ShowVerticalMeasurements(
+        m, s, {cwnVerticalTotal, cwnFrameRate, cwnVerticalActive, cwnVerticalActiveStart, lblScanType}, true);
     cwnVerticalSyncPulseWidth->SetValue(CDbl(m.MeasVSyncPulseWidth(s)));
     lblVerticalSyncPolarity->setText(measure::PolarityText(m.MeasVPolarity(s)));
     cwnHorizontalTotal->SetValue(CDbl(m.MeasLineTime(s)));

@@ -209,22 +209,8 @@ void frmMeasurements::cmdApply_Click() {
 void frmMeasurements::ShowMeasurement() {
     const clsQYModuleProperties& m = win_->Moduleinfo;
     const int s = InputIndex();
-    cwnVerticalTotal->SetValue(CDbl(m.MeasVTotal(s)));
-    cwnFrameRate->SetValue(m.MeasFrameRate(s) == "+I" ? 0 : CDbl(m.MeasFrameRate(s)));
-    cwnVerticalActive->SetValue(CDbl(m.MeasVactive(s)));
-    cwnVerticalActiveStart->SetValue(CDbl(m.MeasVActiveStart(s)));
-
-    // An interlaced measurement counts fields; the dialog shows frames.
-    if (m.MeasScanType(s).empty()) {
-        lblScanType->setText("");
-    } else if (measure::TextToBool(m.MeasScanType(s))) {
-        lblScanType->setText("Interlaced");
-        cwnVerticalTotal->SetValue(cwnVerticalTotal->Value() * 2);
-        cwnFrameRate->SetValue(cwnFrameRate->Value() / 2);
-        cwnVerticalActive->SetValue(cwnVerticalActive->Value() * 2);
-    } else {
-        lblScanType->setText("Progressive");
-    }
+    measure::ShowVerticalMeasurements(
+        m, s, {cwnVerticalTotal, cwnFrameRate, cwnVerticalActive, cwnVerticalActiveStart, lblScanType}, false);
 
     cwnHorizontalPeriod->SetValue(CDbl(m.MeasLineTime(s)));
 
