@@ -68,8 +68,10 @@ void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>
 }
 
 bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,
-                    const std::function<void(bool)>& setSynced) {
+                    const std::function<void(bool)>& setSynced, const std::function<void()>& onSent) {
     const bool sent = w.ApplyCommands(channel);
+    if (sent && onSent)
+        onSent();
     const bool synced = sent || before;
     setSynced(synced);
     w.SyncedWithBox(channel, synced);

@@ -46,8 +46,9 @@ void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>
 
 // Sends the channel's stored settings. The page and the window then both record whether the board
 // holds them: true after a send, otherwise what the page recorded before the attempt (before).
+// A page with more to do after a successful send, before the state is recorded, passes onSent.
 // Throws what the send throws; the caller reports it in its own form.
 bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,
-                    const std::function<void(bool)>& setSynced);
+                    const std::function<void(bool)>& setSynced, const std::function<void()>& onSent = {});
 
 } // namespace zr4

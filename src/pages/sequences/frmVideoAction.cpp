@@ -321,14 +321,15 @@ void frmVideoAction::cmdApply_Click() {
             UI().MsgBox(QString::fromStdString(problems));
             return;
         }
-        ApplyAndRecord(w, ch, m_SyncedWithBox, [this, &w](bool s) {
-            // The window fitted the sequences to its project's board style: show them in that style.
-            if (s && w.ZR4board != m_LoadedBoardStyle) {
-                Form_Load();
-                SetSynced(false);
-            }
-            SetSynced(s);
-        });
+        ApplyAndRecord(
+            w, ch, m_SyncedWithBox, [this](bool s) { SetSynced(s); },
+            [this, &w] {
+                // The window fitted the sequences to its project's board style: show them in that style.
+                if (w.ZR4board != m_LoadedBoardStyle) {
+                    Form_Load();
+                    SetSynced(false);
+                }
+            });
         if (ProgramState().SequenceStyleChanged) {
             Form_Load();
             SetSynced(false);
