@@ -148,6 +148,18 @@ double Val(std::string_view text) {
     return v;
 }
 
+double FloatDivide(double a, double b) {
+    if (b == 0) {
+        if (a == 0)
+            RaiseOverflow();
+        RaiseDivisionByZero();
+    }
+    const double r = a / b;
+    if (!std::isfinite(r))
+        RaiseOverflow();
+    return r;
+}
+
 double CDbl(std::string_view text) {
     std::string s = Trim(text);
     while (!s.empty() && (s.back() == '\t'))

@@ -66,6 +66,9 @@ double Val(std::string_view text);
 // Strict reading (VB CDbl): the whole text apart from surrounding blanks must be a number
 // written with the point; otherwise error 13. The empty text fails.
 double CDbl(std::string_view text);
+// Floating division as the tools' language does it: x / 0 is the division error, 0 / 0 and a
+// quotient beyond the double range the overflow error.
+double FloatDivide(double a, double b);
 // True when CDbl would succeed.
 bool IsNumeric(std::string_view text);
 

@@ -37,26 +37,12 @@ bool FirmwareBefore613(std::string_view fwConfig, std::string_view fwRev) {
     return major < 6 || (major == 6 && HexStatusValue(fwRev) < 13);
 }
 
-namespace {
-
-// VB's floating division: x / 0 is the division error, 0 / 0 the overflow error.
-double Divide(double a, double b) {
-    if (b == 0) {
-        if (a == 0)
-            RaiseOverflow();
-        RaiseDivisionByZero();
-    }
-    return a / b;
-}
-
-} // namespace
-
 double FrameRatioClockMHz(const clsQYModuleProperties& m, int channel) {
     const int input = channel * 2;
-    double clock = Divide(Val(m.OutputOutFrames(channel)), Val(m.OutputInFrames(channel)));
+    double clock = FloatDivide(Val(m.OutputOutFrames(channel)), Val(m.OutputInFrames(channel)));
     clock = clock * Val(m.OutputHTotal(channel)) * Val(m.OutputVTotal(channel));
-    clock = Divide(clock, Val(m.InputLineTime(input)));
-    return Divide(clock, Val(m.InputVTotal(input)));
+    clock = FloatDivide(clock, Val(m.InputLineTime(input)));
+    return FloatDivide(clock, Val(m.InputVTotal(input)));
 }
 
 bool FrameRatioClockWarning(const clsQYModuleProperties& m, int channel) {

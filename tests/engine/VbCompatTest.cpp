@@ -126,6 +126,14 @@ TEST(VbCompat, ErrorTexts) {
     EXPECT_EQ(HexNumber(-1), "FFFFFFFF");
 }
 
+TEST(VbCompat, FloatDivision) {
+    EXPECT_DOUBLE_EQ(FloatDivide(1000000.0, 16.0), 62500.0);
+    EXPECT_DOUBLE_EQ(FloatDivide(-3.0, 2.0), -1.5);
+    EXPECT_EQ(ErrorOf([] { (void)FloatDivide(5, 0); }), ErrDivisionByZero);
+    EXPECT_EQ(ErrorOf([] { (void)FloatDivide(0, 0); }), ErrOverflow);
+    EXPECT_EQ(ErrorOf([] { (void)FloatDivide(1e300, 1e-300); }), ErrOverflow) << "beyond the double range";
+}
+
 TEST(NumericHelpers, BackPorchAndFrontPorch) {
     EXPECT_FLOAT_EQ(FieldToFrameBackPorch(525, 480, 0, 7), 23);
     EXPECT_FLOAT_EQ(FrameToFieldBackPorch(525, 480, 23, 3), 0);

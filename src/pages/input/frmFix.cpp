@@ -25,16 +25,6 @@ CWNumEdit* KnownValue(QWidget* parent, double maximum) {
     return e;
 }
 
-// A divisor of 0 fails as a division does in the language the tools were written in.
-double Divide(double a, double b) {
-    if (b == 0) {
-        if (a == 0)
-            RaiseOverflow();
-        RaiseDivisionByZero();
-    }
-    return a / b;
-}
-
 } // namespace
 
 frmFix::frmFix(frmMeasurements* measurements) : QDialog(measurements), meas_(measurements) {
@@ -104,9 +94,9 @@ void frmFix::cmdOk_Click() {
         const double W = meas_->cwnHorizontalSyncPulseWidth->Value();
         if (Option1[0]->isChecked()) {
             const double K = cwnHorizontalTotal->Value();
-            const double k = Divide(K, T->Value());
+            const double k = FloatDivide(K, T->Value());
             T->SetValue(K);
-            P->SetValue(Divide(K, H));
+            P->SetValue(FloatDivide(K, H));
             sync->SetValue(CInt(W * P->Value()));
             A->SetValue(CInt(A->Value() * k));
             S->SetValue(CInt(S->Value() * k));
@@ -114,17 +104,17 @@ void frmFix::cmdOk_Click() {
             const double K = cwnPixelClockFrequency->Value();
             P->SetValue(K);
             const std::int16_t N = CInt(K * H);
-            const double k = Divide(N, T->Value());
+            const double k = FloatDivide(N, T->Value());
             T->SetValue(N);
             sync->SetValue(CInt(K * W));
             A->SetValue(CInt(A->Value() * k));
             S->SetValue(CInt(S->Value() * k));
         } else if (Option1[2]->isChecked()) {
             const double K = cwnHorizontalActive->Value();
-            const double k = Divide(K, A->Value());
+            const double k = FloatDivide(K, A->Value());
             A->SetValue(K);
             T->SetValue(CInt(T->Value() * k));
-            P->SetValue(Divide(T->Value(), H));
+            P->SetValue(FloatDivide(T->Value(), H));
             sync->SetValue(CInt(W * P->Value()));
             S->SetValue(CInt(S->Value() * k));
         }

@@ -31,17 +31,6 @@ std::int16_t Porch(double total, double active, double syncWidth, double otherPo
     return result;
 }
 
-double Divide(double a, double b) {
-    if (b == 0) {
-        if (a == 0)
-            RaiseOverflow();
-        RaiseDivisionByZero();
-    }
-    const double r = a / b;
-    if (!std::isfinite(r))
-        RaiseOverflow();
-    return r;
-}
 
 std::int32_t Product32(std::int32_t a, std::int32_t b) {
     const std::int64_t p = static_cast<std::int64_t>(a) * b;
@@ -98,10 +87,10 @@ double frmOutputSetup::FrameRatioPixelClock(double outputVTotal, double outputHT
     const int i = Channel() * 2;
     const std::int32_t inHTotal = CLng(Val(m.InputHTotal(i)));
     const double inLineTime = Val(m.InputLineTime(i));
-    const double inPixelClock = Divide(inHTotal, inLineTime);
+    const double inPixelClock = FloatDivide(inHTotal, inLineTime);
     const std::int32_t inVTotal = CLng(Val(m.InputVTotal(i)));
-    const double inFrameRate = Divide(1000000.0, Product32(inVTotal, inHTotal)) * inPixelClock;
-    const double outFrameRate = Divide(inFrameRate * cwnOutFrames->Value(), cwnInFrames->Value());
+    const double inFrameRate = FloatDivide(1000000.0, Product32(inVTotal, inHTotal)) * inPixelClock;
+    const double outFrameRate = FloatDivide(inFrameRate * cwnOutFrames->Value(), cwnInFrames->Value());
     const double clock = Product32(CLng(outputVTotal), CLng(outputHTotal)) / 1000000.0 * outFrameRate;
     if (!std::isfinite(clock))
         RaiseOverflow();
@@ -391,7 +380,7 @@ void frmOutputSetup::CopyStandardRow(int index) {
     if (optSync[1]->isChecked())
         Put(cwnPixelClock, FrameRatioPixelClock(cwnVTotal->Value(), cwnHTotal->Value()));
     else
-        Put(cwnPixelClock, Divide(cwnHTotal->Value(), cwnLineTime->Value()));
+        Put(cwnPixelClock, FloatDivide(cwnHTotal->Value(), cwnLineTime->Value()));
     Put(cwnHActive, row.HActive);
     Put(cwnHPulseWidth, row.HSyncWidth);
     Put(cwnHBackPorch, row.HBackPorch);
