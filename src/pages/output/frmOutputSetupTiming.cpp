@@ -31,7 +31,6 @@ std::int16_t Porch(double total, double active, double syncWidth, double otherPo
     return result;
 }
 
-
 std::int32_t Product32(std::int32_t a, std::int32_t b) {
     const std::int64_t p = static_cast<std::int64_t>(a) * b;
     if (p < INT32_MIN || p > INT32_MAX)
