@@ -175,7 +175,7 @@ void frmDVIVideoMeasurements::cmdUse_Click() {
         StoreMeasuredTiming();
         win_->Moduleinfo.UseMeasuredValues(true);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, false);
     }
 }
 

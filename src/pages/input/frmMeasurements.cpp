@@ -304,7 +304,7 @@ void frmMeasurements::cmdUse_Click() {
         win_->Moduleinfo.UseMeasuredValues(true);
         accept();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e, false);
     }
 }
 
