@@ -264,6 +264,10 @@ void frmBrightnessContrast::SelectText(QButtonGroup* group, const std::string& v
         }
         ++i;
     }
+    // A text the page does not know shows no choice at all, so that the page never shows (and
+    // the next store never writes back) a choice the module does not hold; a reload after a
+    // Restore must not keep the previous selection either.
+    ClearGroup(*group);
 }
 
 std::string frmBrightnessContrast::TextOfSelection(const QButtonGroup* group,

@@ -187,18 +187,33 @@ TEST_F(BrightnessContrastPage, UnknownTextsLeaveGroupsEmptyAndStoreEmpty) {
     w->Moduleinfo.BrightnessDigitalStep(0, "3");
     w->Moduleinfo.BrightnessControl(0, "X");
     auto p = Page();
-    // The group shows what the window was created with.
-    EXPECT_TRUE(p->optContrastControl[3]->isChecked());
-    EXPECT_TRUE(p->optBrightnessDigitalSteps[0]->isChecked());
+    // No option of a group whose text matches none of them is selected, whatever the window
+    // showed before.
+    for (QRadioButton* b : p->optContrastControl)
+        EXPECT_FALSE(b->isChecked());
+    for (QRadioButton* b : p->optBrightnessDigitalSteps)
+        EXPECT_FALSE(b->isChecked());
+    for (QRadioButton* b : p->optBrightnessControl)
+        EXPECT_FALSE(b->isChecked());
+    EXPECT_TRUE(p->optContrastTable[0]->isChecked()); // known texts still select
     p->cmdNext->click();
-    EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "NONE");
-    EXPECT_EQ(w->Moduleinfo.BrightnessDigitalStep(0), "1");
-    // No backlight interface option is selected when the window is created.
-    EXPECT_EQ(w->Moduleinfo.BrightnessControl(0), "NONE");
+    EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "");
+    EXPECT_EQ(w->Moduleinfo.BrightnessDigitalStep(0), "");
+    EXPECT_EQ(w->Moduleinfo.BrightnessControl(0), "");
+    EXPECT_EQ(w->Moduleinfo.ContrastTable(0), "1");
     w->Moduleinfo.BrightnessDigitalControl(0, "7");
     auto q = Page();
     q->cmdNext->click();
     EXPECT_EQ(w->Moduleinfo.BrightnessDigitalControl(0), "");
+
+    // A reload (as after a Restore) clears a choice the module no longer holds.
+    w->Moduleinfo.ContrastControl(0, "ANALOG");
+    auto r = Page();
+    ASSERT_TRUE(r->optContrastControl[0]->isChecked());
+    w->Moduleinfo.ContrastControl(0, "?");
+    r->Form_Load();
+    for (QRadioButton* b : r->optContrastControl)
+        EXPECT_FALSE(b->isChecked());
 }
 
 TEST_F(BrightnessContrastPage, WithoutABoardEditsLeaveTheButtonsAndApplyFails) {

@@ -121,6 +121,21 @@ TEST_F(ContrastTableEditor, AnErrorReplyIsReportedAndTheWriteGoesOn) {
     EXPECT_EQ(Wire(sim).size(), 80u);
 }
 
+TEST_F(ContrastTableEditor, OnlyAnUpperCaseErrorInTheReplyIsReported) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Connected(sim);
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 01 1E", 0,
+                                        "ZR4 WGT 01 1E\r\nerror: gain clipped\r\n>\x11"));
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 03 00", 0,
+                                        "ZR4 WGT 03 00\r\nGAIN ERRORS 1\r\n>\x11"));
+    auto e = Editor();
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    e->cmdQ3Write->click();
+    EXPECT_EQ(h.dialogs.Messages(), (QStringList{"Error writing contrast table: GAIN ERRORS 1",
+                                                 "Contrast tables written to hardware."}));
+    EXPECT_EQ(Wire(sim).size(), 80u);
+}
+
 TEST_F(ContrastTableEditor, ATimedOutRowIsSkippedAfterItsBox) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "WGT 03 1F");
     Connected(sim);
