@@ -14,6 +14,7 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QProgressBar>
+#include <limits>
 #include <memory>
 
 namespace zr4 {
@@ -25,6 +26,7 @@ constexpr long kAnnounceReplyMs = 20000;
 constexpr long kHandshakeMs = 5000;
 // The pace used while no speed has been chosen on this computer: the speed dialog's own start.
 constexpr int kDefaultSpeed = 15;
+constexpr qint64 kMaxImageBytes = std::numeric_limits<int>::max();
 
 std::int32_t Word(const std::string& hi, const std::string& lo) {
     return MakeWord(static_cast<std::int16_t>(HexStatusValue(hi)),
@@ -125,10 +127,8 @@ void mnuFPGA_Click() {
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {
-        QByteArray file;
-        QString error;
-        if (!ReadWholeFile(path, &file, &error))
-            throw ZrError(ErrDownload, error.toStdString());
+        // The byte count travels as a decimal number and the progress counts bytes in an int.
+        const QByteArray file = ReadChosenFile(path, kMaxImageBytes, ErrDownload);
         if (file.isEmpty())
             throw ZrError(ErrDownload, "File contains no information.");
         MainWindowDisabled disabled;

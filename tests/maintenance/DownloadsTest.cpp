@@ -8,9 +8,12 @@
 #include "maintenance/frmFPGAspeed.h"
 #include "platform/InstrumentControls.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -253,6 +256,26 @@ TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
         ExpectCleanEnd();
     }
     EXPECT_TRUE(sim->ReceivedLines().empty());
+
+    // A pipe would never end, and an image whose byte count does not fit the transfer's
+    // counter would be announced as a negative count: neither is read nor announced.
+    const QString pipe = h.Path("pipe.rpd");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile huge(h.Path("huge.rpd"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 31)); // sparse: costs no disk
+    huge.close();
+    for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
+             {pipe, " is not a file."},
+             {huge.fileName(), " is too large (2147483648 bytes; at most 2147483647)."}}) {
+        SCOPED_TRACE(path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuFPGA_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("\"" + path + "\"" + why, "80040006")});
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+    }
 
     // Cancel in the file dialog: nothing at all.
     h.dialogs.Clear();

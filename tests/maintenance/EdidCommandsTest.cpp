@@ -6,7 +6,10 @@
 #include "shell/PortList.h"
 #include "shell/frmZR4project.h"
 
+#include <QFile>
+
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace zr4;
@@ -293,6 +296,25 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
         EXPECT_TRUE(sim->ReceivedLines().empty());
         ExpectCleanEnd();
     }
+    // Files no EDID can be: a pipe (reading it would wait for a writer for ever) and a file
+    // far larger than any EDID. Neither is read.
+    const QString pipe = h.Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile huge(h.Path("huge.hex"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((1 << 20) + 1)); // sparse: costs no disk
+    huge.close();
+    for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
+             {pipe, " is not a file."}, {huge.fileName(), " is too large (1048577 bytes; at most 1048576)."}}) {
+        SCOPED_TRACE(path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuLoadEDID_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("\"" + path + "\"" + why, "80040007")});
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+    }
+
     // Cancel in the file dialog: no box and no line either.
     h.dialogs.Clear();
     h.dialogs.AnswerOpen(QString());
