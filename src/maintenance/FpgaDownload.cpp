@@ -101,25 +101,34 @@ void mnuFPGA_Click() {
     }
     frmZR4ModuleWizard* window = link->connection;
     clsQYModuleProperties& module = window->Moduleinfo;
-    if (!FpgaUpdateAllowed(module)) {
-        UI().MsgBox(
-            "FPGA update is not available on standard ZR4s with serial number < 240 and firmware version "
-            "< 3.0.",
-            MsgButtons::OK, "ZR4configure");
+    // The status fields are the board's text as received: reading them can fail like any
+    // later step, and ends in the same error box.
+    std::int32_t before = 0;
+    bool handshake = false;
+    QString path;
+    try {
+        if (!FpgaUpdateAllowed(module)) {
+            UI().MsgBox("FPGA update is not available on standard ZR4s with serial number < 240 and firmware "
+                        "version < 3.0.",
+                        MsgButtons::OK, "ZR4configure");
+            return;
+        }
+        before = Word(module.FPGARev(0), module.BoardID(0));
+        handshake = FirmwareHasFpgaHandshake(module);
+        if (ProgramState().FPGADownloadSpeed == 0) {
+            frmFPGAspeed speed(MainWindow());
+            speed.exec();
+        }
+
+        FileDialogRequest request;
+        request.title = "Open FPGA File";
+        request.filter = "FPGA File (*.rpd)|*.rpd";
+        request.defaultExt = "rpd";
+        path = UI().GetOpenFileName(request);
+    } catch (const std::exception& e) {
+        ShowMenuError(e);
         return;
     }
-    const std::int32_t before = Word(module.FPGARev(0), module.BoardID(0));
-    const bool handshake = FirmwareHasFpgaHandshake(module);
-    if (ProgramState().FPGADownloadSpeed == 0) {
-        frmFPGAspeed speed(MainWindow());
-        speed.exec();
-    }
-
-    FileDialogRequest request;
-    request.title = "Open FPGA File";
-    request.filter = "FPGA File (*.rpd)|*.rpd";
-    request.defaultExt = "rpd";
-    const QString path = UI().GetOpenFileName(request);
     if (path.isEmpty())
         return;
 

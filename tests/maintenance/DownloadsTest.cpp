@@ -314,6 +314,26 @@ TEST_F(MaintenanceTest, FpgaDownloadIsRefusedForAStandardBoardWithALowSerialNumb
     EXPECT_TRUE(sim->ReceivedLines().empty());
 }
 
+TEST_F(MaintenanceTest, FpgaDownloadReportsABoardStatusItCannotReadInItsErrorBox) {
+    // The status fields are the board's text, stored as received; one too long for a number
+    // must end in the command's error box, not escape from the menu command.
+    for (const char* field : {"Config3", "FWRev", "FPGARev"}) {
+        SCOPED_TRACE(field);
+        Connect();
+        window->Moduleinfo.Config1(0, "12");
+        window->Moduleinfo.FWConfig(0, "6");
+        window->Moduleinfo.Let(field, "123456789", 0);
+        h.dialogs.Answer(MsgAnswer::OK);
+        EXPECT_NO_THROW(mnuFPGA_Click());
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("Overflow", "6")});
+        EXPECT_EQ(h.dialogs.Transcript().size(), 1u) << "no file dialog";
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+    }
+}
+
 TEST_F(MaintenanceTest, SpeedDialogAsksFirstWhenNoSpeedWasEverSet) {
     const QString image = WriteBytes(h, "image.rpd", std::vector<std::uint8_t>(40, 0x11));
     Connect({6, 13});
