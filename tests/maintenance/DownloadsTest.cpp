@@ -240,6 +240,53 @@ TEST_F(MaintenanceTest, FpgaDownloadSendsThePreparedImageAndReportsTheNewVersion
     }
 }
 
+// Real time; records the pauses the program asks for.
+class PauseClock : public Clock {
+  public:
+    PauseClock() { timer_.start(); }
+    std::int64_t Ms() override { return timer_.elapsed(); }
+    void Sleep(std::int64_t ms) override { pauses.push_back(ms); }
+    std::vector<std::int64_t> pauses;
+
+  private:
+    QElapsedTimer timer_;
+};
+
+TEST_F(MaintenanceTest, PacedFpgaDownloadPausesAfterEverySpeedBytesFromTheFirst) {
+    struct Case {
+        zr4sim::Firmware firmware;
+        std::int16_t speed;
+        std::size_t pauses; // of 1 ms, for 300 bytes
+    };
+    const QString path = WriteBytes(h, "image.rpd", std::vector<std::uint8_t>(300, 0x42));
+    for (const Case& c : std::vector<Case>{{{6, 13}, 15, 20}, // after 0, 15, ..., 285
+                                           {{6, 13}, 7, 43},
+                                           {{6, 13}, 1, 300},
+                                           {{6, 13}, 299, 2},
+                                           {{6, 13}, 300, 1},
+                                           {{6, 13}, -3, 20}, // a broken stored speed: the dialog's 15
+                                           {{6, 25}, 15, 0}}) { // handshake: the board sets the pace
+        SCOPED_TRACE(std::to_string(c.speed) + " on " + std::to_string(c.firmware.minor));
+        zr4sim::Simulator& board = Connect(c.firmware);
+        ProgramState().FPGADownloadSpeed = c.speed;
+        PauseClock pacing;
+        SetClock(&pacing);
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuFPGA_Click();
+        SetClock(&clock);
+        EXPECT_EQ(std::count(pacing.pauses.begin(), pacing.pauses.end(), 1), static_cast<long>(c.pauses));
+        ASSERT_GE(pacing.pauses.size(), 2u);
+        EXPECT_EQ(std::vector<std::int64_t>(pacing.pauses.end() - 2, pacing.pauses.end()),
+                  (std::vector<std::int64_t>{100, 1000}))
+            << "the port is reopened after 100 ms and the status read a second later";
+        EXPECT_EQ(board.downloads().FpgaBytes().size(), 300u);
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+}
+
 TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
     ProgramState().FPGADownloadSpeed = 15;
     const QString empty = WriteBytes(h, "empty.rpd", {});
