@@ -173,7 +173,9 @@ void mnuLoadEDID_Click() {
             std::optional<std::string> readBack;
             if (ok)
                 readBack = session.Exchange("ZR4 RIC " + dev);
-            ok = ok && readBack && HexStatusValue(Trim(*readBack)) == image[i];
+            // Only a byte proves the write: "ERROR" would read as 0E and an empty answer as 00.
+            const std::string readText = readBack ? EdidByteText(*readBack) : std::string();
+            ok = ok && !readText.empty() && HexStatusValue(readText) == image[i];
             if (!ok) {
                 session.ClearBit0();
                 Fail("EDID failed to load!  If input video is connected, please disconnect the video.");

@@ -245,6 +245,25 @@ TEST_F(EdidTest, TransferFailuresClearTheRegisterAndKeepTheOldFile) {
     AwaitLastLine("ZR4 WAL 08 A");
     ExpectCleanEnd();
 
+    // A read-back the board refuses is no proof, even where "ERROR" begins with the digit of
+    // the byte written (0E).
+    h.dialogs.Clear();
+    sim->WithEdid([](zr4sim::EdidBus& e, zr4sim::Board&) {
+        e.stuckOffset.reset();
+        e.refusedReadOffset = 2;
+        return 0;
+    });
+    h.dialogs.AnswerOpen(Write("in.txt", "01 02 0E 04")).Answer(MsgAnswer::OK);
+    mnuLoadEDID_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadFailed});
+    AwaitLastLine("ZR4 WAL 08 A");
+    EXPECT_EQ(sim->ReceivedLines().end()[-2], "ZR4 RIC A0") << "the load stops at the refused read";
+    ExpectCleanEnd();
+    sim->WithEdid([](zr4sim::EdidBus& e, zr4sim::Board&) {
+        e.refusedReadOffset.reset();
+        return 0;
+    });
+
     // The board refuses a read half-way: the file keeps what it held.
     h.dialogs.Clear();
     sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WIC A0 5"));
@@ -255,7 +274,7 @@ TEST_F(EdidTest, TransferFailuresClearTheRegisterAndKeepTheOldFile) {
     EXPECT_EQ(Read(path), "kept");
     AwaitLastLine("ZR4 WAL 08 A");
     ExpectCleanEnd();
-    EXPECT_EQ(Register08Writes(), (std::vector<int>{0x0B, 0x0A, 0x0B, 0x0A}));
+    EXPECT_EQ(Register08Writes(), (std::vector<int>{0x0B, 0x0A, 0x0B, 0x0A, 0x0B, 0x0A}));
 }
 
 TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
