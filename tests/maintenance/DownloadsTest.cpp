@@ -80,6 +80,16 @@ TEST_F(MaintenanceTest, FontDownloadSendsTheFontAndHandsThePortBack) {
     ExpectBoardAnswers();
 }
 
+TEST_F(MaintenanceTest, AnyPieceBeginningWithAAcknowledgesAFontByte) {
+    Connect();
+    sim->downloads().SetFontAck("ab");
+    h.dialogs.Answer(MsgAnswer::OK);
+    mnuFontDownload_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kFontOk});
+    EXPECT_TRUE(sim->downloads().FontComplete());
+    ExpectCleanEnd();
+}
+
 TEST_F(MaintenanceTest, FontDownloadWithoutAnAcknowledgementFailsAndGivesThePortBack) {
     struct Case {
         const char* name;
