@@ -89,6 +89,8 @@ std::optional<Board::Reply> EdidBus::Handle(Board& board, const std::string& lin
         return Err();
     if (offset >= 0)
         pointer = offset;
+    if (refusedReadOffset && *refusedReadOffset == pointer)
+        return Err();
     const int byte = memory[static_cast<std::size_t>(pointer)];
     pointer = (pointer + 1) % 256;
     return Board::Reply{{ByteText(byte)}, false};

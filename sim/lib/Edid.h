@@ -24,6 +24,9 @@ class EdidBus {
     bool writeNeedsRegister08 = true;
     // An offset whose cell keeps its old value whatever is written (a worn cell).
     std::optional<int> stuckOffset;
+    // An offset whose read answers "ERROR" (the EEPROM stops acknowledging there); writes to
+    // it still land.
+    std::optional<int> refusedReadOffset;
     // Reads answer the byte in lower-case letters, or without a leading zero ("5" for 05).
     bool lowerCase = false;
     bool shortBytes = false;

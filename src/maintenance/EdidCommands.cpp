@@ -19,6 +19,8 @@ namespace {
 
 constexpr long kExchangeMs = 5000;
 constexpr char kDC1 = 0x11;
+// Far above any EDID file (256 bytes written out as text or Intel HEX take a few kilobytes).
+constexpr qint64 kMaxEdidFileBytes = 1 << 20;
 const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
 
 std::string Hex(int value) {
@@ -150,10 +152,7 @@ void mnuLoadEDID_Click() {
         const EdidFormat format = EdidFormatOf(path.toStdString());
         if (format == EdidFormat::Unknown)
             throw ZrError(ErrEdid, FormatProblem());
-        QByteArray bytes;
-        QString error;
-        if (!ReadWholeFile(path, &bytes, &error))
-            throw ZrError(ErrEdid, error.toStdString());
+        const QByteArray bytes = ReadChosenFile(path, kMaxEdidFileBytes, ErrEdid);
         const std::string text = bytes.toStdString();
         std::vector<std::uint8_t> image = format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
         if (image.size() > 256)
@@ -174,7 +173,9 @@ void mnuLoadEDID_Click() {
             std::optional<std::string> readBack;
             if (ok)
                 readBack = session.Exchange("ZR4 RIC " + dev);
-            ok = ok && readBack && HexStatusValue(Trim(*readBack)) == image[i];
+            // Only a byte proves the write: "ERROR" would read as 0E and an empty answer as 00.
+            const std::string readText = readBack ? EdidByteText(*readBack) : std::string();
+            ok = ok && !readText.empty() && HexStatusValue(readText) == image[i];
             if (!ok) {
                 session.ClearBit0();
                 Fail("EDID failed to load!  If input video is connected, please disconnect the video.");

@@ -14,6 +14,7 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QProgressBar>
+#include <limits>
 #include <memory>
 
 namespace zr4 {
@@ -25,6 +26,7 @@ constexpr long kAnnounceReplyMs = 20000;
 constexpr long kHandshakeMs = 5000;
 // The pace used while no speed has been chosen on this computer: the speed dialog's own start.
 constexpr int kDefaultSpeed = 15;
+constexpr qint64 kMaxImageBytes = std::numeric_limits<int>::max();
 
 std::int32_t Word(const std::string& hi, const std::string& lo) {
     return MakeWord(static_cast<std::int16_t>(HexStatusValue(hi)),
@@ -99,25 +101,34 @@ void mnuFPGA_Click() {
     }
     frmZR4ModuleWizard* window = link->connection;
     clsQYModuleProperties& module = window->Moduleinfo;
-    if (!FpgaUpdateAllowed(module)) {
-        UI().MsgBox(
-            "FPGA update is not available on standard ZR4s with serial number < 240 and firmware version "
-            "< 3.0.",
-            MsgButtons::OK, "ZR4configure");
+    // The status fields are the board's text as received: reading them can fail like any
+    // later step, and ends in the same error box.
+    std::int32_t before = 0;
+    bool handshake = false;
+    QString path;
+    try {
+        if (!FpgaUpdateAllowed(module)) {
+            UI().MsgBox("FPGA update is not available on standard ZR4s with serial number < 240 and firmware "
+                        "version < 3.0.",
+                        MsgButtons::OK, "ZR4configure");
+            return;
+        }
+        before = Word(module.FPGARev(0), module.BoardID(0));
+        handshake = FirmwareHasFpgaHandshake(module);
+        if (ProgramState().FPGADownloadSpeed == 0) {
+            frmFPGAspeed speed(MainWindow());
+            speed.exec();
+        }
+
+        FileDialogRequest request;
+        request.title = "Open FPGA File";
+        request.filter = "FPGA File (*.rpd)|*.rpd";
+        request.defaultExt = "rpd";
+        path = UI().GetOpenFileName(request);
+    } catch (const std::exception& e) {
+        ShowMenuError(e);
         return;
     }
-    const std::int32_t before = Word(module.FPGARev(0), module.BoardID(0));
-    const bool handshake = FirmwareHasFpgaHandshake(module);
-    if (ProgramState().FPGADownloadSpeed == 0) {
-        frmFPGAspeed speed(MainWindow());
-        speed.exec();
-    }
-
-    FileDialogRequest request;
-    request.title = "Open FPGA File";
-    request.filter = "FPGA File (*.rpd)|*.rpd";
-    request.defaultExt = "rpd";
-    const QString path = UI().GetOpenFileName(request);
     if (path.isEmpty())
         return;
 
@@ -125,10 +136,8 @@ void mnuFPGA_Click() {
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {
-        QByteArray file;
-        QString error;
-        if (!ReadWholeFile(path, &file, &error))
-            throw ZrError(ErrDownload, error.toStdString());
+        // The byte count travels as a decimal number and the progress counts bytes in an int.
+        const QByteArray file = ReadChosenFile(path, kMaxImageBytes, ErrDownload);
         if (file.isEmpty())
             throw ZrError(ErrDownload, "File contains no information.");
         MainWindowDisabled disabled;

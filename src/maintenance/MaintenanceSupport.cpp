@@ -1,6 +1,7 @@
 #include "maintenance/MaintenanceSupport.h"
 
 #include "engine/VbCompat.h"
+#include "platform/AnsiFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -95,6 +97,23 @@ bool KeepWindowsOpen::eventFilter(QObject* watched, QEvent* event) {
         return false;
     event->ignore();
     return true;
+}
+
+QByteArray ReadChosenFile(const QString& path, qint64 maxBytes, std::int64_t errorNumber) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is not a file.");
+    if (info.exists() && info.size() > maxBytes)
+        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is too large (" +
+                                       std::to_string(info.size()) + " bytes; at most " +
+                                       std::to_string(maxBytes) + ").");
+    QByteArray bytes;
+    QString error;
+    if (!ReadWholeFile(path, &bytes, &error))
+        throw ZrError(errorNumber, error.toStdString());
+    if (bytes.size() > maxBytes) // grew while it was read
+        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is too large.");
+    return bytes;
 }
 
 SerialLine& mscFPGALoad() {

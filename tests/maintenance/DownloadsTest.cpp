@@ -8,9 +8,12 @@
 #include "maintenance/frmFPGAspeed.h"
 #include "platform/InstrumentControls.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -75,6 +78,16 @@ TEST_F(MaintenanceTest, FontDownloadSendsTheFontAndHandsThePortBack) {
     EXPECT_EQ(sim->downloads().FontBytes(), FontTableBytes());
     ExpectCleanEnd();
     ExpectBoardAnswers();
+}
+
+TEST_F(MaintenanceTest, AnyPieceBeginningWithAAcknowledgesAFontByte) {
+    Connect();
+    sim->downloads().SetFontAck("ab");
+    h.dialogs.Answer(MsgAnswer::OK);
+    mnuFontDownload_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kFontOk});
+    EXPECT_TRUE(sim->downloads().FontComplete());
+    ExpectCleanEnd();
 }
 
 TEST_F(MaintenanceTest, FontDownloadWithoutAnAcknowledgementFailsAndGivesThePortBack) {
@@ -237,6 +250,53 @@ TEST_F(MaintenanceTest, FpgaDownloadSendsThePreparedImageAndReportsTheNewVersion
     }
 }
 
+// Real time; records the pauses the program asks for.
+class PauseClock : public Clock {
+  public:
+    PauseClock() { timer_.start(); }
+    std::int64_t Ms() override { return timer_.elapsed(); }
+    void Sleep(std::int64_t ms) override { pauses.push_back(ms); }
+    std::vector<std::int64_t> pauses;
+
+  private:
+    QElapsedTimer timer_;
+};
+
+TEST_F(MaintenanceTest, PacedFpgaDownloadPausesAfterEverySpeedBytesFromTheFirst) {
+    struct Case {
+        zr4sim::Firmware firmware;
+        std::int16_t speed;
+        std::size_t pauses; // of 1 ms, for 300 bytes
+    };
+    const QString path = WriteBytes(h, "image.rpd", std::vector<std::uint8_t>(300, 0x42));
+    for (const Case& c : std::vector<Case>{{{6, 13}, 15, 20}, // after 0, 15, ..., 285
+                                           {{6, 13}, 7, 43},
+                                           {{6, 13}, 1, 300},
+                                           {{6, 13}, 299, 2},
+                                           {{6, 13}, 300, 1},
+                                           {{6, 13}, -3, 20}, // a broken stored speed: the dialog's 15
+                                           {{6, 25}, 15, 0}}) { // handshake: the board sets the pace
+        SCOPED_TRACE(std::to_string(c.speed) + " on " + std::to_string(c.firmware.minor));
+        zr4sim::Simulator& board = Connect(c.firmware);
+        ProgramState().FPGADownloadSpeed = c.speed;
+        PauseClock pacing;
+        SetClock(&pacing);
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuFPGA_Click();
+        SetClock(&clock);
+        EXPECT_EQ(std::count(pacing.pauses.begin(), pacing.pauses.end(), 1), static_cast<long>(c.pauses));
+        ASSERT_GE(pacing.pauses.size(), 2u);
+        EXPECT_EQ(std::vector<std::int64_t>(pacing.pauses.end() - 2, pacing.pauses.end()),
+                  (std::vector<std::int64_t>{100, 1000}))
+            << "the port is reopened after 100 ms and the status read a second later";
+        EXPECT_EQ(board.downloads().FpgaBytes().size(), 300u);
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+}
+
 TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
     ProgramState().FPGADownloadSpeed = 15;
     const QString empty = WriteBytes(h, "empty.rpd", {});
@@ -253,6 +313,26 @@ TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
         ExpectCleanEnd();
     }
     EXPECT_TRUE(sim->ReceivedLines().empty());
+
+    // A pipe would never end, and an image whose byte count does not fit the transfer's
+    // counter would be announced as a negative count: neither is read nor announced.
+    const QString pipe = h.Path("pipe.rpd");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile huge(h.Path("huge.rpd"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(1) << 31)); // sparse: costs no disk
+    huge.close();
+    for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
+             {pipe, " is not a file."},
+             {huge.fileName(), " is too large (2147483648 bytes; at most 2147483647)."}}) {
+        SCOPED_TRACE(path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuFPGA_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("\"" + path + "\"" + why, "80040006")});
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+    }
 
     // Cancel in the file dialog: nothing at all.
     h.dialogs.Clear();
@@ -289,6 +369,26 @@ TEST_F(MaintenanceTest, FpgaDownloadIsRefusedForAStandardBoardWithALowSerialNumb
                           "240 and firmware version < 3.0."});
     EXPECT_EQ(h.dialogs.Transcript().size(), 1u);
     EXPECT_TRUE(sim->ReceivedLines().empty());
+}
+
+TEST_F(MaintenanceTest, FpgaDownloadReportsABoardStatusItCannotReadInItsErrorBox) {
+    // The status fields are the board's text, stored as received; one too long for a number
+    // must end in the command's error box, not escape from the menu command.
+    for (const char* field : {"Config3", "FWRev", "FPGARev"}) {
+        SCOPED_TRACE(field);
+        Connect();
+        window->Moduleinfo.Config1(0, "12");
+        window->Moduleinfo.FWConfig(0, "6");
+        window->Moduleinfo.Let(field, "123456789", 0);
+        h.dialogs.Answer(MsgAnswer::OK);
+        EXPECT_NO_THROW(mnuFPGA_Click());
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("Overflow", "6")});
+        EXPECT_EQ(h.dialogs.Transcript().size(), 1u) << "no file dialog";
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+    }
 }
 
 TEST_F(MaintenanceTest, SpeedDialogAsksFirstWhenNoSpeedWasEverSet) {

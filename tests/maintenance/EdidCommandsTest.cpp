@@ -6,7 +6,10 @@
 #include "shell/PortList.h"
 #include "shell/frmZR4project.h"
 
+#include <QFile>
+
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace zr4;
@@ -242,6 +245,25 @@ TEST_F(EdidTest, TransferFailuresClearTheRegisterAndKeepTheOldFile) {
     AwaitLastLine("ZR4 WAL 08 A");
     ExpectCleanEnd();
 
+    // A read-back the board refuses is no proof, even where "ERROR" begins with the digit of
+    // the byte written (0E).
+    h.dialogs.Clear();
+    sim->WithEdid([](zr4sim::EdidBus& e, zr4sim::Board&) {
+        e.stuckOffset.reset();
+        e.refusedReadOffset = 2;
+        return 0;
+    });
+    h.dialogs.AnswerOpen(Write("in.txt", "01 02 0E 04")).Answer(MsgAnswer::OK);
+    mnuLoadEDID_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadFailed});
+    AwaitLastLine("ZR4 WAL 08 A");
+    EXPECT_EQ(sim->ReceivedLines().end()[-2], "ZR4 RIC A0") << "the load stops at the refused read";
+    ExpectCleanEnd();
+    sim->WithEdid([](zr4sim::EdidBus& e, zr4sim::Board&) {
+        e.refusedReadOffset.reset();
+        return 0;
+    });
+
     // The board refuses a read half-way: the file keeps what it held.
     h.dialogs.Clear();
     sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WIC A0 5"));
@@ -252,7 +274,7 @@ TEST_F(EdidTest, TransferFailuresClearTheRegisterAndKeepTheOldFile) {
     EXPECT_EQ(Read(path), "kept");
     AwaitLastLine("ZR4 WAL 08 A");
     ExpectCleanEnd();
-    EXPECT_EQ(Register08Writes(), (std::vector<int>{0x0B, 0x0A, 0x0B, 0x0A}));
+    EXPECT_EQ(Register08Writes(), (std::vector<int>{0x0B, 0x0A, 0x0B, 0x0A, 0x0B, 0x0A}));
 }
 
 TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
@@ -293,6 +315,25 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
         EXPECT_TRUE(sim->ReceivedLines().empty());
         ExpectCleanEnd();
     }
+    // Files no EDID can be: a pipe (reading it would wait for a writer for ever) and a file
+    // far larger than any EDID. Neither is read.
+    const QString pipe = h.Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QFile huge(h.Path("huge.hex"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize((1 << 20) + 1)); // sparse: costs no disk
+    huge.close();
+    for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
+             {pipe, " is not a file."}, {huge.fileName(), " is too large (1048577 bytes; at most 1048576)."}}) {
+        SCOPED_TRACE(path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        mnuLoadEDID_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("\"" + path + "\"" + why, "80040007")});
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        ExpectCleanEnd();
+    }
+
     // Cancel in the file dialog: no box and no line either.
     h.dialogs.Clear();
     h.dialogs.AnswerOpen(QString());
