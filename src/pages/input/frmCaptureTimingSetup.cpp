@@ -922,10 +922,15 @@ bool frmCaptureTimingSetup::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        case QEvent::FocusOut:
-            if (txtAlias->text().isEmpty())
+        case QEvent::FocusOut: {
+            // Only a move to another control of the page leaves the field; the page losing
+            // the active window (another program, a message box, the page closing) does not.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                txtAlias->text().isEmpty())
                 AliasError();
             break;
+        }
         default:
             break;
         }

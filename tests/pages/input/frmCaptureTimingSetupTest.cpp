@@ -400,6 +400,15 @@ TEST_F(InputSetupPageTest, AliasRefusesBlanksAndMustNotBeLeftEmpty) {
     QCoreApplication::sendEvent(page->txtAlias, &out);
     EXPECT_EQ(h.dialogs.Messages(), (QStringList{kAliasMissing, kAliasMissing}));
     EXPECT_EQ(page->txtAlias->maxLength(), 18);
+
+    // The page losing the active window (another program, a box, closing) is no leaving of
+    // the field: nothing is said.
+    h.dialogs.Clear();
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(page->txtAlias, &away);
+    }
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 
 TEST_F(InputSetupPageTest, EnterCommitsATypedValueAndStaysOnThePage) {
