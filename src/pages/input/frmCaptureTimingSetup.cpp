@@ -983,12 +983,14 @@ void frmCaptureTimingSetup::FieldBackPorchFromFrame(bool odd) {
     const double blank = cwnVTotal->Value() - cwnVActive->Value();
     const CWNumEdit* front = odd ? cwnVFrontPorchOdd : cwnVFrontPorchEven;
     CWNumEdit* field = odd ? cwnVBackPorchOddInt : cwnVBackPorchEvenInt;
+    const double value = Int(blank / 2) - front->Value() - cwnVPulseWidth->Value();
     // The per-field edit cannot show a negative value (a progressive timing often gives one),
     // and the frame value must not be recomputed from the clipped value it shows: the frame
-    // value is the master.
-    m_FieldUpdating = true;
+    // value is the master. A value the edit can show answers as usual, which settles a frame
+    // value with a fraction on the whole lines that the front porch counted.
+    m_FieldUpdating = value < field->Minimum() || value > field->Maximum();
     try {
-        field->SetValue(Int(blank / 2) - front->Value() - cwnVPulseWidth->Value());
+        field->SetValue(value);
     } catch (...) {
         m_FieldUpdating = false;
         throw;

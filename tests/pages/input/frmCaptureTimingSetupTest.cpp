@@ -220,6 +220,37 @@ TEST_F(InputSetupPageTest, TheTotalKeepsTheChosenClockValueAndTheLoadFindsTheRow
     EXPECT_EQ(page->cwnFrameRate->Value(), rate);
 }
 
+TEST_F(InputSetupPageTest, AFrameBackPorchSettlesOnWholeLinesThroughItsFieldValue) {
+    // The per-field edit answers with the frame value that its whole field value stands for; a
+    // field value the edit cannot show (below 0) leaves the frame value alone.
+    struct Case {
+        const char* vTotal;
+        const char* vPulse;
+        const char* backPorch;
+        double frame;
+        double field;
+    };
+    const Case cases[] = {
+        {"628", "4", "23.5", 24, 10}, // rounded half to even: 24
+        {"628", "4", "22.5", 22, 8},  // and 22
+        {"628", "4", "23", 23, 9},
+        {"666", "6", "23", 23, 0}, // field value -10: shown as 0, frame kept
+    };
+    frmZR4ModuleWizard* w = IdleWindow();
+    clsQYModuleProperties& m = w->Moduleinfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backPorch);
+        ValidTiming(m, 0);
+        m.InputVTotal(0, c.vTotal);
+        m.InputVPulseWidth(0, c.vPulse);
+        m.InputVBackPorchOdd(0, c.backPorch);
+        auto page = Page();
+        EXPECT_EQ(page->cwnVBackPorchOdd->Value(), c.frame);
+        EXPECT_EQ(page->cwnVBackPorchOddInt->Value(), c.field);
+        EXPECT_EQ(page->cwnVBackPorchEven->Value(), c.frame);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Storing
 
