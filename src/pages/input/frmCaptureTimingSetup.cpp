@@ -922,10 +922,15 @@ bool frmCaptureTimingSetup::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        case QEvent::FocusOut:
-            if (txtAlias->text().isEmpty())
+        case QEvent::FocusOut: {
+            // Only a move to another control of the page leaves the field; the page losing
+            // the active window (another program, a message box, the page closing) does not.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                txtAlias->text().isEmpty())
                 AliasError();
             break;
+        }
         default:
             break;
         }
@@ -978,12 +983,14 @@ void frmCaptureTimingSetup::FieldBackPorchFromFrame(bool odd) {
     const double blank = cwnVTotal->Value() - cwnVActive->Value();
     const CWNumEdit* front = odd ? cwnVFrontPorchOdd : cwnVFrontPorchEven;
     CWNumEdit* field = odd ? cwnVBackPorchOddInt : cwnVBackPorchEvenInt;
+    const double value = Int(blank / 2) - front->Value() - cwnVPulseWidth->Value();
     // The per-field edit cannot show a negative value (a progressive timing often gives one),
     // and the frame value must not be recomputed from the clipped value it shows: the frame
-    // value is the master.
-    m_FieldUpdating = true;
+    // value is the master. A value the edit can show answers as usual, which settles a frame
+    // value with a fraction on the whole lines that the front porch counted.
+    m_FieldUpdating = value < field->Minimum() || value > field->Maximum();
     try {
-        field->SetValue(Int(blank / 2) - front->Value() - cwnVPulseWidth->Value());
+        field->SetValue(value);
     } catch (...) {
         m_FieldUpdating = false;
         throw;

@@ -174,6 +174,18 @@ TEST_F(InputSetupPageTest, AStandardRowFillsTheTimingAndTheClockFollows) {
     page->cmbVesaStandard->setCurrentIndex(0);
     EXPECT_EQ(page->cwnVTotal->Value(), 1125);
     EXPECT_EQ(page->cwnVBackPorchOdd->Value(), 38);
+
+    // A new total moves the front porches only; the per-field values wait for a back porch.
+    page->cwnVTotal->SetValue(1127);
+    EXPECT_EQ(page->cwnVFrontPorchOdd->Value(), 4);
+    EXPECT_EQ(page->cwnVBackPorchOddInt->Value(), 15);
+    EXPECT_EQ(page->cwnVBackPorchEvenInt->Value(), 15);
+
+    // A progressive row does not look at the even back porch.
+    Pick(page->cmbVesaStandard, "800 x 600 @ 60Hz");
+    EXPECT_TRUE(page->optType[0]->isChecked());
+    page->cwnVBackPorchEven->SetValue(7);
+    EXPECT_EQ(page->cmbVesaStandard->currentText(), "800 x 600 @ 60Hz");
 }
 
 TEST_F(InputSetupPageTest, TheTotalKeepsTheChosenClockValueAndTheLoadFindsTheRow) {
@@ -218,6 +230,37 @@ TEST_F(InputSetupPageTest, TheTotalKeepsTheChosenClockValueAndTheLoadFindsTheRow
     page->cwnLineTime->SetValue(0);
     EXPECT_EQ(page->cwnPixelClock->Value(), 0);
     EXPECT_EQ(page->cwnFrameRate->Value(), rate);
+}
+
+TEST_F(InputSetupPageTest, AFrameBackPorchSettlesOnWholeLinesThroughItsFieldValue) {
+    // The per-field edit answers with the frame value that its whole field value stands for; a
+    // field value the edit cannot show (below 0) leaves the frame value alone.
+    struct Case {
+        const char* vTotal;
+        const char* vPulse;
+        const char* backPorch;
+        double frame;
+        double field;
+    };
+    const Case cases[] = {
+        {"628", "4", "23.5", 24, 10}, // rounded half to even: 24
+        {"628", "4", "22.5", 22, 8},  // and 22
+        {"628", "4", "23", 23, 9},
+        {"666", "6", "23", 23, 0}, // field value -10: shown as 0, frame kept
+    };
+    frmZR4ModuleWizard* w = IdleWindow();
+    clsQYModuleProperties& m = w->Moduleinfo;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.backPorch);
+        ValidTiming(m, 0);
+        m.InputVTotal(0, c.vTotal);
+        m.InputVPulseWidth(0, c.vPulse);
+        m.InputVBackPorchOdd(0, c.backPorch);
+        auto page = Page();
+        EXPECT_EQ(page->cwnVBackPorchOdd->Value(), c.frame);
+        EXPECT_EQ(page->cwnVBackPorchOddInt->Value(), c.field);
+        EXPECT_EQ(page->cwnVBackPorchEven->Value(), c.frame);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -400,6 +443,15 @@ TEST_F(InputSetupPageTest, AliasRefusesBlanksAndMustNotBeLeftEmpty) {
     QCoreApplication::sendEvent(page->txtAlias, &out);
     EXPECT_EQ(h.dialogs.Messages(), (QStringList{kAliasMissing, kAliasMissing}));
     EXPECT_EQ(page->txtAlias->maxLength(), 18);
+
+    // The page losing the active window (another program, a box, closing) is no leaving of
+    // the field: nothing is said.
+    h.dialogs.Clear();
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QCoreApplication::sendEvent(page->txtAlias, &away);
+    }
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 
 TEST_F(InputSetupPageTest, EnterCommitsATypedValueAndStaysOnThePage) {
@@ -627,6 +679,31 @@ TEST_F(InputSetupPageTest, LiveUpdateSendsOneDecoderLinePerChange) {
     page->cwsVidChrominanceHue->SetValue(0);
     EXPECT_TRUE(Wire(*sim).empty());
     EXPECT_EQ(m.VideoChrominanceHue(0), "2.8125");
+}
+
+TEST_F(InputSetupPageTest, WithTheVideoSourceTheBoardRepliesAreNotJudgedAndNoMeasurementIsOffered) {
+    zr4sim::Simulator* sim = nullptr;
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    ValidTiming(w->Moduleinfo, 0);
+    w->Moduleinfo.InputSource(0, "VIDEO");
+    auto page = Page();
+    EXPECT_FALSE(page->cmdInputMeasurement->isEnabled());
+
+    // The live decoder line's answer is not judged, even when it reports an error.
+    page->chkLiveUpdate->setChecked(true);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 VIDI="));
+    page->optVidStandard[1]->setChecked(true);
+    EXPECT_EQ(Wire(*sim).size(), 1u);
+    EXPECT_EQ(w->Moduleinfo.VideoStandard(0), "PAL");
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+
+    // A successful Apply swaps Apply and Save but still offers no measurement.
+    page->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_TRUE(w->SyncedWithBox(0));
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+    EXPECT_TRUE(page->cmdSave->isEnabled());
+    EXPECT_FALSE(page->cmdInputMeasurement->isEnabled());
 }
 
 // ---------------------------------------------------------------------------------------------
