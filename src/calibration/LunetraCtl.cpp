@@ -758,11 +758,12 @@ void LunetraCtl::StoreResult(Section section, Colour colour, int value) {
 void LunetraCtl::AutoAdjustOffset1() {
     try {
         ShowHourglass();
+        // One reply text for the whole search: a lost reply leaves the previous one in force.
+        QString results;
         int chosen = 0;
         for (int c = 0; c < 3; ++c) {
             double smallest = 1000.0;
             for (int candidate = 25; candidate <= 44; ++candidate) {
-                QString results;
                 Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
                 Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
                 Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
@@ -792,8 +793,9 @@ void LunetraCtl::AutoAdjustOffset1() {
 void LunetraCtl::AutoAdjustOffset2() {
     try {
         ShowHourglass();
+        // One reply text for the whole search: a lost reply leaves the previous one in force.
+        QString results;
         for (int c = 0; c < 3; ++c) {
-            QString results;
             auto pixelAt = [&](int value) {
                 Send(WriteCommand(m_ChannelLetter, kOffset2Reg[c], Byte(value)), results);
                 Send(ReadCommand(m_ChannelLetter, kPixelReg[c]), results);

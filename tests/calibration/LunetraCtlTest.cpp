@@ -463,6 +463,47 @@ TEST_F(LunetraCtlTest, Offset2SearchRisesToTheFirstLitPixelAndFallsBack) {
     }
 }
 
+// A host that loses some replies leaves the search's one reply text as it was, so the search
+// reads the last reply it got, also across candidates and colours.
+TEST_F(LunetraCtlTest, SearchesReuseTheLastReplyWhenAnExchangeFails) {
+    {
+        // Candidate 25 gives levels 10 and 30; every later low read is lost and reads the 30
+        // of the high read before it: a swing of 0 at 26, which wins over 0x20 at 25.
+        LunetraCtl ctl;
+        int levelReads = 0;
+        QObject::connect(
+            &ctl, &LunetraCtl::SendCmds, &ctl,
+            [&](const QString& cmd, QString& results) {
+                if (cmd != " RGA 00 57")
+                    return;
+                ++levelReads;
+                if (levelReads == 1)
+                    results = "10";
+                else if (levelReads % 2 == 0 && levelReads <= 40)
+                    results = "30";
+            },
+            Qt::DirectConnection);
+        ctl.AutoAdjustOffset1();
+        EXPECT_EQ(ctl.cwnRedOffset1->value(), 26);
+    }
+    {
+        // Red's pixel is lit everywhere; green's and blue's reads are all lost and keep red's
+        // last reading, so they fall to 64 as red did instead of rising to 101.
+        LunetraCtl ctl;
+        QObject::connect(
+            &ctl, &LunetraCtl::SendCmds, &ctl,
+            [&](const QString& cmd, QString& results) {
+                if (cmd == " RGA 00 C5")
+                    results = "7";
+            },
+            Qt::DirectConnection);
+        ctl.AutoAdjustOffset2();
+        EXPECT_EQ(ctl.cwnRedOffset2->value(), 64);
+        EXPECT_EQ(ctl.cwnGreenOffset2->value(), 64);
+        EXPECT_EQ(ctl.cwnBlueOffset2->value(), 64);
+    }
+}
+
 TEST_F(LunetraCtlTest, SearchOverflowRestoresThePointerAndReachesTheHost) {
     host.answer = [](const QString& cmd) -> std::optional<QString> {
         if (cmd == " RGA 00 C6")
