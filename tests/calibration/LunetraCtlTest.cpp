@@ -349,6 +349,27 @@ TEST_F(LunetraCtlTest, AutoFlagsValuesAtTheFirmwareLimitsAndSavesOtherwise) {
     }
 }
 
+TEST_F(LunetraCtlTest, ChannelBCarriesItsLettersInSavesAndFirmwareCommands) {
+    LunetraCtl& c = *host.ctl;
+    EnableAll();
+    c.Channel(1);
+    host.answer = [](const QString& cmd) -> std::optional<QString> {
+        if (cmd.startsWith(" AO1"))
+            return QString("30 31 32");
+        if (cmd.startsWith(" AO2"))
+            return QString("80 81 82");
+        if (cmd.startsWith(" AGN"))
+            return QString("256 257 258");
+        return std::nullopt;
+    };
+    c.cmdOffset1Auto->click();
+    c.cmdOffset2Auto->click();
+    c.cmdGainAuto->click();
+    EXPECT_EQ(host.sent, QStringList({" AO1B", " O1B 1E 1F 20", " AO2B 300 400", " O2B 50 51 52",
+                                      " AGNB 300 400", " GNB 01 00 01 01 01 02"}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(LunetraCtlTest, AHostThatNeverRepliesGivesBarePrefixesAndZeroes) {
     LunetraCtl& c = *host.ctl;
     EnableAll();

@@ -202,6 +202,22 @@ TEST_F(CalibrateDialogTest, TransportCutsTheReplyLineAndKeepsResultsOnFailure) {
     EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("COMM Timeout!"));
 }
 
+TEST_F(CalibrateDialogTest, TransportOnAClosedPortShowsTheErrorAndKeepsResults) {
+    StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    w->Moduleinfo.Config2(0, "0");
+    auto d = Open(w);
+    h.dialogs.Answer(MsgAnswer::OK);
+    QString results = "kept";
+    d->LunetraCtl1_SendCmds(" GNA 01 00 01 00 01 00", results);
+    EXPECT_EQ(results, "kept");
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("\r\n\r\nError Number:  0x"))
+        << h.dialogs.Messages()[0].toStdString();
+    // The mark is set before the line goes out.
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1");
+}
+
 TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 5F");
     Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 1D", "ZR4 WGA 00 63 1E", "ZR4 WGA 00 5C 50",
