@@ -71,6 +71,15 @@ std::int64_t HexValue(const QString& reply) {
     return value;
 }
 
+// A level read inside the OFFSET_1 search: a 16-bit signed number, or an overflow as soon as
+// the reply is read, before the next command goes out.
+std::int64_t Level(const QString& reply) {
+    const std::int64_t value = HexValue(reply);
+    if (value > 32767)
+        throw LunetraError(kErrOverflow, "Overflow");
+    return value;
+}
+
 // The leading decimal number of a field, 0 when it has none.
 int LeadingDecimal(const QString& field) {
     int i = 0;
@@ -767,12 +776,10 @@ void LunetraCtl::AutoAdjustOffset1() {
                 Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
                 Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
                 Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t low = HexValue(results);
+                const std::int64_t low = Level(results);
                 Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0x01FF)), results);
                 Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t high = HexValue(results);
-                if (low > 32767 || high > 32767)
-                    throw LunetraError(kErrOverflow, "Overflow");
+                const std::int64_t high = Level(results);
                 const int difference = static_cast<int>(std::llabs(high - low));
                 if (difference < smallest) {
                     smallest = difference;

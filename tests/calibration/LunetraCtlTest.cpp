@@ -545,8 +545,11 @@ TEST_F(LunetraCtlTest, SearchOverflowRestoresThePointerAndReachesTheHost) {
             return QString("8000");
         return std::nullopt;
     };
+    host.sent.clear();
     EXPECT_THROW(host.ctl->AutoAdjustOffset1(), LunetraError);
     EXPECT_EQ(host.form.cursor().shape(), Qt::ArrowCursor);
+    // The low level out of range stops the search at its read: the gain stays at 0.
+    EXPECT_EQ(host.sent, QStringList({" WGA 00 5B 19", " WGI 00 5D 00 00", " RGA 00 57"}));
 }
 
 } // namespace
