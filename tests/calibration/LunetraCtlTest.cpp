@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -232,6 +233,22 @@ TEST_F(LunetraCtlTest, ApplyOfEachSectionWritesAndRefreshesItsReadings) {
     host.sent.clear();
     c.cwnRedOffset1->setValue(5);
     EXPECT_EQ(host.sent.mid(0, 2), QStringList({" WGB 00 5B 05", " WGJ 00 5D 00 00"}));
+}
+
+TEST_F(LunetraCtlTest, TypedHexadecimalValueAppliesOnceWhenEntered) {
+    LunetraCtl& c = *host.ctl;
+    host.form.show();
+    EnableAll();
+    c.cmdGainStart->click();
+    host.sent.clear();
+    c.cwnGreenGain->setFocus();
+    c.cwnGreenGain->selectAll();
+    QTest::keyClicks(c.cwnGreenGain, "0x1a2");
+    EXPECT_TRUE(host.sent.isEmpty()); // nothing while typing
+    QTest::keyClick(c.cwnGreenGain, Qt::Key_Return);
+    EXPECT_EQ(c.cwnGreenGain->value(), 0x1A2);
+    EXPECT_EQ(c.cwnGreenGain->text(), "0x1A2");
+    EXPECT_EQ(host.sent, QStringList({" WGI 00 61 01 A2", " RGA 00 C6", " RGA 00 C6"}));
 }
 
 TEST_F(LunetraCtlTest, StartsSendThePixelPositionAndShowUnwrittenStartValues) {
