@@ -177,6 +177,21 @@ TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoard
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+TEST_F(CalibrateDialogTest, FirmwareLimitWarningShowsThroughTheProgramsMessageBoxes) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto d = Open(w);
+    d->LunetraCtl1->EnableFields();
+    const std::string dc1(1, '\x11');
+    sim.InjectFault(
+        zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "AO1A", 50, "ZR4 AO1A\r\n23 30 40\r\n>" + dc1));
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->LunetraCtl1->cmdOffset1Auto->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"At least one of the OFFSET_1 values has been limited by the "
+                                                "firmware.\r\n\r\nYou must calibrate this unit manually!"});
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 AO1A"}); // nothing saved
+}
+
 TEST_F(CalibrateDialogTest, TransportCutsTheReplyLineAndKeepsResultsOnFailure) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 C7");
     frmZR4ModuleWizard* w = Connected(sim);
