@@ -455,6 +455,25 @@ TEST_F(LunetraCtlTest, Offset1SearchPicksTheLowestCandidateOfLeastSwingAndApplie
     EXPECT_EQ(host.sent.mid(100, 1), QStringList{" WGA 00 5B 1E"});
 }
 
+TEST_F(LunetraCtlTest, Offset1SearchWithoutASmallSwingKeepsTheColourBeforesChoice) {
+    // Red swings least at 30; green swings by 0x400 at every candidate, so no candidate beats
+    // the starting 1000 and green takes red's 30.
+    LevelBoard red(host, 30, 30);
+    auto redAnswer = host.answer;
+    bool gainHigh = false;
+    host.answer = [&](const QString& cmd) -> std::optional<QString> {
+        if (cmd.startsWith(" WGI 00 61"))
+            gainHigh = cmd.endsWith("01 FF");
+        if (cmd == " RGA 00 58")
+            return QString(gainHigh ? "400" : "0");
+        return redAnswer(cmd);
+    };
+    host.ctl->AutoAdjustOffset1();
+    EXPECT_EQ(host.ctl->cwnRedOffset1->value(), 30);
+    EXPECT_EQ(host.ctl->cwnGreenOffset1->value(), 30);
+    EXPECT_EQ(host.ctl->cwnBlueOffset1->value(), 25);
+}
+
 TEST_F(LunetraCtlTest, Offset2SearchRisesToTheFirstLitPixelAndFallsBack) {
     struct Case {
         const char* label;
