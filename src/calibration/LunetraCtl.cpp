@@ -71,6 +71,15 @@ std::int64_t HexValue(const QString& reply) {
     return value;
 }
 
+// A level read inside the OFFSET_1 search: a 16-bit signed number, or an overflow as soon as
+// the reply is read, before the next command goes out.
+std::int64_t Level(const QString& reply) {
+    const std::int64_t value = HexValue(reply);
+    if (value > 32767)
+        throw LunetraError(kErrOverflow, "Overflow");
+    return value;
+}
+
 // The leading decimal number of a field, 0 when it has none.
 int LeadingDecimal(const QString& field) {
     int i = 0;
@@ -758,20 +767,19 @@ void LunetraCtl::StoreResult(Section section, Colour colour, int value) {
 void LunetraCtl::AutoAdjustOffset1() {
     try {
         ShowHourglass();
+        // One reply text for the whole search: a lost reply leaves the previous one in force.
+        QString results;
         int chosen = 0;
         for (int c = 0; c < 3; ++c) {
             double smallest = 1000.0;
             for (int candidate = 25; candidate <= 44; ++candidate) {
-                QString results;
                 Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
                 Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
                 Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t low = HexValue(results);
+                const std::int64_t low = Level(results);
                 Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0x01FF)), results);
                 Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t high = HexValue(results);
-                if (low > 32767 || high > 32767)
-                    throw LunetraError(kErrOverflow, "Overflow");
+                const std::int64_t high = Level(results);
                 const int difference = static_cast<int>(std::llabs(high - low));
                 if (difference < smallest) {
                     smallest = difference;
@@ -792,8 +800,9 @@ void LunetraCtl::AutoAdjustOffset1() {
 void LunetraCtl::AutoAdjustOffset2() {
     try {
         ShowHourglass();
+        // One reply text for the whole search: a lost reply leaves the previous one in force.
+        QString results;
         for (int c = 0; c < 3; ++c) {
-            QString results;
             auto pixelAt = [&](int value) {
                 Send(WriteCommand(m_ChannelLetter, kOffset2Reg[c], Byte(value)), results);
                 Send(ReadCommand(m_ChannelLetter, kPixelReg[c]), results);

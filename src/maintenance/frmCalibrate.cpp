@@ -67,6 +67,11 @@ frmCalibrate::frmCalibrate(frmZR4ModuleWizard* window, QWidget* parent) : QDialo
     setWindowTitle("Calibrate");
     auto* top = new QHBoxLayout(this);
 
+    // The control's own boxes (the firmware-limit warning) go through the program's dialogs
+    // like every other box.
+    LunetraCtl::SetMessageHandler([](const QString& text, const QString& title) {
+        UI().MsgBox(text, MsgButtons::OK, title, MsgIcon::Critical);
+    });
     LunetraCtl1 = new LunetraCtl(this);
     // The control goes on with the reply as soon as the event returns: answer in place.
     connect(LunetraCtl1, &LunetraCtl::SendCmds, this, &frmCalibrate::LunetraCtl1_SendCmds,

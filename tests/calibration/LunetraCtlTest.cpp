@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -234,6 +235,22 @@ TEST_F(LunetraCtlTest, ApplyOfEachSectionWritesAndRefreshesItsReadings) {
     EXPECT_EQ(host.sent.mid(0, 2), QStringList({" WGB 00 5B 05", " WGJ 00 5D 00 00"}));
 }
 
+TEST_F(LunetraCtlTest, TypedHexadecimalValueAppliesOnceWhenEntered) {
+    LunetraCtl& c = *host.ctl;
+    host.form.show();
+    EnableAll();
+    c.cmdGainStart->click();
+    host.sent.clear();
+    c.cwnGreenGain->setFocus();
+    c.cwnGreenGain->selectAll();
+    QTest::keyClicks(c.cwnGreenGain, "0x1a2");
+    EXPECT_TRUE(host.sent.isEmpty()); // nothing while typing
+    QTest::keyClick(c.cwnGreenGain, Qt::Key_Return);
+    EXPECT_EQ(c.cwnGreenGain->value(), 0x1A2);
+    EXPECT_EQ(c.cwnGreenGain->text(), "0x1A2");
+    EXPECT_EQ(host.sent, QStringList({" WGI 00 61 01 A2", " RGA 00 C6", " RGA 00 C6"}));
+}
+
 TEST_F(LunetraCtlTest, StartsSendThePixelPositionAndShowUnwrittenStartValues) {
     LunetraCtl& c = *host.ctl;
     EnableAll();
@@ -349,6 +366,27 @@ TEST_F(LunetraCtlTest, AutoFlagsValuesAtTheFirmwareLimitsAndSavesOtherwise) {
     }
 }
 
+TEST_F(LunetraCtlTest, ChannelBCarriesItsLettersInSavesAndFirmwareCommands) {
+    LunetraCtl& c = *host.ctl;
+    EnableAll();
+    c.Channel(1);
+    host.answer = [](const QString& cmd) -> std::optional<QString> {
+        if (cmd.startsWith(" AO1"))
+            return QString("30 31 32");
+        if (cmd.startsWith(" AO2"))
+            return QString("80 81 82");
+        if (cmd.startsWith(" AGN"))
+            return QString("256 257 258");
+        return std::nullopt;
+    };
+    c.cmdOffset1Auto->click();
+    c.cmdOffset2Auto->click();
+    c.cmdGainAuto->click();
+    EXPECT_EQ(host.sent, QStringList({" AO1B", " O1B 1E 1F 20", " AO2B 300 400", " O2B 50 51 52",
+                                      " AGNB 300 400", " GNB 01 00 01 01 01 02"}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(LunetraCtlTest, AHostThatNeverRepliesGivesBarePrefixesAndZeroes) {
     LunetraCtl& c = *host.ctl;
     EnableAll();
@@ -417,6 +455,25 @@ TEST_F(LunetraCtlTest, Offset1SearchPicksTheLowestCandidateOfLeastSwingAndApplie
     EXPECT_EQ(host.sent.mid(100, 1), QStringList{" WGA 00 5B 1E"});
 }
 
+TEST_F(LunetraCtlTest, Offset1SearchWithoutASmallSwingKeepsTheColourBeforesChoice) {
+    // Red swings least at 30; green swings by 0x400 at every candidate, so no candidate beats
+    // the starting 1000 and green takes red's 30.
+    LevelBoard red(host, 30, 30);
+    auto redAnswer = host.answer;
+    bool gainHigh = false;
+    host.answer = [&](const QString& cmd) -> std::optional<QString> {
+        if (cmd.startsWith(" WGI 00 61"))
+            gainHigh = cmd.endsWith("01 FF");
+        if (cmd == " RGA 00 58")
+            return QString(gainHigh ? "400" : "0");
+        return redAnswer(cmd);
+    };
+    host.ctl->AutoAdjustOffset1();
+    EXPECT_EQ(host.ctl->cwnRedOffset1->value(), 30);
+    EXPECT_EQ(host.ctl->cwnGreenOffset1->value(), 30);
+    EXPECT_EQ(host.ctl->cwnBlueOffset1->value(), 25);
+}
+
 TEST_F(LunetraCtlTest, Offset2SearchRisesToTheFirstLitPixelAndFallsBack) {
     struct Case {
         const char* label;
@@ -463,6 +520,47 @@ TEST_F(LunetraCtlTest, Offset2SearchRisesToTheFirstLitPixelAndFallsBack) {
     }
 }
 
+// A host that loses some replies leaves the search's one reply text as it was, so the search
+// reads the last reply it got, also across candidates and colours.
+TEST_F(LunetraCtlTest, SearchesReuseTheLastReplyWhenAnExchangeFails) {
+    {
+        // Candidate 25 gives levels 10 and 30; every later low read is lost and reads the 30
+        // of the high read before it: a swing of 0 at 26, which wins over 0x20 at 25.
+        LunetraCtl ctl;
+        int levelReads = 0;
+        QObject::connect(
+            &ctl, &LunetraCtl::SendCmds, &ctl,
+            [&](const QString& cmd, QString& results) {
+                if (cmd != " RGA 00 57")
+                    return;
+                ++levelReads;
+                if (levelReads == 1)
+                    results = "10";
+                else if (levelReads % 2 == 0 && levelReads <= 40)
+                    results = "30";
+            },
+            Qt::DirectConnection);
+        ctl.AutoAdjustOffset1();
+        EXPECT_EQ(ctl.cwnRedOffset1->value(), 26);
+    }
+    {
+        // Red's pixel is lit everywhere; green's and blue's reads are all lost and keep red's
+        // last reading, so they fall to 64 as red did instead of rising to 101.
+        LunetraCtl ctl;
+        QObject::connect(
+            &ctl, &LunetraCtl::SendCmds, &ctl,
+            [&](const QString& cmd, QString& results) {
+                if (cmd == " RGA 00 C5")
+                    results = "7";
+            },
+            Qt::DirectConnection);
+        ctl.AutoAdjustOffset2();
+        EXPECT_EQ(ctl.cwnRedOffset2->value(), 64);
+        EXPECT_EQ(ctl.cwnGreenOffset2->value(), 64);
+        EXPECT_EQ(ctl.cwnBlueOffset2->value(), 64);
+    }
+}
+
 TEST_F(LunetraCtlTest, SearchOverflowRestoresThePointerAndReachesTheHost) {
     host.answer = [](const QString& cmd) -> std::optional<QString> {
         if (cmd == " RGA 00 C6")
@@ -483,8 +581,11 @@ TEST_F(LunetraCtlTest, SearchOverflowRestoresThePointerAndReachesTheHost) {
             return QString("8000");
         return std::nullopt;
     };
+    host.sent.clear();
     EXPECT_THROW(host.ctl->AutoAdjustOffset1(), LunetraError);
     EXPECT_EQ(host.form.cursor().shape(), Qt::ArrowCursor);
+    // The low level out of range stops the search at its read: the gain stays at 0.
+    EXPECT_EQ(host.sent, QStringList({" WGA 00 5B 19", " WGI 00 5D 00 00", " RGA 00 57"}));
 }
 
 } // namespace

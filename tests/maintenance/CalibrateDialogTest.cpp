@@ -177,6 +177,21 @@ TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoard
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+TEST_F(CalibrateDialogTest, FirmwareLimitWarningShowsThroughTheProgramsMessageBoxes) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto d = Open(w);
+    d->LunetraCtl1->EnableFields();
+    const std::string dc1(1, '\x11');
+    sim.InjectFault(
+        zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "AO1A", 50, "ZR4 AO1A\r\n23 30 40\r\n>" + dc1));
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->LunetraCtl1->cmdOffset1Auto->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"At least one of the OFFSET_1 values has been limited by the "
+                                                "firmware.\r\n\r\nYou must calibrate this unit manually!"});
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 AO1A"}); // nothing saved
+}
+
 TEST_F(CalibrateDialogTest, TransportCutsTheReplyLineAndKeepsResultsOnFailure) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 C7");
     frmZR4ModuleWizard* w = Connected(sim);
@@ -200,6 +215,22 @@ TEST_F(CalibrateDialogTest, TransportCutsTheReplyLineAndKeepsResultsOnFailure) {
     EXPECT_EQ(results, "kept");
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("COMM Timeout!"));
+}
+
+TEST_F(CalibrateDialogTest, TransportOnAClosedPortShowsTheErrorAndKeepsResults) {
+    StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    w->Moduleinfo.Config2(0, "0");
+    auto d = Open(w);
+    h.dialogs.Answer(MsgAnswer::OK);
+    QString results = "kept";
+    d->LunetraCtl1_SendCmds(" GNA 01 00 01 00 01 00", results);
+    EXPECT_EQ(results, "kept");
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("\r\n\r\nError Number:  0x"))
+        << h.dialogs.Messages()[0].toStdString();
+    // The mark is set before the line goes out.
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "1");
 }
 
 TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
