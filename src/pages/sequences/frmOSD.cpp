@@ -110,14 +110,34 @@ class TypingLimit : public QValidator {
     TypingLimit(QLineEdit* box, qsizetype limit) : QValidator(box), limit_(limit) {
         connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text.size(); });
     }
-    State validate(QString& input, int&) const override {
-        return input.size() <= std::max(limit_, current_) ? Acceptable : Invalid;
+    // The dialog is about to show a stored line of this length: it is no typing to cut.
+    void Admit(qsizetype length) { current_ = std::max(current_, length); }
+
+    State validate(QString& input, int& pos) const override {
+        // What goes beyond the limit is dropped from the end of what was just typed or pasted,
+        // which ends at the cursor.
+        const qsizetype excess = input.size() - std::max(limit_, current_);
+        if (excess > 0) {
+            if (excess > pos)
+                return Invalid;
+            input.remove(pos - excess, excess);
+            pos -= int(excess);
+        }
+        return Acceptable;
     }
 
   private:
     qsizetype limit_;
     qsizetype current_ = 0; // the length of the box's text before the edit being judged
 };
+
+// Shows a line that the module holds, whatever its length.
+void ShowStoredLine(QLineEdit* box, const QString& line) {
+    for (QObject* child : box->children())
+        if (auto* limit = dynamic_cast<TypingLimit*>(child))
+            limit->Admit(line.size());
+    box->setText(line);
+}
 
 // The list entry of a stored scale: the scale less one, rounded, wrapped into the four entries
 // as its lowest two bits; no stored value is too large for that.
@@ -343,7 +363,7 @@ void frmOSD::Form_Load() {
     for (int message = 0; message < 3; ++message)
         for (int i = 0; i < 3; ++i) {
             QString line = FromModule(MessageLine(m, message, ch * 3 + i));
-            txtOSD[message][i]->setText(RightTrim(line));
+            ShowStoredLine(txtOSD[message][i], RightTrim(line));
         }
     chkFlipOSDVertical->setChecked(CInt(Val(m.OSDFlipVertical(ch))) == 1);
     chkFlipOSDHorizontal->setChecked(CInt(Val(m.OSDFlipHorizontal(ch))) == 1);

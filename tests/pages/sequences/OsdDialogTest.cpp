@@ -76,6 +76,18 @@ TEST_F(OsdDialogTest, LinesLongerThanTheBoxesLimitAreKeptWhole) {
     box->setFocus();
     QTest::keyClicks(box, QString(25, 'x'));
     EXPECT_EQ(box->text(), QString(20, 'x'));
+    // A paste keeps what fits.
+    box->setText("ab");
+    box->setCursorPosition(1);
+    box->insert(QString(25, 'y'));
+    EXPECT_EQ(box->text(), "a" + QString(18, 'y') + "b");
+    // The long stored line can be shortened, and then grows no further than the limit.
+    QLineEdit* stored = e->txtOSD[2][2];
+    stored->setFocus();
+    stored->end(false);
+    QTest::keyClick(stored, Qt::Key_Backspace);
+    QTest::keyClicks(stored, "12");
+    EXPECT_EQ(stored->text().toStdString(), longLine.substr(0, 24));
 }
 
 TEST_F(OsdDialogTest, CenteredPlacesTheBoxAndFollowsItsPosition) {
