@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zr4 {
 
@@ -96,6 +100,53 @@ QString FromModule(const std::string& text) {
 }
 std::string ToModule(const QString& text) {
     return text.toStdString();
+}
+
+// Limits what the user types into a line box without cutting a longer line that the module
+// already holds (a configuration file may carry one): such a line is shown and stored whole, and
+// the user can shorten it but not lengthen it.
+class TypingLimit : public QValidator {
+  public:
+    TypingLimit(QLineEdit* box, qsizetype limit) : QValidator(box), limit_(limit) {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text.size(); });
+    }
+    // The dialog is about to show a stored line of this length: it is no typing to cut.
+    void Admit(qsizetype length) { current_ = std::max(current_, length); }
+
+    State validate(QString& input, int& pos) const override {
+        // What goes beyond the limit is dropped from the end of what was just typed or pasted,
+        // which ends at the cursor.
+        const qsizetype excess = input.size() - std::max(limit_, current_);
+        if (excess > 0) {
+            if (excess > pos)
+                return Invalid;
+            input.remove(pos - excess, excess);
+            pos -= int(excess);
+        }
+        return Acceptable;
+    }
+
+  private:
+    qsizetype limit_;
+    qsizetype current_ = 0; // the length of the box's text before the edit being judged
+};
+
+// Shows a line that the module holds, whatever its length.
+void ShowStoredLine(QLineEdit* box, const QString& line) {
+    for (QObject* child : box->children())
+        if (auto* limit = dynamic_cast<TypingLimit*>(child))
+            limit->Admit(line.size());
+    box->setText(line);
+}
+
+// The list entry of a stored scale: the scale less one, rounded, wrapped into the four entries
+// as its lowest two bits; no stored value is too large for that.
+int ScaleEntry(double stored) {
+    const double r = std::nearbyint(stored - 1);
+    if (!std::isfinite(r))
+        return 3;
+    const int entry = int(std::fmod(r, 4.0));
+    return entry < 0 ? entry + 4 : entry;
 }
 
 } // namespace
@@ -248,7 +299,7 @@ QWidget* frmOSD::BuildTab(int k) {
     for (int i = 0; i < 3; ++i) {
         QLineEdit* box = new QLineEdit;
         box->setObjectName(QString("txtOSD%1_%2").arg(k + 1).arg(i));
-        box->setMaxLength(20);
+        box->setValidator(new TypingLimit(box, 20));
         box->setFont(courier);
         box->installEventFilter(this);
         txtOSD[k][i] = box;
@@ -312,7 +363,7 @@ void frmOSD::Form_Load() {
     for (int message = 0; message < 3; ++message)
         for (int i = 0; i < 3; ++i) {
             QString line = FromModule(MessageLine(m, message, ch * 3 + i));
-            txtOSD[message][i]->setText(RightTrim(line));
+            ShowStoredLine(txtOSD[message][i], RightTrim(line));
         }
     chkFlipOSDVertical->setChecked(CInt(Val(m.OSDFlipVertical(ch))) == 1);
     chkFlipOSDHorizontal->setChecked(CInt(Val(m.OSDFlipHorizontal(ch))) == 1);
@@ -341,7 +392,7 @@ void frmOSD::Form_Load() {
     }
     for (int k = 0; k < 3; ++k) {
         // Any stored value lands on one of the four entries; an empty one shows as 4X.
-        cmbScale[k]->setCurrentIndex(CInt(Val(m.OSDScale(ch * 3 + k)) - 1) & 3);
+        cmbScale[k]->setCurrentIndex(ScaleEntry(Val(m.OSDScale(ch * 3 + k))));
         UpdateCenteredCheck(k);
     }
     if (w.ZR4board == 1) {

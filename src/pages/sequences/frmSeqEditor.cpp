@@ -651,6 +651,9 @@ bool frmSeqEditor::KeyPress(QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty() && event->key() != Qt::Key_Backspace)
         return false; // not a character: cursor keys and the like
+    // Delete and Tab arrive with a control character but are editing and focus keys, not typing.
+    if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        return false;
     if (!m_Updating)
         StepsChanged = true;
     if (event->key() == Qt::Key_Backspace || (text.size() == 1 && text[0] >= '0' && text[0] <= '9'))

@@ -360,14 +360,20 @@ void frmVideoAction::LeaveStep(bool GoBack) {
 
 void frmVideoAction::cmdOSD_Click() {
     SequenceWork& work = Sequences();
-    work.PreviewFieldRed = CInt(cwnRed->Value());
-    work.PreviewFieldGreen = CInt(cwnGreen->Value());
-    work.PreviewFieldBlue = CInt(cwnBlue->Value());
-    if (showOSDDialog) {
-        showOSDDialog();
-    } else {
-        frmOSD dialog(this);
-        dialog.exec();
+    try {
+        work.PreviewFieldRed = CInt(cwnRed->Value());
+        work.PreviewFieldGreen = CInt(cwnGreen->Value());
+        work.PreviewFieldBlue = CInt(cwnBlue->Value());
+        if (showOSDDialog) {
+            showOSDDialog();
+        } else {
+            frmOSD dialog(this);
+            dialog.exec();
+        }
+    } catch (const ZrError& e) {
+        // The dialog could not load (an output size beyond its raster, say): say so and leave
+        // everything as it was instead of letting the error end the program.
+        ShowPageError(e, false);
     }
     if (work.OSDChanged)
         SetSynced(false);

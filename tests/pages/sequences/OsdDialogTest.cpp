@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -50,6 +51,43 @@ TEST_F(OsdDialogTest, StoredScalesLandOnTheFourEntriesAndSizeTheBox) {
         EXPECT_EQ(M().OSDScale(1), std::to_string(entry + 1));
         EXPECT_FALSE(Sequences().OSDChanged) << "no edit, no change";
     }
+}
+
+TEST_F(OsdDialogTest, ScalesBeyondSixteenBitsStillWrapIntoTheFourEntries) {
+    const std::pair<const char*, int> cases[] = {{"32770", 1}, {"70000", 3}, {"-40000", 3}, {"1e9", 3}};
+    for (const auto& [stored, entry] : cases) {
+        M().OSDScale(0, stored);
+        auto d = Dialog();
+        EXPECT_EQ(d->cmbScale[0]->currentIndex(), entry) << stored;
+    }
+}
+
+TEST_F(OsdDialogTest, LinesLongerThanTheBoxesLimitAreKeptWhole) {
+    const std::string longLine = "ABCDEFGHIJKLMNOPQRSTUVWXY"; // 25 characters, from a file
+    M().OSD3Message(2, longLine);
+    auto d = Dialog();
+    EXPECT_EQ(d->txtOSD[2][2]->text().toStdString(), longLine);
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSD3Message(2), longLine);
+
+    // Typing stops at 20 characters.
+    auto e = Dialog();
+    QLineEdit* box = e->txtOSD[0][0];
+    box->setFocus();
+    QTest::keyClicks(box, QString(25, 'x'));
+    EXPECT_EQ(box->text(), QString(20, 'x'));
+    // A paste keeps what fits.
+    box->setText("ab");
+    box->setCursorPosition(1);
+    box->insert(QString(25, 'y'));
+    EXPECT_EQ(box->text(), "a" + QString(18, 'y') + "b");
+    // The long stored line can be shortened, and then grows no further than the limit.
+    QLineEdit* stored = e->txtOSD[2][2];
+    stored->setFocus();
+    stored->end(false);
+    QTest::keyClick(stored, Qt::Key_Backspace);
+    QTest::keyClicks(stored, "12");
+    EXPECT_EQ(stored->text().toStdString(), longLine.substr(0, 24));
 }
 
 TEST_F(OsdDialogTest, CenteredPlacesTheBoxAndFollowsItsPosition) {
@@ -110,7 +148,6 @@ TEST_F(OsdDialogTest, LinesAreShownWithoutTrailingBlanksAndStoredAsShown) {
     EXPECT_EQ(d->txtOSD[1][0]->text(), "ab");
     EXPECT_EQ(d->txtOSD[1][1]->text(), "");
     EXPECT_EQ(d->txtOSD[1][2]->text(), "x\t");
-    EXPECT_EQ(d->txtOSD[0][0]->maxLength(), 20);
     QString s = "  a b  ";
     EXPECT_EQ(frmOSD::RightTrim(s), "  a b");
     EXPECT_EQ(s, "  a b");
@@ -260,6 +297,15 @@ TEST_F(OsdDialogTest, ThePageOpensTheDialogWithItsFieldColour) {
     EXPECT_TRUE(fresh.DataChangedMark());
     EXPECT_FALSE(Sequences().OSDChanged);
     EXPECT_EQ(M().OSD1Message(0), "HI");
+}
+
+TEST_F(OsdDialogTest, AnOutputTooLargeForTheDialogIsReportedByThePage) {
+    M().OutputHActive(0, "40000");
+    frmVideoAction page(main.get());
+    h.dialogs.Answer(MsgAnswer::OK);
+    page.cmdOSD->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Overflow\r\n\r\nError Number:  0x6"});
+    EXPECT_FALSE(page.DataChangedMark());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -241,6 +242,17 @@ TEST_F(SeqEditorTest, DelayBoxTakesDigitsAndChecksTheRangeWhenLeft) {
     EXPECT_EQ(Sequences().EditSteps[0].Param, "007 msec");
     QTest::keyClicks(ed->txtDelay, "123");
     EXPECT_EQ(ed->txtDelay->text(), "00712") << "five digits at most";
+    // Delete and the cursor keys edit as usual; they are no characters to refuse.
+    // (The windowing system sends Delete with the character DEL.)
+    QTest::keyClick(ed->txtDelay, Qt::Key_Home);
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+        QApplication::sendEvent(ed->txtDelay, &del);
+    }
+    EXPECT_EQ(ed->txtDelay->text(), "712");
+    QTest::keyClicks(ed->txtDelay, "00");
+    EXPECT_EQ(ed->txtDelay->text(), "00712");
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 
     h.dialogs.Answer(MsgAnswer::OK);
     LeaveBox(ed->txtDelay);
@@ -248,7 +260,11 @@ TEST_F(SeqEditorTest, DelayBoxTakesDigitsAndChecksTheRangeWhenLeft) {
               QStringList{"Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."});
     EXPECT_TRUE(ed->txtDelay->isVisible());
     ed->txtDelay->setText("255");
-    LeaveBox(ed->txtDelay);
+    ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+    ed->txtDelay->setFocus();
+    // Tab moves on (it is no character to refuse), and leaving the box hides the editor.
+    QTest::keyClick(ed->txtDelay, Qt::Key_Tab);
     EXPECT_FALSE(ed->txtDelay->isVisible());
     EXPECT_EQ(ed->TextMatrix(1, 2), "255 msec");
 }
