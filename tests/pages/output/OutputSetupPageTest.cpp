@@ -104,7 +104,11 @@ TEST_F(OutputSetupPageTest, LoadFillsTheControlsAndDerivesPorchesClockAndRate) {
     EXPECT_EQ(p.cwnVActiveInt->Value(), 768);
     EXPECT_EQ(p.cwnPixelClock->Value(), 65);
     EXPECT_NEAR(p.cwnLineTime->Value(), 1344.0 / 65, 1e-9);
-    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60 Hz");
+    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60.0 Hz");
+    EXPECT_EQ(p.cwnFrameRateInt->ShownText(), "60.0 Hz");
+    EXPECT_EQ(p.cwnPixelClock->ShownText(), "65.0000");
+    EXPECT_EQ(p.cwnLineTime->ShownText(), "20.677");
+    EXPECT_EQ(p.cwnHSPulseWidth->ShownText(), "2.092");
     EXPECT_EQ(p.cwnFrameRateInt->Value(), p.cwnFrameRate->Value());
     EXPECT_NEAR(p.cwnHSPulseWidth->Value(), 136 / 65.0, 1e-12);
     EXPECT_NEAR(p.cwnEQPulseWidth->Value(), 13.5 / 65.0, 1e-12);
@@ -350,8 +354,8 @@ TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItsel
     p.optLineTimeOrPixelClock[1]->click();
     p.cmbVesaStandard->setCurrentIndex(ListIndexOf("480p60"));
     EXPECT_EQ(p.cwnHTotal->Value(), 858);
-    EXPECT_EQ(p.cwnPixelClock->ShownText(), "27.027");
-    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60 Hz");
+    EXPECT_EQ(p.cwnPixelClock->ShownText(), "27.0270");
+    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60.0 Hz");
     EXPECT_TRUE(p.optLineTimeOrPixelClock[0]->isChecked());
     EXPECT_EQ(p.cmbVesaStandard->currentText(), "480p60");
     EXPECT_TRUE(p.DataChangedMark());
