@@ -554,6 +554,44 @@ TEST_F(OutputSetupPageTest, InvalidPageStopsApplyAndAsksWhenLeft) {
     EXPECT_EQ(p.result(), QDialog::Accepted);
 }
 
+TEST_F(OutputSetupPageTest, ChannelOneWorksOnItsOwnSettingsWhateverTheCurrentInput) {
+    ProgramState().CurrentChannel = 1;
+    ProgramState().CurrentInput = 1;
+    M().SyncSource(1, "RATIO");
+    M().OutputHTotal(1, "1344");
+    M().OutputHActive(1, "1024");
+    M().OutputVTotal(1, "806");
+    M().OutputVActive(1, "768");
+    M().OutputInFrames(1, "4");
+    M().OutputOutFrames(1, "3");
+    M().InputHTotal(2, "800");
+    M().InputLineTime(2, "20");
+    M().InputVTotal(2, "625");
+    M().ScaledAOIHOffset(2, "100");
+    M().ScaledAOIHSize(2, "1000");
+    M().ScaledAOIHSize(0, "1000");
+    M().OutputContentValid(1, true);
+    M().OutputContentValid(0, true);
+    frmOutputSetup& p = Open();
+    // The frame-ratio clock comes from input A of channel 1; only its scaled area is repaired.
+    EXPECT_NEAR(p.cwnPixelClock->Value(), 64.99584, 1e-9);
+    EXPECT_EQ(M().ScaledAOIHSize(2), "1024");
+    EXPECT_FALSE(M().OutputContentValid(1));
+    EXPECT_EQ(M().ScaledAOIHSize(0), "1000");
+    EXPECT_TRUE(M().OutputContentValid(0));
+
+    // Apply validates this channel's output, not channel 0's (whose totals of 0 are invalid), and
+    // goes on to send it.
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kNotConnected});
+    EXPECT_TRUE(M().OutputValid(1));
+    EXPECT_NE(M().ValidateOutputSetup(0), "");
+    EXPECT_EQ(M().OutputHTotal(1), "1344");
+    EXPECT_EQ(M().SyncSource(1), "RATIO");
+    EXPECT_EQ(M().SyncSource(0), "CLOCK");
+}
+
 TEST_F(OutputSetupPageTest, LeavingAnUntouchedValidPageMarksNothing) {
     Xga();
     frmOutputSetup& p = Open();
