@@ -692,6 +692,33 @@ TEST_F(OutputSetupBoardTest, ApplySendsThePageAndSaveFollows) {
     EXPECT_FALSE(page.cmdApply->isEnabled());
 }
 
+TEST_F(OutputSetupBoardTest, AnActiveWidthThatClipsTheScaledAreaStopsTheApply) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    Press(w->cwbComm, {MsgAnswer::No});
+    ASSERT_TRUE(PortOpen(w));
+    w->Moduleinfo.ScaledAOIHOffset(0, "0");
+    w->Moduleinfo.ScaledAOIHSize(0, "1280");
+    h.dialogs.Clear();
+    sim.ClearTranscript();
+
+    frmOutputSetup page(main.get());
+    ASSERT_TRUE(w->Moduleinfo.OutputContentValid(0));
+    page.cwnHActive->SetValue(1024);
+    h.dialogs.Answer(MsgAnswer::OK);
+    page.cmdApply->click();
+    EXPECT_EQ(w->Moduleinfo.ScaledAOIHSize(0), "1024");
+    EXPECT_FALSE(w->Moduleinfo.OutputContentValid(0));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("There is a problem with the Scale and Position parameters"))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_TRUE(page.cmdApply->isEnabled());
+}
+
 TEST_F(OutputSetupBoardTest, RestoreReloadsThePageOnlyWhenTheBoardWasRestored) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     const QString path = h.Path("board.txt");
