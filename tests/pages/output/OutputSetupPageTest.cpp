@@ -373,6 +373,15 @@ TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItsel
     p.cmbVesaStandard->setCurrentIndex(0);
     EXPECT_EQ(p.cwnHTotal->Value(), total);
     EXPECT_EQ(p.cmbVesaStandard->currentText(), "1024 x 768 @ 60Hz");
+
+    // The clock matches within 0.1 % of the row's, bounds included.
+    p.cmbVesaStandard->setCurrentIndex(ListIndexOf("640 x 480 @ 60Hz"));
+    for (const auto& [clock, matches] : {std::pair{25.15, true}, std::pair{25.2, true},
+                                         std::pair{25.149, false}, std::pair{25.201, false}}) {
+        p.cwnPixelClock->SetValue(clock);
+        EXPECT_EQ(p.cmbVesaStandard->currentText(), matches ? "640 x 480 @ 60Hz" : "Custom") << clock;
+        EXPECT_EQ(p.cwnHTotal->Value(), 800) << clock;
+    }
 }
 
 TEST_F(OutputSetupPageTest, CompositeRowsSelectTheirSyncFormatAndPanel) {
