@@ -225,6 +225,13 @@ TEST_F(OutputSetupPageTest, ExternalSyncNeedsFirmware41OnAConnectedWindow) {
 }
 
 TEST_F(OutputSetupPageTest, ScaledAreaWiderThanTheOutputIsResetAtLoad) {
+    // A new module: no active width yet, so the scaled width becomes 0; only the width is tested.
+    M().OutputContentValid(0, true);
+    Open();
+    EXPECT_EQ(M().ScaledAOIHSize(0), "0");
+    EXPECT_EQ(M().ScaledAOIVSize(0), "400");
+    EXPECT_FALSE(M().OutputContentValid(0));
+
     Xga();
     M().ScaledAOIHOffset(0, "100");
     M().ScaledAOIHSize(0, "1000");
