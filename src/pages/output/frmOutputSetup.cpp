@@ -156,8 +156,9 @@ void frmOutputSetup::BuildForm() {
     auto* clockGrid = new QGridLayout(fraClock);
     optLineTimeOrPixelClock[0] = Radio(QString(), fraClock, c);
     optLineTimeOrPixelClock[1] = Radio(QString(), fraClock, c);
-    cwnPixelClock = NewEdit(9999, 1, 5, ".####");
-    cwnLineTime = NewEdit(9999, 1, 5, ".###");
+    // The clock, times and rates always show their full count of decimals.
+    cwnPixelClock = NewEdit(9999, 1, 5, "0.0000");
+    cwnLineTime = NewEdit(9999, 1, 5, "0.000");
     clockGrid->addWidget(new QLabel("Pixel Clock"), 0, 0);
     clockGrid->addWidget(cwnPixelClock, 0, 1);
     clockGrid->addWidget(new QLabel("MHz"), 0, 2);
@@ -303,7 +304,7 @@ void frmOutputSetup::BuildForm() {
     vFrontUnit->setEnabled(false);
     cwnVFrontPorch->setReadOnly(true);
     progLayout->addWidget(fraVertical, 1, 2, 1, 2);
-    cwnFrameRate = NewEdit(9999, 1, 5, ".#\" Hz\"");
+    cwnFrameRate = NewEdit(9999, 1, 5, "0.0\" Hz\"");
     progLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
     progLayout->addWidget(cwnFrameRate, 2, 1, Qt::AlignLeft);
 
@@ -325,13 +326,13 @@ void frmOutputSetup::BuildForm() {
     cwnHTotalInt = NewEdit(9999, 1, 5);
     cwnHActiveInt = NewEdit(9999, 1, 5);
     cwnHFrontPorchIntPixel = NewEdit(9999, 1, 5);
-    cwnHFrontPorchInt = NewEdit(9999, 1, 5, ".###");
+    cwnHFrontPorchInt = NewEdit(9999, 1, 5, "0.000");
     cwnHSPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnHSPulseWidth = NewEdit(9999, 1, 5, ".###");
+    cwnHSPulseWidth = NewEdit(9999, 1, 5, "0.000");
     cwnEQPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnEQPulseWidth = NewEdit(9999, 1, 5, ".###");
+    cwnEQPulseWidth = NewEdit(9999, 1, 5, "0.000");
     cwnFSPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnFSPulseWidth = NewEdit(9999, 1, 5, ".###");
+    cwnFSPulseWidth = NewEdit(9999, 1, 5, "0.000");
     Row(hiGrid, 1, "Total", cwnHTotalInt, "pixels");
     Row(hiGrid, 2, "Active", cwnHActiveInt, "pixels");
     Row(hiGrid, 3, "Front Porch", cwnHFrontPorchIntPixel, "pixels");
@@ -377,7 +378,7 @@ void frmOutputSetup::BuildForm() {
     vPol->addWidget(optVSyncInt[0]);
     viLayout->addLayout(vPol);
     intLayout->addWidget(fraVerticalInt, 1, 2, 1, 2);
-    cwnFrameRateInt = NewEdit(9999, 1, 5, ".#\" Hz\"");
+    cwnFrameRateInt = NewEdit(9999, 1, 5, "0.0\" Hz\"");
     intLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
     intLayout->addWidget(cwnFrameRateInt, 2, 1, Qt::AlignLeft);
     fraInterlaced->hide();

@@ -104,7 +104,11 @@ TEST_F(OutputSetupPageTest, LoadFillsTheControlsAndDerivesPorchesClockAndRate) {
     EXPECT_EQ(p.cwnVActiveInt->Value(), 768);
     EXPECT_EQ(p.cwnPixelClock->Value(), 65);
     EXPECT_NEAR(p.cwnLineTime->Value(), 1344.0 / 65, 1e-9);
-    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60 Hz");
+    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60.0 Hz");
+    EXPECT_EQ(p.cwnFrameRateInt->ShownText(), "60.0 Hz");
+    EXPECT_EQ(p.cwnPixelClock->ShownText(), "65.0000");
+    EXPECT_EQ(p.cwnLineTime->ShownText(), "20.677");
+    EXPECT_EQ(p.cwnHSPulseWidth->ShownText(), "2.092");
     EXPECT_EQ(p.cwnFrameRateInt->Value(), p.cwnFrameRate->Value());
     EXPECT_NEAR(p.cwnHSPulseWidth->Value(), 136 / 65.0, 1e-12);
     EXPECT_NEAR(p.cwnEQPulseWidth->Value(), 13.5 / 65.0, 1e-12);
@@ -221,6 +225,13 @@ TEST_F(OutputSetupPageTest, ExternalSyncNeedsFirmware41OnAConnectedWindow) {
 }
 
 TEST_F(OutputSetupPageTest, ScaledAreaWiderThanTheOutputIsResetAtLoad) {
+    // A new module: no active width yet, so the scaled width becomes 0; only the width is tested.
+    M().OutputContentValid(0, true);
+    Open();
+    EXPECT_EQ(M().ScaledAOIHSize(0), "0");
+    EXPECT_EQ(M().ScaledAOIVSize(0), "400");
+    EXPECT_FALSE(M().OutputContentValid(0));
+
     Xga();
     M().ScaledAOIHOffset(0, "100");
     M().ScaledAOIHSize(0, "1000");
@@ -350,8 +361,8 @@ TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItsel
     p.optLineTimeOrPixelClock[1]->click();
     p.cmbVesaStandard->setCurrentIndex(ListIndexOf("480p60"));
     EXPECT_EQ(p.cwnHTotal->Value(), 858);
-    EXPECT_EQ(p.cwnPixelClock->ShownText(), "27.027");
-    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60 Hz");
+    EXPECT_EQ(p.cwnPixelClock->ShownText(), "27.0270");
+    EXPECT_EQ(p.cwnFrameRate->ShownText(), "60.0 Hz");
     EXPECT_TRUE(p.optLineTimeOrPixelClock[0]->isChecked());
     EXPECT_EQ(p.cmbVesaStandard->currentText(), "480p60");
     EXPECT_TRUE(p.DataChangedMark());
@@ -369,6 +380,15 @@ TEST_F(OutputSetupPageTest, ChoosingAStandardCopiesTheRowAndEveryRowMatchesItsel
     p.cmbVesaStandard->setCurrentIndex(0);
     EXPECT_EQ(p.cwnHTotal->Value(), total);
     EXPECT_EQ(p.cmbVesaStandard->currentText(), "1024 x 768 @ 60Hz");
+
+    // The clock matches within 0.1 % of the row's, bounds included.
+    p.cmbVesaStandard->setCurrentIndex(ListIndexOf("640 x 480 @ 60Hz"));
+    for (const auto& [clock, matches] : {std::pair{25.15, true}, std::pair{25.2, true},
+                                         std::pair{25.149, false}, std::pair{25.201, false}}) {
+        p.cwnPixelClock->SetValue(clock);
+        EXPECT_EQ(p.cmbVesaStandard->currentText(), matches ? "640 x 480 @ 60Hz" : "Custom") << clock;
+        EXPECT_EQ(p.cwnHTotal->Value(), 800) << clock;
+    }
 }
 
 TEST_F(OutputSetupPageTest, CompositeRowsSelectTheirSyncFormatAndPanel) {
@@ -550,6 +570,44 @@ TEST_F(OutputSetupPageTest, InvalidPageStopsApplyAndAsksWhenLeft) {
     EXPECT_EQ(p.result(), QDialog::Accepted);
 }
 
+TEST_F(OutputSetupPageTest, ChannelOneWorksOnItsOwnSettingsWhateverTheCurrentInput) {
+    ProgramState().CurrentChannel = 1;
+    ProgramState().CurrentInput = 1;
+    M().SyncSource(1, "RATIO");
+    M().OutputHTotal(1, "1344");
+    M().OutputHActive(1, "1024");
+    M().OutputVTotal(1, "806");
+    M().OutputVActive(1, "768");
+    M().OutputInFrames(1, "4");
+    M().OutputOutFrames(1, "3");
+    M().InputHTotal(2, "800");
+    M().InputLineTime(2, "20");
+    M().InputVTotal(2, "625");
+    M().ScaledAOIHOffset(2, "100");
+    M().ScaledAOIHSize(2, "1000");
+    M().ScaledAOIHSize(0, "1000");
+    M().OutputContentValid(1, true);
+    M().OutputContentValid(0, true);
+    frmOutputSetup& p = Open();
+    // The frame-ratio clock comes from input A of channel 1; only its scaled area is repaired.
+    EXPECT_NEAR(p.cwnPixelClock->Value(), 64.99584, 1e-9);
+    EXPECT_EQ(M().ScaledAOIHSize(2), "1024");
+    EXPECT_FALSE(M().OutputContentValid(1));
+    EXPECT_EQ(M().ScaledAOIHSize(0), "1000");
+    EXPECT_TRUE(M().OutputContentValid(0));
+
+    // Apply validates this channel's output, not channel 0's (whose totals of 0 are invalid), and
+    // goes on to send it.
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kNotConnected});
+    EXPECT_TRUE(M().OutputValid(1));
+    EXPECT_NE(M().ValidateOutputSetup(0), "");
+    EXPECT_EQ(M().OutputHTotal(1), "1344");
+    EXPECT_EQ(M().SyncSource(1), "RATIO");
+    EXPECT_EQ(M().SyncSource(0), "CLOCK");
+}
+
 TEST_F(OutputSetupPageTest, LeavingAnUntouchedValidPageMarksNothing) {
     Xga();
     frmOutputSetup& p = Open();
@@ -648,6 +706,33 @@ TEST_F(OutputSetupBoardTest, ApplySendsThePageAndSaveFollows) {
     page.cmdSave->click();
     EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
     EXPECT_FALSE(page.cmdApply->isEnabled());
+}
+
+TEST_F(OutputSetupBoardTest, AnActiveWidthThatClipsTheScaledAreaStopsTheApply) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    Press(w->cwbComm, {MsgAnswer::No});
+    ASSERT_TRUE(PortOpen(w));
+    w->Moduleinfo.ScaledAOIHOffset(0, "0");
+    w->Moduleinfo.ScaledAOIHSize(0, "1280");
+    h.dialogs.Clear();
+    sim.ClearTranscript();
+
+    frmOutputSetup page(main.get());
+    ASSERT_TRUE(w->Moduleinfo.OutputContentValid(0));
+    page.cwnHActive->SetValue(1024);
+    h.dialogs.Answer(MsgAnswer::OK);
+    page.cmdApply->click();
+    EXPECT_EQ(w->Moduleinfo.ScaledAOIHSize(0), "1024");
+    EXPECT_FALSE(w->Moduleinfo.OutputContentValid(0));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("There is a problem with the Scale and Position parameters"))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(Wire(sim).empty());
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_TRUE(page.cmdApply->isEnabled());
 }
 
 TEST_F(OutputSetupBoardTest, RestoreReloadsThePageOnlyWhenTheBoardWasRestored) {
