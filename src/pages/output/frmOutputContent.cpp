@@ -455,6 +455,14 @@ void frmOutputContent::Form_Load() {
     }
 
     const QString mainText = SourceListText(m.MainSource(c));
+    if (!mainText.isEmpty() && cmbMainSource->findText(mainText) < 0) {
+        // A reload (after Restore) finds the entry taken out by the window list's earlier choice:
+        // start again from the full lists, or the page would keep showing the old sources.
+        m_SourcesUpdating = true;
+        cmbPIPSource->setCurrentIndex(-1);
+        m_SourcesUpdating = false;
+        RebuildSourceLists();
+    }
     if (!mainText.isEmpty() && cmbMainSource->findText(mainText) >= 0)
         cmbMainSource->setCurrentIndex(cmbMainSource->findText(mainText));
     // The window list never offers the main source's entry: the same keyword leaves it unselected.
@@ -462,6 +470,8 @@ void frmOutputContent::Form_Load() {
         const QString pipText = SourceListText(m.PIPSource(c));
         if (!pipText.isEmpty() && cmbPIPSource->findText(pipText) >= 0)
             cmbPIPSource->setCurrentIndex(cmbPIPSource->findText(pipText));
+    } else if (cmbPIPSource->currentIndex() >= 0) {
+        cmbPIPSource->setCurrentIndex(-1);
     }
     for (int i = 0; i < 2; ++i)
         ScalePositioningBox[i]->MasterWindowColor(pctColor[i + 1]->BackColor());

@@ -477,3 +477,29 @@ TEST_F(OutputContentPageTest, OutputPreviewMixesTheLayersAndFillsTheWindowFromIt
     p.cmbPIPSource->setCurrentIndex(p.cmbPIPSource->findText("Border"));
     EXPECT_EQ(p.WindowPositioningBox->SubWindowColor(), ValueFromRgb(0, 0, 0));
 }
+
+TEST_F(OutputContentPageTest, AReloadSelectsTheModuleSourcesWhateverTheListsHeld) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    frmOutputContent& p = Load();
+    ASSERT_EQ(p.cmbMainSource->currentText(), "Mix");
+    ASSERT_EQ(p.cmbPIPSource->currentText(), "Background");
+
+    // As after a Restore: the module names the sources the other list had taken out.
+    struct Case {
+        const char *main, *pip, *mainText, *pipText;
+    };
+    const Case cases[] = {{"BGND", "MIX", "Background", "Mix"},
+                          {"SYMB", "BORDER", "Symbology", "Border"},
+                          {"BORDER", "BORDER", "Border", ""},
+                          {"MIX", "NONE", "Mix", "None"}};
+    for (const Case& c : cases) {
+        m.MainSource(0, c.main);
+        m.PIPSource(0, c.pip);
+        p.Form_Load();
+        EXPECT_EQ(p.cmbMainSource->currentText(), c.mainText) << c.main << "/" << c.pip;
+        EXPECT_EQ(p.cmbPIPSource->currentText(), c.pipText) << c.main << "/" << c.pip;
+        EXPECT_EQ(p.cmbMainSource->findText(c.pipText), -1) << "each list lacks the other's choice";
+        EXPECT_EQ(p.WindowPositioningBox->SubWindowEnabled(), QString(c.pipText) != "None");
+        EXPECT_FALSE(p.DataChangedMark());
+    }
+}
