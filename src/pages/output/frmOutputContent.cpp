@@ -937,8 +937,11 @@ void frmOutputContent::RedrawOutputPreview() {
         DrawPIPWindow(symbology, false);
     else if (pip == "Background")
         DrawPIPWindow(background, false);
-    else if (pip == "Border")
+    else if (pip == "Border") {
         WindowPositioningBox->SubWindowColor(border);
+        // A layer drawn earlier would stay over the new colour.
+        WindowPositioningBox->Picture2->ClearSurface();
+    }
 
     const QString main = cmbMainSource->currentText();
     if (main == "Mix") {

@@ -503,3 +503,19 @@ TEST_F(OutputContentPageTest, AReloadSelectsTheModuleSourcesWhateverTheListsHeld
         EXPECT_FALSE(p.DataChangedMark());
     }
 }
+
+TEST_F(OutputContentPageTest, ABorderWindowSourceShowsOnlyTheBorderColourOverAnEarlierLayer) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    m.FillBlue(1, "255"); // input B, the background, blue
+    m.BorderGreen(0, "255");
+    frmOutputContent& p = Load();
+    p.Timer1_Timer(); // the window shows the background layer first
+    PositioningBox* out = p.WindowPositioningBox;
+    const QPoint inPip = out->Picture2->geometry().center();
+    ASSERT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::blue));
+
+    p.cmbPIPSource->setCurrentIndex(p.cmbPIPSource->findText("Border"));
+    EXPECT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::green));
+    p.Timer1_Timer();
+    EXPECT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::green));
+}
