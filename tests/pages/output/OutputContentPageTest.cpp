@@ -519,3 +519,37 @@ TEST_F(OutputContentPageTest, ABorderWindowSourceShowsOnlyTheBorderColourOverAnE
     p.Timer1_Timer();
     EXPECT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::green));
 }
+
+TEST_F(OutputContentPageTest, AFlippedScreenAreaIsTakenFromTheFrameSideOfTheRectangle) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    // Green in the picture's first on-screen column, yellow in its last, red between.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QPainter paint(&picture);
+    paint.fillRect(0, 0, 4, 480, Qt::green);
+    paint.fillRect(636, 0, 4, 480, Qt::yellow);
+    paint.end();
+    const QString path = h.Path("edges.png");
+    ASSERT_TRUE(picture.save(path));
+    m.AOIPictureFile(0, path.toStdString());
+    m.AOIHOffset(0, "0");
+    m.AOIVOffset(0, "0");
+    m.ScaledAOIHOffset(0, "0");
+    m.ScaledAOIVOffset(0, "0");
+    m.AOIHSize(0, "640");
+    m.AOIVSize(0, "480");
+    m.ScaledAOIHSize(0, "1024");
+    m.ScaledAOIVSize(0, "768");
+    frmOutputContent& p = Load();
+    p.Timer1_Timer();
+    QImage* scaled = p.ScalePositioningBox[0]->Picture2->Surface();
+    const int last = scaled->width() - 1;
+    EXPECT_EQ(Pixel(scaled, 0, 20), QColor(Qt::red)) << "the rectangle's one-pixel edge is left out";
+    EXPECT_EQ(Pixel(scaled, last, 20), QColor(Qt::red));
+
+    // Mirrored, the copy runs back from x = w: the first column comes in, the last stays out.
+    p.chkFlipHorizontal[0]->setChecked(true);
+    scaled = p.ScalePositioningBox[0]->Picture2->Surface();
+    EXPECT_EQ(Pixel(scaled, last, 20), QColor(Qt::green));
+    EXPECT_EQ(Pixel(scaled, 0, 20), QColor(Qt::red));
+}
