@@ -930,7 +930,7 @@ void frmOutputContent::RedrawOutputPreview() {
     const int symbology = optBackground[0]->isChecked() ? 1 : 0;
     const int background = optBackground[1]->isChecked() ? 1 : 0;
     const std::uint32_t border =
-        ValueFromRgb(int(cwsRed[0]->Value()), int(cwsGreen[0]->Value()), int(cwsBlue[0]->Value()));
+        ValueFromRgb(CInt(cwsRed[0]->Value()), CInt(cwsGreen[0]->Value()), CInt(cwsBlue[0]->Value()));
     QString pip = cmbPIPSource->currentText();
     if (pip == "None")
         pip = cmbMainSource->currentText();

@@ -553,3 +553,14 @@ TEST_F(OutputContentPageTest, AFlippedScreenAreaIsTakenFromTheFrameSideOfTheRect
     EXPECT_EQ(Pixel(scaled, last, 20), QColor(Qt::green));
     EXPECT_EQ(Pixel(scaled, 0, 20), QColor(Qt::red));
 }
+
+TEST_F(OutputContentPageTest, ThePreviewBorderColourRoundsTheSlidesAsTheColourPreviewDoes) {
+    frmOutputContent& p = Load();
+    p.cmbMainSource->setCurrentIndex(p.cmbMainSource->findText("Border"));
+    p.cwnRed[0]->SetValue(127.6);
+    p.cwnGreen[0]->SetValue(10.5); // halves to even
+    p.cwnBlue[0]->SetValue(11.5);
+    p.Timer1_Timer();
+    EXPECT_EQ(p.pctColor[0]->BackColor(), ValueFromRgb(128, 10, 12));
+    EXPECT_EQ(p.WindowPositioningBox->MasterWindowColor(), p.pctColor[0]->BackColor());
+}
