@@ -1,5 +1,6 @@
 #include "shell/BoardWindowFixture.h"
 
+#include "engine/ProgramState.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/output/frmOutputContent.h"
 #include "platform/InstrumentControls.h"
@@ -563,4 +564,50 @@ TEST_F(OutputContentPageTest, ThePreviewBorderColourRoundsTheSlidesAsTheColourPr
     p.Timer1_Timer();
     EXPECT_EQ(p.pctColor[0]->BackColor(), ValueFromRgb(128, 10, 12));
     EXPECT_EQ(p.WindowPositioningBox->MasterWindowColor(), p.pctColor[0]->BackColor());
+}
+
+TEST_F(OutputContentPageTest, TheSecondChannelUsesItsOwnIndices) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    ProgramState().CurrentChannel = 1;
+    m.InAName(1, "Left");
+    m.InBName(1, "Right");
+    m.InputHActive(2, "320");
+    m.InputVActive(2, "240");
+    m.OutputHActive(1, "800");
+    m.OutputVActive(1, "600");
+    m.AOIHSize(2, "200");
+    m.AOIVSize(2, "100");
+    m.ScaledAOIHSize(2, "150");
+    m.ScaledAOIVSize(2, "90");
+    m.FlipVertical(2, "1");
+    m.FillGreen(3, "77");
+    m.PIPHOffset(1, "5");
+    m.BackGroundSource(1, "A");
+    m.MainSource(1, "SYMB");
+    m.PIPSource(1, "NONE");
+    frmOutputContent& p = Load();
+    EXPECT_EQ(p.AOIPositioningBox[0]->MasterWindowHSize(), 320);
+    EXPECT_EQ(p.AOIPositioningBox[0]->SubWindowHSize(), 200);
+    EXPECT_EQ(p.ScalePositioningBox[0]->MasterWindowHSize(), 800);
+    EXPECT_EQ(p.ScalePositioningBox[0]->SubWindowVSize(), 90);
+    EXPECT_TRUE(p.chkFlipVertical[0]->isChecked());
+    EXPECT_EQ(p.cwnGreen[2]->Value(), 77);
+    EXPECT_EQ(p.WindowPositioningBox->SubWindowHOffset(), 5);
+    EXPECT_EQ(p.lblInput[0]->text(), "Left (Background)");
+    EXPECT_EQ(p.cmbMainSource->currentText(), "Symbology");
+    EXPECT_EQ(p.cmbPIPSource->currentText(), "None");
+
+    p.cmdNext->click();
+    ProgramState().CurrentChannel = 0;
+    EXPECT_EQ(m.AOIHSize(2), "200");
+    EXPECT_EQ(m.ScaledAOIVSize(2), "90");
+    EXPECT_EQ(m.FlipVertical(2), "1");
+    EXPECT_EQ(m.FillGreen(3), "77");
+    EXPECT_EQ(m.ScaledAOIHSize(3), "2");
+    EXPECT_EQ(m.AOIHSize(3), "0");
+    EXPECT_EQ(m.PIPSource(1), "NONE");
+    EXPECT_EQ(m.MainSource(1), "SYMB");
+    EXPECT_EQ(m.BackGroundSource(1), "A");
+    EXPECT_EQ(m.AOIHSize(0), "100") << "channel 0 untouched";
+    EXPECT_EQ(m.ScaledAOIHSize(1), "400");
 }
