@@ -455,7 +455,7 @@ void frmOutputContent::Form_Load() {
     }
 
     const QString mainText = SourceListText(m.MainSource(c));
-    if (!mainText.isEmpty() && cmbMainSource->findText(mainText) < 0) {
+    if (!mainText.isEmpty() && mainText != "None" && cmbMainSource->findText(mainText) < 0) {
         // A reload (after Restore) finds the entry taken out by the window list's earlier choice:
         // start again from the full lists, or the page would keep showing the old sources.
         m_SourcesUpdating = true;

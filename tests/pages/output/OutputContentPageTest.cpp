@@ -492,7 +492,8 @@ TEST_F(OutputContentPageTest, AReloadSelectsTheModuleSourcesWhateverTheListsHeld
     const Case cases[] = {{"BGND", "MIX", "Background", "Mix"},
                           {"SYMB", "BORDER", "Symbology", "Border"},
                           {"BORDER", "BORDER", "Border", ""},
-                          {"MIX", "NONE", "Mix", "None"}};
+                          {"MIX", "NONE", "Mix", "None"},
+                          {"NONE", "BGND", "Mix", "Background"}}; // not a main source: main unchanged
     for (const Case& c : cases) {
         m.MainSource(0, c.main);
         m.PIPSource(0, c.pip);
