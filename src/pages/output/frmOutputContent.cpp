@@ -875,8 +875,8 @@ void frmOutputContent::StretchAOIPreview(int Index, bool FlipH, bool FlipV, int 
         return;
     // A mirrored axis is copied backwards from x = w (y = h), not from Border + w: it takes the
     // columns (rows) 0 to w - 1 of the window, as the stretch copy with a negative extent does.
-    const QImage shown = ClientImage(
-        aoi, QRect(source.x() + (FlipH ? 0 : Border), source.y() + (FlipV ? 0 : Border), w, h));
+    const QImage shown =
+        ClientImage(aoi, QRect(source.x() + (FlipH ? 0 : Border), source.y() + (FlipV ? 0 : Border), w, h));
     Paint(ScalePositioningBox[Index]->SubWindowHDC(), shown.mirrored(FlipH, FlipV), false);
 }
 
