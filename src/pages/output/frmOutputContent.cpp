@@ -455,6 +455,14 @@ void frmOutputContent::Form_Load() {
     }
 
     const QString mainText = SourceListText(m.MainSource(c));
+    if (!mainText.isEmpty() && mainText != "None" && cmbMainSource->findText(mainText) < 0) {
+        // A reload (after Restore) finds the entry taken out by the window list's earlier choice:
+        // start again from the full lists, or the page would keep showing the old sources.
+        m_SourcesUpdating = true;
+        cmbPIPSource->setCurrentIndex(-1);
+        m_SourcesUpdating = false;
+        RebuildSourceLists();
+    }
     if (!mainText.isEmpty() && cmbMainSource->findText(mainText) >= 0)
         cmbMainSource->setCurrentIndex(cmbMainSource->findText(mainText));
     // The window list never offers the main source's entry: the same keyword leaves it unselected.
@@ -462,6 +470,8 @@ void frmOutputContent::Form_Load() {
         const QString pipText = SourceListText(m.PIPSource(c));
         if (!pipText.isEmpty() && cmbPIPSource->findText(pipText) >= 0)
             cmbPIPSource->setCurrentIndex(cmbPIPSource->findText(pipText));
+    } else if (cmbPIPSource->currentIndex() >= 0) {
+        cmbPIPSource->setCurrentIndex(-1);
     }
     for (int i = 0; i < 2; ++i)
         ScalePositioningBox[i]->MasterWindowColor(pctColor[i + 1]->BackColor());
@@ -863,7 +873,10 @@ void frmOutputContent::StretchAOIPreview(int Index, bool FlipH, bool FlipV, int 
     const int h = source.height() - 2 * Border;
     if (w <= 0 || h <= 0)
         return;
-    const QImage shown = ClientImage(aoi, QRect(source.x() + Border, source.y() + Border, w, h));
+    // A mirrored axis is copied backwards from x = w (y = h), not from Border + w: it takes the
+    // columns (rows) 0 to w - 1 of the window, as the stretch copy with a negative extent does.
+    const QImage shown =
+        ClientImage(aoi, QRect(source.x() + (FlipH ? 0 : Border), source.y() + (FlipV ? 0 : Border), w, h));
     Paint(ScalePositioningBox[Index]->SubWindowHDC(), shown.mirrored(FlipH, FlipV), false);
 }
 
@@ -917,7 +930,7 @@ void frmOutputContent::RedrawOutputPreview() {
     const int symbology = optBackground[0]->isChecked() ? 1 : 0;
     const int background = optBackground[1]->isChecked() ? 1 : 0;
     const std::uint32_t border =
-        ValueFromRgb(int(cwsRed[0]->Value()), int(cwsGreen[0]->Value()), int(cwsBlue[0]->Value()));
+        ValueFromRgb(CInt(cwsRed[0]->Value()), CInt(cwsGreen[0]->Value()), CInt(cwsBlue[0]->Value()));
     QString pip = cmbPIPSource->currentText();
     if (pip == "None")
         pip = cmbMainSource->currentText();
@@ -927,8 +940,11 @@ void frmOutputContent::RedrawOutputPreview() {
         DrawPIPWindow(symbology, false);
     else if (pip == "Background")
         DrawPIPWindow(background, false);
-    else if (pip == "Border")
+    else if (pip == "Border") {
         WindowPositioningBox->SubWindowColor(border);
+        // A layer drawn earlier would stay over the new colour.
+        WindowPositioningBox->Picture2->ClearSurface();
+    }
 
     const QString main = cmbMainSource->currentText();
     if (main == "Mix") {

@@ -1,5 +1,6 @@
 #include "shell/BoardWindowFixture.h"
 
+#include "engine/ProgramState.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/output/frmOutputContent.h"
 #include "platform/InstrumentControls.h"
@@ -476,4 +477,138 @@ TEST_F(OutputContentPageTest, OutputPreviewMixesTheLayersAndFillsTheWindowFromIt
               QColor(Qt::red));
     p.cmbPIPSource->setCurrentIndex(p.cmbPIPSource->findText("Border"));
     EXPECT_EQ(p.WindowPositioningBox->SubWindowColor(), ValueFromRgb(0, 0, 0));
+}
+
+TEST_F(OutputContentPageTest, AReloadSelectsTheModuleSourcesWhateverTheListsHeld) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    frmOutputContent& p = Load();
+    ASSERT_EQ(p.cmbMainSource->currentText(), "Mix");
+    ASSERT_EQ(p.cmbPIPSource->currentText(), "Background");
+
+    // As after a Restore: the module names the sources the other list had taken out.
+    struct Case {
+        const char *main, *pip, *mainText, *pipText;
+    };
+    const Case cases[] = {{"BGND", "MIX", "Background", "Mix"},
+                          {"SYMB", "BORDER", "Symbology", "Border"},
+                          {"BORDER", "BORDER", "Border", ""},
+                          {"MIX", "NONE", "Mix", "None"},
+                          {"NONE", "BGND", "Mix", "Background"}}; // not a main source: main unchanged
+    for (const Case& c : cases) {
+        m.MainSource(0, c.main);
+        m.PIPSource(0, c.pip);
+        p.Form_Load();
+        EXPECT_EQ(p.cmbMainSource->currentText(), c.mainText) << c.main << "/" << c.pip;
+        EXPECT_EQ(p.cmbPIPSource->currentText(), c.pipText) << c.main << "/" << c.pip;
+        EXPECT_EQ(p.cmbMainSource->findText(c.pipText), -1) << "each list lacks the other's choice";
+        EXPECT_EQ(p.WindowPositioningBox->SubWindowEnabled(), QString(c.pipText) != "None");
+        EXPECT_FALSE(p.DataChangedMark());
+    }
+}
+
+TEST_F(OutputContentPageTest, ABorderWindowSourceShowsOnlyTheBorderColourOverAnEarlierLayer) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    m.FillBlue(1, "255"); // input B, the background, blue
+    m.BorderGreen(0, "255");
+    frmOutputContent& p = Load();
+    p.Timer1_Timer(); // the window shows the background layer first
+    PositioningBox* out = p.WindowPositioningBox;
+    const QPoint inPip = out->Picture2->geometry().center();
+    ASSERT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::blue));
+
+    p.cmbPIPSource->setCurrentIndex(p.cmbPIPSource->findText("Border"));
+    EXPECT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::green));
+    p.Timer1_Timer();
+    EXPECT_EQ(out->ClientImage().pixelColor(inPip), QColor(Qt::green));
+}
+
+TEST_F(OutputContentPageTest, AFlippedScreenAreaIsTakenFromTheFrameSideOfTheRectangle) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    // Green in the picture's first on-screen column, yellow in its last, red between.
+    QImage picture(640, 480, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QPainter paint(&picture);
+    paint.fillRect(0, 0, 4, 480, Qt::green);
+    paint.fillRect(636, 0, 4, 480, Qt::yellow);
+    paint.end();
+    const QString path = h.Path("edges.png");
+    ASSERT_TRUE(picture.save(path));
+    m.AOIPictureFile(0, path.toStdString());
+    m.AOIHOffset(0, "0");
+    m.AOIVOffset(0, "0");
+    m.ScaledAOIHOffset(0, "0");
+    m.ScaledAOIVOffset(0, "0");
+    m.AOIHSize(0, "640");
+    m.AOIVSize(0, "480");
+    m.ScaledAOIHSize(0, "1024");
+    m.ScaledAOIVSize(0, "768");
+    frmOutputContent& p = Load();
+    p.Timer1_Timer();
+    QImage* scaled = p.ScalePositioningBox[0]->Picture2->Surface();
+    const int last = scaled->width() - 1;
+    EXPECT_EQ(Pixel(scaled, 0, 20), QColor(Qt::red)) << "the rectangle's one-pixel edge is left out";
+    EXPECT_EQ(Pixel(scaled, last, 20), QColor(Qt::red));
+
+    // Mirrored, the copy runs back from x = w: the first column comes in, the last stays out.
+    p.chkFlipHorizontal[0]->setChecked(true);
+    scaled = p.ScalePositioningBox[0]->Picture2->Surface();
+    EXPECT_EQ(Pixel(scaled, last, 20), QColor(Qt::green));
+    EXPECT_EQ(Pixel(scaled, 0, 20), QColor(Qt::red));
+}
+
+TEST_F(OutputContentPageTest, ThePreviewBorderColourRoundsTheSlidesAsTheColourPreviewDoes) {
+    frmOutputContent& p = Load();
+    p.cmbMainSource->setCurrentIndex(p.cmbMainSource->findText("Border"));
+    p.cwnRed[0]->SetValue(127.6);
+    p.cwnGreen[0]->SetValue(10.5); // halves to even
+    p.cwnBlue[0]->SetValue(11.5);
+    p.Timer1_Timer();
+    EXPECT_EQ(p.pctColor[0]->BackColor(), ValueFromRgb(128, 10, 12));
+    EXPECT_EQ(p.WindowPositioningBox->MasterWindowColor(), p.pctColor[0]->BackColor());
+}
+
+TEST_F(OutputContentPageTest, TheSecondChannelUsesItsOwnIndices) {
+    clsQYModuleProperties& m = w->Moduleinfo;
+    ProgramState().CurrentChannel = 1;
+    m.InAName(1, "Left");
+    m.InBName(1, "Right");
+    m.InputHActive(2, "320");
+    m.InputVActive(2, "240");
+    m.OutputHActive(1, "800");
+    m.OutputVActive(1, "600");
+    m.AOIHSize(2, "200");
+    m.AOIVSize(2, "100");
+    m.ScaledAOIHSize(2, "150");
+    m.ScaledAOIVSize(2, "90");
+    m.FlipVertical(2, "1");
+    m.FillGreen(3, "77");
+    m.PIPHOffset(1, "5");
+    m.BackGroundSource(1, "A");
+    m.MainSource(1, "SYMB");
+    m.PIPSource(1, "NONE");
+    frmOutputContent& p = Load();
+    EXPECT_EQ(p.AOIPositioningBox[0]->MasterWindowHSize(), 320);
+    EXPECT_EQ(p.AOIPositioningBox[0]->SubWindowHSize(), 200);
+    EXPECT_EQ(p.ScalePositioningBox[0]->MasterWindowHSize(), 800);
+    EXPECT_EQ(p.ScalePositioningBox[0]->SubWindowVSize(), 90);
+    EXPECT_TRUE(p.chkFlipVertical[0]->isChecked());
+    EXPECT_EQ(p.cwnGreen[2]->Value(), 77);
+    EXPECT_EQ(p.WindowPositioningBox->SubWindowHOffset(), 5);
+    EXPECT_EQ(p.lblInput[0]->text(), "Left (Background)");
+    EXPECT_EQ(p.cmbMainSource->currentText(), "Symbology");
+    EXPECT_EQ(p.cmbPIPSource->currentText(), "None");
+
+    p.cmdNext->click();
+    ProgramState().CurrentChannel = 0;
+    EXPECT_EQ(m.AOIHSize(2), "200");
+    EXPECT_EQ(m.ScaledAOIVSize(2), "90");
+    EXPECT_EQ(m.FlipVertical(2), "1");
+    EXPECT_EQ(m.FillGreen(3), "77");
+    EXPECT_EQ(m.ScaledAOIHSize(3), "2");
+    EXPECT_EQ(m.AOIHSize(3), "0");
+    EXPECT_EQ(m.PIPSource(1), "NONE");
+    EXPECT_EQ(m.MainSource(1), "SYMB");
+    EXPECT_EQ(m.BackGroundSource(1), "A");
+    EXPECT_EQ(m.AOIHSize(0), "100") << "channel 0 untouched";
+    EXPECT_EQ(m.ScaledAOIHSize(1), "400");
 }
