@@ -113,6 +113,7 @@ class frmZR4Adjust : public QDialog {
   private:
     void BuildForm();
     void ConnectHandlers();
+    void LoadControls(); // the load's steps that run under m_Loading
     void SetToolTipTexts();
     void CreateToolTips();
     int InputIndex() const;

@@ -510,3 +510,20 @@ TEST_F(AdjustPageTest, SweepFailingAtItsFirstPhaseLeavesNoStaleCount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, LoadThatFailsLeavesThePageWorking) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    // A chroma kill value that no check box can take makes the (re)load fail part-way.
+    M().NVM_UV(0, "99999");
+    EXPECT_THROW(page->Form_Load(), ZrError);
+    EXPECT_FALSE(page->State().m_Loading);
+    // The page still follows its edits.
+    page->chkNVM[1]->click();
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdSave->isEnabled());
+}
+
+} // namespace
