@@ -527,3 +527,21 @@ TEST_F(AdjustPageTest, LoadThatFailsLeavesThePageWorking) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, BoundaryDetectionWithAFieldThatIsNoNumberStopsAtThatField) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) { b.boundary[0] = "5 x 1"; });
+    auto page = SyncedPage();
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdIBD->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Type mismatch\r\n\r\nError Number:  0xD"});
+    EXPECT_FALSE(BusyPointerShown());
+    EXPECT_EQ(page->cwnHAdjust->Value(), 5); // converted before the field that failed
+    EXPECT_EQ(page->cwnVAdjust->Value(), 4);
+    EXPECT_EQ(M().AdjHAlign(0), "-3"); // nothing stored, no status read
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 IBDA"});
+}
+
+} // namespace
