@@ -573,6 +573,11 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         EnablePageControls(true);
         return;
     }
+    // A press that reaches the page while a stopped sweep finishes its last phase (a double
+    // click on "STOP") would run a whole sweep inside it, after which the stopped one would
+    // write its own stale best phase and count over the new values.
+    if (sweepRunning_)
+        return;
     const auto finish = [this] {
         ResetMousePointer();
         EnablePageControls(true);
@@ -591,6 +596,10 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         // measured, also when it ends early (a longer earlier sweep must not be stored from
         // values that are gone).
         f_->m_SumDiffCount = 0;
+        struct Running {
+            bool& flag;
+            ~Running() { flag = false; }
+        } running{sweepRunning_ = true};
         for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
             if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),

@@ -545,3 +545,36 @@ TEST_F(AdjustPageTest, BoundaryDetectionWithAFieldThatIsNoNumberStopsAtThatField
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, DoubleClickOnStopDoesNotStartASweepInsideTheStoppingOne) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) {
+        const int sums[] = {10, 30, 30, 20};
+        for (int k = 0; k < 4; ++k)
+            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
+    });
+    auto page = SyncedPage();
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 4) {
+            // Both presses reach the page between two phases.
+            page->cmdSweepADCPhase->click();
+            page->cmdSweepADCPhase->click();
+        }
+    });
+    stopper.start();
+    page->cmdSweepADCPhase->click();
+    stopper.stop();
+    EXPECT_EQ(page->State().m_SumDiffCount, 4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 1);
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 10u);
+    EXPECT_EQ(wire[8], "ZR4 ADJA=-3 4 1 1");
+    EXPECT_FALSE(page->State().m_Sweeping);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
+} // namespace
