@@ -578,3 +578,27 @@ TEST_F(AdjustPageTest, DoubleClickOnStopDoesNotStartASweepInsideTheStoppingOne) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
+    OpenBoardWindow();
+    struct Case {
+        bool synced;
+        std::string source;
+    };
+    for (const Case& c : {Case{false, "ADC"}, Case{true, "VIDEO"}, Case{true, "DVI"}}) {
+        M().AdjHAlign(0, "0");
+        M().AdjVAlign(0, "0");
+        M().AdjVSize(0, "1");
+        M().AdjADCPhase(0, "0");
+        M().InputSource(0, c.source);
+        w->SyncedWithBox(0, c.synced);
+        auto page = Page();
+        EXPECT_TRUE(page->cmdSet->isEnabled()) << c.source;
+        EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 0) << c.source;
+        EXPECT_EQ(page->cmdApply->isEnabled(), !c.synced) << c.source;
+    }
+}
+
+} // namespace
