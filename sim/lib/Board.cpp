@@ -265,8 +265,13 @@ Board::Reply Board::Command(const std::string& word) {
     for (int input = 0; input < 2; ++input) {
         const std::string letter = input == 0 ? "A" : "B";
         if (word == "IBD" + letter) {
+            // The board captures with what it detected from then on; the phase stays.
+            const std::string found = boundary[static_cast<std::size_t>(input)];
+            auto& adj = working_.words["ADJ" + letter];
+            const auto was = Words(adj);
+            adj = Join(Words(found)) + " " + (was.size() >= 4 ? was[3] : "0");
             working_.adjusted = true;
-            return {{word + "= " + boundary[static_cast<std::size_t>(input)]}};
+            return {{word + "= " + found}};
         }
         if (word == "SUMDIFF" + letter) {
             const auto it = working_.words.find("ADJ" + letter);

@@ -163,7 +163,10 @@ TEST(SimBoard, LiveAdjustmentAnswersBoundariesAndTheSumAtThePhaseLastSet) {
     Board b(Fw("6.13"));
     b.boundary[1] = "4 -5 1";
     b.sumDiff[7] = 1234;
+    EXPECT_FALSE(b.Handle("ZR4 ADJB=0 0 1 9").error);
     EXPECT_EQ(One(b, "ZR4 IBDB"), "IBDB= 4 -5 1");
+    // The board captures with the detected shifts and keeps its phase.
+    EXPECT_EQ(One(b, "ZR4 ADJB?"), "4 -5 1 9");
     EXPECT_FALSE(b.Handle("ZR4 ADJB=0 0 1 7").error);
     EXPECT_EQ(One(b, "ZR4 SumDiffB"), "SUMDIFFB= 1234");
     // Input A's phase is its own: still 0 on a new board.

@@ -66,7 +66,7 @@ void frmDVIVideoMeasurements::BuildForm() {
     auto* hg = new QGridLayout(horizontal);
     cwnHorizontalTotal = NewDisplay(horizontal, "0.##");
     cwnHorizontalSyncPulseWidth = NewDisplay(horizontal, "0.##");
-    cwnProgrammedHorizontalTotal = NewDisplay(horizontal, "0.####\" +/-\"");
+    cwnProgrammedHorizontalTotal = NewDisplay(horizontal, "0.####\"+/-\"");
     cwnHorizontalSyncPulseWidthPixels = NewDisplay(horizontal, kFourDecimals);
     lblHorizontalSyncPolarity = new QLabel(horizontal);
     Row(hg, 0, "Horizontal Period (us):", cwnHorizontalTotal);
@@ -87,9 +87,9 @@ void frmDVIVideoMeasurements::BuildForm() {
     auto* conditional = new QGroupBox("Conditional Measurements", this);
     auto* cg = new QGridLayout(conditional);
     cwnVerticalActive = NewDisplay(conditional, kFourDecimals);
-    cwnVerticalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
+    cwnVerticalActiveStart = NewDisplay(conditional, "0.####\"+/-\"");
     cwnHorizontalActive = NewDisplay(conditional, kFourDecimals);
-    cwnHorizontalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
+    cwnHorizontalActiveStart = NewDisplay(conditional, "0.####\"+/-\"");
     Row(cg, 0, "Vertical Active (lines):", cwnVerticalActive);
     Row(cg, 1, "Vertical Active Start (lines):", cwnVerticalActiveStart);
     Row(cg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);

@@ -107,7 +107,7 @@ void frmMeasurements::BuildForm() {
     // right, with the total itself and its buttons below them.
     auto* conditional = new QGroupBox("Conditional Measurements", this);
     auto* left = new QGridLayout;
-    cwnVerticalActiveStart = NewDisplay(conditional, "0.####\" +/-\"");
+    cwnVerticalActiveStart = NewDisplay(conditional, "0.####\"+/-\"");
     cwnVerticalActive = NewDisplay(conditional, kFourDecimals);
     Row(left, 0, "Vertical Active Start (lines):", cwnVerticalActiveStart);
     Row(left, 1, "Vertical Active (lines):", cwnVerticalActive);
@@ -119,7 +119,7 @@ void frmMeasurements::BuildForm() {
     cwnPixelClockFrequency = NewDisplay(dependent, "0.####\" MHz\"");
     cwnHorizontalSyncPulseWidthPixels = NewDisplay(dependent, kFourDecimals);
     cwnHorizontalActive = NewDisplay(dependent, kFourDecimals);
-    cwnHorizontalActiveStart = NewDisplay(dependent, "0.####\" +/-\"");
+    cwnHorizontalActiveStart = NewDisplay(dependent, "0.####\"+/-\"");
     Row(pg, 0, "Pixel Clock Frequency (MHz):", cwnPixelClockFrequency);
     Row(pg, 1, "Horizontal Sync Pulse Width (pixels):", cwnHorizontalSyncPulseWidthPixels);
     Row(pg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);

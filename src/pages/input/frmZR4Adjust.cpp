@@ -59,13 +59,7 @@ frmZR4Adjust::frmZR4Adjust(std::shared_ptr<Fields> fields, QWidget* parent)
         throw ZrError(ErrNoControlElement, "There is no connection window to adjust.");
     BuildForm();
     ConnectHandlers();
-    try {
-        Form_Load();
-    } catch (...) {
-        // The engine reports the failed load; the next visit must start outside loading.
-        f_->m_Loading = false;
-        throw;
-    }
+    Form_Load();
 }
 
 frmZR4Adjust::~frmZR4Adjust() = default;
@@ -253,6 +247,19 @@ void frmZR4Adjust::Form_Load() {
     const int channel = ProgramState().CurrentChannel;
     SetSynced(win_->SyncedWithBox(channel));
     f_->m_Loading = true;
+    try {
+        LoadControls();
+    } catch (...) {
+        // Whoever reports the failed load (the engine, Restore) leaves the page, or its next
+        // visit, with working change marks and buttons.
+        f_->m_Loading = false;
+        throw;
+    }
+    f_->m_Loading = false;
+    f_->m_DataChanged = false;
+}
+
+void frmZR4Adjust::LoadControls() {
     SetToolTipTexts();
     win_->Canceled = true;
     if (ProgramState().CurrentInput == 0)
@@ -297,8 +304,6 @@ void frmZR4Adjust::Form_Load() {
 
     if (!cmdApply->isEnabled())
         EnableAdjustControls();
-    f_->m_Loading = false;
-    f_->m_DataChanged = false;
 }
 
 void frmZR4Adjust::PlotSumDiff(int maxIndex) {
@@ -568,6 +573,11 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         EnablePageControls(true);
         return;
     }
+    // A press that reaches the page while a stopped sweep finishes its last phase (a double
+    // click on "STOP") would run a whole sweep inside it, after which the stopped one would
+    // write its own stale best phase and count over the new values.
+    if (sweepRunning_)
+        return;
     const auto finish = [this] {
         ResetMousePointer();
         EnablePageControls(true);
@@ -586,6 +596,10 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         // measured, also when it ends early (a longer earlier sweep must not be stored from
         // values that are gone).
         f_->m_SumDiffCount = 0;
+        struct Running {
+            bool& flag;
+            ~Running() { flag = false; }
+        } running{sweepRunning_ = true};
         for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
             if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),

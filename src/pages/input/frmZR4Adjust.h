@@ -113,6 +113,7 @@ class frmZR4Adjust : public QDialog {
   private:
     void BuildForm();
     void ConnectHandlers();
+    void LoadControls(); // the load's steps that run under m_Loading
     void SetToolTipTexts();
     void CreateToolTips();
     int InputIndex() const;
@@ -128,6 +129,7 @@ class frmZR4Adjust : public QDialog {
     std::shared_ptr<Fields> f_;
     QPointer<frmZR4ModuleWizard> win_;
     std::unique_ptr<clsToolTip> m_ToolTip;
+    bool sweepRunning_ = false; // the sweep loop is on the stack (also while it is stopping)
 };
 
 // The page of the wizard's last step, sharing one page state across its visits.

@@ -510,3 +510,95 @@ TEST_F(AdjustPageTest, SweepFailingAtItsFirstPhaseLeavesNoStaleCount) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, LoadThatFailsLeavesThePageWorking) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    // A chroma kill value that no check box can take makes the (re)load fail part-way.
+    M().NVM_UV(0, "99999");
+    EXPECT_THROW(page->Form_Load(), ZrError);
+    EXPECT_FALSE(page->State().m_Loading);
+    // The page still follows its edits.
+    page->chkNVM[1]->click();
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdSave->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, BoundaryDetectionWithAFieldThatIsNoNumberStopsAtThatField) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) { b.boundary[0] = "5 x 1"; });
+    auto page = SyncedPage();
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdIBD->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Type mismatch\r\n\r\nError Number:  0xD"});
+    EXPECT_FALSE(BusyPointerShown());
+    EXPECT_EQ(page->cwnHAdjust->Value(), 5); // converted before the field that failed
+    EXPECT_EQ(page->cwnVAdjust->Value(), 4);
+    EXPECT_EQ(M().AdjHAlign(0), "-3"); // nothing stored, no status read
+    EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 IBDA"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, DoubleClickOnStopDoesNotStartASweepInsideTheStoppingOne) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) {
+        const int sums[] = {10, 30, 30, 20};
+        for (int k = 0; k < 4; ++k)
+            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
+    });
+    auto page = SyncedPage();
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && page->cwgSumDiff->PlotValues("SumDiff").size() == 4) {
+            // Both presses reach the page between two phases.
+            page->cmdSweepADCPhase->click();
+            page->cmdSweepADCPhase->click();
+        }
+    });
+    stopper.start();
+    page->cmdSweepADCPhase->click();
+    stopper.stop();
+    EXPECT_EQ(page->State().m_SumDiffCount, 4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 1);
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 10u);
+    EXPECT_EQ(wire[8], "ZR4 ADJA=-3 4 1 1");
+    EXPECT_FALSE(page->State().m_Sweeping);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
+    OpenBoardWindow();
+    struct Case {
+        bool synced;
+        std::string source;
+    };
+    for (const Case& c : {Case{false, "ADC"}, Case{true, "VIDEO"}, Case{true, "DVI"}}) {
+        M().AdjHAlign(0, "0");
+        M().AdjVAlign(0, "0");
+        M().AdjVSize(0, "1");
+        M().AdjADCPhase(0, "0");
+        M().InputSource(0, c.source);
+        w->SyncedWithBox(0, c.synced);
+        auto page = Page();
+        EXPECT_TRUE(page->cmdSet->isEnabled()) << c.source;
+        EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 0) << c.source;
+        EXPECT_EQ(page->cmdApply->isEnabled(), !c.synced) << c.source;
+    }
+}
+
+} // namespace

@@ -385,3 +385,32 @@ TEST_F(MeasureDialogTest, OnlyTheAnalogDialogClearsAnEarlierUse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeasureDialogTest, DisplaysShowTheirUnits) {
+    OpenBoardWindow();
+    auto d = Measured(kVga);
+    frmDVIVideoMeasurements digital;
+    digital.cmdApply->click();
+    struct Case {
+        CWNumEdit* display;
+        QString shown;
+    };
+    const Case cases[] = {
+        {d->cwnVerticalActiveStart, "35+/-"},
+        {d->cwnHorizontalActiveStart, "144+/-"},
+        {d->cwnFrameRate, "59.94 Hz"},
+        {d->cwnPixelClockFrequency, "25.175 MHz"},
+        {d->cwnProgrammedHorizontalTotal, "800 ppl"},
+        {d->cwnHorizontalPeriod, "31.78"},
+        {digital.cwnProgrammedHorizontalTotal, "800+/-"},
+        {digital.cwnVerticalActiveStart, "35+/-"},
+        {digital.cwnHorizontalActiveStart, "144+/-"},
+        {digital.cwnFrameRate, "59.9 Hz"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.display->ShownText(), c.shown);
+}
+
+} // namespace
