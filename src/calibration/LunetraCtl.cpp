@@ -211,13 +211,13 @@ void LunetraCtl::BuildControls() {
     top->addWidget(Frame15);
 
     const char* const colourNames[3] = {"Red", "Green", "Blue"};
-    struct SectionSpec {
+    struct SectionLayout {
         const char* caption;
         const char* hint;
         int maximum;
         int hexDigits;
     };
-    const SectionSpec specs[3] = {{"OFFSET_1", nullptr, 63, 2},
+    const SectionLayout sections[3] = {{"OFFSET_1", nullptr, 63, 2},
                                   {"OFFSET_2", "Apply Black Flat Field", 127, 2},
                                   {"GAIN Normalization", "Apply White Flat Field", 511, 3}};
     QGroupBox** frames[3] = {&Frame1, &Frame2, &Frame3};
@@ -232,7 +232,7 @@ void LunetraCtl::BuildControls() {
     LunetraNumEdit** pixV[3] = {nullptr, &cwnOffsetVPix, &cwnGainVPix};
 
     for (int s = 0; s < 3; ++s) {
-        QGroupBox* frame = new QGroupBox(specs[s].caption, this);
+        QGroupBox* frame = new QGroupBox(sections[s].caption, this);
         *frames[s] = frame;
         auto* layout = new QHBoxLayout(frame);
         auto* buttons = new QVBoxLayout;
@@ -245,9 +245,9 @@ void LunetraCtl::BuildControls() {
             buttons->addWidget(b);
         }
         layout->addLayout(buttons);
-        if (specs[s].hint) {
+        if (sections[s].hint) {
             auto* side = new QVBoxLayout;
-            side->addWidget(new QLabel(specs[s].hint, frame));
+            side->addWidget(new QLabel(sections[s].hint, frame));
             auto* grab = new QGroupBox("Pixel Grab", frame);
             auto* grid = new QGridLayout(grab);
             *pixH[s] = new LunetraNumEdit(1, 2048, 400, 0, grab);
@@ -262,7 +262,7 @@ void LunetraCtl::BuildControls() {
         for (int c = 0; c < 3; ++c) {
             auto* colour = new QGroupBox(colourNames[c], frame);
             auto* grid = new QGridLayout(colour);
-            auto* edit = new LunetraNumEdit(0, specs[s].maximum, 0, specs[s].hexDigits, colour);
+            auto* edit = new LunetraNumEdit(0, sections[s].maximum, 0, sections[s].hexDigits, colour);
             // A value written before its section's START would meet a board that is not set
             // up for it: the edits open with START or AUTO.
             edit->setEnabled(false);
