@@ -636,11 +636,18 @@ void frmOutputContent::AOIPositioningBox_PositionChanged(int Index) {
     }
 }
 
+
+namespace {
+// The area of interest takes the whole raster: what "Full-Screen" stands for.
+bool CoversRaster(const PositioningBox& a) {
+    return a.SubWindowHSize() == a.MasterWindowHSize() && a.SubWindowVSize() == a.MasterWindowVSize();
+}
+} // namespace
+
 void frmOutputContent::AOIPositioningBox_SizeChanged(int Index) {
     try {
         const PositioningBox* a = AOIPositioningBox[Index];
-        chkFullScreen[Index]->setChecked(a->SubWindowHSize() == a->MasterWindowHSize() &&
-                                         a->SubWindowVSize() == a->MasterWindowVSize());
+        chkFullScreen[Index]->setChecked(CoversRaster(*a));
         UpdateWindowMark(Index);
         SetSynced(false);
         RedrawScaled(Index);
@@ -666,8 +673,7 @@ void frmOutputContent::ScalePositioningBox_SizeChanged(int Index) {
 void frmOutputContent::chkFullScreen_Click(int Index) {
     try {
         PositioningBox* a = AOIPositioningBox[Index];
-        const bool covers =
-            a->SubWindowHSize() == a->MasterWindowHSize() && a->SubWindowVSize() == a->MasterWindowVSize();
+        const bool covers = CoversRaster(*a);
         if (chkFullScreen[Index]->isChecked()) {
             a->SubWindowVOffset(0);
             a->SubWindowHOffset(0);
