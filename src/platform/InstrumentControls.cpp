@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -68,6 +69,7 @@ void CWNumEdit::SetValue(double value) {
 void CWNumEdit::SetMinMax(double minimum, double maximum) {
     minimum_ = minimum;
     maximum_ = std::max(minimum, maximum);
+    updateGeometry();
     SetValue(value_);
 }
 
@@ -78,8 +80,37 @@ void CWNumEdit::SetIncrement(double increment, double pageIncrement) {
 
 void CWNumEdit::SetFormat(const QString& format) {
     format_ = format;
+    updateGeometry();
     ShowValue();
 }
+
+QSize CWNumEdit::HintFor(int textWidth) const {
+    ensurePolished();
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    // Two pixels for the text cursor, as the toolkit's own spin boxes allow.
+    const QSize contents(textWidth + 2, lineEdit()->sizeHint().height());
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, contents, this);
+}
+
+QSize CWNumEdit::sizeHint() const {
+    const QFontMetrics metrics(fontMetrics());
+    int width = 0;
+    // The limits give the most integer digits and the sign; a general format can show up to
+    // 15 significant digits, so only formats with a fixed number of decimals also measure a
+    // value with every decimal place filled.
+    const bool decimals = !format_.isEmpty() && !format_.startsWith('"') && format_.contains('.');
+    for (double limit : {minimum_, maximum_}) {
+        width = std::max(width, metrics.horizontalAdvance(FormatNumber(limit, format_) + u' '));
+        if (decimals) {
+            const double filled = std::trunc(limit) + (limit < 0 ? -0.888888 : 0.888888);
+            width = std::max(width, metrics.horizontalAdvance(FormatNumber(filled, format_) + u' '));
+        }
+    }
+    return HintFor(width);
+}
+
+QSize CWNumEdit::minimumSizeHint() const { return sizeHint(); }
 
 void CWNumEdit::stepBy(int steps) { SetValue(value_ + steps * increment_); }
 

@@ -40,6 +40,9 @@ public:
     QLineEdit* Editor() const { return lineEdit(); } // the text box, for the pages and tests
 
     void stepBy(int steps) override;
+    // Wide enough for the widest text the display format gives within the limits.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void ValueChanged(double value, double previous);
@@ -52,6 +55,7 @@ protected:
 private:
     void CommitText();
     void ShowValue();
+    QSize HintFor(int textWidth) const;
 
     double value_ = 0;
     double minimum_ = 0;

@@ -53,6 +53,28 @@ TEST(InstrumentControls, NumEditTakesTypedTextWithThePoint) {
     EXPECT_EQ(edit.Editor()->text(), "59.9 Hz");
 }
 
+TEST(InstrumentControls, NumEditIsWideEnoughForItsFormattedText) {
+    struct Case {
+        double minimum, maximum, value;
+        const char* format;
+    } cases[] = {
+        {1, 999999, 250000, "0\" units/sec\""}, {0, 99.9999, 29.6296, "0.0000"},
+        {0, 999, 64.9998, "0.0000"},             {-100, 100, -99, ""},
+        {0, 9999, 1080, ""},                     {0, 200, 59.94, ".##\" Hz\""},
+    };
+    for (const auto& c : cases) {
+        CWNumEdit edit;
+        edit.SetMinMax(c.minimum, c.maximum);
+        edit.SetFormat(c.format);
+        edit.SetValue(c.value);
+        edit.resize(edit.minimumSizeHint());
+        edit.show();
+        const QLineEdit* text = edit.Editor();
+        EXPECT_GE(text->width(), text->fontMetrics().horizontalAdvance(text->text()) + 4)
+            << text->text().toStdString();
+    }
+}
+
 TEST(InstrumentControls, SlideKeepsProgramValuesAndStepsForTheUser) {
     CWSlide slide;
     slide.SetMinMax(-10, 10);
