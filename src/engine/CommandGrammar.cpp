@@ -11,6 +11,15 @@ void RaiseInvalidLine(std::string_view line) {
     throw ZrError(ErrInvalidLine, "Invalide Line:  " + std::string(line));
 }
 
+bool HoldsControlCharacter(std::string_view line) {
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 bool IsSeparator(char c) {
     return c == ' ' || c == '\t';

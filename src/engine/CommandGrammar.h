@@ -13,6 +13,10 @@ namespace zr4 {
 // Raises 0x80040004 "Invalide Line:  " followed by the line exactly as it was given.
 [[noreturn]] void RaiseInvalidLine(std::string_view line);
 
+// A byte that the serial line or the board's reader takes as a control: below 0x20 other than
+// Tab, or DEL (0x7F). CR and LF end a line, DC1 ends a reply; none of them belongs in a line.
+bool HoldsControlCharacter(std::string_view line);
+
 // Splits a line into words: word 0 is the prefix or the comment marker, word 1 the command word
 // or comment key (ended by the first "="), the values follow, separated by runs of blanks and
 // tabs. A separator inside or after word 1 before any "=" makes the line invalid.

@@ -1,5 +1,6 @@
 #include "engine/GenerateCommands.h"
 
+#include "engine/CommandGrammar.h"
 #include "engine/InputCommands.h"
 #include "engine/OsdCommands.h"
 #include "engine/OutputCommands.h"
@@ -24,13 +25,16 @@ CommandLineRow& Row(int channel) {
     return CommandLines()[static_cast<std::size_t>(channel)];
 }
 
-// Fills a row from line 0 onward, never beyond its last line.
+// Fills a row from line 0 onward, never beyond its last line. A line holding a control character
+// is refused rather than sent: the board would take it as the end of the line or of its reply.
 class RowWriter {
   public:
     explicit RowWriter(CommandLineRow& row) : row_(row) {}
     void Add(std::string line) {
         if (next_ >= row_.size())
             RaiseSubscript();
+        if (HoldsControlCharacter(line))
+            RaiseInvalidLine(line);
         row_[next_++] = std::move(line);
     }
 

@@ -19,8 +19,9 @@ CommandLineTable& CommandLines();
 void ClearCommandLines(int channel);
 
 // Turns one channel of the module into its ordered command and comment lines. oldStyle selects
-// the style of firmware below 6.0 (BLPU/BLPD and a single on-screen message). After an error the
-// row holds the lines made before the failing one.
+// the style of firmware below 6.0 (BLPU/BLPD and a single on-screen message). A line that would
+// hold a control character other than Tab raises 0x80040004 "Invalide Line:  " with that line.
+// After an error the row holds the lines made before the failing one.
 void GenerateCommands(int channel, const clsQYModuleProperties& moduleinfo, bool oldStyle);
 
 } // namespace zr4

@@ -123,6 +123,15 @@ void ParseBrightnessDevice(const CommandFields& f, clsQYModuleProperties& m, int
     }
 }
 
+// A REMOTE line need not carry the device and the step, and the line stands without them: each
+// is kept when it passes its check and left as it was otherwise, never a reason to refuse it.
+void KeepBrightnessDevice(const CommandFields& f, clsQYModuleProperties& m, int devicePos) {
+    if (f.Count() >= devicePos && IsSwitch(f[devicePos]))
+        m.BrightnessDigitalControl(0, f[devicePos]);
+    if (f.Count() == devicePos + 1 && IsBrightnessStep(f[devicePos + 1]))
+        m.BrightnessDigitalStep(0, f[devicePos + 1]);
+}
+
 } // namespace
 
 void ParseBRGHT(const CommandFields& f, clsQYModuleProperties& m) {
@@ -145,8 +154,8 @@ void ParseBRGHT(const CommandFields& f, clsQYModuleProperties& m) {
             ParseBrightnessDevice(f, m, 5);
         }
     } else if (control == "REMOTE") {
-        // The generator writes the device and the step for REMOTE too; they are read back in the
-        // same places, so that loading a file or a board does not replace them with defaults.
+        // The generator writes the device and the step for REMOTE too; they are read back from
+        // the same places, so that loading a file or a board does not replace them with defaults.
         f.NeedCount(2);
         f.NeedSwitch(2);
         m.BrightnessDefaultUsed(0, f[2]);
@@ -154,9 +163,9 @@ void ParseBRGHT(const CommandFields& f, clsQYModuleProperties& m) {
             f.NeedCount(3);
             f.NeedNumeric(3);
             m.BrightnessDefaultValue(0, f[3]);
-            ParseBrightnessDevice(f, m, 4);
+            KeepBrightnessDevice(f, m, 4);
         } else {
-            ParseBrightnessDevice(f, m, 3);
+            KeepBrightnessDevice(f, m, 3);
         }
     }
     m.BrightnessControl(0, control);

@@ -123,6 +123,9 @@ void Dispatch(const std::string& word, const CommandFields& f, clsQYModuleProper
 void ParseReply(std::string_view line, clsQYModuleProperties& moduleinfo) {
     if (line.empty() || line == "\r\n")
         return;
+    // Such a byte would travel on to the board inside a command line.
+    if (HoldsControlCharacter(line))
+        RaiseInvalidLine(line);
     std::vector<std::string> words = SplitCommandLine(line);
     if (words[0].rfind("//", 0) == 0) {
         ParseCommentLine(line, words, moduleinfo);

@@ -73,8 +73,10 @@ std::string ConvertPowerSequences(clsQYModuleProperties& m) {
 
     Steps boardInit, videoDetected, videoLost;
     std::string problems;
-    const std::string panel = m.PDPanel(0);
-    const std::string backlight = m.PDBacklight(0);
+    // A flag is set only by "1"; any other text (a file may hold one) counts as "0", so that
+    // every configuration converts and none loses its sequences without a word.
+    const std::string panel = m.PDPanel(0) == "1" ? "1" : "0";
+    const std::string backlight = m.PDBacklight(0) == "1" ? "1" : "0";
     if (panel == "0" && backlight == "0") {
         Steps all = Join(Join(pu, bu), {kFlatField});
         if (fits(all))

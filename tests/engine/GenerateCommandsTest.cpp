@@ -450,3 +450,34 @@ TEST(GenerateCommands, AFailingLineEndsTheGenerationWithTheLinesBeforeIt) {
     EXPECT_EQ(ErrorOf([&] { GenerateCommands(0, bad, false); }), ErrTypeMismatch);
     EXPECT_EQ(Generated(0), std::vector<std::string>{"//ZR4 InVesaStandardA=Custom"});
 }
+
+TEST(GenerateCommands, NoLineCarriesAControlCharacter) {
+    // Values that a file or a page stored unchecked: each line that would carry a control byte is
+    // refused whole, naming the line; Tab and bytes above 0x7F pass.
+    const struct {
+        Settings settings;
+        std::string refused;
+    } cases[] = {
+        {{{"InputSource", 0, "VIDEO"}, {"VideoStandard", 0, "PAL\x11"}}, "ZR4 VIDA="},
+        {{{"OutputVideoType", 0, "LVDS"}, {"OutputLVDSMapping", 0, "\x13"}}, "ZR4 OFORM="},
+        {{{"InputVesaStandard", 0, "a\rb"}}, "//ZR4 InVesaStandardA=a\rb"},
+        {{{"AOIPictureFile", 0, "c:\\x\x7f.bmp"}}, "//ZR4 PICTUREA=c:\\x\x7f.bmp"},
+        {{{"PanelPowerUpSeqParam", 0, "5\n"}, {"PanelPowerUpSeqAction", 0, "DELAY"}}, "ZR4 PNPU=1 DELAY 5\n"},
+        {{{"ContrastControl", 0, "NONE\x11"}}, "ZR4 CTRST=NONE\x11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        clsQYModuleProperties m;
+        Apply(m, c.settings);
+        try {
+            GenerateCommands(0, m, false);
+            ADD_FAILURE() << "generated";
+        } catch (const ZrError& e) {
+            EXPECT_EQ(e.number(), ErrInvalidLine);
+            EXPECT_EQ(e.description().rfind("Invalide Line:  " + c.refused, 0), 0u) << e.description();
+        }
+    }
+    clsQYModuleProperties fine;
+    fine.AOIPictureFile(0, "C:\\caf\xc3\xa9\tx.bmp");
+    EXPECT_EQ(ErrorOf([&] { GenerateCommands(0, fine, false); }), 0);
+}

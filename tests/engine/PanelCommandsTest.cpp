@@ -136,7 +136,9 @@ TEST(PanelCommands, BRGHT) {
 
 TEST(PanelCommands, BRGHTRemoteKeepsTheDeviceAndStepItCarries) {
     // REMOTE lines carry the input device and the step in the places the generator writes
-    // them; reading them back keeps a file or board load from replacing them with defaults.
+    // them; reading them back keeps a file or board load from replacing them with defaults. A
+    // device or step that fails its check is left as it was, and the line still stands: a
+    // refused reply would leave the control at its default, and the next save would write that.
     RunParseCases({
         {"ZR4 BRGHT=REMOTE 0 1 2",
          false,
@@ -162,10 +164,20 @@ TEST(PanelCommands, BRGHTRemoteKeepsTheDeviceAndStepItCarries) {
         {"ZR4 BRGHT=REMOTE 0 1 2 4",
          false,
          {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
-        {"ZR4 BRGHT=REMOTE 0 1 3", true, {{"BrightnessDigitalControl(0)", "1"}}},
-        {"ZR4 BRGHT=REMOTE 1 40 2 1",
-         true,
-         {{"BrightnessDefaultUsed(0)", "1"}, {"BrightnessDefaultValue(0)", "40"}}},
+        {"ZR4 BRGHT=REMOTE 0 1 3",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalControl(0)", "1"}}},
+        {"ZR4 BRGHT=REMOTE 0 x", false, {{"BrightnessControl(0)", "REMOTE"}}},
+        {"ZR4 BRGHT=REMOTE 0 x 4",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"}, {"BrightnessDigitalStep(0)", "4"}}},
+        {"ZR4 BRGHT=REMOTE 1 40 2 4",
+         false,
+         {{"BrightnessControl(0)", "REMOTE"},
+          {"BrightnessDefaultUsed(0)", "1"},
+          {"BrightnessDefaultValue(0)", "40"},
+          {"BrightnessDigitalStep(0)", "4"}}},
+        // The default value keeps its own checks.
         {"ZR4 BRGHT=REMOTE 1 x", true, {{"BrightnessDefaultUsed(0)", "1"}}},
         {"ZR4 BRGHT=REMOTE 1", true, {{"BrightnessDefaultUsed(0)", "1"}}},
         {"ZR4 BRGHT=REMOTE 2", true, {}},

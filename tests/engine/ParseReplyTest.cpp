@@ -142,3 +142,31 @@ TEST(ParseReply, StatusKeepsConfigurationBytesOfAShortReply) {
     EXPECT_EQ(m.Config1(0), "A1");
     EXPECT_EQ(m.Config4(0), "D4");
 }
+
+TEST(ParseReply, AControlCharacterRefusesTheWholeLine) {
+    // Fields that are stored unchecked (decoder values, OFORM mapping, comment values) would carry
+    // such a byte on to the board, where CR ends the line and DC1 the reply. Tab is a separator.
+    const std::string dc1(1, '\x11'), dc3(1, '\x13'), del(1, '\x7f'), nul(1, '\0');
+    RunParseCases({
+        {"ZR4 VIDA=INT 0 svideo PAL 120 1.1 0.9 -10" + dc1, true, {}},
+        {"ZR4 VIDA=INT 0 svid" + dc3 + "eo PAL 120 1.1 0.9 -10", true, {}},
+        {"ZR4 VIDA=INT 0 svideo\rPAL 120 1.1 0.9 -10", true, {}},
+        {"ZR4 OFORM=lvds 1 1 " + del, true, {}},
+        {"ZR4 OFORM=lvds 1 1 0" + nul + "1", true, {}},
+        {"ZR4 SAVE=1\n", true, {}},
+        {"//ZR4 PictureA=C:\\a" + dc1 + ".bmp", true, {}},
+        {"//Connection=3\x1b", true, {}},
+        {"// any comment \x07", true, {}},
+        {"ZR4 VIDA=INT\t0\tsvideo PAL 120 1.1 0.9 -10",
+         false,
+         {{"InputType(0)", "INT"},
+          {"VideoOddSignalPol(0)", "0"},
+          {"VideoInput(0)", "svideo"},
+          {"VideoStandard(0)", "PAL"},
+          {"VideoLuminanceBrightness(0)", "120"},
+          {"VideoLuminanceContrast(0)", "1.1"},
+          {"VideoChrominanceSaturation(0)", "0.9"},
+          {"VideoChrominanceHue(0)", "-10"}}},
+        {"//ZR4 PictureA=C:\\caf\xc3\xa9.bmp", false, {{"AOIPictureFile(0)", "C:\\caf\xc3\xa9.bmp"}}},
+    });
+}

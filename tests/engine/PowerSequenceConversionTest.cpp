@@ -143,6 +143,39 @@ TEST(PowerSequenceConversion, BuildsTheNewSequencesByTheVideoLostFlags) {
     }
 }
 
+TEST(PowerSequenceConversion, AFlagOtherThanOneCountsAsZero) {
+    // A file may hold any text in the flags; none of it may empty the sequences unreported.
+    const struct {
+        const char* panel;
+        const char* backlight;
+        const char* likePanel;
+        const char* likeBacklight;
+    } cases[] = {{"", "", "0", "0"},
+                 {"2", "1", "0", "1"},
+                 {"1", "x", "1", "0"},
+                 {" 1", "01", "0", "0"},
+                 {"1", "1.0", "1", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.panel) + "|" + c.backlight);
+        clsQYModuleProperties m, expected;
+        m.PDPanel(0, c.panel);
+        m.PDBacklight(0, c.backlight);
+        expected.PDPanel(0, c.likePanel);
+        expected.PDBacklight(0, c.likeBacklight);
+        for (clsQYModuleProperties* x : {&m, &expected}) {
+            Fill(*x, PU, 3, "u");
+            Fill(*x, PD, 2, "d");
+            Fill(*x, BU, 4, "b");
+            Fill(*x, BD, 1, "e");
+        }
+        EXPECT_EQ(ConvertPowerSequences(m), ConvertPowerSequences(expected));
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ(Steps(m, s), Steps(expected, s)) << "sequence " << s;
+        EXPECT_FALSE(Steps(m, 0).empty());
+        EXPECT_EQ(m.PDPanel(0), c.panel) << "the flags themselves are left as they are";
+    }
+}
+
 TEST(PowerSequenceConversion, AStepAfterTheFirstEmptyActionIsNotCarried) {
     clsQYModuleProperties m;
     m.PDPanel(0, "1");
