@@ -425,6 +425,9 @@ void frmBrightnessContrast::optBrightnessControl_Click(int Index) {
     case 1:
         EnableBrightnessPowerUpControls(true);
         EnableBrightnessDigitalControls(false);
+        // The digital steps do not apply to remote control: its whole range comes back, so
+        // that 63 is not cut to the maximum an earlier 32 or 16 steps left.
+        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(), 63);
         cwnBrightnessDefaultValue->SetValue(63);
         break;
     default:

@@ -143,19 +143,24 @@ TEST_F(BrightnessContrastPage, BacklightMethodsSetTheDefaultsRange) {
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 63);
     p->optBrightnessDigitalSteps[2]->click();
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    // Remote takes back the whole range that 16 steps had cut: 63 is set and can be typed.
     p->optBrightnessControl[1]->click();
     EXPECT_FALSE(p->fraDigitalStep->isEnabled());
     EXPECT_TRUE(p->fraBrightnessPowerUp->isEnabled());
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 63);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
+    p->cwnBrightnessDefaultValue->SetValue(40);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 40);
     // Steps chosen while the method is Remote (only the program can) leave the range alone.
     p->optBrightnessDigitalSteps[1]->setChecked(true);
     p->optBrightnessDigitalSteps_Click(1);
-    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 63);
     p->optBrightnessControl[0]->click();
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 31);
 
-    // Remote sets 63 every time, over a typed value.
+    // Remote sets 63 every time, over a typed value, after 32 steps as well.
     p->optBrightnessControl[1]->click();
-    p->cwnBrightnessDefaultValue->SetMinMax(0, 63);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 63);
     p->cwnBrightnessDefaultValue->SetValue(20);
     p->optBrightnessControl[1]->click();
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
