@@ -68,7 +68,58 @@ QString FirstWord(const QString& text) {
     return blank >= 0 ? text.left(blank) : text;
 }
 
+// "<1..255 digits><unit>": the number part of a time as the editors write it, or "" when the
+// parameter is not in that form.
+QString TimeDigits(const QString& param, const QString& unit) {
+    if (!param.endsWith(unit))
+        return {};
+    const QString digits = param.left(param.size() - unit.size());
+    if (digits.isEmpty() || digits.size() > 5)
+        return {};
+    for (QChar c : digits)
+        if (c < '0' || c > '9')
+            return {};
+    return digits;
+}
+
 } // namespace
+
+QString ParameterProblem(int stepNumber, const SequenceStep& step) {
+    const QString head = QString("The parameter of step %1 does not fit its action (%2).\r\r")
+                             .arg(stepNumber)
+                             .arg(step.Action);
+    const QString named = QString("Step %1:  ").arg(stepNumber);
+    switch (ParameterKindOf(step.Action)) {
+    case ParameterKind::OnOff:
+        return step.Param == "On" || step.Param == "Off" ? QString() : head + "Please choose On or Off.";
+    case ParameterKind::Level:
+        return step.Param == "High" || step.Param == "Ground" ? QString()
+                                                              : head + "Please choose High or Ground.";
+    case ParameterKind::Delay: {
+        const QString digits = TimeDigits(step.Param, " msec");
+        if (digits.isEmpty())
+            return head + "Please enter a delay from 1 to 255 msec.";
+        const int ms = digits.toInt();
+        return ms >= 1 && ms <= 255
+                   ? QString()
+                   : named + "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec.";
+    }
+    case ParameterKind::OSDTime: {
+        if (step.Param == "Indefinitely")
+            return {};
+        const QString digits = TimeDigits(step.Param, " sec");
+        if (digits.isEmpty())
+            return head + "Please enter a time from 1 to 255 sec, or choose Indefinitely.";
+        const int seconds = digits.toInt();
+        return seconds >= 1 && seconds <= 255
+                   ? QString()
+                   : named + "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.";
+    }
+    case ParameterKind::None:
+        break;
+    }
+    return {};
+}
 
 frmSeqEditor::frmSeqEditor(QWidget* parent) : QDialog(parent) {
     resize(Px(4680), Px(5040));
@@ -198,10 +249,6 @@ void frmSeqEditor::SetCell(int row, int col, const QString& text) {
     item->setText(text);
 }
 
-void frmSeqEditor::SetText(const QString& text) {
-    SetCell(Row(), Col(), text);
-}
-
 void frmSeqEditor::AddGridRow() {
     grdPowerSeq->insertRow(grdPowerSeq->rowCount());
     grdPowerSeq->setRowHeight(grdPowerSeq->rowCount() - 1, cmbAction->sizeHint().height());
@@ -291,6 +338,7 @@ void frmSeqEditor::Form_Load() {
 
 void frmSeqEditor::cmdAdd_Click() {
     HideOSDTimeEditor();
+    HideEditors();
     SequenceWork& work = Sequences();
     if (work.EditStepCount >= kMaxSequenceSteps) {
         UI().MsgBox(
@@ -313,6 +361,7 @@ void frmSeqEditor::cmdAdd_Click() {
 
 void frmSeqEditor::cmdDelete_Click() {
     HideOSDTimeEditor();
+    HideEditors();
     if (!m_Updating)
         StepsChanged = true;
     SequenceWork& work = Sequences();
@@ -338,6 +387,7 @@ void frmSeqEditor::cmdDelete_Click() {
 
 void frmSeqEditor::cmdUp_Click() {
     HideOSDTimeEditor();
+    HideEditors();
     if (!m_Updating)
         StepsChanged = true;
     const int r = Row();
@@ -356,6 +406,7 @@ void frmSeqEditor::cmdUp_Click() {
 
 void frmSeqEditor::cmdDown_Click() {
     HideOSDTimeEditor();
+    HideEditors();
     if (!m_Updating)
         StepsChanged = true;
     const int r = Row();
@@ -375,6 +426,7 @@ void frmSeqEditor::cmdDown_Click() {
 void frmSeqEditor::cmdOk_Click() {
     try {
         HideOSDTimeEditor();
+        HideEditors();
         SequenceWork& work = Sequences();
         for (int i = 0; i < work.EditStepCount; ++i) {
             const SequenceStep& step = work.EditSteps[i];
@@ -387,20 +439,10 @@ void frmSeqEditor::cmdOk_Click() {
                        NumberPart(step.Param).isEmpty()) {
                 message = "Each step must have a command and a parameter.\r\rPlease enter a parameter.";
                 col = 2;
-            } else {
-                // A time left out of range in its box (the focus can leave the box by a click
-                // that the box cannot take back) must not reach the board.
-                const ParameterKind kind = ParameterKindOf(step.Action);
-                const QString number = NumberPart(step.Param);
-                if ((kind == ParameterKind::Delay ||
-                     (kind == ParameterKind::OSDTime && number != "Indefinitely")) &&
-                    (!IsNumeric(number.toStdString()) || Val(number.toStdString()) < 1 ||
-                     Val(number.toStdString()) > 255)) {
-                    message = kind == ParameterKind::Delay
-                                  ? "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."
-                                  : "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.";
-                    col = 2;
-                }
+            } else if (const QString problem = ParameterProblem(i + 1, step); !problem.isEmpty()) {
+                // The board's grammar would refuse the step (or a file would not load it back).
+                message = problem;
+                col = 2;
             }
             if (col) {
                 UI().MsgBox(message);
@@ -417,7 +459,11 @@ void frmSeqEditor::cmdOk_Click() {
                 continue;
             work.SeqStepCount[kind]++;
             work.SeqSteps[kind].resize(work.SeqStepCount[kind]);
-            work.SeqSteps[kind][work.SeqStepCount[kind] - 1] = step;
+            SequenceStep& kept = work.SeqSteps[kind][work.SeqStepCount[kind] - 1];
+            kept = step;
+            // A flat field takes no parameter; one left from an earlier action is no part of it.
+            if (kept.Action == "Drive Flat Field")
+                kept.Param.clear();
         }
         m_Unloading = true;
         accept();
@@ -438,6 +484,26 @@ void frmSeqEditor::HideOSDTimeEditor() {
         part->hide();
 }
 
+void frmSeqEditor::HideEditors() {
+    // Hiding a focused editor moves the focus on; that is no leave to check or record.
+    const bool hiding = m_HidingEditors;
+    m_HidingEditors = true;
+    for (QWidget* part : {static_cast<QWidget*>(cmbAction), static_cast<QWidget*>(cmbParameter),
+                          static_cast<QWidget*>(cmbLevel), static_cast<QWidget*>(txtDelay),
+                          static_cast<QWidget*>(txtDelayUnits), static_cast<QWidget*>(txtOSD),
+                          static_cast<QWidget*>(txtOSDUnits), static_cast<QWidget*>(chkOSDInf),
+                          static_cast<QWidget*>(pctInf)})
+        part->hide();
+    m_HidingEditors = hiding;
+    m_HiddenEditor = Editor::None;
+    ++m_ReturnGeneration; // a return still pending has nothing to return to
+    m_RangeReturnPending = false;
+}
+
+bool frmSeqEditor::EditorRowValid() const {
+    return m_EditorRow >= 1 && m_EditorRow <= Sequences().EditStepCount;
+}
+
 QRect frmSeqEditor::CellRect(int row, int col) const {
     const QRect r = grdPowerSeq->visualRect(grdPowerSeq->model()->index(row - 1, col));
     return QRect(grdPowerSeq->viewport()->mapTo(this, r.topLeft()),
@@ -445,11 +511,17 @@ QRect frmSeqEditor::CellRect(int row, int col) const {
 }
 
 void frmSeqEditor::grdPowerSeq_EnterCell() {
+    // While the user is being taken back to a box left out of range, the click that took the
+    // focus away places nothing: the box stays the one editor.
+    if (m_RangeReturnPending)
+        return;
     m_EditRow = Row();
     m_EditCol = Col();
     HideOSDTimeEditor();
+    HideEditors();
     if (m_Updating || m_Unloading || Row() < 1 || Row() > int(Sequences().EditSteps.size()))
         return;
+    m_EditorRow = Row();
     if (m_EditCol == 1) {
         PlaceCombo(cmbAction);
         return;
@@ -475,10 +547,11 @@ void frmSeqEditor::grdPowerSeq_EnterCell() {
 }
 
 void frmSeqEditor::PlaceCombo(QComboBox* combo) {
-    const QRect cell = CellRect(Row(), Col());
+    m_ComboCol = Col();
+    const QRect cell = CellRect(m_EditorRow, m_ComboCol);
     combo->setGeometry(cell.left(), cell.top(), cell.width(), cell.height());
     combo->setFont(grdPowerSeq->font());
-    combo->setCurrentIndex(combo->findText(TextMatrix(Row(), Col()), Qt::MatchFixedString));
+    combo->setCurrentIndex(combo->findText(TextMatrix(m_EditorRow, m_ComboCol), Qt::MatchFixedString));
     combo->show();
     combo->raise();
     combo->setFocus();
@@ -488,7 +561,7 @@ void frmSeqEditor::PlaceDelayEditor() {
     PositionEditor(Editor::Delay);
     txtDelay->setFont(grdPowerSeq->font());
     txtDelayUnits->show();
-    const QString number = FirstWord(TextMatrix(Row(), Col()));
+    const QString number = FirstWord(TextMatrix(m_EditorRow, 2));
     txtDelay->setText(IsNumeric(number.toStdString()) ? number : QString());
     txtDelay->show();
     txtDelay->raise();
@@ -504,7 +577,7 @@ void frmSeqEditor::PlaceOSDEditor() {
         part->show();
         part->raise();
     }
-    const QString number = FirstWord(TextMatrix(Row(), Col()));
+    const QString number = FirstWord(TextMatrix(m_EditorRow, 2));
     if (IsNumeric(number.toStdString())) {
         txtOSD->setText(number);
         chkOSDInf->setChecked(false);
@@ -526,7 +599,9 @@ void frmSeqEditor::PlaceOSDEditor() {
 }
 
 void frmSeqEditor::PositionEditor(Editor editor) {
-    const QRect cell = CellRect(Row(), Col());
+    if (editor == Editor::None || !EditorRowValid())
+        return;
+    const QRect cell = CellRect(m_EditorRow, editor == Editor::Action ? 1 : 2);
     switch (editor) {
     case Editor::Action:
         cmbAction->move(cell.topLeft());
@@ -604,7 +679,7 @@ void frmSeqEditor::ShowEditor(Editor editor, bool visible) {
 void frmSeqEditor::grdPowerSeq_Scroll() {
     try {
         const int top = TopRow();
-        const bool inView = Row() >= top && Row() <= top + 6;
+        const bool inView = m_EditorRow >= top && m_EditorRow <= top + 6;
         if (!inView) {
             const Editor shown = ShownEditor();
             if (shown != Editor::None) {
@@ -622,14 +697,18 @@ void frmSeqEditor::grdPowerSeq_Scroll() {
 }
 
 void frmSeqEditor::ComboClick(QComboBox* combo, bool action) {
-    if (combo->currentIndex() < 0 || Row() < 1 || Row() > Sequences().EditStepCount)
+    if (combo->currentIndex() < 0 || !EditorRowValid())
         return;
-    SequenceStep& step = Sequences().EditSteps[Row() - 1];
+    SequenceStep& step = Sequences().EditSteps[m_EditorRow - 1];
     (action ? step.Action : step.Param) = combo->currentText();
-    SetText(combo->currentText());
+    SetCell(m_EditorRow, action ? 1 : 2, combo->currentText());
 }
 
 void frmSeqEditor::ComboFocusOut(QComboBox* combo) {
+    // The combo's own list taking the focus is no leave: the list is the combo at work.
+    const QWidget* focus = QApplication::focusWidget();
+    if (combo->view()->isVisible() || (focus && focus->window() == combo->view()->window()))
+        return;
     if (combo->currentText() != m_ComboText && !m_Updating)
         StepsChanged = true;
     combo->hide();
@@ -637,11 +716,11 @@ void frmSeqEditor::ComboFocusOut(QComboBox* combo) {
 
 void frmSeqEditor::ValueChanged(QLineEdit* box, const char* unit) {
     try {
-        if (box->text().isEmpty() || Row() < 1 || Row() > Sequences().EditStepCount)
+        if (box->text().isEmpty() || !EditorRowValid())
             return;
         const QString param = box->text() + unit;
-        Sequences().EditSteps[Row() - 1].Param = param;
-        SetText(param);
+        Sequences().EditSteps[m_EditorRow - 1].Param = param;
+        SetCell(m_EditorRow, 2, param);
     } catch (const ZrError& e) {
         ShowError(QString::fromStdString(e.description()), e.number());
     }
@@ -663,7 +742,7 @@ bool frmSeqEditor::KeyPress(QKeyEvent* event) {
 }
 
 void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
-    if (!box->isVisible())
+    if (!box->isVisible() || m_HidingEditors)
         return;
     const bool delay = box == txtDelay;
     const QString text = box->text();
@@ -673,21 +752,21 @@ void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
             return;
         UI().MsgBox(delay ? "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."
                           : "OSD time is out of range.\r\rEnter a time from 1 to 255 sec.");
-        const int row = m_EditRow, col = m_EditCol;
-        SetRow(row);
-        SetCol(col);
+        // Back to the box's own cell. The box is already placed there and stays the one editor,
+        // bound to its step: entering the cell meanwhile places nothing.
+        const int row = m_EditorRow;
+        const int col = 2;
+        m_RangeReturnPending = true;
+        const int generation = ++m_ReturnGeneration;
+        ReturnToCell(row, col);
         box->setFocus();
         // The click that took the focus away is acted upon after this; bring the user back to
         // the box once it has been, without a second message meanwhile.
-        m_RangeReturnPending = true;
-        QTimer::singleShot(0, this, [this, box, row, col] {
-            m_RangeReturnPending = false;
-            if (m_Unloading)
+        QTimer::singleShot(0, this, [this, box, row, col, generation] {
+            if (generation != m_ReturnGeneration || m_Unloading)
                 return;
-            if (Row() != row || Col() != col) {
-                SetRow(row);
-                SetCol(col);
-            }
+            ReturnToCell(row, col);
+            m_RangeReturnPending = false;
             box->setFocus();
         });
         return;
@@ -696,6 +775,15 @@ void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
         txtDelay->hide();
         txtDelayUnits->hide();
     }
+}
+
+void frmSeqEditor::ReturnToCell(int row, int col) {
+    if (Row() != row)
+        SetRow(row);
+    if (Col() != col)
+        SetCol(col);
+    m_EditRow = row;
+    m_EditCol = col;
 }
 
 void frmSeqEditor::chkOSDInf_Click() {
@@ -707,9 +795,9 @@ void frmSeqEditor::chkOSDInf_Click() {
         StepsChanged = true;
     if (ticked) {
         txtOSD->setEnabled(false);
-        if (Row() >= 1 && Row() <= Sequences().EditStepCount) {
-            Sequences().EditSteps[Row() - 1].Param = "Indefinitely";
-            SetText("Indefinitely");
+        if (EditorRowValid()) {
+            Sequences().EditSteps[m_EditorRow - 1].Param = "Indefinitely";
+            SetCell(m_EditorRow, 2, "Indefinitely");
         }
     } else {
         txtOSD->setEnabled(true);
@@ -749,7 +837,8 @@ bool frmSeqEditor::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window taking the focus (a message box, a drop-down list) leaves the editor.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_Unloading)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || m_Unloading ||
+            m_HidingEditors)
             break;
         if (combo && (combo == cmbAction || combo == cmbParameter || combo == cmbLevel))
             ComboFocusOut(combo);

@@ -70,10 +70,12 @@ class frmSeqEditor : public QDialog {
 
     void Form_Load();
     void SetCell(int row, int col, const QString& text);
-    void SetText(const QString& text); // the current cell
     void SizeColumns();
     void AddGridRow();
     void HideOSDTimeEditor();
+    // Hides every in-cell editor; leaves caused by the hiding are not judged.
+    void HideEditors();
+    bool EditorRowValid() const;
     void grdPowerSeq_EnterCell();
     void grdPowerSeq_Scroll();
     void PlaceCombo(QComboBox* combo);
@@ -88,6 +90,7 @@ class frmSeqEditor : public QDialog {
     void ValueChanged(QLineEdit* box, const char* unit);
     bool KeyPress(QKeyEvent* event);
     void ValueFocusOut(QLineEdit* box);
+    void ReturnToCell(int row, int col);
     void chkOSDInf_Click();
     void ShowError(const QString& text, std::int64_t number);
 
@@ -99,10 +102,20 @@ class frmSeqEditor : public QDialog {
     bool m_InfState = false;
     bool m_Unloading = false;
     bool m_RangeReturnPending = false;
+    int m_ReturnGeneration = 0;
+    bool m_HidingEditors = false;
+    // The step row the shown editor edits: it writes there and nowhere else.
+    int m_EditorRow = 0;
+    int m_ComboCol = 1;
 };
 
 // The parameter editor a step's action takes in the Parameter column.
 enum class ParameterKind { None, Level, OnOff, Delay, OSDTime };
 ParameterKind ParameterKindOf(const QString& action);
+
+struct SequenceStep;
+// Why a step's parameter (display form) does not fit its action, as the message that names the
+// step, or "" when it fits: On/Off, High/Ground, 1..255 msec, 1..255 sec or Indefinitely.
+QString ParameterProblem(int stepNumber, const SequenceStep& step);
 
 } // namespace zr4

@@ -169,7 +169,9 @@ TEST_F(SeqEditorTest, OkRefusesIncompleteStepsOnTheirCell) {
         {{"Delay", "  msec "},
          "Each step must have a command and a parameter.\r\rPlease enter a parameter.",
          2},
-        {{"Delay", "300 msec"}, "Delay time is out of range.\r\rEnter a delay from 1 to 255 msec.", 2},
+        {{"Delay", "300 msec"},
+         "Step 2:  Delay time is out of range.\r\rEnter a delay from 1 to 255 msec.",
+         2},
     };
     for (const Case& c : cases) {
         h.dialogs.Clear();
@@ -296,7 +298,9 @@ TEST_F(SeqEditorTest, OsdTimeEditorHandlesIndefinitely) {
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{"OSD time is out of range.\r\rEnter a time from 1 to 255 sec."});
     EXPECT_TRUE(ed->txtOSD->isVisible());
-    // The next cell hides it.
+    // Corrected, the next cell hides it.
+    QCoreApplication::processEvents(); // the return to the box, after the click that left it
+    ed->txtOSD->setText("30");
     ed->grdPowerSeq->setCurrentCell(0, 0);
     EXPECT_FALSE(ed->txtOSD->isVisible());
     EXPECT_FALSE(ed->chkOSDInf->isVisible());
@@ -367,6 +371,150 @@ TEST_F(SeqEditorTest, LeavingAnOutOfRangeBoxByAClickOnAnotherCellReturnsToIt) {
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_TRUE(ed->txtDelay->isVisible());
     EXPECT_EQ(ed->txtDelay->text(), "999");
+}
+
+} // namespace
+
+namespace {
+
+// Real clicks: the focus moves as the windowing system moves it.
+class SeqEditorClickTest : public SeqEditorTest {
+  protected:
+    std::unique_ptr<frmSeqEditor> ActiveEditor(int kind) {
+        auto ed = Editor(kind);
+        ed->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+        return ed;
+    }
+    static void ClickCell(frmSeqEditor& ed, int row, int col) {
+        QTest::mouseClick(ed.grdPowerSeq->viewport(), Qt::LeftButton, {},
+                          ed.grdPowerSeq->visualItemRect(ed.grdPowerSeq->item(row - 1, col)).center());
+    }
+    static QStringList ShownEditors(const frmSeqEditor& ed) {
+        QStringList shown;
+        for (QWidget* w : std::initializer_list<QWidget*>{ed.cmbAction, ed.cmbParameter, ed.cmbLevel,
+                                                          ed.txtDelay, ed.txtOSD})
+            if (w->isVisible())
+                shown << w->objectName();
+        return shown;
+    }
+};
+
+TEST_F(SeqEditorClickTest, AfterARangeMessageTheBoxStaysTheOneEditorAndWritesOnlyItsOwnStep) {
+    SetList(0, {{"Delay", "10 msec"}, {"UUT Power", "On"}});
+    auto ed = ActiveEditor(0);
+    ClickCell(*ed, 1, 2);
+    ASSERT_TRUE(ed->txtDelay->hasFocus());
+    ed->txtDelay->clear();
+    QTest::keyClicks(ed->txtDelay, "999");
+
+    // Leaving for another step's Action cell: one message, and the box is the only editor, back
+    // on its own cell.
+    h.dialogs.Answer(MsgAnswer::OK);
+    ClickCell(*ed, 2, 1);
+    EXPECT_EQ(ShownEditors(*ed), QStringList{"txtDelay"});
+    QTRY_VERIFY_WITH_TIMEOUT(ed->Row() == 1 && ed->Col() == 2 && ed->txtDelay->hasFocus(), 5000);
+    EXPECT_EQ(ShownEditors(*ed), QStringList{"txtDelay"});
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+
+    // Each later leave is checked again.
+    h.dialogs.Answer(MsgAnswer::OK);
+    ClickCell(*ed, 2, 2);
+    EXPECT_EQ(h.dialogs.Messages().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(ed->Row() == 1 && ed->Col() == 2 && ed->txtDelay->hasFocus(), 5000);
+
+    // A command moves the rows: the box goes with them, and what is typed next reaches no other
+    // step (it used to write "57 msec" into the UUT Power step that moved up).
+    h.dialogs.Answer(MsgAnswer::OK);
+    QTest::mouseClick(ed->cmdDelete, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_LE(ShownEditors(*ed).size(), 1);
+    if (QWidget* focus = QApplication::focusWidget())
+        QTest::keyClicks(focus, "57");
+    ASSERT_EQ(Sequences().EditStepCount, 1);
+    EXPECT_EQ(Sequences().EditSteps[0].Action, "UUT Power");
+    EXPECT_EQ(Sequences().EditSteps[0].Param, "On");
+    EXPECT_EQ(ed->TextMatrix(1, 2), "On");
+    h.dialogs.Clear();
+}
+
+TEST_F(SeqEditorClickTest, AClickOnAFreshActionComboOpensItsList) {
+    SetList(0, {{"Delay", "10 msec"}});
+    auto ed = ActiveEditor(0);
+    QTest::mouseClick(ed->cmdAdd, Qt::LeftButton);
+    ASSERT_TRUE(ed->cmbAction->isVisible());
+    ASSERT_TRUE(ed->cmbAction->hasFocus());
+    QTest::mouseClick(ed->cmbAction, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ed->cmbAction->isVisible());
+    EXPECT_TRUE(ed->cmbAction->view()->isVisible());
+    // Picking an entry writes it into the new step.
+    const QModelIndex video = ed->cmbAction->model()->index(ed->cmbAction->findText("Video"), 0);
+    ed->cmbAction->view()->setCurrentIndex(video);
+    QTest::keyClick(ed->cmbAction->view(), Qt::Key_Return);
+    EXPECT_FALSE(ed->cmbAction->view()->isVisible());
+    EXPECT_EQ(Sequences().EditSteps[1].Action, "Video");
+    EXPECT_EQ(ed->TextMatrix(2, 1), "Video");
+}
+
+TEST_F(SeqEditorTest, OkRefusesAParameterThatDoesNotFitItsActionNamingTheStep) {
+    const QString onOff = "Please choose On or Off.";
+    const struct {
+        SequenceStep step;
+        QString message; // "" when the step is accepted
+    } cases[] = {
+        {{"UUT Power", "57 msec"},
+         "The parameter of step 2 does not fit its action (UUT Power).\r\r" + onOff},
+        {{"Video", "20 msec"}, "The parameter of step 2 does not fit its action (Video).\r\r" + onOff},
+        {{"Discrete 3", "On"},
+         "The parameter of step 2 does not fit its action (Discrete 3).\r\rPlease choose High or Ground."},
+        {{"Delay", "Indefinitely"},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
+         "msec."},
+        {{"Delay", "5 sec"},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
+         "msec."},
+        {{"Delay", "1e2 msec"},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
+         "msec."},
+        {{"OSD2", "20 msec"},
+         "The parameter of step 2 does not fit its action (OSD2).\r\rPlease enter a time from 1 to 255 sec, "
+         "or "
+         "choose Indefinitely."},
+        {{"OSD1", "0 sec"}, "Step 2:  OSD time is out of range.\r\rEnter a time from 1 to 255 sec."},
+        {{"OSD1", "256 sec"}, "Step 2:  OSD time is out of range.\r\rEnter a time from 1 to 255 sec."},
+        {{"Delay", "007 msec"}, ""},
+        {{"Delay", "255 msec"}, ""},
+        {{"OSD3", "Indefinitely"}, ""},
+        {{"OSD3", "1 sec"}, ""},
+        {{"Backlight On/Off", "Ground"}, ""},
+        {{"Power Supplies Enable", "Off"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.step.Action + " " + c.step.Param).toStdString());
+        h.dialogs.Clear();
+        SetList(0, {{"Video", "On"}, c.step});
+        auto ed = Editor(0);
+        if (c.message.isEmpty()) {
+            ed->cmdOk->click();
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+            ASSERT_EQ(Sequences().SeqStepCount[0], 2);
+            EXPECT_EQ(Sequences().SeqSteps[0][1].Param, c.step.Param);
+            continue;
+        }
+        Press(ed->cmdOk, {MsgAnswer::OK});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{c.message});
+        EXPECT_EQ(ed->Row(), 2);
+        EXPECT_EQ(ed->Col(), 2);
+        EXPECT_TRUE(ed->isVisible());
+        EXPECT_EQ(Sequences().SeqSteps[0][1].Param, c.step.Param) << "the list is left as it was";
+    }
+    // A flat field takes no parameter: one left from an earlier action is dropped.
+    SetList(0, {{"Drive Flat Field", "On"}});
+    auto ed = Editor(0);
+    ed->cmdOk->click();
+    ASSERT_EQ(Sequences().SeqStepCount[0], 1);
+    EXPECT_EQ(Sequences().SeqSteps[0][0].Param, "");
 }
 
 } // namespace
