@@ -116,6 +116,8 @@ void CWNumEdit::stepBy(int steps) { SetValue(value_ + steps * increment_); }
 
 QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
     StepEnabled e = StepNone;
+    if (isReadOnly()) // a field that only shows a value: no arrows, keys or wheel change it
+        return e;
     if (value_ > minimum_)
         e |= StepDownEnabled;
     if (value_ < maximum_)
@@ -125,8 +127,11 @@ QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
 
 void CWNumEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_PageUp: SetValue(value_ + pageIncrement_); return;
-    case Qt::Key_PageDown: SetValue(value_ - pageIncrement_); return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!isReadOnly())
+            SetValue(value_ + (event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_));
+        return;
     case Qt::Key_Escape: ShowValue(); return;
     default: QAbstractSpinBox::keyPressEvent(event);
     }

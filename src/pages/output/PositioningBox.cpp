@@ -668,6 +668,12 @@ void PositioningBox::SizingEnabled(bool value) {
     emit PropertyChanged("SizingEnabled");
 }
 
+void PositioningBox::ShowSizeFields(bool visible) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblSize, lblHSubSize, lblVSubSize, cwnCaptureHSize, cwnCaptureVSize})
+        w->setVisible(visible);
+}
+
 void PositioningBox::paintEvent(QPaintEvent*) {
     if (m_SurfacePicture.isNull())
         return;

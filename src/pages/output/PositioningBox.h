@@ -207,6 +207,8 @@ class PositioningBox : public QWidget {
 
     bool SizingEnabled() const { return m_SizingEnabled; }
     void SizingEnabled(bool value);
+    // Shows or hides the size fields and their captions, for a host that shows the size itself.
+    void ShowSizeFields(bool visible);
 
     // The pointer shape of a sub-window form (the state the hover test keeps).
     Pointer SubPointer(Form form) const { return m_Pointer[form]; }

@@ -23,11 +23,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zr4 {
 
@@ -102,18 +103,54 @@ std::string ToModule(const QString& text) {
     return text.toStdString();
 }
 
+// The board's font has glyphs for codes below 128 only, and a control code would end the command
+// line that carries the text: OSD text is printable ASCII.
+bool IsBoardCharacter(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+}
+
+// How a refused character is named to the user.
+QString CharacterName(QChar c) {
+    if (c == '\t')
+        return "Tab";
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return "the control character 0x" + QString("%1").arg(int(c.unicode()), 2, 16, QChar('0')).toUpper();
+    return "\"" + QString(c) + "\"";
+}
+
 // Limits what the user types into a line box without cutting a longer line that the module
 // already holds (a configuration file may carry one): such a line is shown and stored whole, and
-// the user can shorten it but not lengthen it.
+// the user can shorten it but not lengthen it. Characters that the board cannot show are taken
+// out of what is typed or pasted, the rest of it is kept, and the box is told which went.
 class TypingLimit : public QValidator {
   public:
-    TypingLimit(QLineEdit* box, qsizetype limit) : QValidator(box), limit_(limit) {
+    TypingLimit(QLineEdit* box, qsizetype limit, std::function<void(const QString&)> refused)
+        : QValidator(box), limit_(limit), refused_(std::move(refused)) {
         connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text.size(); });
     }
-    // The dialog is about to show a stored line of this length: it is no typing to cut.
-    void Admit(qsizetype length) { current_ = std::max(current_, length); }
+    // The dialog shows a stored line: it is no typing to cut or filter. The line is shown as the
+    // module holds it; the user can still mend it.
+    void ShowStored(QLineEdit* box, const QString& line) {
+        current_ = std::max(current_, line.size());
+        showing_ = true;
+        box->setText(line);
+        showing_ = false;
+    }
 
     State validate(QString& input, int& pos) const override {
+        if (showing_)
+            return Acceptable;
+        QString refused;
+        for (qsizetype i = input.size() - 1; i >= 0; --i)
+            if (!IsBoardCharacter(input[i])) {
+                if (!refused.contains(input[i]))
+                    refused.prepend(input[i]);
+                input.remove(i, 1);
+                if (i < pos)
+                    --pos;
+            }
+        if (!refused.isEmpty())
+            Report(refused);
         // What goes beyond the limit is dropped from the end of what was just typed or pasted,
         // which ends at the cursor.
         const qsizetype excess = input.size() - std::max(limit_, current_);
@@ -127,15 +164,35 @@ class TypingLimit : public QValidator {
     }
 
   private:
+    // Told once the edit is done, not in the middle of the box's own handling of it.
+    void Report(const QString& refused) const {
+        const bool scheduled = !pending_.isEmpty();
+        for (QChar c : refused)
+            if (!pending_.contains(c))
+                pending_ += c;
+        if (scheduled)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            const QString refused = pending_;
+            pending_.clear();
+            refused_(refused);
+        });
+    }
+
     qsizetype limit_;
     qsizetype current_ = 0; // the length of the box's text before the edit being judged
+    bool showing_ = false;
+    std::function<void(const QString&)> refused_;
+    mutable QString pending_;
 };
 
 // Shows a line that the module holds, whatever its length.
 void ShowStoredLine(QLineEdit* box, const QString& line) {
     for (QObject* child : box->children())
-        if (auto* limit = dynamic_cast<TypingLimit*>(child))
-            limit->Admit(line.size());
+        if (auto* limit = dynamic_cast<TypingLimit*>(child)) {
+            limit->ShowStored(box, line);
+            return;
+        }
     box->setText(line);
 }
 
@@ -227,7 +284,9 @@ QWidget* frmOSD::BuildTab(int k) {
     cwnOSDVSize[k] = new CWNumEdit;
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
         size->SetMinMax(0, 9999);
+        // The dialog shows the size that the scale gives; it is not typed.
         size->setReadOnly(true);
+        size->setButtonSymbols(QAbstractSpinBox::NoButtons);
         size->setMinimumWidth(64);
     }
     auto* scaleRow = new QHBoxLayout;
@@ -299,7 +358,8 @@ QWidget* frmOSD::BuildTab(int k) {
     for (int i = 0; i < 3; ++i) {
         QLineEdit* box = new QLineEdit;
         box->setObjectName(QString("txtOSD%1_%2").arg(k + 1).arg(i));
-        box->setValidator(new TypingLimit(box, 20));
+        box->setValidator(
+            new TypingLimit(box, 20, [this](const QString& refused) { RefuseCharacters(refused); }));
         box->setFont(courier);
         box->installEventFilter(this);
         txtOSD[k][i] = box;
@@ -374,6 +434,8 @@ void frmOSD::Form_Load() {
     for (int k = 0; k < 3; ++k) {
         PositioningBox* box = OSDPositioningBox[k];
         box->SizingEnabled(false);
+        // The size shows once, in the dialog's own "OSD Size" fields.
+        box->ShowSizeFields(false);
         box->WindowName("OSD");
         box->MasterWindowColor(
             ValueFromRgb(work.PreviewFieldRed, work.PreviewFieldGreen, work.PreviewFieldBlue));
@@ -490,6 +552,16 @@ void frmOSD::UpdateCenteredCheck(int Index) {
     chkCentered[Index]->setChecked(box->SubWindowVOffset() == (RasterV() - kBoxHeight * s) / 2 &&
                                    box->SubWindowHOffset() == (RasterH() - kBoxWidth * s) / 2);
     m_UpdatingCentered = false;
+}
+
+void frmOSD::RefuseCharacters(const QString& refused) {
+    QStringList names;
+    for (QChar c : refused)
+        names << CharacterName(c);
+    UI().MsgBox("The board can show only these characters in an OSD message: the blank, the letters A to Z "
+                "and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ "
+                "[ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
+                names.join(", ") + ". The rest of the text is kept.");
 }
 
 std::int32_t frmOSD::GroupColour(int k, int group) const {

@@ -82,6 +82,8 @@ class frmOSD : public QDialog {
     void Form_Load();
     void StoreSettings();
     void SetSynced(bool Synced);
+    // Tells the user which typed or pasted characters the board cannot show were left out.
+    void RefuseCharacters(const QString& refused);
     void UpdateCenteredCheck(int Index);
     void cmbScale_Click(int Index);
     void chkCentered_Click(int Index);

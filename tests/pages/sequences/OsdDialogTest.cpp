@@ -1,15 +1,19 @@
 #include "SequenceFixture.h"
 
 #include "engine/FontTable.h"
+#include "engine/GenerateCommands.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/sequences/frmOSD.h"
 #include "platform/InstrumentControls.h"
+#include "support/CoreTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -244,15 +248,16 @@ TEST_F(OsdDialogTest, PreviewDrawsTheLinesInTheBoardFontColoursAndFlips) {
         for (int P = 0; P < 12; ++P)
             ASSERT_EQ(Pixel(*d, 0, 239 - P, 53 - R), FontPixel('A', R, P) ? white : blue) << R << "," << P;
 
-    // A character the board's font lacks is drawn as a blank and the rest still appears.
-    d->txtOSD[0][0]->setText(QString::fromUtf8("\u00e9A"));
-    d->chkFlipOSDHorizontal->setChecked(false);
-    d->chkFlipOSDVertical->setChecked(false);
-    d->cmdUpdatePreview[0]->click();
+    // A stored character the board's font lacks is drawn as a blank and the rest still appears.
+    M().OSD1Message(0, "\xc3\xa9"
+                       "A");
+    M().OSDBackgroundBlue(0, "255");
+    auto e = Dialog();
+    EXPECT_EQ(e->txtOSD[0][0]->text(), QString::fromUtf8("\u00e9A"));
     for (int R = 0; R < 18; ++R)
         for (int P = 0; P < 12; ++P) {
-            ASSERT_EQ(Pixel(*d, 0, P, R), FontPixel(' ', R, P) ? white : blue);
-            ASSERT_EQ(Pixel(*d, 0, 12 + P, R), FontPixel('A', R, P) ? white : blue);
+            ASSERT_EQ(Pixel(*e, 0, P, R), FontPixel(' ', R, P) ? white : blue);
+            ASSERT_EQ(Pixel(*e, 0, 12 + P, R), FontPixel('A', R, P) ? white : blue);
         }
 }
 
@@ -306,6 +311,82 @@ TEST_F(OsdDialogTest, AnOutputTooLargeForTheDialogIsReportedByThePage) {
     page.cmdOSD->click();
     EXPECT_EQ(h.dialogs.Messages(), QStringList{"Overflow\r\n\r\nError Number:  0x6"});
     EXPECT_FALSE(page.DataChangedMark());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrPasted) {
+    auto d = Dialog();
+    QLineEdit* box = d->txtOSD[1][0];
+    d->show();
+    box->setFocus();
+    const QString shown =
+        "The board can show only these characters in an OSD message: the blank, the letters A "
+        "to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; "
+        "< = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: ";
+    // Typed: the character is refused, the text typed around it is kept.
+    h.dialogs.Answer(MsgAnswer::OK);
+    for (QChar c : QString::fromUtf8("caf\u00e9 20\u00b0C")) { // typed key by key
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), "caf 20C");
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{shown + QString::fromUtf8("\"\u00e9\", \"\u00b0\". The rest of the text is kept.")});
+    // Pasted: the same, with the control characters named.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    box->clear();
+    box->insert(QString("a\tb") + QChar(0x13) + "c" + QChar(0x7f) + "d");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), "abcd");
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{shown +
+                          "Tab, the control character 0x13, the control character 0x7F. The rest of the "
+                          "text is kept."});
+    // Every printable character is taken without a word, and what the dialog stores generates.
+    h.dialogs.Clear();
+    QString printable;
+    for (char16_t c = 0x20; c <= 0x7e; ++c)
+        printable += QChar(c);
+    for (int i = 0; i < 3; ++i) {
+        d->txtOSD[2][i]->clear();
+        d->txtOSD[2][i]->insert(printable.mid(i * 20, 20));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSD2Message(0), "abcd");
+    EXPECT_EQ(M().OSD3Message(2), printable.mid(40, 20).toStdString());
+    EXPECT_EQ(ErrorOf([&] { GenerateCommands(0, M(), false); }), 0);
+}
+
+TEST_F(OsdDialogTest, TheSizeShowsOnceInReadOnlyFields) {
+    auto d = Dialog();
+    d->show();
+    for (int k = 0; k < 3; ++k) {
+        PositioningBox* box = d->OSDPositioningBox[k];
+        for (QWidget* w : std::initializer_list<QWidget*>{box->cwnCaptureHSize, box->cwnCaptureVSize,
+                                                          box->lblSize, box->lblHSubSize, box->lblVSubSize})
+            EXPECT_TRUE(w->isHidden()) << k;
+        EXPECT_FALSE(box->cwnCaptureHOffset->isHidden());
+        EXPECT_TRUE(d->cwnOSDHSize[k]->isReadOnly());
+    }
+    // Neither keys nor the wheel change a shown size.
+    d->SSTab1->setCurrentIndex(0);
+    CWNumEdit* size = d->cwnOSDHSize[0];
+    const double width = size->Value();
+    size->setFocus();
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown})
+        QTest::keyClick(size, key);
+    QWheelEvent wheel(QPointF(5, 5), size->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(size, &wheel);
+    EXPECT_EQ(size->Value(), width);
 }
 
 } // namespace
