@@ -300,6 +300,7 @@ QWidget* frmOSD::BuildTab(int k) {
     sizeRow->addWidget(cwnOSDHSize[k], 1, 1);
     sizeRow->addWidget(new QLabel("V (lines)"), 2, 0);
     sizeRow->addWidget(cwnOSDVSize[k], 2, 1);
+    sizeRow->setRowStretch(3, 1); // the caption and its two fields stay together
     auto* orientation = new QVBoxLayout(fraOrientation[k]);
     orientation->addLayout(scaleRow);
     auto* boxRow = new QHBoxLayout;

@@ -17,9 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zr4 {
@@ -263,7 +265,36 @@ void frmSeqEditor::SizeColumns() {
 
 void frmSeqEditor::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
+    LayoutControls();
     SizeColumns();
+}
+
+// The form's design width spreads over the width the window has: the grid takes it all, the
+// buttons keep their places and widths in proportion.
+void frmSeqEditor::LayoutControls() {
+    const double stretch = width() / double(Px(4680));
+    grdPowerSeq->setGeometry(Px(120), Px(120), width() - Px(4680 - 4455), Px(2655));
+    const struct {
+        QPushButton* button;
+        int left, top, width;
+    } buttons[] = {{cmdAdd, 360, 2880, 1695},   {cmdDelete, 2640, 2880, 1695}, {cmdUp, 360, 3600, 1695},
+                   {cmdDown, 2640, 3600, 1695}, {cmdOk, 600, 4440, 1575},      {cmdCancel, 2520, 4440, 1575}};
+    for (const auto& b : buttons)
+        b.button->setGeometry(int(std::lround(Px(b.left) * stretch)), Px(b.top),
+                              int(std::lround(Px(b.width) * stretch)), Px(495));
+}
+
+int frmSeqEditor::OpeningWidth() const {
+    // The caption, with the title bar's icon and buttons beside it (title bars draw it bold in
+    // many window managers).
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int forTitle = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 5 * titleBar;
+    // The "Step" column is a tenth of the grid: the grid is wide enough for its header.
+    const int header = grdPowerSeq->horizontalHeader()->sectionSizeHint(0);
+    const int forGrid = int(std::ceil(header / 0.10)) + 2 * grdPowerSeq->frameWidth() + Px(4680 - 4455);
+    return std::max({Px(4680), forTitle, forGrid});
 }
 
 void frmSeqEditor::Form_Load() {
@@ -331,6 +362,9 @@ void frmSeqEditor::Form_Load() {
     grdPowerSeq->horizontalHeader()->setFixedHeight(height);
     for (int r = 0; r < grdPowerSeq->rowCount(); ++r)
         grdPowerSeq->setRowHeight(r, height);
+    // Wide enough that neither the caption nor the "Step" header is cut.
+    resize(OpeningWidth(), this->height());
+    LayoutControls();
     SizeColumns();
     grdPowerSeq->setCurrentCell(lastRow - 1, lastCol);
     m_Updating = false;
@@ -755,17 +789,16 @@ void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
         // Back to the box's own cell. The box is already placed there and stays the one editor,
         // bound to its step: entering the cell meanwhile places nothing.
         const int row = m_EditorRow;
-        const int col = 2;
         m_RangeReturnPending = true;
         const int generation = ++m_ReturnGeneration;
-        ReturnToCell(row, col);
+        ReturnToCell(row, 2);
         box->setFocus();
         // The click that took the focus away is acted upon after this; bring the user back to
         // the box once it has been, without a second message meanwhile.
-        QTimer::singleShot(0, this, [this, box, row, col, generation] {
+        QTimer::singleShot(0, this, [this, box, row, generation] {
             if (generation != m_ReturnGeneration || m_Unloading)
                 return;
-            ReturnToCell(row, col);
+            ReturnToCell(row, 2);
             m_RangeReturnPending = false;
             box->setFocus();
         });

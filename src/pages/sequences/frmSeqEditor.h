@@ -71,6 +71,9 @@ class frmSeqEditor : public QDialog {
     void Form_Load();
     void SetCell(int row, int col, const QString& text);
     void SizeColumns();
+    void LayoutControls();
+    // The width at which the caption and every column header show whole.
+    int OpeningWidth() const;
     void AddGridRow();
     void HideOSDTimeEditor();
     // Hides every in-cell editor; leaves caused by the hiding are not judged.

@@ -5,9 +5,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 
@@ -515,6 +517,32 @@ TEST_F(SeqEditorTest, OkRefusesAParameterThatDoesNotFitItsActionNamingTheStep) {
     ed->cmdOk->click();
     ASSERT_EQ(Sequences().SeqStepCount[0], 1);
     EXPECT_EQ(Sequences().SeqSteps[0][0].Param, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeqEditorTest, TheCaptionAndTheStepHeaderShowWholeAtTheOpeningSize) {
+    for (int board : {0, 1})
+        for (int kind = 0; kind < 4; ++kind) {
+            Window()->ZR4board = board;
+            SetList(kind, Numbered(3));
+            auto ed = Editor(kind);
+            SCOPED_TRACE(ed->windowTitle().toStdString());
+            QFont bold = ed->font();
+            bold.setBold(true);
+            const int titleBar = ed->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, ed.get());
+            EXPECT_GE(ed->width(), QFontMetrics(bold).horizontalAdvance(ed->windowTitle()) + 4 * titleBar);
+            QHeaderView* header = ed->grdPowerSeq->horizontalHeader();
+            for (int col = 0; col < 3; ++col)
+                EXPECT_GE(ed->ColWidth(col), header->sectionSizeHint(col)) << col;
+            // The columns fit the grid without a horizontal scroll bar, and the buttons stay inside.
+            EXPECT_LE(ed->ColWidth(0) + ed->ColWidth(1) + ed->ColWidth(2),
+                      ed->grdPowerSeq->viewport()->width());
+            EXPECT_LE(ed->cmdDown->geometry().right(), ed->width());
+            EXPECT_LE(ed->grdPowerSeq->geometry().right(), ed->width());
+        }
 }
 
 } // namespace
