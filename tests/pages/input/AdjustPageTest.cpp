@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace zr4;
 using namespace zr4::test;
 
@@ -293,25 +295,28 @@ TEST_F(AdjustPageTest, FullSweepFindsTheFirstHighestPhaseAndWritesIt) {
     EXPECT_EQ(page->State().m_SumDiffCount, 512);
     EXPECT_FALSE(page->State().m_Sweeping);
     EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
-    // The board's curve peaks at 64, 192, 320 and 448 alike.
-    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 64);
-    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 64);
+    // The board's curve has one best phase, blurred by noise: the sweep takes the first highest sum.
+    const auto curve = zr4sim::PhaseSweep(zr4sim::kDefaultBestPhase, zr4sim::kDefaultSweepSeed);
+    const int best = static_cast<int>(std::max_element(curve.begin(), curve.end()) - curve.begin());
+    EXPECT_LE(std::abs(best - zr4sim::kDefaultBestPhase), 8);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), best);
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), best);
     EXPECT_EQ(page->cwgSumDiff->PlotValues("SumDiff").size(), 512);
-    EXPECT_EQ(M().AdjADCPhase(0), "64");
+    EXPECT_EQ(M().AdjADCPhase(0), std::to_string(best));
     const auto wire = Wire();
     ASSERT_EQ(wire.size(), 1024u + 2u);
     EXPECT_EQ(wire[0], "ZR4 ADJA=1 2 1 0");
     EXPECT_EQ(wire[1], "ZR4 SumDiffA");
     EXPECT_EQ(wire[1022], "ZR4 ADJA=1 2 1 511");
-    EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 64");
+    EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 " + std::to_string(best));
     EXPECT_EQ(wire[1025], "ZR4 Status?");
     EXPECT_TRUE(page->cmdApply->isEnabled() == false && page->cmdSave->isEnabled() &&
                 page->cmdNext->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 
     page->StoreSettings();
-    EXPECT_EQ(M().SumDiffA1(64), "30000");
-    EXPECT_EQ(M().SumDiffA1(511), "23700");
+    EXPECT_EQ(M().SumDiffA1(best), std::to_string(curve[static_cast<std::size_t>(best)]));
+    EXPECT_EQ(M().SumDiffA1(511), std::to_string(curve[511]));
 }
 
 TEST_F(AdjustPageTest, StoppedSweepWritesTheBestPhaseMeasured) {
@@ -433,8 +438,10 @@ TEST_F(AdjustPageTest, ClosingThePageEndsARunningSweep) {
     closer.stop();
     EXPECT_EQ(page->State().m_SumDiffCount, 3);
     EXPECT_FALSE(page->State().m_Sweeping);
-    // The end steps still write the best of the phases measured; the curve rises from phase 0.
-    EXPECT_EQ(M().AdjADCPhase(0), "2");
+    // The end steps still write the best of the phases measured.
+    const auto& sums = page->State().m_SumDiff;
+    const auto best = std::max_element(sums.begin(), sums.begin() + 3) - sums.begin();
+    EXPECT_EQ(M().AdjADCPhase(0), std::to_string(best));
 }
 
 TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
