@@ -111,7 +111,9 @@ int TitleBottom(const QGroupBox* group) {
     option.text = group->title();
     option.lineWidth = 1;
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group).bottom();
+    return group->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+        .bottom();
 }
 
 CWSlide* NewSlide(QWidget* parent, double minimum, double maximum, double increment) {
@@ -1212,8 +1214,14 @@ void frmCaptureTimingSetup::TakeMeasuredTiming() {
         cwnVBackPorchOdd->SetValue(Val(m.InputVBackPorchOdd(i)));
         cwnVBackPorchEven->SetValue(Val(m.InputVBackPorchEven(i)));
     } else {
-        cwnVBackPorchOddInt->SetValue(Val(m.InputVBackPorchOdd(i)));
-        cwnVBackPorchEvenInt->SetValue(Val(m.InputVBackPorchEven(i)));
+        const double odd = Val(m.InputVBackPorchOdd(i));
+        const double even = Val(m.InputVBackPorchEven(i));
+        cwnVBackPorchOddInt->SetValue(odd);
+        cwnVBackPorchEvenInt->SetValue(even);
+        // The measurement counts the lines of a field: the frame values follow from it for the new
+        // totals, also where a field edit showed that number already and so raised nothing.
+        FrameBackPorchFromField(true, odd);
+        FrameBackPorchFromField(false, even);
     }
     optVPolarity[TruthOf(m.InputVPolarity(i)) ? 1 : 0]->setChecked(true);
     cwnHTotal->SetValue(Val(m.InputHTotal(i)));
