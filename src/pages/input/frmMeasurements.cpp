@@ -116,6 +116,7 @@ void frmMeasurements::BuildForm() {
     Row(hg, 0, "Horizontal Period (us):", cwnHorizontalPeriod);
     Row(hg, 1, "Horizontal Sync Pulse Width (us):", cwnHorizontalSyncPulseWidth);
     Row(hg, 2, "Horizontal Sync Polarity:", lblHorizontalSyncPolarity);
+    hg->setRowStretch(3, 1); // the rows stay together at the top when the vertical group is higher
     auto* dl = new QHBoxLayout(direct);
     dl->addWidget(vertical);
     dl->addWidget(horizontal);

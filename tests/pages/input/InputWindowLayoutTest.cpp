@@ -81,11 +81,24 @@ class InputWindowLayoutTest : public InputPageTest {};
 
 TEST_F(InputWindowLayoutTest, InputSetupPageShowsEveryControlWhole) {
     frmZR4ModuleWizard* w = IdleWindow();
-    ValidTiming(w->Moduleinfo, 0);
+    clsQYModuleProperties& m = w->Moduleinfo;
+    ValidTiming(m, 0);
+    // Values with every digit the edits can show: 1080 lines, the clock as the primary value.
+    m.InputVTotal(0, "1125");
+    m.InputVActive(0, "1080");
+    m.InputVPulseWidth(0, "5");
+    m.InputVBackPorchOdd(0, "36");
+    m.InputHTotal(0, "2200");
+    m.InputHActive(0, "1920");
+    m.InputHPulseWidth(0, "44");
+    m.InputHBackPorch(0, "148");
+    m.InputLineTimeOrPixelClock(0, "PCLK");
+    m.InputPixelClock(0, "64.9998");
     auto page = Page();
+    ASSERT_EQ(page->cwnLineTime->ShownText(), "33.8463");
     Snapshot(*page, "input_setup_page");
     ExpectReadable(*page);
-    // Interlaced rows too.
+    // The interlaced arrangement of the vertical group.
     page->optType[2]->click();
     QCoreApplication::processEvents();
     Snapshot(*page, "input_setup_page_interlaced");
@@ -93,11 +106,18 @@ TEST_F(InputWindowLayoutTest, InputSetupPageShowsEveryControlWhole) {
 }
 
 TEST_F(InputWindowLayoutTest, AnalogMeasurementDialogShowsEveryControlWhole) {
-    IdleWindow();
+    zr4sim::Simulator* sim = nullptr;
+    ConnectedWindow(sim);
     frmMeasurements dialog;
     Snapshot(dialog, "analog_measurement_dialog");
     ExpectReadable(dialog);
-    EXPECT_TRUE(dialog.cmdApply->isVisible());
+    // With the board's measurement (1280 x 1024 at 60 Hz) in every display.
+    dialog.cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages(), QStringList{});
+    ASSERT_EQ(dialog.cwnVerticalTotal->Value(), 1066);
+    QCoreApplication::processEvents();
+    Snapshot(dialog, "analog_measurement_dialog_measured");
+    ExpectReadable(dialog);
 }
 
 } // namespace
