@@ -173,6 +173,11 @@ void frmDVIVideoMeasurements::StoreMeasuredTiming() {
     else if (lblScanType->text() == "Progressive")
         m.InputType(s, "PROG");
     measure::ParseForInput(line, m, s);
+    // The line has no even-field back porch; the board measured one start for both fields, so the
+    // even field takes the same back porch, as the analog dialog stores it (an earlier timing's
+    // even value would otherwise come back as this signal's).
+    m.InputVBackPorchEven(s, m.InputVBackPorchOdd(s));
+    m.InputOddOffset(s, "0");
     accept();
 }
 

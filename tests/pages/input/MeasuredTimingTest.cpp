@@ -78,6 +78,9 @@ class MeasuredTimingTest : public InputPageTest {
 TEST_F(MeasuredTimingTest, BothDialogsGiveThePageTheFrameValuesOfTheMeasuredFields) {
     for (const std::string source : {"ADC", "DVI"}) {
         Stored1080i(w->Moduleinfo, source);
+        // The even field's back porch in the module is the stored frame value, 38: it must not come
+        // back as a field value.
+        ASSERT_EQ(w->Moduleinfo.InputVBackPorchEven(0), "38");
         auto page = Page();
         ASSERT_EQ(page->cmbVesaStandard->currentText(), "1080i30") << source;
         ASSERT_EQ(page->cwnVBackPorchOddInt->Value(), 15);
@@ -91,6 +94,9 @@ TEST_F(MeasuredTimingTest, BothDialogsGiveThePageTheFrameValuesOfTheMeasuredFiel
         EXPECT_EQ(page->cwnVBackPorchOddInt->Value(), 15) << source;
         EXPECT_EQ(page->cwnVBackPorchOdd->Value(), 37) << source;
         EXPECT_EQ(page->cwnVFrontPorchOdd->Value(), 2) << source;
+        EXPECT_EQ(w->Moduleinfo.InputVBackPorchEven(0), "15") << source;
+        EXPECT_EQ(page->cwnVBackPorchEvenInt->Value(), 15) << source;
+        EXPECT_EQ(page->cwnVBackPorchEven->Value(), 37) << source;
     }
 }
 
