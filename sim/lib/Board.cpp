@@ -190,9 +190,6 @@ Board::Settings Board::Defaults() {
 }
 
 Board::Board(Firmware firmware) : firmware_(firmware) {
-    // A sampling clock whose sum of differences peaks every 128 phases, first at phase 64.
-    for (int k = 0; k < 512; ++k)
-        sumDiff[static_cast<std::size_t>(k)] = 30000 - std::abs(k % 128 - 64) * 100;
     stored_.fill(Defaults());
     working_ = stored_[0];
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Signal.h"
+
 namespace zr4sim {
 
 // Firmware version as the board's documentation writes it: major.minor in decimal (6.13).
@@ -56,15 +58,16 @@ public:
     bool Auto() const { return auto_; }
     bool Applied() const { return applied_; }
 
-    // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values).
-    std::string meas2 = "525 3 1 31.78 96 0 59.94 25.175 480 35 640 144 800 0";
-    std::string meas = "640 31.78 480 525 0 1 25.175";
+    // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values): a
+    // 1280 x 1024 source at 60 Hz unless a test says otherwise.
+    std::string meas2 = Meas2Reply(Sxga60());
+    std::string meas = MeasReply(Sxga60());
 
     // The live capture adjustment: what "IBDA" / "IBDB" detects on each input (horizontal
     // shift, vertical shift, vertical size), and the sum of differences that "SumDiffA" /
     // "SumDiffB" reports at each converter phase (the phase last set by that input's ADJ line).
     std::array<std::string, 2> boundary{"0 0 1", "0 0 1"};
-    std::array<std::int32_t, 512> sumDiff{};
+    std::array<std::int32_t, 512> sumDiff = PhaseSweep(kDefaultBestPhase, kDefaultSweepSeed);
 
     // Room for the maintenance commands: the EDID memory the board reaches on its I2C bus
     // and the converter calibration registers.

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 namespace zr4 {
@@ -96,8 +98,22 @@ CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, const QStrin
     e->SetMinMax(minimum, maximum);
     e->SetIncrement(increment, pageIncrement);
     e->SetFormat(format);
-    e->setMinimumWidth(70);
+    // Wide enough for the longest value under its format: no digit may be cut off.
+    e->setMinimumWidth(std::max(70, e->sizeHint().width()));
     return e;
+}
+
+// How far below the top edge of `group` its title ends; rows placed by position start below it.
+int TitleBottom(const QGroupBox* group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.rect = QRect(0, 0, 250, 200);
+    option.text = group->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return group->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group)
+        .bottom();
 }
 
 CWSlide* NewSlide(QWidget* parent, double minimum, double maximum, double increment) {
@@ -160,12 +176,18 @@ void frmCaptureTimingSetup::BuildForm() {
     // The vertical group is arranged by position, so that the scan-type layout can move its rows.
     fraVertical = Add(new QGroupBox("Vertical", fraInputTiming));
     fraVertical->setFixedWidth(250);
+    // The rows keep their distances from each other; the first row starts below the group's title
+    // in whatever font and style the page is shown.
+    m_VerticalTop = std::max(0, TitleBottom(fraVertical) + 4 - Px(240));
     auto label = [this](const char* text, QWidget* parent, int x, int y, int w = 95) {
         auto* l = Add(new QLabel(text, parent));
-        l->setGeometry(x, y, w, 20);
+        l->setGeometry(x, y + m_VerticalTop, w, 20);
         return l;
     };
-    auto place = [](QWidget* w, int x, int y, int width = 80) { w->setGeometry(x, y, width, 22); };
+    auto place = [this](QWidget* w, int x, int y, int width = 80) {
+        w->setGeometry(x, y + m_VerticalTop, std::max(width, w->minimumWidth()),
+                       std::max(22, w->minimumSizeHint().height()));
+    };
     constexpr int xLabel = 8, xSub = 70, xEdit = 110, xUnit = 195;
     label("Total", fraVertical, xLabel, Px(240));
     cwnVTotal = Add(NewEdit(fraVertical, 0, 9999));
@@ -867,7 +889,7 @@ void frmCaptureTimingSetup::optType_Click(int Index) {
 
 void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
     const bool interlaced = Index != 0;
-    auto moveTo = [](QWidget* w, int twips) { w->move(w->x(), Px(twips)); };
+    auto moveTo = [this](QWidget* w, int twips) { w->move(w->x(), Px(twips) + m_VerticalTop); };
     cwnVBackPorchOdd->setVisible(!interlaced);
     moveTo(cwnVBackPorchOdd, interlaced ? 1560 : 1320);
     cwnVBackPorchEven->setVisible(false);
@@ -889,7 +911,7 @@ void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
     moveTo(lblVPolarity, interlaced ? 3360 : 2160);
     moveTo(optVPolarity[1], interlaced ? 3360 : 2160);
     moveTo(optVPolarity[0], interlaced ? 3600 : 2400);
-    fraVertical->setFixedHeight(Px(interlaced ? 3975 : 2775));
+    fraVertical->setFixedHeight(Px(interlaced ? 3975 : 2775) + m_VerticalTop);
 }
 
 void frmCaptureTimingSetup::keyPressEvent(QKeyEvent* event) {
@@ -1192,8 +1214,14 @@ void frmCaptureTimingSetup::TakeMeasuredTiming() {
         cwnVBackPorchOdd->SetValue(Val(m.InputVBackPorchOdd(i)));
         cwnVBackPorchEven->SetValue(Val(m.InputVBackPorchEven(i)));
     } else {
-        cwnVBackPorchOddInt->SetValue(Val(m.InputVBackPorchOdd(i)));
-        cwnVBackPorchEvenInt->SetValue(Val(m.InputVBackPorchEven(i)));
+        const double odd = Val(m.InputVBackPorchOdd(i));
+        const double even = Val(m.InputVBackPorchEven(i));
+        cwnVBackPorchOddInt->SetValue(odd);
+        cwnVBackPorchEvenInt->SetValue(even);
+        // The measurement counts the lines of a field: the frame values follow from it for the new
+        // totals, also where a field edit showed that number already and so raised nothing.
+        FrameBackPorchFromField(true, odd);
+        FrameBackPorchFromField(false, even);
     }
     optVPolarity[TruthOf(m.InputVPolarity(i)) ? 1 : 0]->setChecked(true);
     cwnHTotal->SetValue(Val(m.InputHTotal(i)));

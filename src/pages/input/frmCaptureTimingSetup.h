@@ -201,6 +201,7 @@ class frmCaptureTimingSetup : public QDialog {
     bool m_ClockUpdating = false;
     bool m_FieldUpdating = false;
     bool m_AliasComplaining = false;
+    int m_VerticalTop = 0; // how far the vertical group's rows sit below their design places
     std::unique_ptr<clsToolTip> m_ToolTip;
     std::vector<QWidget*> m_Controls;
     QGroupBox* m_Front = nullptr;

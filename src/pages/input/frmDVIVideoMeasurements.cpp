@@ -33,6 +33,8 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* w) {
 frmDVIVideoMeasurements::frmDVIVideoMeasurements(QWidget* parent)
     : QDialog(parent ? parent : MainWindow()), win_(measure::MeasuringWindow()) {
     BuildForm();
+    // Only a Use in this opening may make the page take the module's timing over.
+    win_->Moduleinfo.UseMeasuredValues(false);
 }
 
 int frmDVIVideoMeasurements::InputIndex() const {
@@ -154,12 +156,16 @@ void frmDVIVideoMeasurements::StoreMeasuredTiming() {
     clsQYModuleProperties& m = win_->Moduleinfo;
     const int s = InputIndex();
     const auto word = [](const QLabel* l) { return std::string(l->text() == "Positive" ? "1" : "0"); };
+    // The display shows an interlaced start in frame lines; the capture line takes the measured
+    // field start, as the analog dialog stores it, so that the back porch is a field value too.
+    const double verticalStart = lblScanType->text() == "Interlaced" ? cwnVerticalActiveStart->Value() / 2
+                                                                     : cwnVerticalActiveStart->Value();
     const std::string line =
         "ZR4 ICA=" + NumText(cwnHorizontalActive->Value()) + " " +
         NumText(cwnProgrammedHorizontalTotal->Value()) + " " + NumText(cwnHorizontalActiveStart->Value()) +
         " " + NumText(cwnHorizontalSyncPulseWidthPixels->Value()) + " " +
         NumText(cwnHorizontalTotal->Value()) + " " + NumText(cwnVerticalActive->Value()) + " " +
-        NumText(cwnVerticalTotal->Value()) + " " + NumText(cwnVerticalActiveStart->Value()) + " " +
+        NumText(cwnVerticalTotal->Value()) + " " + NumText(verticalStart) + " " +
         NumText(cwnVerticalSyncPulseWidth->Value()) + " " + word(lblHorizontalSyncPolarity) + " " +
         word(lblVerticalSyncPolarity) + " " + m.InputSource(s);
     if (lblScanType->text() == "Interlaced")
@@ -167,6 +173,11 @@ void frmDVIVideoMeasurements::StoreMeasuredTiming() {
     else if (lblScanType->text() == "Progressive")
         m.InputType(s, "PROG");
     measure::ParseForInput(line, m, s);
+    // The line has no even-field back porch; the board measured one start for both fields, so the
+    // even field takes the same back porch, as the analog dialog stores it (an earlier timing's
+    // even value would otherwise come back as this signal's).
+    m.InputVBackPorchEven(s, m.InputVBackPorchOdd(s));
+    m.InputOddOffset(s, "0");
     accept();
 }
 

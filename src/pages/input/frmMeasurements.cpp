@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zr4 {
@@ -46,7 +47,23 @@ void Row(QGridLayout* grid, int row, const char* caption, QWidget* a, QWidget* b
 frmMeasurements::frmMeasurements(QWidget* parent)
     : QDialog(parent ? parent : MainWindow()), win_(measure::MeasuringWindow()) {
     BuildForm();
+    FitToContents();
     Form_Load();
+}
+
+void frmMeasurements::FitToContents() {
+    // The wrapped notes need more height the narrower the dialog is; the layout's own minimum
+    // does not count that, and would squash the groups at the bottom (the horizontal total and
+    // its buttons) to nothing. Open at the preferred width, no wider than the screen allows, and
+    // never let the dialog become lower than its contents need at its narrowest.
+    layout()->activate();
+    const int narrowest = minimumSizeHint().width();
+    setMinimumSize(narrowest, heightForWidth(narrowest));
+    int width = sizeHint().width();
+    if (const QScreen* s = screen())
+        width = std::min(width, s->availableGeometry().width() * 9 / 10);
+    width = std::max(width, narrowest);
+    resize(width, std::max(heightForWidth(width), minimumHeight()));
 }
 
 int frmMeasurements::InputIndex() const {
@@ -99,6 +116,7 @@ void frmMeasurements::BuildForm() {
     Row(hg, 0, "Horizontal Period (us):", cwnHorizontalPeriod);
     Row(hg, 1, "Horizontal Sync Pulse Width (us):", cwnHorizontalSyncPulseWidth);
     Row(hg, 2, "Horizontal Sync Polarity:", lblHorizontalSyncPolarity);
+    hg->setRowStretch(3, 1); // the rows stay together at the top when the vertical group is higher
     auto* dl = new QHBoxLayout(direct);
     dl->addWidget(vertical);
     dl->addWidget(horizontal);

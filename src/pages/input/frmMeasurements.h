@@ -58,6 +58,7 @@ class frmMeasurements : public QDialog {
 
   private:
     void BuildForm();
+    void FitToContents();
     void ShowMeasurement();
     void UpdateAdjustedFrameRate();
     int InputIndex() const;

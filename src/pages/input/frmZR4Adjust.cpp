@@ -200,11 +200,12 @@ void frmZR4Adjust::ConnectHandlers() {
                 ShowError(PageErrorText(e));
             }
         });
+    // A changed timing value can be sent with Set; during a sweep the sweep itself sends them.
     for (CWNumEdit* e : {cwnHAdjust, cwnVAdjust, cwnVAAdjust})
-        connect(e, &CWNumEdit::ValueChanged, this, [this] { cmdSet->setEnabled(true); });
+        connect(e, &CWNumEdit::ValueChanged, this, [this] { cmdSet->setEnabled(!sweepRunning_); });
     connect(cwnHSPhaseDelay, &CWNumEdit::ValueChanged, this, [this](double value) {
         cwgSumDiff->SetCursorX("MaxSumDiff", value);
-        cmdSet->setEnabled(true);
+        cmdSet->setEnabled(!sweepRunning_);
     });
     connect(cwgSumDiff, &CWGraph::CursorChange, this,
             [this](const QString&, double x) { cwgSumDiff_CursorChange(x); });
@@ -360,6 +361,10 @@ void frmZR4Adjust::SetSynced(bool Synced) {
     if (!RecordSynced(Synced, f_->m_Loading, f_->m_DataChanged, f_->m_SyncedWithBox) ||
         !win_->MixerFound(ProgramState().CurrentChannel))
         return;
+    // A running sweep holds the page (STOP stays usable, nothing else sends); the buttons follow
+    // the state that this records when the sweep ends.
+    if (sweepRunning_)
+        return;
     ShowSyncedButtons(cmdApply, cmdSave, Synced);
     // The adjustments act on the board at once: they only make sense on what it holds.
     if (Synced)
@@ -369,16 +374,19 @@ void frmZR4Adjust::SetSynced(bool Synced) {
 }
 
 void frmZR4Adjust::EnableAdjustControls() {
+    // By source, in both directions: the converter phase belongs to the analog input alone, the
+    // capture shifts to the analog and TMDS inputs, the video decoder has neither.
     const std::string source = win_->Moduleinfo.InputSource(InputIndex());
-    if (source == "ADC")
-        for (QWidget* c :
-             std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase, cmdSet})
-            c->setEnabled(true);
-    if (source == "ADC" || source == "DVI")
-        for (QWidget* c :
-             std::initializer_list<QWidget*>{cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
-                                             cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
-            c->setEnabled(true);
+    const bool analog = source == "ADC";
+    const bool shifts = analog || source == "DVI";
+    for (QWidget* c : std::initializer_list<QWidget*>{cwnHSPhaseDelay, cwgSumDiff, cmdSweepADCPhase})
+        c->setEnabled(analog);
+    // Set otherwise follows the timing edits: any change of one offers it.
+    if (analog)
+        cmdSet->setEnabled(true);
+    for (QWidget* c : std::initializer_list<QWidget*>{cwnHAdjust, cwnVAdjust, cwnVAAdjust, cmdIBD, cmdAdjUp,
+                                                      cmdAdjDown, cmdAdjLeft, cmdAdjRight, cmdReset})
+        c->setEnabled(shifts);
 }
 
 void frmZR4Adjust::DisableAdjustControls() {
@@ -544,9 +552,14 @@ void frmZR4Adjust::cmdIBD_Click() {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
                 const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
-                cwnHAdjust->SetValue(CDbl(fields.Field(5)));
-                cwnVAdjust->SetValue(CDbl(fields.Field(6)));
-                cwnVAAdjust->SetValue(CDbl(fields.Field(7)));
+                bool clipped = false;
+                const auto take = [&clipped](CWNumEdit* edit, double found) {
+                    edit->SetValue(found);
+                    clipped = clipped || edit->Value() != found;
+                };
+                take(cwnHAdjust, CDbl(fields.Field(5)));
+                take(cwnVAdjust, CDbl(fields.Field(6)));
+                take(cwnVAAdjust, CDbl(fields.Field(7)));
                 // The detected values are on the board already.
                 cmdSet->setEnabled(false);
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
@@ -556,6 +569,10 @@ void frmZR4Adjust::cmdIBD_Click() {
                         "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
                         "if you wish to try again.",
                         MsgButtons::OK, QString(), MsgIcon::Exclamation);
+                // A value beyond the edits' range was cut to it: the board then holds what the page
+                // cannot show, and only an Apply of what the page shows brings both together.
+                if (clipped)
+                    SetSynced(false);
                 win_->GetStatus(ProgramState().CurrentChannel);
                 StoreTimingAdjustments();
             }
@@ -568,9 +585,10 @@ void frmZR4Adjust::cmdIBD_Click() {
 
 void frmZR4Adjust::cmdSweepADCPhase_Click() {
     if (cmdSweepADCPhase->text() == "STOP") {
+        // The sweep ends after its current phase; its end steps give the page back (nothing may
+        // send before they have written the best phase).
         f_->m_Sweeping = false;
         cmdSweepADCPhase->setText("Sweep ADC Phase");
-        EnablePageControls(true);
         return;
     }
     // A press that reaches the page while a stopped sweep finishes its last phase (a double
@@ -580,7 +598,15 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         return;
     const auto finish = [this] {
         ResetMousePointer();
+        sweepRunning_ = false;
         EnablePageControls(true);
+        // What happened during the sweep (a chroma-kill change) decides the live controls now.
+        if (win_->MixerFound(ProgramState().CurrentChannel)) {
+            if (f_->m_SyncedWithBox)
+                EnableAdjustControls();
+            else
+                DisableAdjustControls();
+        }
         cmdSweepADCPhase->setText("Sweep ADC Phase");
         f_->m_Sweeping = false;
     };
@@ -699,9 +725,31 @@ void frmZR4Adjust::SetToolTipTexts() {
         "Digital adjustment made to the input video by adding to the blue component.  (0-255)");
 }
 
+namespace {
+
+// The page's fields of one connection window, owned by that window: every visit of the page in
+// the window finds them again, another window has its own, and they go with their window.
+class AdjustPageFields : public QObject {
+  public:
+    explicit AdjustPageFields(QObject* window) : QObject(window) { setObjectName(kObjectName); }
+    static constexpr const char* kObjectName = "frmZR4Adjust fields";
+    const std::shared_ptr<frmZR4Adjust::Fields> fields = std::make_shared<frmZR4Adjust::Fields>();
+};
+
+} // namespace
+
+std::shared_ptr<frmZR4Adjust::Fields> AdjustPageFieldsOf(frmZR4ModuleWizard& window) {
+    auto* held = dynamic_cast<AdjustPageFields*>(
+        window.findChild<QObject*>(AdjustPageFields::kObjectName, Qt::FindDirectChildrenOnly));
+    if (!held)
+        held = new AdjustPageFields(&window);
+    return held->fields;
+}
+
 std::unique_ptr<QDialog> CreateAdjustPage() {
-    static const std::shared_ptr<frmZR4Adjust::Fields> fields = std::make_shared<frmZR4Adjust::Fields>();
-    return std::make_unique<frmZR4Adjust>(fields);
+    frmZR4ModuleWizard* window = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+    // Without a connection window the page refuses to open (its constructor says so).
+    return std::make_unique<frmZR4Adjust>(window ? AdjustPageFieldsOf(*window) : nullptr);
 }
 
 } // namespace zr4

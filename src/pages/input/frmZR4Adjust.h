@@ -132,7 +132,11 @@ class frmZR4Adjust : public QDialog {
     bool sweepRunning_ = false; // the sweep loop is on the stack (also while it is stopping)
 };
 
-// The page of the wizard's last step, sharing one page state across its visits.
+// The page's fields of `window`: made at the window's first visit of the page, kept for its
+// later visits, dropped with the window.
+std::shared_ptr<frmZR4Adjust::Fields> AdjustPageFieldsOf(frmZR4ModuleWizard& window);
+
+// The page of the wizard's last step on the active connection window, with that window's fields.
 std::unique_ptr<QDialog> CreateAdjustPage();
 
 } // namespace zr4

@@ -5,8 +5,12 @@
 #include "shell/clsToolTip.h"
 
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -135,18 +139,29 @@ TEST_F(AdjustPageTest, LiveControlsFollowTheSourceWhenTheBoardHoldsThePage) {
         std::string source;
         std::vector<bool> enabled; // phase, graph, sweep, Set, H, V, VA, IBD, up, down, left, right, Reset
     };
+    // The phase and its graph belong to the analog input, the shifts to analog and TMDS; Set is
+    // offered by the loaded values whatever the source.
     const Case cases[] = {
         {"ADC", {true, true, true, true, true, true, true, true, true, true, true, true, true}},
-        // The edits and the graph are enabled as the page is made, and Set by the loaded values;
-        // the source decides the sweep, boundary detection and the arrows.
-        {"DVI", {true, true, false, true, true, true, true, true, true, true, true, true, true}},
-        {"VIDEO", {true, true, false, true, true, true, true, false, false, false, false, false, false}},
+        {"DVI", {false, false, false, true, true, true, true, true, true, true, true, true, true}},
+        {"VIDEO", {false, false, false, true, false, false, false, false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
+        // Synchronised when the page loads.
         auto page = SyncedPage(c.source);
         EXPECT_EQ(Enabled(LiveControls(*page)), c.enabled) << c.source;
         EXPECT_FALSE(page->cmdApply->isEnabled());
         EXPECT_TRUE(page->cmdSave->isEnabled());
+        page.reset();
+        // Synchronised by an Apply on the page: the same controls.
+        w->SyncedWithBox(0, false);
+        auto applied = Page();
+        std::vector<bool> held(13, false);
+        held[3] = true; // Set, by the loaded values
+        EXPECT_EQ(Enabled(LiveControls(*applied)), held) << c.source;
+        applied->cmdApply->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        EXPECT_EQ(Enabled(LiveControls(*applied)), c.enabled) << c.source << " after Apply";
     }
 }
 
@@ -293,25 +308,28 @@ TEST_F(AdjustPageTest, FullSweepFindsTheFirstHighestPhaseAndWritesIt) {
     EXPECT_EQ(page->State().m_SumDiffCount, 512);
     EXPECT_FALSE(page->State().m_Sweeping);
     EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
-    // The board's curve peaks at 64, 192, 320 and 448 alike.
-    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 64);
-    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 64);
+    // The board's curve has one best phase, blurred by noise: the sweep takes the first highest sum.
+    const auto curve = zr4sim::PhaseSweep(zr4sim::kDefaultBestPhase, zr4sim::kDefaultSweepSeed);
+    const int best = static_cast<int>(std::max_element(curve.begin(), curve.end()) - curve.begin());
+    EXPECT_LE(std::abs(best - zr4sim::kDefaultBestPhase), 8);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), best);
+    EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), best);
     EXPECT_EQ(page->cwgSumDiff->PlotValues("SumDiff").size(), 512);
-    EXPECT_EQ(M().AdjADCPhase(0), "64");
+    EXPECT_EQ(M().AdjADCPhase(0), std::to_string(best));
     const auto wire = Wire();
     ASSERT_EQ(wire.size(), 1024u + 2u);
     EXPECT_EQ(wire[0], "ZR4 ADJA=1 2 1 0");
     EXPECT_EQ(wire[1], "ZR4 SumDiffA");
     EXPECT_EQ(wire[1022], "ZR4 ADJA=1 2 1 511");
-    EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 64");
+    EXPECT_EQ(wire[1024], "ZR4 ADJA=1 2 1 " + std::to_string(best));
     EXPECT_EQ(wire[1025], "ZR4 Status?");
     EXPECT_TRUE(page->cmdApply->isEnabled() == false && page->cmdSave->isEnabled() &&
                 page->cmdNext->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 
     page->StoreSettings();
-    EXPECT_EQ(M().SumDiffA1(64), "30000");
-    EXPECT_EQ(M().SumDiffA1(511), "23700");
+    EXPECT_EQ(M().SumDiffA1(best), std::to_string(curve[static_cast<std::size_t>(best)]));
+    EXPECT_EQ(M().SumDiffA1(511), std::to_string(curve[511]));
 }
 
 TEST_F(AdjustPageTest, StoppedSweepWritesTheBestPhaseMeasured) {
@@ -433,8 +451,10 @@ TEST_F(AdjustPageTest, ClosingThePageEndsARunningSweep) {
     closer.stop();
     EXPECT_EQ(page->State().m_SumDiffCount, 3);
     EXPECT_FALSE(page->State().m_Sweeping);
-    // The end steps still write the best of the phases measured; the curve rises from phase 0.
-    EXPECT_EQ(M().AdjADCPhase(0), "2");
+    // The end steps still write the best of the phases measured.
+    const auto& sums = page->State().m_SumDiff;
+    const auto best = std::max_element(sums.begin(), sums.begin() + 3) - sums.begin();
+    EXPECT_EQ(M().AdjADCPhase(0), std::to_string(best));
 }
 
 TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
@@ -599,6 +619,119 @@ TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
         EXPECT_EQ(page->cwgSumDiff->CursorX("MaxSumDiff"), 0) << c.source;
         EXPECT_EQ(page->cmdApply->isEnabled(), !c.synced) << c.source;
     }
+}
+
+} // namespace
+
+namespace {
+
+// What may send to the board, besides the sweep button.
+std::vector<QWidget*> Senders(const frmZR4Adjust& p) {
+    return {p.cmdApply,   p.cmdSave,    p.cmdRestore,  p.cmdIBD,   p.cmdAdjUp,
+            p.cmdAdjDown, p.cmdAdjLeft, p.cmdAdjRight, p.cmdReset, p.cmdSet};
+}
+
+TEST_F(AdjustPageTest, ASweepCanAlwaysBeStoppedAndNothingElseSendsMeanwhile) {
+    OpenBoardWindow();
+    auto page = SyncedPage();
+    bool checked = false;
+    QTimer meddler;
+    meddler.setInterval(0);
+    QObject::connect(&meddler, &QTimer::timeout, [&] {
+        if (!page->State().m_Sweeping || page->cwgSumDiff->PlotValues("SumDiff").size() != 4 || checked)
+            return;
+        checked = true;
+        // A chroma-kill change, a shift and a cursor move between two phases.
+        page->chkNVM[1]->click();
+        page->cwnHAdjust->SetValue(page->cwnHAdjust->Value() + 1);
+        emit page->cwgSumDiff->CursorChange("MaxSumDiff", 100);
+        EXPECT_TRUE(page->cmdSweepADCPhase->isEnabled());
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "STOP");
+        EXPECT_EQ(Enabled(Senders(*page)), std::vector<bool>(10, false));
+        page->cmdSweepADCPhase->click();
+    });
+    meddler.start();
+    page->cmdSweepADCPhase->click();
+    meddler.stop();
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(page->State().m_SumDiffCount, 4);
+    // Only the sweep talked to the board: four phases and the best one, then the status.
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 10u);
+    EXPECT_EQ(wire[8].rfind("ZR4 ADJA=-2 4 1 ", 0), 0u) << wire[8];
+    // Put right at the end: the chroma kill made the page differ from the board.
+    EXPECT_FALSE(page->State().m_SyncedWithBox);
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdSave->isEnabled());
+    EXPECT_EQ(Enabled(LiveControls(*page)), std::vector<bool>(13, false));
+    EXPECT_TRUE(page->cmdNext->isEnabled());
+    EXPECT_TRUE(page->cwnAdjRBlack->isEnabled());
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
+TEST_F(AdjustPageTest, BoundaryBeyondTheEditsLeavesThePageForAnApply) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) { b.boundary[0] = "150 -3 1"; });
+    auto page = SyncedPage();
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdIBD->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kIbdWarning});
+    EXPECT_EQ(page->cwnHAdjust->Value(), 100);
+    EXPECT_EQ(M().AdjHAlign(0), "100");
+    // The board holds 150, the page 100: the page is no longer the board's.
+    EXPECT_FALSE(page->State().m_SyncedWithBox);
+    EXPECT_TRUE(page->cmdApply->isEnabled());
+    EXPECT_FALSE(page->cmdIBD->isEnabled());
+    sim->ClearTranscript();
+    page->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kIbdWarning});
+    const auto wire = Wire();
+    EXPECT_NE(std::find_if(wire.begin(), wire.end(),
+                           [](const std::string& l) { return l.rfind("ZR4 ADJA=100 -3 1 ", 0) == 0; }),
+              wire.end());
+    EXPECT_TRUE(page->State().m_SyncedWithBox);
+    // Within the edits' range the page stays the board's.
+    SetBoard([](zr4sim::Board& b) { b.boundary[0] = "30 -3 1"; });
+    h.dialogs.Answer(MsgAnswer::OK);
+    page->cmdIBD->click();
+    EXPECT_TRUE(page->State().m_SyncedWithBox);
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+}
+
+TEST_F(AdjustPageTest, EachConnectionWindowHasItsOwnSweep) {
+    OpenBoardWindow();
+    for (int k = 0; k < 37; ++k)
+        M().SumDiffA1(k, std::to_string(1000 + k));
+    const auto page = [] {
+        return std::unique_ptr<frmZR4Adjust>(static_cast<frmZR4Adjust*>(CreateAdjustPage().release()));
+    };
+    EXPECT_EQ(page()->State().m_SumDiffCount, 37);
+
+    // A second window that never swept shows and stores no sweep.
+    frmZR4ModuleWizard* other = NewWindow(0);
+    ASSERT_EQ(main->ActiveConnection(), other);
+    other->Moduleinfo.SumDiffA1(0, "");
+    {
+        auto p = page();
+        EXPECT_EQ(p->State().m_SumDiffCount, 0);
+        EXPECT_TRUE(p->cwgSumDiff->PlotValues("SumDiff").empty());
+        p->StoreSettings();
+        EXPECT_EQ(other->Moduleinfo.SumDiffA1(0), "");
+    }
+
+    // The first window keeps its values from visit to visit, also when its saved sweep was emptied.
+    main->findChild<QMdiArea*>()->setActiveSubWindow(Sub(w));
+    ASSERT_EQ(main->ActiveConnection(), w);
+    M().SumDiffA1(0, "");
+    EXPECT_EQ(page()->State().m_SumDiffCount, 37);
+
+    // The fields go with their window.
+    const std::weak_ptr<frmZR4Adjust::Fields> fields = AdjustPageFieldsOf(*w);
+    ASSERT_FALSE(fields.expired());
+    w->UnsavedData = false;
+    Sub(w)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(fields.expired());
 }
 
 } // namespace

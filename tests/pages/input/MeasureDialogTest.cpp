@@ -298,7 +298,7 @@ TEST_F(FixDialogTest, ZeroDivisorShowsTheErrorAndKeepsTheDialogOpen) {
 
 // ---------------------------------------------------------------------------------------------
 
-TEST_F(MeasureDialogTest, DigitalMeasureDoublesTheStartAndUseParsesAnInputCaptureLine) {
+TEST_F(MeasureDialogTest, DigitalMeasureShowsFramesAndUseCarriesTheFieldStart) {
     OpenBoardWindow();
     M().InputSource(0, "DVI");
     Measures(kInterlaced);
@@ -315,7 +315,9 @@ TEST_F(MeasureDialogTest, DigitalMeasureDoublesTheStartAndUseParsesAnInputCaptur
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(M().UseMeasuredValues());
     EXPECT_EQ(M().InputVTotal(0), "1124");
-    EXPECT_EQ(M().InputVBackPorchOdd(0), "34");
+    // The capture line carries the measured field start, 20, not the frame start shown: the back
+    // porch is the field's, 20 - 5 - 1, as the analog dialog stores it.
+    EXPECT_EQ(M().InputVBackPorchOdd(0), "14");
     EXPECT_EQ(M().InputType(0), "INT_STATIC");
     EXPECT_EQ(M().InputHBackPorch(0), "28");
     EXPECT_EQ(M().InputHPulseWidth(0), "163");
@@ -367,7 +369,7 @@ TEST_F(MeasureDialogTest, MeasurementFollowsAFailedApply) {
     EXPECT_FALSE(w->SyncedWithBox(0));
 }
 
-TEST_F(MeasureDialogTest, OnlyTheAnalogDialogClearsAnEarlierUse) {
+TEST_F(MeasureDialogTest, EitherDialogClearsAnEarlierUseWhenItOpens) {
     OpenBoardWindow();
     M().InputSource(0, "DVI");
     Measures(kVga);
@@ -376,9 +378,12 @@ TEST_F(MeasureDialogTest, OnlyTheAnalogDialogClearsAnEarlierUse) {
         d.cmdApply->click();
         d.cmdUse->click();
     }
-    frmDVIVideoMeasurements again;
-    again.cmdClose->click();
     EXPECT_TRUE(M().UseMeasuredValues());
+    frmDVIVideoMeasurements again;
+    EXPECT_FALSE(M().UseMeasuredValues());
+    again.cmdClose->click();
+    EXPECT_FALSE(M().UseMeasuredValues());
+    M().UseMeasuredValues(true);
     frmMeasurements analog;
     analog.cmdClose->click();
     EXPECT_FALSE(M().UseMeasuredValues());

@@ -76,10 +76,13 @@ TEST_F(InputSetupPageTest, LoadingAnInterlacedInputArrangesTheFieldRowsAndDerive
     EXPECT_FALSE(page->cwnVBackPorchOddInt->isHidden());
     EXPECT_FALSE(page->cwnVBackPorchEvenInt->isHidden());
     EXPECT_FALSE(page->cwnVFrontPorchEven->isHidden());
-    EXPECT_EQ(page->cwnVBackPorchOddInt->y(), 1560 / 15);
-    EXPECT_EQ(page->cwnVFrontPorchOdd->y(), 2520 / 15);
-    EXPECT_EQ(page->optVPolarity[0]->y(), 3600 / 15);
-    EXPECT_EQ(page->fraVertical->height(), 3975 / 15);
+    // Places count from the "Total" row, which sits below the group's title.
+    const int top = page->cwnVTotal->y() - 240 / 15;
+    EXPECT_GE(top, 0);
+    EXPECT_EQ(page->cwnVBackPorchOddInt->y() - top, 1560 / 15);
+    EXPECT_EQ(page->cwnVFrontPorchOdd->y() - top, 2520 / 15);
+    EXPECT_EQ(page->optVPolarity[0]->y() - top, 3600 / 15);
+    EXPECT_EQ(page->fraVertical->height() - top, 3975 / 15);
     EXPECT_FALSE(page->lblVFrontPorch->isEnabled());
 
     // Back to progressive: the frame back porch row again.
@@ -87,9 +90,9 @@ TEST_F(InputSetupPageTest, LoadingAnInterlacedInputArrangesTheFieldRowsAndDerive
     EXPECT_FALSE(page->cwnVBackPorchOdd->isHidden());
     EXPECT_TRUE(page->cwnVBackPorchOddInt->isHidden());
     EXPECT_TRUE(page->cwnVFrontPorchEven->isHidden());
-    EXPECT_EQ(page->cwnVBackPorchOdd->y(), 1320 / 15);
-    EXPECT_EQ(page->optVPolarity[1]->y(), 2160 / 15);
-    EXPECT_EQ(page->fraVertical->height(), 2775 / 15);
+    EXPECT_EQ(page->cwnVBackPorchOdd->y() - top, 1320 / 15);
+    EXPECT_EQ(page->optVPolarity[1]->y() - top, 2160 / 15);
+    EXPECT_EQ(page->fraVertical->height() - top, 2775 / 15);
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 
