@@ -4,6 +4,7 @@
 #include "platform/AnsiFile.h"
 #include "shell/ConnectionFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -13,6 +14,15 @@ namespace {
 
 constexpr std::int64_t ErrFileNotFound = 53;
 constexpr std::int64_t ErrFileAccess = 75;
+
+// A short reason for the tree: the file system's own words when the file cannot be opened (for
+// example "Permission denied"), else what the reader or the parser said.
+QString UnreadableReason(const QString& path, const QString& error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) && !file.errorString().isEmpty())
+        return file.errorString();
+    return error;
+}
 
 } // namespace
 
@@ -38,6 +48,7 @@ void LoadTableFile(TableSlot& slot) {
 }
 
 void RefreshTableSlot(TableSlot& slot) {
+    slot.ReadError.clear();
     if (slot.FileName.isEmpty()) {
         slot.DisplayName = QStringLiteral("empty");
         slot.FileFound = false;
@@ -45,12 +56,31 @@ void RefreshTableSlot(TableSlot& slot) {
     }
     slot.DisplayName = FileBaseName(slot.FileName);
     if (QFileInfo(slot.FileName).isFile()) {
-        slot.FileFound = true;
-        LoadTableFile(slot);
+        // One unreadable file must not cost the other slots their rebuild: the slot is shown
+        // with its reason and can be removed or given another file like a missing one.
+        try {
+            LoadTableFile(slot);
+            slot.FileFound = true;
+        } catch (const ZrError& e) {
+            slot.ReadError = QString::fromStdString(e.description());
+        } catch (const std::exception& e) {
+            slot.ReadError = QString::fromLocal8Bit(e.what());
+        }
+        if (!slot.ReadError.isEmpty()) {
+            slot.FileFound = false;
+            slot.DisplayName +=
+                QStringLiteral(" (cannot be read: %1)").arg(UnreadableReason(slot.FileName, slot.ReadError));
+        }
     } else {
         slot.FileFound = false;
         slot.DisplayName += QStringLiteral(" (File not found)");
     }
+}
+
+void CheckTableFileReadable(const QString& path) {
+    TableSlot probe;
+    probe.FileName = path;
+    LoadTableFile(probe);
 }
 
 QString FileBaseName(const QString& path) {

@@ -16,13 +16,14 @@ namespace zr4 {
 constexpr int kTableSlots = 8;
 
 struct TableSlot {
-    QString DisplayName = QStringLiteral("empty");    // "empty", the base name, or it + " (File not found)"
+    QString DisplayName = QStringLiteral("empty");    // "empty", the base name, or it + why it is not there
     bool Expanded = false;                            // the slot's tree node is expanded
     QString FileName;                                 // full path of the configuration file; "" when empty
     bool FileFound = false;                           // FileName existed at the last rebuild
     QString WindowIndex;                              // "0".."7": the slot's table window
     std::int16_t BoardStyle = 0;                      // 1 when the file's sequences are of the pre-6.0 style
     std::unique_ptr<clsQYModuleProperties> TableData; // what the file held at its last parse
+    QString ReadError; // why the file could not be read at the last rebuild; "" when it was read
 };
 
 // Slot i sits at index i; its index is the board's table number.
@@ -39,8 +40,13 @@ void InitTableSlots(TableSlotArray& tableSlots);
 // raises 53 or 75 with the file system's reason.
 void LoadTableFile(TableSlot& slot);
 
-// Sets DisplayName and FileFound from FileName and parses the file when it exists.
+// Sets DisplayName and FileFound from FileName and parses the file when it exists. A file that
+// exists but cannot be read (no permission, refused by the reader, a parse that fails) never
+// raises: the slot is then not found, like a missing file, and DisplayName and ReadError say why.
 void RefreshTableSlot(TableSlot& slot);
+
+// Raises the reader's error when the file cannot be read now; reads nothing into any slot.
+void CheckTableFileReadable(const QString& path);
 
 // The file's name without folder and extension, as the tree shows it.
 QString FileBaseName(const QString& path);

@@ -140,14 +140,23 @@ void ProjectTree::dragEnterEvent(QDragEnterEvent* event) {
 
 void ProjectTree::dragMoveEvent(QDragMoveEvent* event) {
     QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    if (OwnDrag(event->mimeData()) && form_->tvProject_OLEDragOver(target)) {
+    const bool own = OwnDrag(event->mimeData());
+    if (own && form_->tvProject_OLEDragOver(target)) {
         setCurrentItem(target);
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
+        // Off a drop target the highlight goes back to the dragged node.
+        if (own)
+            form_->DragLeft();
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
     }
+}
+
+void ProjectTree::dragLeaveEvent(QDragLeaveEvent* event) {
+    QTreeWidget::dragLeaveEvent(event);
+    form_->DragLeft();
 }
 
 void ProjectTree::dropEvent(QDropEvent* event) {
@@ -160,6 +169,13 @@ void ProjectTree::dropEvent(QDropEvent* event) {
 
 void ProjectTree::mousePressEvent(QMouseEvent* event) {
     form_->tvProject_MouseDown(event->position().toPoint());
+    // Over empty space the tree would clear the selection but keep its current node, and the
+    // pop-up menu would then act on a node that nobody sees selected: the selection stays.
+    if (!itemAt(event->position().toPoint())) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
     QTreeWidget::mousePressEvent(event);
 }
 
@@ -309,7 +325,9 @@ QTreeWidgetItem* frmZR4project::Node(const QString& key) const {
 }
 
 int frmZR4project::SelectedSlot() const {
-    return SlotOfKey(KeyOf(tvProject->currentItem()));
+    // The table menu acts only on a node that the user sees selected.
+    const QTreeWidgetItem* item = tvProject->currentItem();
+    return item && item->isSelected() ? SlotOfKey(KeyOf(item)) : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,10 +493,11 @@ void frmZR4project::LoadProject() {
         m_ProjectPort = content.Port;
 
         for (int i = 0; i < kTableSlots; ++i) {
-            if (!QFileInfo(m_TableSlots[static_cast<std::size_t>(i)].FileName).isFile())
-                continue;
-            LoadTableFile(i);
-            if (content.OpenWindows & (1u << i))
+            // A file that cannot be read is shown in the tree with its reason, like a missing
+            // one, and gets no window: the tree rebuild after the load says it, once.
+            TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+            RefreshTableSlot(s);
+            if (s.FileFound && (content.OpenWindows & (1u << i)))
                 ShowFile(i);
         }
 
@@ -521,7 +540,8 @@ void frmZR4project::RefreshTree() {
     } done{m_Rebuilding};
 
     // The user's place in the tree survives the rebuild.
-    const QString selected = KeyOf(tvProject->currentItem());
+    const QTreeWidgetItem* current = tvProject->currentItem();
+    const QString selected = current && current->isSelected() ? KeyOf(current) : QString();
     tvProject->clear();
     auto* root = new QTreeWidgetItem(tvProject, QStringList("ZR4 Tables"));
     root->setData(0, Qt::UserRole, kRootKey);
@@ -533,6 +553,8 @@ void frmZR4project::RefreshTree() {
             w->TableNum(static_cast<std::int16_t>(i));
         auto* node = new QTreeWidgetItem(root, QStringList(TableNodeText(i, s)));
         node->setData(0, Qt::UserRole, TableNodeKey(i));
+        if (!s.ReadError.isEmpty())
+            node->setToolTip(0, s.ReadError);
         AddTableDetails(i);
         node->setExpanded(s.Expanded);
     }
@@ -568,14 +590,17 @@ void frmZR4project::InsertFile() {
         TableSlot& s = m_TableSlots[static_cast<std::size_t>(k)];
         if (!s.FileName.isEmpty()) {
             const int windowIndex = s.WindowIndex.toInt();
-            const bool wasOpen = TableWindow(windowIndex) != nullptr;
+            frmZR4ModuleWizard* before = TableWindow(windowIndex);
+            const QPointer<QWidget> oldFrame = before ? before->parentWidget() : nullptr;
             // A window whose own close was cancelled keeps its file, and so does the slot: a
             // window never shows one file's settings under another file's name.
             if (!CloseTableWindow(windowIndex))
                 return;
             s.FileName = path;
-            if (wasOpen)
+            if (before) {
                 ShowFile(k);
+                ActivateWhenGone(oldFrame, TableWindow(windowIndex));
+            }
         } else {
             s.FileName = path;
         }
@@ -587,6 +612,25 @@ void frmZR4project::InsertFile() {
     } catch (const std::exception& e) {
         MenuError(e);
     }
+}
+
+void frmZR4project::ActivateWhenGone(const QPointer<QWidget>& oldFrame, QWidget* window) {
+    // The closed window's frame goes only later, and with it the window system hands the focus
+    // to whatever child comes next, which then becomes the active one. The new window is made
+    // active again once the old frame has gone.
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    if (!sub || !oldFrame)
+        return;
+    connect(
+        oldFrame, &QObject::destroyed, sub,
+        [sub] {
+            if (QMdiArea* area = sub->mdiArea()) {
+                area->setActiveSubWindow(sub);
+                if (QWidget* w = sub->widget())
+                    w->setFocus(Qt::OtherFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void frmZR4project::ShowFile(int NKey) {
@@ -601,6 +645,9 @@ void frmZR4project::ShowFile(int NKey) {
         }
         if (!QFileInfo(s.FileName).isFile())
             throw ZrError(ErrDownload, (s.FileName + " does not exist.").toStdString());
+        // A window never opens on a file it cannot read: it would show defaults under the
+        // file's name, and a save would put them in place of the file.
+        CheckTableFileReadable(s.FileName);
         mdiZR4Setup& main = Main();
 
         auto* w = new frmZR4ModuleWizard;
@@ -678,10 +725,11 @@ void frmZR4project::tvProject_MouseUp(Qt::MouseButton Button, const QPoint& pos)
     mdiZR4Setup* main = MainWindow();
     if (k < 0 || !main)
         return;
-    const bool found = m_TableSlots[static_cast<std::size_t>(k)].FileFound;
+    const TableSlot& s = m_TableSlots[static_cast<std::size_t>(k)];
     main->mnuEnterFile->setEnabled(true);
-    main->mnuRemoveFile->setEnabled(found);
-    main->mnuViewFile->setEnabled(found);
+    // A file that cannot be read can be removed as well as replaced.
+    main->mnuRemoveFile->setEnabled(s.FileFound || !s.ReadError.isEmpty());
+    main->mnuViewFile->setEnabled(s.FileFound);
     main->mnuTable->exec(tvProject->viewport()->mapToGlobal(pos));
 }
 
@@ -711,6 +759,7 @@ QString frmZR4project::tvProject_OLEStartDrag() {
     const int k = SlotOfKey(key);
     m_DragIndex = k >= 0 ? k : kNoDragSlot;
     m_Dragging = true;
+    m_DragStartKey = key;
     return key;
 }
 
@@ -732,9 +781,21 @@ void frmZR4project::tvProject_OLEDragDrop(QTreeWidgetItem* target) {
     m_Dragging = false;
 }
 
+void frmZR4project::DragLeft() {
+    // While the drag is over a table node, that node shows as the drop target; anywhere else
+    // the node the drag started on is the selected one again.
+    if (!m_Dragging)
+        return;
+    if (QTreeWidgetItem* start = Node(m_DragStartKey))
+        tvProject->setCurrentItem(start);
+}
+
 void frmZR4project::DragEnded() {
+    // A drag dropped anywhere but on this tree leaves the selection where it started.
+    DragLeft();
     m_Dragging = false;
     m_DragIndex = kNoDragSlot;
+    m_DragStartKey.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ class ProjectTree : public QTreeWidget {
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -111,6 +112,8 @@ class frmZR4project : public QWidget, public ProjectWindow {
     QString tvProject_OLEStartDrag();
     bool tvProject_OLEDragOver(QTreeWidgetItem* target);
     void tvProject_OLEDragDrop(QTreeWidgetItem* target);
+    // The drag left the tree or its drop targets: the dragged node is the selected one again.
+    void DragLeft();
     // A drag that ended anywhere else is over as well.
     void DragEnded();
     bool Dragging() const { return m_Dragging; }
@@ -154,6 +157,8 @@ class frmZR4project : public QWidget, public ProjectWindow {
     void LoadProject();
     bool ReadBoardStatus();
     void BringToFront();
+    // Makes `window` the active child again once the frame of a closed window has gone.
+    void ActivateWhenGone(const QPointer<QWidget>& oldFrame, QWidget* window);
     void SetFileCaption(bool unsaved);
     bool AskToClose(); // the close part of QueryUnload: true when the window may close
     bool SaveProject();
@@ -180,6 +185,7 @@ class frmZR4project : public QWidget, public ProjectWindow {
     bool m_IgnoreCommEvent = false;
     int m_DragIndex = kNoDragSlot;
     bool m_Dragging = false;
+    QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere
     bool m_Unloaded = false;
     bool m_Rebuilding = false;
     QPointer<frmTableStatus> m_Status;

@@ -21,8 +21,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 namespace zr4 {
 
@@ -33,6 +36,9 @@ mdiZR4Setup* g_mainWindow = nullptr;
 constexpr std::int64_t ErrDialogCancel = 32755;
 constexpr std::int64_t ErrObjectNotSet = 91;
 constexpr std::int64_t ErrNoSuchMember = 438;
+
+// The FPGA download speeds the speed dialog offers; 0 means that none was ever set.
+constexpr int kMaxFpgaSpeed = 9999;
 
 const QString kFeedbackHigh = QStringLiteral("Set Feedback Level to High");
 const QString kFeedbackLow = QStringLiteral("Set Feedback Level to Low");
@@ -50,6 +56,13 @@ QString ProgramDefault(const QString& name) {
 // (the store's "ConfigureWord", else the program's defaults), never a constant in the code.
 QString ServiceWord() {
     return Settings().GetString("ConfigureWord", ProgramDefault("ConfigureWord"));
+}
+
+// A stored speed outside the dialog's range (edited by hand, or from another version) is taken
+// as the nearest speed the program knows, so that the start-up goes on and keeps the reopen list:
+// above the range the fastest speed, below it "never set", which asks before the next download.
+int StoredFpgaSpeed() {
+    return std::clamp(Settings().GetNumber("FPGAspeed", 0), 0, kMaxFpgaSpeed);
 }
 
 std::int16_t NextCount(std::int16_t& counter) {
@@ -126,6 +139,9 @@ void mdiZR4Setup::BuildMenus() {
     mnuFile->addSeparator();
     mnuExit = item(mnuFile, "E&xit", &mdiZR4Setup::mnuExit_Click);
     connect(mnuFile, &QMenu::aboutToShow, this, &mdiZR4Setup::mnuFile_Click);
+    // The shortcuts act on what the menu shows: the menu follows the active window at once, not
+    // only when it opens.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &mdiZR4Setup::mnuFile_Click);
 
     mnuMaintenance = bar->addMenu("&Maintenance");
     auto service = [this](QMenu* menu, const QString& caption,
@@ -202,19 +218,41 @@ void mdiZR4Setup::FillWindowMenu() {
 
 void mdiZR4Setup::TileHorizontally() {
     // One window above the other, each the full width of the area; minimised windows stay so.
+    // No window is made smaller than its own minimum: when the area is too small for all of
+    // them, they keep their minimum height and the area scrolls.
     QList<QMdiSubWindow*> subs;
     for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder))
         if (!sub->isHidden() && !sub->isMinimized())
             subs << sub;
     if (subs.isEmpty())
         return;
-    const QRect area = mdi_->viewport()->rect();
-    const int height = area.height() / int(subs.size());
-    int y = 0;
-    for (QMdiSubWindow* sub : subs) {
+    for (QMdiSubWindow* sub : subs)
         sub->showNormal();
-        sub->setGeometry(0, y, area.width(), height);
-        y += height;
+    // The tiles start at the top left of the scrolled area, not of what is visible of it.
+    if (QScrollBar* bar = mdi_->horizontalScrollBar())
+        bar->setValue(bar->minimum());
+    if (QScrollBar* bar = mdi_->verticalScrollBar())
+        bar->setValue(bar->minimum());
+    // The area as it is without scroll bars; when the windows need more height than it has, the
+    // vertical scroll bar takes its width from them.
+    const QRect area = mdi_->contentsRect();
+    const int share = area.height() / int(subs.size());
+    auto least = [](const QMdiSubWindow* sub) {
+        return sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    };
+    QList<int> heights;
+    int total = 0;
+    for (QMdiSubWindow* sub : subs) {
+        heights << std::max(share, least(sub).height());
+        total += heights.back();
+    }
+    int width = area.width();
+    if (total > area.height())
+        width -= mdi_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, mdi_->verticalScrollBar());
+    int y = 0;
+    for (int i = 0; i < subs.size(); ++i) {
+        subs[i]->setGeometry(0, y, std::max(width, least(subs[i]).width()), heights[i]);
+        y += heights[i];
     }
 }
 
@@ -286,7 +324,7 @@ void mdiZR4Setup::Form_Load() {
         state.InputLetter[0] = "A";
         state.InputLetter[1] = "B";
         QString path = Settings().GetString("ZR4File0", "");
-        state.FPGADownloadSpeed = CInt(Settings().GetNumber("FPGAspeed", 0));
+        state.FPGADownloadSpeed = StoredFpgaSpeed();
 
         int n = 0;
         while (!path.isEmpty()) {

@@ -3,12 +3,15 @@
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 
 using namespace zr4;
@@ -164,8 +167,9 @@ TEST_F(ShellTest, StartUpReopensListedProjectsAfterTheFiles) {
         auto list = [&](const QString& prefix, const QStringList& names) {
             for (int n = 0; n < names.size(); ++n) {
                 const QString& name = names[n];
-                const QString value =
-                    name.startsWith('-') ? h.Path(name.mid(1)) : name.isEmpty() ? QString() : WriteFile(name);
+                const QString value = name.startsWith('-') ? h.Path(name.mid(1))
+                                      : name.isEmpty()     ? QString()
+                                                           : WriteFile(name);
                 Settings().SetString(prefix + QString::number(n), value);
             }
         };
@@ -236,6 +240,26 @@ TEST_F(ShellTest, StartUpReadsSpeedFeedbackLevelAndServiceValue) {
     }
 }
 
+// A stored download speed outside the range the speed dialog offers is brought into it, and the
+// start-up goes on to reopen the listed files.
+TEST_F(ShellTest, AStoredFpgaSpeedOutOfRangeIsClampedAndTheStartUpGoesOn) {
+    const QString file = WriteFile("a.txt");
+    const std::pair<int, int> cases[] = {{40000, 9999}, {10000, 9999}, {-3, 0}, {9999, 9999}, {1, 1}, {0, 0}};
+    for (const auto& [stored, speed] : cases) {
+        SCOPED_TRACE(stored);
+        ResetProgramState();
+        Settings().SetNumber("FPGAspeed", stored);
+        Settings().SetString("ZR4File0", file);
+        Settings().SetNumber("FeedBackLevel", 1);
+        Start();
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+        EXPECT_EQ(ProgramState().FPGADownloadSpeed, speed);
+        EXPECT_EQ(Captions(), QStringList("a.txt - ZR4configure Wizard")) << "the reopen list was read";
+        EXPECT_TRUE(ProgramState().FeedbackHigh) << "the start-up went to its end";
+        main.reset();
+    }
+}
+
 TEST_F(ShellTest, FeedbackToggleSwitchesAndStoresTheLevel) {
     Build();
     main->mnuSetFeedbackLevel->trigger();
@@ -299,16 +323,30 @@ TEST_F(ShellTest, CommandsNotBuiltInStayDisabled) {
     EXPECT_TRUE(main->mnuSave->isEnabled());
 }
 
-TEST_F(ShellTest, ConnectionSaveReachedWithAProjectActiveEndsInTheErrorBox) {
+// The File menu follows the active window as it changes, so that its shortcuts act as the menu
+// shows: Ctrl+S over a project window saves nothing and shows no box.
+TEST_F(ShellTest, TheFileMenuFollowsTheActiveWindow) {
     RegisterEverything();
     Build();
+    QApplication::setActiveWindow(main.get());
+    auto saveItems = [&] {
+        QString s;
+        for (QAction* a : {main->mnuSave, main->mnuSaveAs, main->mnuSaveProject, main->mnuSaveProjectAs})
+            s += a->isEnabled() ? '1' : '0';
+        return s;
+    };
+    frmZR4ModuleWizard* connection = main->OpenConnectionWindow(true, "ZR4Config1.txt");
+    EXPECT_EQ(saveItems(), "1100");
     main->mnuNewProject_Click();
-    // The File menu was never opened, so Save Connection is still enabled for the shortcut.
-    ASSERT_TRUE(main->mnuSave->isEnabled());
-    h.dialogs.Answer(MsgAnswer::OK);
-    main->mnuSave->trigger();
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"Object doesn't support this property or method\r\rError number = 0x1B6"});
+    EXPECT_EQ(saveItems(), "0011") << "the menu was never opened";
+    QTest::keyClick(main->ActiveForm(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_TRUE(h.dialogs.Transcript().empty()) << "no box and no file dialog";
+
+    main->mdiArea()->setActiveSubWindow(Sub(connection));
+    EXPECT_EQ(saveItems(), "1100");
+    main->mdiArea()->closeAllSubWindows();
+    EXPECT_EQ(saveItems(), "0000");
 }
 
 TEST_F(ShellTest, ProjectSaveAsNamesTheFileAndCaption) {
@@ -403,22 +441,59 @@ TEST_F(ShellTest, WindowMenuTilesHorizontallyAndListsTheChildren) {
     main->mnuNewConnection_Click();
     main->mnuNewConnection_Click();
     main->mnuWindowTile->trigger();
-    const QRect area = main->mdiArea()->viewport()->rect();
+    // Each gets half the area, or its own minimum height when that is more; the full width of
+    // what the area shows.
+    QCoreApplication::processEvents();
+    const QRect area = main->mdiArea()->contentsRect();
     QList<int> tops;
+    int height = 0;
     for (QWidget* child : main->ChildForms()) {
         const QRect g = Sub(child)->geometry();
-        EXPECT_EQ(g.width(), area.width());
-        EXPECT_EQ(g.height(), area.height() / 2);
+        height = std::max(area.height() / 2, Sub(child)->minimumSizeHint().height());
+        EXPECT_EQ(g.width(),
+                  std::max(main->mdiArea()->viewport()->width(), Sub(child)->minimumSizeHint().width()));
+        EXPECT_EQ(g.height(), height);
         tops << g.top();
     }
     std::sort(tops.begin(), tops.end());
-    EXPECT_EQ(tops, QList<int>({0, area.height() / 2}));
+    EXPECT_EQ(tops, QList<int>({0, height}));
 
     emit main->mnuWindow->aboutToShow();
     const QStringList items = ItemTexts(main->mnuWindow);
     EXPECT_EQ(items.mid(0, 2), QStringList({"&Tile", "&Cascade"}));
     EXPECT_TRUE(items.contains("&1 ZR4Config1 - ZR4configure Wizard"));
     EXPECT_TRUE(items.contains("&2 ZR4Config2 - ZR4configure Wizard"));
+}
+
+// Tiling never makes a window smaller than its minimum: with more windows than fit, each keeps
+// its minimum height and the area scrolls.
+TEST_F(ShellTest, TilingNeverSquashesAWindowBelowItsMinimum) {
+    Build();
+    for (int count = 1; count <= 5; ++count) {
+        SCOPED_TRACE(count);
+        main->mnuNewConnection_Click();
+        main->mnuWindowTile->trigger();
+        QList<QRect> frames;
+        for (QWidget* child : main->ChildForms()) {
+            QMdiSubWindow* sub = Sub(child);
+            const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+            EXPECT_GE(sub->height(), least.height());
+            EXPECT_GE(sub->width(), least.width());
+            EXPECT_GE(child->height(), child->minimumSizeHint().height());
+            frames << sub->geometry();
+        }
+        std::sort(frames.begin(), frames.end(),
+                  [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+        for (int i = 1; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].top(), frames[i - 1].bottom() + 1) << "one below the other, no overlap";
+        const int needed = frames.back().bottom() - frames.front().top() + 1;
+        QCoreApplication::processEvents();
+        if (needed > main->mdiArea()->viewport()->height())
+            EXPECT_TRUE(main->mdiArea()->verticalScrollBar()->isVisible()) << "the area scrolls";
+        const int leastWidth = Sub(main->ChildForms().front())->minimumSizeHint().width();
+        EXPECT_EQ(frames.front().width(), std::max(main->mdiArea()->viewport()->width(), leastWidth))
+            << "sideways scrolling only for a window wider than the area";
+    }
 }
 
 TEST_F(ShellTest, HelpOpensTheManualBesideTheProgram) {

@@ -152,3 +152,24 @@ TEST_F(ProjectSlotsTest, OnlyADragFromATableNodeOntoATableNodeIsAccepted) {
     EXPECT_FALSE(DropAccepted(1, ""));
     EXPECT_FALSE(DropAccepted(-1, "a2"));
 }
+
+TEST_F(ProjectSlotsTest, AnUnreadableFileIsNotFoundAndSaysWhy) {
+    WriteLines(Path("lab.txt"), {"ZR4 OSYNC=RATIO 1 2"});
+    TableSlot& s = tableSlots[2];
+    s.FileName = Path("lab.txt");
+    RefreshTableSlot(s);
+    ASSERT_TRUE(s.FileFound);
+    {
+        UnreadableFile denied(Path("lab.txt"));
+        RefreshTableSlot(s); // never raises
+        EXPECT_FALSE(s.FileFound);
+        EXPECT_EQ(TableNodeText(2, s), "Table 2: lab (cannot be read: Permission denied)");
+        EXPECT_TRUE(s.ReadError.contains("Permission denied")) << s.ReadError.toStdString();
+        EXPECT_TRUE(TableDetails(s).isEmpty());
+        EXPECT_THROW(CheckTableFileReadable(Path("lab.txt")), ZrError);
+    }
+    RefreshTableSlot(s);
+    EXPECT_TRUE(s.FileFound) << "readable again";
+    EXPECT_TRUE(s.ReadError.isEmpty());
+    EXPECT_EQ(TableNodeText(2, s), "Table 2: lab");
+}

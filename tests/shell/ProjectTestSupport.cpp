@@ -3,8 +3,12 @@
 #include "platform/AnsiFile.h"
 #include "shell/ConnectionFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 namespace zr4::test {
 
@@ -46,6 +50,37 @@ void WriteLines(const QString& path, const std::vector<std::string>& lines) {
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+UnreadableFile::UnreadableFile(const QString& path)
+    : path_(path), folder_(QFileInfo(path).absolutePath()),
+      folderPermissions_(static_cast<int>(QFile::permissions(folder_))) {
+    EXPECT_TRUE(QFile::setPermissions(path_, QFileDevice::WriteOwner));
+    if (geteuid() == 0) {
+        // The other files of the folder stay readable for "nobody" (files written whole are
+        // created for their owner only).
+        QFile::setPermissions(folder_, QFile::permissions(folder_) | QFileDevice::ExeOther);
+        for (const QFileInfo& other : QDir(folder_).entryInfoList(QDir::Files))
+            if (other.absoluteFilePath() != QFileInfo(path_).absoluteFilePath())
+                QFile::setPermissions(other.absoluteFilePath(), other.permissions() | QFileDevice::ReadOther);
+        // The group goes too: root's group would otherwise be judged by the group bits.
+        constexpr uid_t kNobody = 65534;
+        setfsgid(kNobody);
+        setfsuid(kNobody);
+        asNobody_ = static_cast<uid_t>(setfsuid(kNobody)) == kNobody;
+        EXPECT_TRUE(asNobody_) << "could not drop the file-system user";
+    }
+    QFile probe(path_);
+    EXPECT_FALSE(probe.open(QIODevice::ReadOnly)) << "the file is still readable";
+}
+
+UnreadableFile::~UnreadableFile() {
+    if (asNobody_) {
+        setfsuid(0);
+        setfsgid(0);
+    }
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(folder_, QFileDevice::Permissions(folderPermissions_));
 }
 
 } // namespace zr4::test

@@ -21,4 +21,22 @@ void WriteLines(const QString& path, const std::vector<std::string>& lines);
 // The file's bytes, or "" when it cannot be read.
 QByteArray FileBytes(const QString& path);
 
+// Makes a file unreadable while it lives: its permissions are cleared, and when the tests run as
+// root (whom permissions do not stop) this thread's file-system user is "nobody" meanwhile, with
+// the file's folder open for search so that the file is still seen. Files cannot be written in
+// that folder while it lives.
+class UnreadableFile {
+  public:
+    explicit UnreadableFile(const QString& path);
+    ~UnreadableFile();
+    UnreadableFile(const UnreadableFile&) = delete;
+    UnreadableFile& operator=(const UnreadableFile&) = delete;
+
+  private:
+    QString path_;
+    QString folder_;
+    int folderPermissions_ = 0;
+    bool asNobody_ = false;
+};
+
 } // namespace zr4::test

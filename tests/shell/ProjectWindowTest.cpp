@@ -349,8 +349,8 @@ TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
 TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
     const QString file = Table("a.txt");
     const QString path = WriteProject(
-        "big.zrp", (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n")
-                       .toUtf8());
+        "big.zrp",
+        (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n").toUtf8());
     h.dialogs.Answer(MsgAnswer::OK);
     frmZR4project* p = OpenProject(path);
     ASSERT_TRUE(p);
@@ -969,4 +969,211 @@ TEST_F(ProjectWindowTest, AutoOnDisconnectNeedsFirmware3) {
     EXPECT_TRUE(sim->ReceivedLines().empty());
     EXPECT_FALSE(p->chkAuto->isChecked());
     EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+}
+
+// A table file that exists but cannot be read is shown like a missing one, with its reason, and
+// costs the other slots nothing: the tree, the menu, reordering and removing go on.
+TEST_F(ProjectWindowTest, AnUnreadableTableIsShownWithItsReasonAndCanBeRemoved) {
+    ProjectFileContent c;
+    for (int i = 0; i < 4; ++i)
+        c.FileNames[static_cast<std::size_t>(i)] = Table(QString("t%1.txt").arg(i));
+    c.OpenWindows = 2; // the unreadable table's window was open
+    const QString path = WriteProject("p.zrp", c);
+    UnreadableFile denied(h.Path("t1.txt"));
+
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << "the node says it; no box at the load";
+    ASSERT_EQ(TreeTexts(p->tvProject).mid(1, 8),
+              QStringList({"  Table 0: t0", "    1024x768", "    Analog RGB",
+                           "  Table 1: t1 (cannot be read: Permission denied)", "  Table 2: t2",
+                           "    1024x768", "    Analog RGB", "  Table 3: t3"}));
+    EXPECT_EQ(p->Node("a1")->childCount(), 0);
+    EXPECT_FALSE(p->TableWindow(1)) << "no window shows defaults under the file's name";
+
+    // Its menu offers Enter File and Remove File; viewing it says why, once.
+    QMap<QString, bool> enabled;
+    ASSERT_TRUE(WithPopup(
+        [&](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                enabled[a->text()] = a->isEnabled();
+        },
+        [&] {
+            QTest::mouseClick(p->tvProject->viewport(), Qt::RightButton, {},
+                              p->tvProject->visualItemRect(p->Node("a1")).center());
+        }));
+    EXPECT_TRUE(enabled.value("Enter File..."));
+    EXPECT_TRUE(enabled.value("Remove File"));
+    EXPECT_FALSE(enabled.value("View File", true));
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->tvProject_DblClick(p->Node("a1"));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("Permission denied"))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_FALSE(p->TableWindow(1));
+
+    // Reordering moves it like any other slot and keeps every slot after it.
+    Drag(p, "a1", "a3");
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: t1 (cannot be read: Permission denied)");
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: t2");
+    EXPECT_EQ(p->Node("a2")->text(0), "Table 2: t3");
+    EXPECT_EQ(p->Node("a4")->text(0), "Table 4: empty");
+
+    // Removing empties the slot.
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    Select(p, "a3");
+    main->mnuRemoveFile_Click();
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: empty");
+    EXPECT_EQ(h.dialogs.Messages().size(), 1) << "no further box";
+}
+
+// The download passes over an unreadable table as over a missing one.
+TEST_F(ProjectWindowTest, TheDownloadPassesOverAnUnreadableTable) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[4] = Table("four.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    UnreadableFile denied(h.Path("four.txt"));
+
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=4"), 0);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    ASSERT_TRUE(p->Node("a4")) << "the tree was rebuilt whole";
+    EXPECT_EQ(p->Node("a4")->text(0), "Table 4: four (cannot be read: Permission denied)");
+}
+
+// The table menu acts only on the node that shows selected: a right click over empty space keeps
+// that node selected, and with no node selected no menu opens.
+TEST_F(ProjectWindowTest, ThePopupMenuActsOnlyOnTheVisiblySelectedNode) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    QWidget* viewport = p->tvProject->viewport();
+    const QPoint empty(10, viewport->height() - 4);
+    ASSERT_FALSE(p->tvProject->itemAt(empty)) << "the tree needs empty space below its nodes";
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, p->tvProject->visualItemRect(p->Node("a2")).center());
+    ASSERT_TRUE(p->Node("a2")->isSelected());
+    bool selectedWhileShown = false;
+    EXPECT_TRUE(WithPopup([&](QMenu*) { selectedWhileShown = p->Node("a2")->isSelected(); },
+                          [&] { QTest::mouseClick(viewport, Qt::RightButton, {}, empty); }));
+    EXPECT_TRUE(selectedWhileShown) << "the node the menu acts on shows selected";
+    EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a2")}));
+
+    // A left click over empty space keeps the selection as well.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, empty);
+    EXPECT_TRUE(p->Node("a2")->isSelected());
+
+    // The user takes the selection away (Ctrl+click): the menu has nothing to act on.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier,
+                      p->tvProject->visualItemRect(p->Node("a2")).center());
+    ASSERT_FALSE(p->Node("a2")->isSelected());
+    EXPECT_FALSE(WithPopup([](QMenu*) {}, [&] { QTest::mouseClick(viewport, Qt::RightButton, {}, empty); }));
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    main->mnuRemoveFile_Click();
+    EXPECT_EQ(p->Node("a2")->text(0), "Table 2: two") << "nothing removed";
+}
+
+// A drag that passes over other tables and ends outside the tree leaves the selection on the node
+// it started from.
+TEST_F(ProjectWindowTest, ADragDroppedOutsideTheTreeKeepsTheSelection) {
+    ProjectFileContent c;
+    c.FileNames[1] = Table("one.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Select(p, "a1");
+    const QString key = p->tvProject_OLEStartDrag();
+    std::unique_ptr<QMimeData> mime(ProjectTree::DragData(p, key));
+    QWidget* viewport = p->tvProject->viewport();
+    const QPoint over = p->tvProject->visualItemRect(p->Node("a4")).center();
+    QDragEnterEvent enter(over, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(over, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(p->tvProject->currentItem(), p->Node("a4")) << "the drop target shows";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport, &leave);
+    p->DragEnded(); // the drop happened elsewhere
+    EXPECT_EQ(p->tvProject->currentItem(), p->Node("a1"));
+    EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a1")}));
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: one");
+    EXPECT_FALSE(p->UnsavedData);
+}
+
+// Enter File over a table whose window is open closes that window and opens one on the new file;
+// the new one must end up active, not some other child that the closing handed the focus to.
+// The window system decides the focus: this one runs under X11 too (xvfb), where it showed.
+class ProjectWindowActivationTest : public ProjectWindowTest {};
+
+namespace {
+
+// The file dialog as the user meets it: a modal window of its own, which takes the activation
+// from the main window until it closes; it answers with the scripted path once it is active. There
+// is no window manager under xvfb, so it also does what one does when the dialog has gone.
+class ModalFileDialog : public BoxWatch {
+  public:
+    ModalFileDialog(ScriptedDialogs& script, QWidget* owner)
+        : BoxWatch(script, [](const QString&) {}), script_(script), owner_(owner) {}
+    QString GetOpenFileName(const FileDialogRequest& request) override {
+        QDialog dialog(owner_);
+        dialog.setWindowTitle(request.title);
+        dialog.resize(300, 200);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (dialog.isActiveWindow())
+                dialog.accept();
+        });
+        poll.start(10);
+        dialog.exec();
+        // The window manager gives the activation back to the main window a little later, once
+        // the program has gone on with the chosen file.
+        QTimer::singleShot(0, owner_, [owner = owner_] { owner->activateWindow(); });
+        return script_.GetOpenFileName(request);
+    }
+
+  private:
+    ScriptedDialogs& script_;
+    QWidget* owner_;
+};
+
+} // namespace
+
+TEST_F(ProjectWindowActivationTest, EnterFileOverAnOpenTableActivatesTheNewTableWindow) {
+    main->resize(1000, 760);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* unrelated = main->OpenConnectionWindow(true, "ZR4Config1.txt");
+    ProjectFileContent c;
+    c.FileNames[2] = Table("old.txt");
+    c.OpenWindows = 1 << 2;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    QPointer<frmZR4ModuleWizard> old = p->TableWindow(2);
+    ASSERT_TRUE(old);
+    QPointer<QMdiSubWindow> oldSub = Sub(old);
+    // The user worked in the old table window, then chooses Enter File in the project's tree.
+    main->mdiArea()->setActiveSubWindow(Sub(old));
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    p->tvProject->setFocus();
+    Select(p, "a2");
+    QCoreApplication::processEvents();
+
+    ModalFileDialog dialogs(h.dialogs, main.get());
+    h.dialogs.AnswerOpen(Table("new.txt"));
+    main->mnuEnterFile_Click();
+    frmZR4ModuleWizard* fresh = p->TableWindow(2);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->MixerFileName, h.Path("new.txt"));
+    // Let the window system have its say: the main window is active again and the old table
+    // window is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return oldSub.isNull() && main->isActiveWindow(); }, 5000));
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(fresh));
+    EXPECT_EQ(main->ActiveForm(), fresh);
+    EXPECT_NE(main->ActiveForm(), unrelated);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
