@@ -13,4 +13,4 @@ zr4_install_missing() {
 }
 
 ZR4_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-    qt6-base-dev qt6-serialport-dev libgl-dev libgtest-dev libgmock-dev locales-all)
+    qt6-base-dev qt6-serialport-dev qt6-svg-dev libgl-dev libgtest-dev libgmock-dev locales-all)
