@@ -141,6 +141,9 @@ class Gallery : public BoardWindowTest {
 };
 
 TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
+    // The program's icon, as desktops and title bars show it.
+    EXPECT_TRUE(QApplication::windowIcon().pixmap(128, 128).save(out.filePath("icon.png")));
+
     // The program as it starts: the main window with its first connection window.
     main->Form_Load();
 
