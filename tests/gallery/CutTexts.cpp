@@ -169,6 +169,17 @@ QStringList CutTexts(QWidget* window) {
                            .arg(parent->width())
                            .arg(parent->height());
         }
+        // Edits and lists lower than their text line: the text is cut at the top and bottom.
+        if (qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+            (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
+             !qobject_cast<QComboBox*>(w->parentWidget()))) {
+            const int needs = w->minimumSizeHint().height();
+            if (w->height() < needs)
+                out << Name(w, w->property("text").toString().isEmpty()
+                                   ? w->property("currentText").toString()
+                                   : w->property("text").toString()) +
+                           QStringLiteral(": %1 high, its text needs %2").arg(w->height()).arg(needs);
+        }
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty() || !label->pixmap().isNull())
                 continue;
