@@ -8,6 +8,7 @@
 #include "pages/output/frmOutputSetup.h"
 #include "pages/sequences/frmVideoAction.h"
 #include "platform/PortDirectory.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -15,7 +16,9 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -38,12 +41,26 @@ void RegisterPages() {
     zr4::SetMeasurementDialogRunner(zr4::ShowMeasurementDialog);
 }
 
+// "--startup-check": start as usual, say what the program found (its icon, its defaults file)
+// and quit; the installation check runs the installed program this way.
+int StartupCheck(const QWidget& window) {
+    const QIcon icon = window.windowIcon();
+    const QString defaults = zr4::FindProgramFile(QStringLiteral("ZR4configure.ini"));
+    std::printf("icon: %s\ndefaults: %s\n", icon.pixmap(32, 32).isNull() ? "none" : "program",
+                defaults.isEmpty() ? "none" : qPrintable(defaults));
+    std::fflush(stdout);
+    return icon.pixmap(32, 32).isNull() || defaults.isEmpty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Kelvor");
     QApplication::setApplicationName("ZR4");
+    QApplication::setWindowIcon(zr4::ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("zr4configure"));
+    const bool startupCheck = QApplication::arguments().contains(QStringLiteral("--startup-check"));
     // "--port N=PATH" and ZR4_PORT_<N>=PATH map a port number to a device for this run.
     for (const QString& problem :
          zr4::Ports().ApplyOverrides(QApplication::arguments(), QProcessEnvironment::systemEnvironment()))
@@ -57,6 +74,8 @@ int main(int argc, char** argv) {
         zr4::mdiZR4Setup window;
         window.show();
         window.Form_Load();
+        if (startupCheck)
+            QTimer::singleShot(0, &app, [&] { QApplication::exit(StartupCheck(window)); });
         rc = app.exec();
     }
     zr4::CloseAllCommPorts();

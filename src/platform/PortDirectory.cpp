@@ -13,7 +13,9 @@ namespace zr4 {
 
 namespace {
 
-QString StoredName(int number) { return QStringLiteral("PortDevice%1").arg(number); }
+QString StoredName(int number) {
+    return QStringLiteral("PortDevice%1").arg(number);
+}
 
 QStringList QtSerialDevices() {
     QStringList paths;
@@ -22,7 +24,9 @@ QStringList QtSerialDevices() {
     return paths;
 }
 
-QString Clean(const QString& path) { return QDir::cleanPath(path); }
+QString Clean(const QString& path) {
+    return QDir::cleanPath(path);
+}
 
 } // namespace
 
@@ -50,6 +54,8 @@ QString PortDirectory::DeviceFor(int number) const {
         return {};
     if (auto it = overrides_.find(number); it != overrides_.end())
         return it->second;
+    if (auto it = thisRun_.find(number); it != thisRun_.end())
+        return it->second;
     const QString stored = Settings().GetString(StoredName(number));
     if (!stored.isEmpty())
         return stored;
@@ -57,19 +63,26 @@ QString PortDirectory::DeviceFor(int number) const {
 }
 
 bool PortDirectory::NumberTaken(int number, const QStringList& present) const {
-    if (overrides_.count(number) || Settings().Contains(StoredName(number)))
+    if (overrides_.count(number) || thisRun_.count(number) || Settings().Contains(StoredName(number)))
         return true;
     // A serial port of the machine keeps its fixed number even before anyone opened it.
-    return std::any_of(present.begin(), present.end(), [&](const QString& p) { return TtySNumber(p) == number; });
+    return std::any_of(present.begin(), present.end(),
+                       [&](const QString& p) { return TtySNumber(p) == number; });
 }
 
-int PortDirectory::NumberFor(const QString& rawPath) {
+int PortDirectory::NumberFor(const QString& rawPath, bool keep) {
     if (rawPath.isEmpty() || !QDir::isAbsolutePath(rawPath))
         return 0;
     const QString path = Clean(rawPath);
     for (const auto& [n, p] : overrides_)
         if (p == path)
             return n;
+    for (const auto& [n, p] : thisRun_)
+        if (p == path) {
+            if (keep)
+                Opened(n);
+            return n;
+        }
     if (auto stored = StoredNumberOf(path))
         return *stored;
     if (int n = TtySNumber(path))
@@ -78,11 +91,24 @@ int PortDirectory::NumberFor(const QString& rawPath) {
     for (int n = 1; n <= kMaxNumber; ++n) {
         if (NumberTaken(n, present))
             continue;
-        Settings().SetString(StoredName(n), path);
-        Settings().Sync();
+        if (keep) {
+            Settings().SetString(StoredName(n), path);
+            Settings().Sync();
+        } else {
+            thisRun_[n] = path;
+        }
         return n;
     }
     return 0;
+}
+
+void PortDirectory::Opened(int number) {
+    const auto it = thisRun_.find(number);
+    if (it == thisRun_.end())
+        return;
+    Settings().SetString(StoredName(number), it->second);
+    Settings().Sync();
+    thisRun_.erase(it);
 }
 
 std::vector<PortDirectory::Entry> PortDirectory::List() {
@@ -95,7 +121,7 @@ std::vector<PortDirectory::Entry> PortDirectory::List() {
     for (int n = 1; n <= kMaxNumber; ++n) {
         if (byNumber.count(n))
             continue;
-        const bool mapped = overrides_.count(n) || Settings().Contains(StoredName(n));
+        const bool mapped = overrides_.count(n) || thisRun_.count(n) || Settings().Contains(StoredName(n));
         if (!mapped)
             continue;
         const QString path = DeviceFor(n);
@@ -115,14 +141,16 @@ bool PortDirectory::SetOverride(int number, const QString& path) {
     return true;
 }
 
-QStringList PortDirectory::ApplyOverrides(const QStringList& arguments, const QProcessEnvironment& environment) {
+QStringList PortDirectory::ApplyOverrides(const QStringList& arguments,
+                                          const QProcessEnvironment& environment) {
     QStringList problems;
     auto take = [&](const QString& mapping, const QString& origin) {
         const int eq = mapping.indexOf('=');
         bool ok = false;
         const int number = eq > 0 ? mapping.left(eq).toInt(&ok) : 0;
         if (!ok || !SetOverride(number, mapping.mid(eq + 1)))
-            problems << QStringLiteral("%1: expected a port number 1..%2, \"=\" and an absolute device path, not \"%3\"")
+            problems << QStringLiteral(
+                            "%1: expected a port number 1..%2, \"=\" and an absolute device path, not \"%3\"")
                             .arg(origin)
                             .arg(kMaxNumber)
                             .arg(mapping);
@@ -159,7 +187,9 @@ PortDirectory& Ports() {
     return program;
 }
 
-void SetPorts(PortDirectory* directory) { g_ports = directory; }
+void SetPorts(PortDirectory* directory) {
+    g_ports = directory;
+}
 
 std::optional<int> PortNumberFromConnection(std::string_view text) {
     if (!IsNumeric(text))

@@ -185,6 +185,8 @@ void SerialLine::Open() {
         SetDTREnable(true);
     if (rts_)
         SetRTSEnable(true);
+    // A path typed into the port list is remembered only once its device has opened.
+    Ports().Opened(commPort_);
 }
 
 void SerialLine::ApplyLineSettings() {

@@ -13,6 +13,7 @@ PortList::PortList(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     lineEdit()->setPlaceholderText("/dev/tty...");
     Refresh();
+    setCurrentIndex(count() > 0 ? 0 : -1);
     connect(this, &QComboBox::activated, this, [this] { emit PortChanged(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortList::TakeTypedPath);
 }
@@ -26,15 +27,27 @@ int PortList::IndexOf(int number) const {
     return findData(number);
 }
 
+void PortList::showPopup() {
+    // Adapters come and go while the window is open: list what the machine has now.
+    Refresh();
+    QComboBox::showPopup();
+}
+
 void PortList::Refresh() {
-    const int selected = Port();
+    const int selected = currentIndex() >= 0 ? itemData(currentIndex()).toInt() : 0;
+    // A path being typed stays in the edit while the list below it changes.
+    const bool typing =
+        currentIndex() < 0 ? !currentText().isEmpty() : itemText(currentIndex()) != currentText();
+    const QString typed = currentText();
     QSignalBlocker block(this);
     clear();
     for (const PortDirectory::Entry& e : Ports().List())
         AddEntry(e.number, e.path);
     if (selected > 0 && IndexOf(selected) < 0)
         AddEntry(selected, Ports().DeviceFor(selected));
-    setCurrentIndex(selected > 0 ? IndexOf(selected) : (count() > 0 ? 0 : -1));
+    setCurrentIndex(selected > 0 ? IndexOf(selected) : -1);
+    if (typing)
+        setEditText(typed);
 }
 
 int PortList::Port() const {
@@ -62,8 +75,9 @@ void PortList::TakeTypedPath() {
     const QString typed = currentText().trimmed();
     if (typed.isEmpty() || (currentIndex() >= 0 && itemText(currentIndex()) == currentText()))
         return;
-    // A typed device gets its number from the directory, which remembers it for later runs.
-    const int number = Ports().NumberFor(typed);
+    // A typed device gets its number from the directory, which remembers it for later runs
+    // once the device has opened.
+    const int number = Ports().NumberFor(typed, false);
     if (number <= 0) {
         setEditText(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
         return;

@@ -16,8 +16,9 @@ class PortList : public QComboBox {
     // Selects the port with that number, adding it when its device is not listed; 0 selects none.
     // Signals PortChanged like a selection by the user.
     void Port(int number);
-    // Lists the devices again, keeping the selection.
+    // Lists the devices again, keeping the selection; done each time the list is opened.
     void Refresh();
+    void showPopup() override;
 
   signals:
     void PortChanged();

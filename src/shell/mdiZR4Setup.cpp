@@ -5,6 +5,7 @@
 #include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramFiles.h"
 #include "platform/SettingsStore.h"
 #include "shell/ChildWindow.h"
 #include "shell/ShellServices.h"
@@ -15,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,12 +44,14 @@ constexpr int kMaxFpgaSpeed = 9999;
 
 const QString kFeedbackHigh = QStringLiteral("Set Feedback Level to High");
 const QString kFeedbackLow = QStringLiteral("Set Feedback Level to Low");
+const QString kManualName = QStringLiteral("ZR4configure_Manual.pdf");
 
-// The program's own defaults, kept beside the program rather than in its code: values that the
-// user's store may override but that the program needs when the store has none.
+// The program's own defaults, kept beside the program or in its installed data folder rather
+// than in its code: values that the user's store may override but that the program needs when
+// the store has none.
 QString ProgramDefault(const QString& name) {
-    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/ZR4configure.ini");
-    if (!QFileInfo(file).isFile())
+    const QString file = FindProgramFile(QStringLiteral("ZR4configure.ini"));
+    if (file.isEmpty())
         return {};
     return QSettings(file, QSettings::IniFormat).value(name).toString();
 }
@@ -567,12 +571,25 @@ void mdiZR4Setup::mnuSetFeedbackLevel_Click() {
 }
 
 QString mdiZR4Setup::ManualPath() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ZR4configure_Manual.pdf");
+    return FindProgramFile(kManualName);
 }
 
 void mdiZR4Setup::mnuManualHelp_Click() {
-    // The desktop's viewer opens the file; a missing manual or viewer is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(ManualPath()));
+    // The manual comes separately from the program: say where it was looked for when it is
+    // not there, and say so when the desktop has no viewer for it.
+    const QString manual = ManualPath();
+    if (manual.isEmpty()) {
+        QString text = QStringLiteral("The manual %1 was not found. It was looked for in:\n").arg(kManualName);
+        for (const QString& folder : ProgramDataFolders())
+            text += QStringLiteral("    %1\n").arg(QDir::toNativeSeparators(folder));
+        text += QStringLiteral("\nThe manual is not part of this program; place it in one of these folders.");
+        UI().MsgBox(text, MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        UI().MsgBox(QStringLiteral("The manual %1 could not be opened: no program to show PDF files was found.")
+                        .arg(QDir::toNativeSeparators(manual)),
+                    MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
 }
 
 void mdiZR4Setup::mnuAbout_Click() {

@@ -60,7 +60,7 @@ class mdiZR4Setup : public QMainWindow {
     void mnuRemoveFile_Click();
     void mnuViewFile_Click();
 
-    // The manual beside the program.
+    // The manual, beside the program or in its installed data folder; empty when in neither.
     static QString ManualPath();
 
     // Menus and items, named as the other windows refer to them.

@@ -2,10 +2,13 @@
 
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
+#include "platform/ProgramFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -496,15 +499,40 @@ TEST_F(ShellTest, TilingNeverSquashesAWindowBelowItsMinimum) {
     }
 }
 
-TEST_F(ShellTest, HelpOpensTheManualBesideTheProgram) {
+TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
+    // Beside the program (the build folder) and in the installed data folder.
+    const QString bin = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(ProgramDataFolders(), QStringList({bin, QDir::cleanPath(bin + "/../share/zr4configure")}));
+
+    const QString beside = h.Path("bin");
+    const QString installed = h.Path("share");
+    QDir().mkpath(beside);
+    QDir().mkpath(installed);
+    SetProgramDataFolders({beside, installed});
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     Build();
+
+    // No manual: a box says so and where it was looked for; nothing is opened.
+    h.dialogs.Answer(MsgAnswer::OK);
+    main->mnuManualHelp->trigger();
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    const QString box = h.dialogs.Messages()[0];
+    EXPECT_TRUE(box.contains("The manual ZR4configure_Manual.pdf was not found.")) << box.toStdString();
+    EXPECT_TRUE(box.contains(beside) && box.contains(installed)) << box.toStdString();
+    EXPECT_TRUE(box.contains("not part of this program")) << box.toStdString();
+
+    // The manual in the installed folder is found there and opened.
+    h.dialogs.Clear();
+    QFile manual(installed + "/ZR4configure_Manual.pdf");
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
     main->mnuManualHelp->trigger();
     QDesktopServices::unsetUrlHandler("file");
+    SetProgramDataFolders({});
     ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0],
-              QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/ZR4configure_Manual.pdf"));
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(manual.fileName()));
     EXPECT_TRUE(h.dialogs.Transcript().empty());
 }
 

@@ -148,12 +148,16 @@ void frmOverlayMixSetup::BuildForm() {
             // The ">" over a larger "-" reads as greater than or equal.
             greater = label(">");
             equal = label("-");
+            // Sized to the line's edit, so that the nine colour lines keep the page within a
+            // 1024-pixel high screen.
             QFont g = greater->font();
-            g.setPointSizeF(13.5);
+            g.setPointSizeF(12);
             greater->setFont(g);
             QFont e = equal->font();
-            e.setPointSizeF(24);
+            e.setPointSizeF(15);
             equal->setFont(e);
+            greater->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            equal->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
             limit = Edit(this, 255, 1, 5);
             keying->addWidget(in, base + 1 + line, 2);
             keying->addWidget(equal, base + 1 + line, 3);

@@ -1,0 +1,223 @@
+// The gallery: every window, page and dialog of the program, opened the way the program opens
+// it, with its real widgets and against a simulated board, saved as a PNG at its opening size
+// into <build>/gallery/scale<QT_SCALE_FACTOR>/. ctest runs it at scale factor 1 and 2.
+//
+// Each window is also searched for texts that its controls cut (CutTexts.h); they are listed in
+// cuts.txt beside the pictures. For the windows in kStrict a cut text fails the test.
+
+#include "CutTexts.h"
+#include "shell/BoardWindowFixture.h"
+
+#include "maintenance/MaintenanceCommands.h"
+#include "maintenance/MaintenanceSupport.h"
+#include "maintenance/frmCalibrate.h"
+#include "maintenance/frmFPGAspeed.h"
+#include "pages/contrast/ContrastPages.h"
+#include "pages/contrast/frmContrastTable.h"
+#include "pages/contrast/frmOverlayMixSetup.h"
+#include "pages/input/MeasurementDialogs.h"
+#include "pages/input/frmCaptureTimingSetup.h"
+#include "pages/input/frmFix.h"
+#include "pages/input/frmMeasurements.h"
+#include "pages/input/frmZR4Adjust.h"
+#include "pages/output/frmOutputContent.h"
+#include "pages/output/frmOutputSetup.h"
+#include "pages/sequences/frmVideoAction.h"
+#include "platform/ProgramFiles.h"
+#include "shell/frmZR4project.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTextStream>
+
+namespace zr4::test {
+namespace {
+
+// Windows whose cut texts fail the test; the others' are listed in cuts.txt only.
+const QStringList kStrict = {"main-window", "connection-window",   "project-window",
+                             "about",       "fpga-download-speed", "download-progress",
+                             "calibrate",   "brightness-contrast", "contrast-table-editor",
+                             "overlay-mix"};
+
+class Gallery : public BoardWindowTest {
+  protected:
+    QDir out;
+    QStringList report;
+    QStringList shots;
+
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        // The real pages, as the program registers them.
+        Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+            switch (step) {
+            case frmZR4ModuleWizard::StepOutput:
+                return std::make_unique<frmOutputSetup>(MainWindow());
+            case frmZR4ModuleWizard::StepScalePos:
+                return CreateOutputContentPage();
+            case frmZR4ModuleWizard::StepVideoAction:
+                return std::make_unique<frmVideoAction>(MainWindow());
+            case frmZR4ModuleWizard::StepAdjust:
+                return CreateAdjustPage();
+            default:
+                return nullptr;
+            }
+        };
+        RegisterInputSetupPage();
+        RegisterContrastPages();
+        SetMeasurementDialogRunner(ShowMeasurementDialog);
+        Services().calibrate = ShowCalibrateDialog;
+        Services().newProjectWindow = [] { return new frmZR4project; };
+        RegisterMaintenanceCommands(Services());
+        QApplication::setWindowIcon(ProgramIcon());
+
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
+        out.setPath(QString(ZR4_BUILD_DIR) + "/gallery/scale" + scale);
+        out.removeRecursively();
+        ASSERT_TRUE(out.mkpath("."));
+    }
+
+    void TearDown() override {
+        QFile f(out.filePath("cuts.txt"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text))
+            QTextStream(&f) << report.join('\n') << '\n';
+        CloseWindows();
+        BoardWindowTest::TearDown();
+    }
+
+    // Saves the window as it is now, and looks for texts it cuts.
+    void Shoot(QWidget* window, const QString& name) {
+        QCoreApplication::processEvents();
+        const QString file =
+            out.filePath(QStringLiteral("%1-%2.png").arg(shots.size() + 1, 2, 10, QChar('0')).arg(name));
+        EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+        shots << name;
+        const QStringList cuts = CutTexts(window);
+        report << QStringLiteral("%1 (%2, %3x%4): %5")
+                      .arg(name, window->windowTitle())
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(cuts.isEmpty() ? "nothing cut" : QString::number(cuts.size()) + " cut");
+        for (const QString& c : cuts)
+            report << "    " + c;
+        if (kStrict.contains(name))
+            EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << ":\n  " << cuts.join("\n  ").toStdString();
+    }
+
+    // Runs `open`, which shows a modal window; once it is up, saves it, lets `inside` open what
+    // it opens in turn, and closes it.
+    void ShootModal(const QString& name, const std::function<void()>& open,
+                    const std::function<void(QWidget*)>& inside = {}) {
+        QPointer<QWidget> before = QApplication::activeModalWidget();
+        bool seen = false;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == before || seen)
+                return;
+            seen = true;
+            timer.stop();
+            Shoot(modal, name);
+            if (inside)
+                inside(modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer.start();
+        open();
+        timer.stop();
+        EXPECT_TRUE(seen) << name.toStdString() << " did not open";
+    }
+
+    template <class T> static T* As(QWidget* w) {
+        T* t = qobject_cast<T*>(w);
+        EXPECT_NE(t, nullptr) << w->metaObject()->className();
+        return t;
+    }
+};
+
+TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
+    // The program's icon, as desktops and title bars show it.
+    EXPECT_TRUE(QApplication::windowIcon().pixmap(128, 128).save(out.filePath("icon.png")));
+
+    // The program as it starts: the main window with its first connection window.
+    main->Form_Load();
+
+    // A board whose converters have been calibrated, so that the calibration control is live.
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    sim.WithBoard([](zr4sim::Board& b) {
+        b.identity().configBytes = {"11", "23", "A5", "3C"};
+        return 0;
+    });
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    Press(w->cwbComm, {MsgAnswer::Yes}); // and load the board's settings
+    ASSERT_TRUE(PortOpen(w));
+    h.dialogs.Clear();
+
+    Shoot(main.get(), "main-window");
+    Shoot(Sub(w), "connection-window");
+
+    // The six setup pages through the step buttons, with the dialogs they open.
+    ShootModal("input-setup", [&] { w->cwbStep[frmZR4ModuleWizard::StepInput]->click(); });
+    ShootModal(
+        "input-measurements-analog", [] { ShowMeasurementDialog(MeasurementKind::AnalogRgb); },
+        [&](QWidget* dialog) {
+            // Its Fix button waits for a measurement; the dialog it opens is shown here.
+            frmFix fix(As<frmMeasurements>(dialog));
+            fix.Form_Load();
+            fix.show();
+            Shoot(&fix, "input-measurements-fix");
+        });
+    ShootModal("input-measurements-digital", [] { ShowMeasurementDialog(MeasurementKind::DigitalVideo); });
+    ShootModal("output-setup", [&] { w->cwbStep[frmZR4ModuleWizard::StepOutput]->click(); });
+    ShootModal("output-content", [&] { w->cwbStep[frmZR4ModuleWizard::StepScalePos]->click(); });
+    ShootModal(
+        "power-sequences", [&] { w->cwbStep[frmZR4ModuleWizard::StepVideoAction]->click(); },
+        [&](QWidget* page) {
+            auto* p = As<frmVideoAction>(page);
+            ShootModal("sequence-step-editor", [&] { p->cmdEdit[0]->click(); });
+            ShootModal("on-screen-display", [&] { p->cmdOSD->click(); });
+        });
+    ShootModal("brightness-contrast",
+               [&] { w->cwbStep[frmZR4ModuleWizard::StepBrightnessContrast]->click(); });
+    ShootModal("input-adjustments", [&] { w->cwbStep[frmZR4ModuleWizard::StepAdjust]->click(); });
+
+    // The overlay/mix page exists although no window opens it.
+    {
+        frmOverlayMixSetup page(main.get());
+        page.Form_Load();
+        page.show();
+        Shoot(&page, "overlay-mix");
+    }
+
+    // Maintenance.
+    ShootModal("contrast-table-editor", [&] { ShowContrastTableEditor(main.get()); });
+    ShootModal("calibrate", [] { ShowCalibrateDialog(); });
+    ShootModal("fpga-download-speed", [] { mnuFPGAspeed_Click(); });
+    {
+        frmDownloadStatus progress("FPGA Load", 4607, main.get());
+        progress.prgStatus->setValue(1200);
+        progress.show();
+        Shoot(&progress, "download-progress");
+    }
+
+    // The project window and the About box.
+    main->mnuNewProject_Click();
+    QWidget* project = main->ActiveForm();
+    ASSERT_NE(qobject_cast<frmZR4project*>(project), nullptr);
+    Shoot(Sub(project), "project-window");
+    ShootModal("about", [&] { main->mnuAbout_Click(); });
+
+    EXPECT_TRUE(h.dialogs.Unexpected().isEmpty()) << h.dialogs.Unexpected().join("\n").toStdString();
+    std::printf("Gallery: %lld windows in %s\n%s\n", static_cast<long long>(shots.size()),
+                qPrintable(out.absolutePath()), qPrintable(report.join('\n')));
+}
+
+} // namespace
+} // namespace zr4::test
