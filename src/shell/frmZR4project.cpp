@@ -389,8 +389,15 @@ bool frmZR4project::SaveProject() {
             if (path.isEmpty())
                 return false;
             main.cdgFileName = path;
+            // A failed write leaves the project as it was, its file name included.
+            const QString previous = m_ProjectFileName;
             m_ProjectFileName = path;
-            SaveFile(path);
+            try {
+                SaveFile(path);
+            } catch (...) {
+                m_ProjectFileName = previous;
+                throw;
+            }
             m_IsNew = false;
         } else {
             SaveFile(m_ProjectFileName);

@@ -12,7 +12,7 @@ const QString kDesignCaption = "ZR4 Configure Wizard";
 QByteArray Bytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 

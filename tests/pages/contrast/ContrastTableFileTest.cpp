@@ -28,7 +28,7 @@ class ContrastTableFile : public ContrastTest {
     QByteArray Read(const QString& path) {
         QByteArray bytes;
         QString error;
-        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        EXPECT_TRUE(ReadUserFile(path, kContrastTableFileKind, &bytes, &error)) << error.toStdString();
         return bytes;
     }
     // `failing`: the load or save is expected to end with an error box.
@@ -61,7 +61,8 @@ TEST_F(ContrastTableFile, SavedDefaultsLoadBackToTheSamePositions) {
     const auto& request = h.dialogs.Transcript().back().request;
     EXPECT_EQ(request.title, "Save As");
     EXPECT_EQ(request.filter, "ZR4 Contrast Tables (*.cts)|*.cts|");
-    EXPECT_FALSE(request.overwritePrompt);
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(request.defaultExt, "cts");
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.startsWith("[ZR4 Contrast Table 1]\r\nGain1=199.8\r\nGain2=193.8\r\nGain3=187.5\r\n"
                                  "Gain4=181.2\r\n"));
