@@ -274,7 +274,7 @@ TEST_F(MaintenanceTest, PacedFpgaDownloadPausesAfterEverySpeedBytesFromTheFirst)
                                            {{6, 13}, 1, 300},
                                            {{6, 13}, 299, 2},
                                            {{6, 13}, 300, 1},
-                                           {{6, 13}, -3, 20}, // a broken stored speed: the dialog's 15
+                                           {{6, 13}, -3, 20},   // a broken stored speed: the dialog's 15
                                            {{6, 25}, 15, 0}}) { // handshake: the board sets the pace
         SCOPED_TRACE(std::to_string(c.speed) + " on " + std::to_string(c.firmware.minor));
         zr4sim::Simulator& board = Connect(c.firmware);
@@ -323,12 +323,15 @@ TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
     ASSERT_TRUE(huge.resize(kFpgaImageKind.maxBytes + 1)); // sparse: costs no disk
     huge.close();
     for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
-             {pipe, " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an FPGA "
-                    "image. Choose another file."},
-             {"/dev/zero", " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an "
-                           "FPGA image. Choose another file."},
-             {huge.fileName(), " is too large for an FPGA image: it holds more than 64 MB, the most an FPGA image "
-                               "may hold. Choose another file."}}) {
+             {pipe,
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an FPGA "
+              "image. Choose another file."},
+             {"/dev/zero",
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an "
+              "FPGA image. Choose another file."},
+             {huge.fileName(),
+              " is too large for an FPGA image: it holds more than 64 MB, the most an FPGA image "
+              "may hold. Choose another file."}}) {
         SCOPED_TRACE(path.toStdString());
         h.dialogs.Clear();
         h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);

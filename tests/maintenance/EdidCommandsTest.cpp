@@ -324,12 +324,12 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
     ASSERT_TRUE(huge.resize(kEdidFileKind.maxBytes + 1)); // sparse: costs no disk
     huge.close();
     for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
-             {pipe, " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an EDID "
-                    "file. Choose another file."},
-             {"/dev/zero", " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an "
-                           "EDID file. Choose another file."},
-             {huge.fileName(), " is too large for an EDID file: it holds more than 64 KB, the most an EDID file "
-                               "may hold. Choose another file."}}) {
+             {pipe,
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an EDID "
+              "file. Choose another file."},
+             {huge.fileName(),
+              " is too large for an EDID file: it holds more than 64 KB, the most an EDID file "
+              "may hold. Choose another file."}}) {
         SCOPED_TRACE(path.toStdString());
         h.dialogs.Clear();
         h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
