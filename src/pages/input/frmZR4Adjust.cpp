@@ -1,6 +1,7 @@
 #include "pages/input/frmZR4Adjust.h"
 
 #include "pages/PageContract.h"
+#include "pages/input/AdjustReplies.h"
 
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
@@ -484,8 +485,7 @@ std::int32_t frmZR4Adjust::ReadSumDiff() {
     std::string reply;
     if (!win_->ReadMixer(reply, kLiveMs))
         return 0;
-    const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
-    return CLng(CDbl(fields.Field(5)));
+    return ParseSumDiffReply(reply);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,10 +543,9 @@ void frmZR4Adjust::cmdIBD_Click() {
         if (WriteCommand("ZR4 IBD" + Letter())) {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
-                const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
-                cwnHAdjust->SetValue(CDbl(fields.Field(5)));
-                cwnVAdjust->SetValue(CDbl(fields.Field(6)));
-                cwnVAAdjust->SetValue(CDbl(fields.Field(7)));
+                cwnHAdjust->SetValue(BoundaryDetectionValue(reply, 0));
+                cwnVAdjust->SetValue(BoundaryDetectionValue(reply, 1));
+                cwnVAAdjust->SetValue(BoundaryDetectionValue(reply, 2));
                 // The detected values are on the board already.
                 cmdSet->setEnabled(false);
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
