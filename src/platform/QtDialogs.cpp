@@ -18,6 +18,24 @@ QWidget* Parent() {
     return QApplication::activeWindow();
 }
 
+// A long run without a blank (a refused line of digits, a path) gets a zero-width space every
+// 60 characters, where the box may wrap it; otherwise the box grows wider than the screen.
+QString BreakableRuns(const QString& text) {
+    constexpr int kRun = 60;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString AppTitle(const QString& title) {
     return title.isEmpty() ? QStringLiteral("ZR4configure") : title;
 }
@@ -88,8 +106,10 @@ MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QStri
     QMessageBox box(Parent());
     box.setWindowTitle(AppTitle(title));
     // VB message texts use CR, CR LF or LF as line breaks.
-    QString shown = BoxText(text);
+    QString shown = BreakableRuns(BoxText(text));
     shown.replace("\r\n", "\n").replace('\r', '\n');
+    // Outside text is shown as it is, never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (icon) {
     case MsgIcon::Information:

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
             return;
         shown = box->text();
         size = box->size();
+        // For a look at it: build folder, refused_line_box.png.
+        box->grab().save(QStringLiteral(ZR4_BUILD_DIR "/refused_line_box.png"));
         box->accept();
     });
     timer.start();
@@ -61,11 +64,13 @@ TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
     dialogs.MsgBox("Invalide Line:  ZR4 ICA=" + QString(1 << 20, '7'), MsgButtons::OKCancel, QString(),
                    MsgIcon::None);
     timer.stop();
+    shown.remove(QChar(0x200B)); // where a long run may wrap
     EXPECT_EQ(shown.size(), kMaxBoxLineChars + 1);
     EXPECT_TRUE(shown.startsWith("Invalide Line:  ZR4 ICA=777"));
     EXPECT_TRUE(shown.endsWith(kEllipsis));
-    EXPECT_LE(size.width(), 1200);
-    EXPECT_LE(size.height(), 600);
+    const QSize screen = QApplication::primaryScreen()->availableSize();
+    EXPECT_LE(size.width(), screen.width());
+    EXPECT_LE(size.height(), screen.height());
 }
 
 TEST(DialogText, AChosenFileNameWithALineBreakIsRefusedAsIfCancelled) {
