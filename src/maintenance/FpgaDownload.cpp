@@ -14,7 +14,6 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QProgressBar>
-#include <limits>
 #include <memory>
 
 namespace zr4 {
