@@ -19,8 +19,6 @@ namespace {
 
 constexpr long kExchangeMs = 5000;
 constexpr char kDC1 = 0x11;
-// Far above any EDID file (256 bytes written out as text or Intel HEX take a few kilobytes).
-constexpr qint64 kMaxEdidFileBytes = 1 << 20;
 const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
 
 std::string Hex(int value) {
@@ -152,7 +150,7 @@ void mnuLoadEDID_Click() {
         const EdidFormat format = EdidFormatOf(path.toStdString());
         if (format == EdidFormat::Unknown)
             throw ZrError(ErrEdid, FormatProblem());
-        const QByteArray bytes = ReadChosenFile(path, kMaxEdidFileBytes, ErrEdid);
+        const QByteArray bytes = ReadChosenFile(path, kEdidFileKind, ErrEdid);
         const std::string text = bytes.toStdString();
         std::vector<std::uint8_t> image = format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
         if (image.size() > 256)

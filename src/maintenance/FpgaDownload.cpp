@@ -14,7 +14,6 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QProgressBar>
-#include <limits>
 #include <memory>
 
 namespace zr4 {
@@ -26,7 +25,6 @@ constexpr long kAnnounceReplyMs = 20000;
 constexpr long kHandshakeMs = 5000;
 // The pace used while no speed has been chosen on this computer: the speed dialog's own start.
 constexpr int kDefaultSpeed = 15;
-constexpr qint64 kMaxImageBytes = std::numeric_limits<int>::max();
 
 std::int32_t Word(const std::string& hi, const std::string& lo) {
     return MakeWord(static_cast<std::int16_t>(HexStatusValue(hi)),
@@ -136,8 +134,8 @@ void mnuFPGA_Click() {
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {
-        // The byte count travels as a decimal number and the progress counts bytes in an int.
-        const QByteArray file = ReadChosenFile(path, kMaxImageBytes, ErrDownload);
+        // Far above any image of the board's FPGA; the byte count and the progress stay in an int.
+        const QByteArray file = ReadChosenFile(path, kFpgaImageKind, ErrDownload);
         if (file.isEmpty())
             throw ZrError(ErrDownload, "File contains no information.");
         MainWindowDisabled disabled;

@@ -99,20 +99,11 @@ bool KeepWindowsOpen::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-QByteArray ReadChosenFile(const QString& path, qint64 maxBytes, std::int64_t errorNumber) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is not a file.");
-    if (info.exists() && info.size() > maxBytes)
-        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is too large (" +
-                                       std::to_string(info.size()) + " bytes; at most " +
-                                       std::to_string(maxBytes) + ").");
+QByteArray ReadChosenFile(const QString& path, const UserFileKind& kind, std::int64_t errorNumber) {
     QByteArray bytes;
     QString error;
-    if (!ReadWholeFile(path, &bytes, &error))
+    if (!ReadUserFile(path, kind, &bytes, &error))
         throw ZrError(errorNumber, error.toStdString());
-    if (bytes.size() > maxBytes) // grew while it was read
-        throw ZrError(errorNumber, "\"" + path.toStdString() + "\" is too large.");
     return bytes;
 }
 

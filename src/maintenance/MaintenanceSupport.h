@@ -4,6 +4,8 @@
 // board, the second serial-port control that takes the link over for the byte-mode downloads,
 // the progress window, and the error box of the main window's menu commands.
 
+#include "platform/AnsiFile.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -58,11 +60,11 @@ class KeepWindowsOpen : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// Reads a file the user chose for a board command. Only a regular file of at most maxBytes
-// is read: a device or pipe picked in the file dialog would never end, and a file far larger
-// than the command can use would only exhaust memory (and, for an image, overflow its count).
-// Raises ZrError with the given number and a sentence naming the file otherwise.
-QByteArray ReadChosenFile(const QString& path, qint64 maxBytes, std::int64_t errorNumber);
+// Reads a file the user chose for a board command (ReadUserFile): only a regular file within
+// the kind's limit is read, as a device or pipe picked in the file dialog would never end and a
+// file far larger than the command can use would only exhaust memory. Raises ZrError with the
+// given number and a sentence naming the file otherwise.
+QByteArray ReadChosenFile(const QString& path, const UserFileKind& kind, std::int64_t errorNumber);
 
 // The main window's second serial-port control: 115200,n,8,1, buffers of 4096 bytes, byte-mode
 // input. Closed except during a download.

@@ -4,6 +4,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zr4 {
 
 namespace {
@@ -46,48 +53,118 @@ QString FromAnsi(const QByteArray& bytes) {
     return out;
 }
 
+bool FitsAnsi(const QString& text) {
+    return FromAnsi(ToAnsi(text)) == text;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    // A file marked read-only is not replaced, even for a user whom the system would let do it.
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const QFileInfo target(path);
+    const QString shown = target.absoluteFilePath();
+    // A folder, a device or a pipe under that name is not replaced by a file.
+    if (target.exists() && !target.isFile())
+        return fail(QStringLiteral("Cannot write \"%1\": it is not a regular file (a folder, a device or a "
+                                   "pipe). Save under another name.")
+                        .arg(shown));
+    // A file marked read-only is not replaced, even for a user whom the system would let do it.
     constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (target.exists() && target.isFile() && !(target.permissions() & kAnyWrite)) {
-        if (error)
-            *error =
-                QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or make "
-                               "the file writable first.")
-                    .arg(target.absoluteFilePath());
-        return false;
-    }
+    if (target.exists() && !(target.permissions() & kAnyWrite))
+        return fail(QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or "
+                                   "make the file writable first.")
+                        .arg(shown));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
-                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2. The old file, if any, is unchanged.")
-                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString());
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
+                        .arg(shown, file.errorString()));
+    // The bytes may still sit in the buffer after write(); flush() is where a full disk or a
+    // file-size limit shows, and commit() would not report it.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        const QString why = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(QStringLiteral("Cannot write \"%1\": %2. The old file, if any, is unchanged; free some "
+                                   "space or choose another place, then save again.")
+                        .arg(shown, why));
     }
     return true;
 }
 
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
+QString SizeText(qint64 bytes) {
+    constexpr qint64 kKB = 1024;
+    constexpr qint64 kMB = 1024 * kKB;
+    if (bytes >= kMB && bytes % kMB == 0)
+        return QStringLiteral("%1 MB").arg(bytes / kMB);
+    if (bytes >= kKB && bytes % kKB == 0)
+        return QStringLiteral("%1 KB").arg(bytes / kKB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error) {
+    auto fail = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("The file \"%1\" does not exist.").arg(path);
+            *error = why;
         return false;
+    };
+    const QString kindName = QString::fromLatin1(kind.name);
+    const QString tooLarge = QStringLiteral("\"%1\" is too large for %2: it holds more than %3, the most %2 "
+                                            "may hold. Choose another file.")
+                                 .arg(path, kindName, SizeText(kind.maxBytes));
+    // Opened without waiting, so that a pipe with no writer cannot block the open itself; what
+    // was opened is then looked at, not the name, which another program could change meanwhile.
+    const QByteArray name = QFile::encodeName(path);
+    int fd = -1;
+    do
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT)
+            return fail(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+        return fail(
+            QStringLiteral("Cannot read \"%1\": %2.").arg(path, QString::fromLocal8Bit(std::strerror(e))));
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2.").arg(path, file.errorString());
-        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(QStringLiteral("Cannot read \"%1\": %2.")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(st.st_mode))
+        return fail(
+            QStringLiteral("\"%1\" is not a regular file (it is a folder, a device or a pipe) and cannot "
+                           "be read as %2. Choose another file.")
+                .arg(path, kindName));
+    if (st.st_size > kind.maxBytes)
+        return fail(tooLarge);
+
+    QByteArray out;
+    out.resize(static_cast<qsizetype>(st.st_size) + 1); // one more: a file that grew shows it
+    qint64 got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (got > kind.maxBytes)
+                return fail(tooLarge);
+            out.resize(std::min<qint64>(kind.maxBytes + 1, 2 * out.size() + 4096));
+        }
+        const ssize_t n = ::read(fd, out.data() + got, static_cast<std::size_t>(out.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(QStringLiteral("Cannot read \"%1\": %2.")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        got += n;
     }
-    *bytes = file.readAll();
+    if (got > kind.maxBytes)
+        return fail(tooLarge);
+    out.resize(static_cast<qsizetype>(got));
+    *bytes = std::move(out);
     return true;
 }
 

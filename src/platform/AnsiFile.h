@@ -8,15 +8,36 @@
 // the files boards already have.
 namespace zr4 {
 
-QByteArray ToAnsi(const QString& text);     // a character outside the code page becomes "?"
+QByteArray ToAnsi(const QString& text); // a character outside the code page becomes "?"
 QString FromAnsi(const QByteArray& bytes);
+bool FitsAnsi(const QString& text); // every character is kept by the code page
 
-// Writes the whole file or nothing: the bytes go to a temporary file in the same folder,
-// which then replaces the target. On failure returns false, leaves the old file as it was
-// and puts a sentence a user can act on into *error.
+// Writes the whole file or nothing: the bytes go to a temporary file in the same folder, which
+// is flushed and checked (a full disk or a file-size limit shows there) and only then replaces
+// the target. On failure returns false, leaves the old file byte for byte as it was and puts a
+// sentence that names the file and that a user can act on into *error. A target that exists but
+// is no regular file (a folder, a device, a pipe) or is marked read-only is not replaced.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
-// Reads a whole file; on failure returns false and explains in *error.
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
+// A kind of file the user chooses, with the most it may hold: far more than any real file of
+// the kind, far less than what would stall the program or exhaust its memory.
+struct UserFileKind {
+    const char* name; // "a configuration file", as a message names it
+    qint64 maxBytes;
+};
+inline constexpr UserFileKind kConfigurationFileKind{"a configuration file", 256 * 1024};
+inline constexpr UserFileKind kProjectFileKind{"a project file", 64 * 1024};
+inline constexpr UserFileKind kContrastTableFileKind{"a contrast table file", 256 * 1024};
+inline constexpr UserFileKind kEdidFileKind{"an EDID file", 64 * 1024};
+inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024};
+
+// Reads a whole file that the user chose (or that a file or setting names). Before a byte is
+// read it refuses what is not a regular file (a pipe or a device would never end) and a file
+// longer than the kind's limit; a file that grows past the limit while it is read is refused
+// too. On failure returns false and puts a sentence naming the file into *error.
+bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error);
+
+// "256 KB", "64 MB", "1000 bytes": a size as the messages say it.
+QString SizeText(qint64 bytes);
 
 } // namespace zr4

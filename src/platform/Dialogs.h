@@ -20,7 +20,7 @@ struct FileDialogRequest {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                              const QString& title = QString(), MsgIcon icon = MsgIcon::None) = 0;
@@ -35,6 +35,20 @@ public:
 // The dialogs service the program uses; tests install their own.
 Dialogs& UI();
 void SetDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
+
+// The text a message box shows: a line longer than kMaxBoxLineChars is cut there and ends with
+// "…", and lines after the first kMaxBoxLines are left out (a last line "…" says so); line
+// breaks (CR LF, CR or LF) stay as they were. Boxes
+// show outside text (a refused file line, a board's reply) that can be megabytes long; laying
+// that out would freeze the program and no one could read it. Both dialog services show this.
+inline constexpr int kMaxBoxLineChars = 300;
+inline constexpr int kMaxBoxLines = 40;
+QString BoxText(const QString& text);
+
+// A file name the user chose, as the file dialogs return it: a name holding a line break
+// (CR or LF) is refused with a box on `dialogs`, and the dialog then counts as cancelled (the
+// empty text). Such a name would break every file that lists paths one per line.
+QString RefuseLineBreakInPath(Dialogs& dialogs, const QString& path);
 
 // Converts a VB-style filter ("Desc|*.a|Desc2|*.b") to Qt's form; a Qt-style one passes through.
 QString QtFilter(const QString& filter);

@@ -6,19 +6,47 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 namespace zr4 {
 
 namespace {
 QtDialogs g_qtDialogs;
 Dialogs* g_dialogs = nullptr;
 
-QWidget* Parent() { return QApplication::activeWindow(); }
+QWidget* Parent() {
+    return QApplication::activeWindow();
+}
 
-QString AppTitle(const QString& title) { return title.isEmpty() ? QStringLiteral("ZR4configure") : title; }
+// A long run without a blank (a refused line of digits, a path) gets a zero-width space every
+// 60 characters, where the box may wrap it; otherwise the box grows wider than the screen.
+QString BreakableRuns(const QString& text) {
+    constexpr int kRun = 60;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString AppTitle(const QString& title) {
+    return title.isEmpty() ? QStringLiteral("ZR4configure") : title;
+}
 } // namespace
 
-Dialogs& UI() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
-void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
+Dialogs& UI() {
+    return g_dialogs ? *g_dialogs : g_qtDialogs;
+}
+void SetDialogs(Dialogs* dialogs) {
+    g_dialogs = dialogs;
+}
 
 QString QtFilter(const QString& filter) {
     if (!filter.contains('|'))
@@ -35,32 +63,91 @@ QString QtFilter(const QString& filter) {
     return out.join(";;");
 }
 
+QString BoxText(const QString& text) {
+    // Lines end at CR LF, CR or LF, as the boxes take them; the breaks themselves stay as given.
+    QString out;
+    int lines = 0;
+    qsizetype i = 0;
+    while (i <= text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        if (++lines > kMaxBoxLines) {
+            out += QChar(0x2026);
+            break;
+        }
+        const qsizetype length = end - i;
+        out += text.mid(i, std::min<qsizetype>(length, kMaxBoxLineChars));
+        if (length > kMaxBoxLineChars)
+            out += QChar(0x2026);
+        if (end == text.size())
+            break;
+        const qsizetype breakLength =
+            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+        out += text.mid(end, breakLength);
+        i = end + breakLength;
+    }
+    return out;
+}
+
+QString RefuseLineBreakInPath(Dialogs& dialogs, const QString& path) {
+    if (!path.contains('\r') && !path.contains('\n'))
+        return path;
+    QString shown = path;
+    shown.replace('\r', ' ').replace('\n', ' ');
+    dialogs.MsgBox("The file name \"" + shown +
+                       "\" holds a line break, which this program cannot keep in its files.  Rename the "
+                       "file or choose another one.",
+                   MsgButtons::OK, QString(), MsgIcon::Exclamation);
+    return {};
+}
+
 MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) {
     QMessageBox box(Parent());
     box.setWindowTitle(AppTitle(title));
     // VB message texts use CR, CR LF or LF as line breaks.
-    QString shown = text;
+    QString shown = BreakableRuns(BoxText(text));
     shown.replace("\r\n", "\n").replace('\r', '\n');
+    // Outside text is shown as it is, never taken for markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     switch (icon) {
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::None:
+        break;
     }
     switch (buttons) {
-    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::OK:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case MsgButtons::OKCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok: return MsgAnswer::OK;
-    case QMessageBox::Yes: return MsgAnswer::Yes;
-    case QMessageBox::No: return MsgAnswer::No;
+    case QMessageBox::Ok:
+        return MsgAnswer::OK;
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
     default:
         // Closing the box counts as its cancelling answer.
         if (buttons == MsgButtons::OK)
@@ -71,7 +158,8 @@ MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QStri
     }
 }
 
-std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
+                                           const QString& defaultText) {
     bool ok = false;
     QString s = QInputDialog::getText(Parent(), AppTitle(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
@@ -87,7 +175,7 @@ QString QtDialogs::GetOpenFileName(const FileDialogRequest& r) {
         dlg.setDefaultSuffix(r.defaultExt);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    return dlg.selectedFiles().first();
+    return RefuseLineBreakInPath(*this, dlg.selectedFiles().first());
 }
 
 QString QtDialogs::GetSaveFileName(const FileDialogRequest& r) {
@@ -99,7 +187,7 @@ QString QtDialogs::GetSaveFileName(const FileDialogRequest& r) {
         dlg.setDefaultSuffix(r.defaultExt);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
-    return dlg.selectedFiles().first();
+    return RefuseLineBreakInPath(*this, dlg.selectedFiles().first());
 }
 
 } // namespace zr4

@@ -2,8 +2,12 @@
 
 namespace zr4 {
 
-ScriptedDialogs::ScriptedDialogs() { SetDialogs(this); }
-ScriptedDialogs::~ScriptedDialogs() { SetDialogs(nullptr); }
+ScriptedDialogs::ScriptedDialogs() {
+    SetDialogs(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+    SetDialogs(nullptr);
+}
 
 ScriptedDialogs& ScriptedDialogs::Answer(MsgAnswer answer) {
     queue_.push_back({Kind::Message, answer, std::nullopt});
@@ -49,13 +53,17 @@ bool ScriptedDialogs::Take(Kind kind, Queued& out, const QString& what) {
 }
 
 MsgAnswer ScriptedDialogs::MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) {
-    shown_.push_back({Kind::Message, text, buttons, {}});
+    const QString shown = BoxText(text); // what the real box shows
+    shown_.push_back({Kind::Message, shown, buttons, {}});
     Queued q;
-    if (!Take(Kind::Message, q, "message box: " + text)) {
+    if (!Take(Kind::Message, q, "message box: " + shown)) {
         switch (buttons) {
-        case MsgButtons::OK: return MsgAnswer::OK;
-        case MsgButtons::YesNo: return MsgAnswer::No;
-        default: return MsgAnswer::Cancel;
+        case MsgButtons::OK:
+            return MsgAnswer::OK;
+        case MsgButtons::YesNo:
+            return MsgAnswer::No;
+        default:
+            return MsgAnswer::Cancel;
         }
     }
     return q.answer;
@@ -74,7 +82,7 @@ QString ScriptedDialogs::GetOpenFileName(const FileDialogRequest& request) {
     Queued q;
     if (!Take(Kind::Open, q, "open dialog: " + request.title))
         return {};
-    return q.text.value_or(QString());
+    return RefuseLineBreakInPath(*this, q.text.value_or(QString()));
 }
 
 QString ScriptedDialogs::GetSaveFileName(const FileDialogRequest& request) {
@@ -82,7 +90,7 @@ QString ScriptedDialogs::GetSaveFileName(const FileDialogRequest& request) {
     Queued q;
     if (!Take(Kind::Save, q, "save dialog: " + request.title))
         return {};
-    return q.text.value_or(QString());
+    return RefuseLineBreakInPath(*this, q.text.value_or(QString()));
 }
 
 } // namespace zr4

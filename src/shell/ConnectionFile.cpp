@@ -7,6 +7,8 @@
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
 
+#include <QStringList>
+
 namespace zr4 {
 
 std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
@@ -23,7 +25,24 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
 }
 
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle) {
-    const QByteArray bytes = ToAnsi(QString::fromStdString(ConnectionFileText(m, oldStyle)));
+    const QString text = QString::fromStdString(ConnectionFileText(m, oldStyle));
+    // A character the code page cannot keep would be written as "?" and read back as another
+    // text (for a picture's path: another file).
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        // A line break inside a line (a picture's path) would turn the rest into a line of its own.
+        if (line.contains('\r') || line.contains('\n'))
+            throw ZrError(ErrDownload, ("The configuration file cannot keep the line \"" + line.simplified() +
+                                        "\": it holds a line break.  Change that text or rename the file "
+                                        "it names, then save again.")
+                                           .toStdString());
+        if (!FitsAnsi(line))
+            throw ZrError(ErrDownload, ("The configuration file cannot keep the line \"" + line +
+                                        "\": it holds characters outside the Western European code page "
+                                        "(1252).  Change that text or rename the file it names, then save "
+                                        "again.")
+                                           .toStdString());
+    }
+    const QByteArray bytes = ToAnsi(text);
     QString error;
     if (!WriteFileAtomically(path, bytes, &error))
         throw ZrError(ErrDownload, error.toStdString());
@@ -32,7 +51,7 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
 std::string ReadConnectionFileText(const QString& path) {
     QByteArray bytes;
     QString error;
-    if (!ReadWholeFile(path, &bytes, &error))
+    if (!ReadUserFile(path, kConfigurationFileKind, &bytes, &error))
         throw ZrError(ErrDownload, error.toStdString());
     if (bytes.isEmpty())
         throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +

@@ -21,11 +21,13 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 
 // Writes the file: the whole text is made first and replaces the old file only once it is
 // complete, so a failure leaves the old file as it was. Failures raise ZrError 0x80040006 with
-// a text that names the file.
+// a text that names the file. A line holding a character outside code page 1252 or a line break
+// (a picture's path, a message text) is refused before anything is written.
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle);
 
-// The whole text of a configuration file (internal UTF-8). A missing, unreadable or empty file
-// raises ZrError 0x80040006 and nothing is created.
+// The whole text of a configuration file (internal UTF-8). A missing, unreadable or empty file,
+// one that is no regular file (a pipe, a device) or one larger than a configuration file can be
+// raises ZrError 0x80040006 before it is read, and nothing is created.
 std::string ReadConnectionFileText(const QString& path);
 
 // Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the

@@ -31,7 +31,7 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content) {
 
 void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
     for (const QString& name : content.FileNames)
-        if (FromAnsi(ToAnsi(name)) != name)
+        if (!FitsAnsi(name) || name.contains('\r') || name.contains('\n'))
             throw ZrError(ErrDownload, ("The path \"" + name +
                                         "\" holds characters that a project file cannot keep.  Rename the "
                                         "file or its folder, then enter it again.")
@@ -56,8 +56,13 @@ void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectRe
     reached = ProjectReadStage::Nothing;
     QByteArray bytes;
     QString error;
-    if (!ReadWholeFile(path, &bytes, &error))
+    if (!ReadUserFile(path, kProjectFileKind, &bytes, &error))
         throw ZrError(QFileInfo::exists(path) ? ErrFileAccess : ErrFileNotFound, error.toStdString());
+    ParseProjectFile(bytes, content, reached);
+}
+
+void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, ProjectReadStage& reached) {
+    reached = ProjectReadStage::Nothing;
 
     // Every CR and every LF ends a field, so a complete file of ten CR LF lines gives 21 fields:
     // line k is field 2k - 1 and the last field, after the final LF, is empty.

@@ -40,4 +40,8 @@ void WriteProjectFile(const QString& path, const ProjectFileContent& content);
 // leading number written back as decimal text.
 void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached);
 
+// The same reading, of a file's bytes (ReadProjectFile reads the file, refusing what is no
+// regular file or is larger than a project file can be, then passes its bytes here).
+void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, ProjectReadStage& reached);
+
 } // namespace zr4

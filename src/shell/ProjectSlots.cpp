@@ -37,7 +37,7 @@ void InitTableSlots(TableSlotArray& tableSlots) {
 void LoadTableFile(TableSlot& slot) {
     QByteArray bytes;
     QString error;
-    if (!ReadWholeFile(slot.FileName, &bytes, &error))
+    if (!ReadUserFile(slot.FileName, kConfigurationFileKind, &bytes, &error))
         throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
                       error.toStdString());
 

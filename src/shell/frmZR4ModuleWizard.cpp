@@ -1242,8 +1242,15 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
             {"Save As", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt", MixerFileName, true});
         if (path.isEmpty())
             return false;
+        // A failed write leaves the window as it was, its file name included.
+        const QString previous = MixerFileName;
         MixerFileName = path;
-        WriteConnectionFile(MixerFileName);
+        try {
+            WriteConnectionFile(MixerFileName);
+        } catch (...) {
+            MixerFileName = previous;
+            throw;
+        }
         IsNew = false;
         SetFileCaption(false);
         return true;

@@ -3,6 +3,7 @@
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
 #include "engine/VbCompat.h"
+#include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"
@@ -407,8 +408,15 @@ bool frmZR4project::SaveProject() {
             if (path.isEmpty())
                 return false;
             main.cdgFileName = path;
+            // A failed write leaves the project as it was, its file name included.
+            const QString previous = m_ProjectFileName;
             m_ProjectFileName = path;
-            SaveFile(path);
+            try {
+                SaveFile(path);
+            } catch (...) {
+                m_ProjectFileName = previous;
+                throw;
+            }
             m_IsNew = false;
         } else {
             SaveFile(m_ProjectFileName);
@@ -586,6 +594,14 @@ void frmZR4project::InsertFile() {
         if (path.isEmpty())
             return;
         main.cdgFileName = path;
+        // The slot's file is read whole at every rebuild: a pipe, a device or a file far too
+        // large for a configuration file is refused now, before the slot takes it.
+        if (QFileInfo::exists(path)) {
+            QByteArray bytes;
+            QString error;
+            if (!ReadUserFile(path, kConfigurationFileKind, &bytes, &error))
+                throw ZrError(ErrDownload, error.toStdString());
+        }
 
         TableSlot& s = m_TableSlots[static_cast<std::size_t>(k)];
         if (!s.FileName.isEmpty()) {

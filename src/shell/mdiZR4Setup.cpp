@@ -484,8 +484,15 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
         if (path.isEmpty())
             return;
         cdgFileName = path;
+        // A failed write leaves the project as it was, its file name included.
+        const QString previous = project->ProjectFileName();
         project->ProjectFileName(path);
-        project->SaveFile(path);
+        try {
+            project->SaveFile(path);
+        } catch (...) {
+            project->ProjectFileName(previous);
+            throw;
+        }
         project->IsNew(false);
         SaveProjectCaption(ActiveForm());
     } catch (const std::exception& e) {

@@ -274,7 +274,7 @@ TEST_F(MaintenanceTest, PacedFpgaDownloadPausesAfterEverySpeedBytesFromTheFirst)
                                            {{6, 13}, 1, 300},
                                            {{6, 13}, 299, 2},
                                            {{6, 13}, 300, 1},
-                                           {{6, 13}, -3, 20}, // a broken stored speed: the dialog's 15
+                                           {{6, 13}, -3, 20},   // a broken stored speed: the dialog's 15
                                            {{6, 25}, 15, 0}}) { // handshake: the board sets the pace
         SCOPED_TRACE(std::to_string(c.speed) + " on " + std::to_string(c.firmware.minor));
         zr4sim::Simulator& board = Connect(c.firmware);
@@ -314,17 +314,24 @@ TEST_F(MaintenanceTest, FpgaDownloadFailuresLeaveTheWindowAsItWas) {
     }
     EXPECT_TRUE(sim->ReceivedLines().empty());
 
-    // A pipe would never end, and an image whose byte count does not fit the transfer's
-    // counter would be announced as a negative count: neither is read nor announced.
+    // A pipe or a device would never end, and an image far larger than any of the board's would
+    // only exhaust memory: none is read nor announced.
     const QString pipe = h.Path("pipe.rpd");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QFile huge(h.Path("huge.rpd"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize(qint64(1) << 31)); // sparse: costs no disk
+    ASSERT_TRUE(huge.resize(kFpgaImageKind.maxBytes + 1)); // sparse: costs no disk
     huge.close();
     for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
-             {pipe, " is not a file."},
-             {huge.fileName(), " is too large (2147483648 bytes; at most 2147483647)."}}) {
+             {pipe,
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an FPGA "
+              "image. Choose another file."},
+             {"/dev/zero",
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an "
+              "FPGA image. Choose another file."},
+             {huge.fileName(),
+              " is too large for an FPGA image: it holds more than 64 MB, the most an FPGA image "
+              "may hold. Choose another file."}}) {
         SCOPED_TRACE(path.toStdString());
         h.dialogs.Clear();
         h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);

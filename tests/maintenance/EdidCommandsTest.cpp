@@ -65,7 +65,7 @@ class EdidTest : public MaintenanceTest {
     static std::string Read(const QString& path) {
         QByteArray bytes;
         QString error;
-        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        EXPECT_TRUE(ReadUserFile(path, kEdidFileKind, &bytes, &error)) << error.toStdString();
         return bytes.toStdString();
     }
 };
@@ -321,10 +321,15 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     QFile huge(h.Path("huge.hex"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(huge.resize((1 << 20) + 1)); // sparse: costs no disk
+    ASSERT_TRUE(huge.resize(kEdidFileKind.maxBytes + 1)); // sparse: costs no disk
     huge.close();
     for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
-             {pipe, " is not a file."}, {huge.fileName(), " is too large (1048577 bytes; at most 1048576)."}}) {
+             {pipe,
+              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an EDID "
+              "file. Choose another file."},
+             {huge.fileName(),
+              " is too large for an EDID file: it holds more than 64 KB, the most an EDID file "
+              "may hold. Choose another file."}}) {
         SCOPED_TRACE(path.toStdString());
         h.dialogs.Clear();
         h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);

@@ -1,9 +1,12 @@
 #include "platform/AnsiFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zr4;
@@ -26,7 +29,7 @@ TEST(AnsiFile, AtomicWriteReplacesOrKeepsOldFile) {
     ASSERT_TRUE(WriteFileAtomically(path, "first\r\n", &error)) << error.toStdString();
     ASSERT_TRUE(WriteFileAtomically(path, "second\r\n", &error));
     QByteArray read;
-    ASSERT_TRUE(ReadWholeFile(path, &read, &error));
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
     EXPECT_EQ(read, "second\r\n");
 
     // A folder that cannot be written: the old file stays as it was.
@@ -34,13 +37,88 @@ TEST(AnsiFile, AtomicWriteReplacesOrKeepsOldFile) {
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         EXPECT_FALSE(WriteFileAtomically(path, "third", &error));
         EXPECT_TRUE(error.contains("a.txt"));
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(dir.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     // A target inside a missing folder fails with a message naming it.
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("missing/b.txt"), "x", &error));
     EXPECT_TRUE(error.contains("b.txt"));
-    ASSERT_TRUE(ReadWholeFile(path, &read, &error));
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
     EXPECT_EQ(read, "second\r\n");
-    EXPECT_FALSE(ReadWholeFile(dir.filePath("none.txt"), &read, &error));
+    EXPECT_FALSE(ReadUserFile(dir.filePath("none.txt"), kConfigurationFileKind, &read, &error));
     EXPECT_EQ(error, QString("The file \"%1\" does not exist.").arg(dir.filePath("none.txt")));
+}
+
+// A full disk (here: a file-size limit) shows only when the buffered bytes are flushed; the
+// write must fail there and leave the old file byte for byte.
+TEST(AnsiFile, AWriteThatHitsAFullDiskFailsAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.txt");
+    const QByteArray old(620, 'o');
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, old, &error));
+    for (const qsizetype size : {qsizetype(300), qsizetype(100000)}) { // buffered, and written at once
+        SCOPED_TRACE(size);
+        bool written = true;
+        {
+            zr4::test::FileSizeLimit limit(200);
+            written = WriteFileAtomically(path, QByteArray(size, 'n'), &error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(error.startsWith("Cannot write \"" + path + "\": ")) << error.toStdString();
+        EXPECT_TRUE(error.contains("The old file, if any, is unchanged")) << error.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cfg.txt"})
+            << "no temporary file left";
+    }
+}
+
+TEST(AnsiFile, OnlyARegularFileWithinTheKindsLimitIsRead) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString notRegular =
+        "\"%1\" is not a regular file (it is a folder, a device or a pipe) and cannot be "
+        "read as a project file. Choose another file.";
+    QByteArray read = "untouched";
+    QString error;
+    for (const QString& path : {pipe, QString("/dev/zero"), dir.path()}) {
+        EXPECT_FALSE(ReadUserFile(path, kProjectFileKind, &read, &error));
+        EXPECT_EQ(error, notRegular.arg(path));
+    }
+    EXPECT_EQ(read, "untouched");
+
+    // At the limit it is read; one byte more and it is refused before it is read.
+    const QString atLimit = dir.filePath("big.zrp");
+    QFile f(atLimit);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(kProjectFileKind.maxBytes));
+    f.close();
+    ASSERT_TRUE(ReadUserFile(atLimit, kProjectFileKind, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read.size(), kProjectFileKind.maxBytes);
+    ASSERT_TRUE(f.resize(kProjectFileKind.maxBytes + 1));
+    EXPECT_FALSE(ReadUserFile(atLimit, kProjectFileKind, &read, &error));
+    EXPECT_EQ(error,
+              "\"" + atLimit +
+                  "\" is too large for a project file: it holds more than 64 KB, the most a project file "
+                  "may hold. Choose another file.");
+
+    // Nor is a pipe, a device or a folder replaced by a written file.
+    for (const QString& path : {pipe, dir.path()}) {
+        EXPECT_FALSE(WriteFileAtomically(path, "x", &error));
+        EXPECT_EQ(error,
+                  "Cannot write \"" + QFileInfo(path).absoluteFilePath() +
+                      "\": it is not a regular file (a folder, a device or a pipe). Save under another "
+                      "name.");
+    }
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {
+    EXPECT_EQ(SizeText(64 * 1024), "64 KB");
+    EXPECT_EQ(SizeText(64 * 1024 * 1024), "64 MB");
+    EXPECT_EQ(SizeText(1000), "1000 bytes");
+    EXPECT_EQ(SizeText(1536 * 1024), "1536 KB");
 }

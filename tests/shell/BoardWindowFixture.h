@@ -84,7 +84,7 @@ class BoardWindowTest : public ShellTest {
     static std::vector<std::string> CommandLinesOf(const QString& path) {
         QByteArray bytes;
         QString error;
-        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
         std::vector<std::string> lines;
         for (const QByteArray& line : bytes.split('\n')) {
             const std::string text = QString::fromLatin1(line).remove('\r').toStdString();

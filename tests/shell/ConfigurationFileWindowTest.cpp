@@ -1,6 +1,9 @@
 #include "BoardWindowFixture.h"
 
 #include "model/ModelTestHelpers.h"
+#include "support/FileSizeLimit.h"
+
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -12,7 +15,7 @@ const QString kDesignCaption = "ZR4 Configure Wizard";
 QByteArray Bytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 
@@ -244,3 +247,137 @@ TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
 }
 
 } // namespace
+
+// A full disk (a file-size limit here) during Save and Save As: the error box names the file, the
+// old file stays byte for byte, and the window stays as before the save: unsaved, its caption,
+// its file name.
+TEST_F(BoardWindowTest, ASaveOnAFullDiskShowsTheErrorAndLeavesFileAndWindowAsTheyWere) {
+    const QString path = h.Path("keep.txt");
+    QFile::copy(Fixture("board_v6.txt"), path);
+    const QString other = h.Path("other.txt");
+    QFile::copy(Fixture("board_v6.txt"), other);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    const QByteArray before = Bytes(path);
+    w->Moduleinfo.ContrastControl(0, "NONE");
+    w->DataChanged();
+    {
+        test::FileSizeLimit limit(64);
+        h.dialogs.Answer(MsgAnswer::OK);
+        w->cwbSaveFile->click();
+        h.dialogs.AnswerSave(other).Answer(MsgAnswer::OK);
+        w->cwbSaveAs->click();
+    }
+    const QStringList boxes = h.dialogs.Messages();
+    ASSERT_EQ(boxes.size(), 2);
+    for (const auto& [box, file] : {std::pair{boxes[0], path}, std::pair{boxes[1], other}}) {
+        EXPECT_TRUE(box.startsWith("Cannot write \"" + file + "\": ")) << box.toStdString();
+        EXPECT_TRUE(box.endsWith("\r\rError number = 0x80040006")) << box.toStdString();
+    }
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(Bytes(other), before);
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_FALSE(w->IsNew);
+    EXPECT_EQ(w->MixerFileName, path) << "a failed Save As keeps the window's file";
+    EXPECT_EQ(w->windowTitle(), "keep.txt* - ZR4configure Wizard");
+
+    // The disk has room again: the same Save writes the file.
+    h.dialogs.Clear();
+    w->cwbSaveFile->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "keep.txt - ZR4configure Wizard");
+    EXPECT_NE(Bytes(path), before);
+}
+
+// A picture's path that the code page cannot keep would come back as another file's name, and
+// one holding a line break would split its line: neither is written.
+TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
+    const QString path = h.Path("pic.txt");
+    QFile::copy(Fixture("board_v6.txt"), path);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    const QByteArray before = Bytes(path);
+    for (const std::string& picture :
+         {std::string("/pics/\xE4\xB8\xAD.bmp"), std::string("/pics/a\nZR4 SAVE=1")}) {
+        SCOPED_TRACE(picture);
+        h.dialogs.Clear();
+        w->Moduleinfo.AOIPictureFile(0, picture);
+        w->DataChanged();
+        h.dialogs.Answer(MsgAnswer::OK);
+        w->cwbSaveFile->click();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        const QString box = h.dialogs.Messages()[0];
+        EXPECT_TRUE(box.startsWith("The configuration file cannot keep the line \"//ZR4 PICTUREA=/pics/"))
+            << box.toStdString();
+        EXPECT_TRUE(box.endsWith("\r\rError number = 0x80040006"));
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_TRUE(w->UnsavedData);
+    }
+    // Characters of the code page itself are kept.
+    h.dialogs.Clear();
+    w->Moduleinfo.AOIPictureFile(0, "/pics/caf\xC3\xA9 \xE2\x82\xAC.bmp");
+    w->cwbSaveFile->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_TRUE(Bytes(path).contains("//ZR4 PICTUREA=/pics/caf\xE9 \x80.bmp\r\n"));
+}
+
+// A pipe or a device chosen as a configuration file is refused at once (reading either would
+// never end), and so is a file far larger than any configuration file.
+TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
+    const QString pipe = h.Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = h.Path("huge.txt");
+    QFile f(huge);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(100 << 20)); // sparse: costs no disk
+    f.close();
+    const QString notRegular =
+        "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read "
+        "as a configuration file. Choose another file.\r\rError number = 0x80040006";
+    const struct {
+        QString path, box;
+    } cases[] = {
+        {pipe, "\"" + pipe + notRegular},
+        {"/dev/zero", "\"/dev/zero" + notRegular},
+        {huge,
+         "\"" + huge +
+             "\" is too large for a configuration file: it holds more than 256 KB, the most a configuration "
+             "file may hold. Choose another file.\r\rError number = 0x80040006"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(c.path).Answer(MsgAnswer::OK);
+        main->mnuOpen_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{c.box});
+        auto* w = qobject_cast<frmZR4ModuleWizard*>(main->ActiveForm());
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), kDesignCaption);
+    }
+}
+
+// A refused line is shown cut to a readable length, whatever its length in the file.
+TEST_F(BoardWindowTest, ARefusedLongLineShowsAShortBox) {
+    const QString path = h.Path("long.txt");
+    Write(path, WithLineAt(Fixture("board_v6.txt"), 30, "ZR4 NOSUCH=" + QByteArray(200000, '1')));
+    h.dialogs.Answer(MsgAnswer::OK);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_EQ(h.dialogs.Messages()[0],
+              "Invalide Line:  ZR4 NOSUCH=" + QString(kMaxBoxLineChars - 27, '1') + QChar(0x2026));
+    EXPECT_EQ(w->windowTitle(), "long.txt - ZR4configure Wizard")
+        << "OK skipped the line and reading went on";
+}
+
+// A name holding a line break is refused where it is chosen; nothing is written.
+TEST_F(BoardWindowTest, ASaveAsNameWithALineBreakIsRefused) {
+    frmZR4ModuleWizard* w = NewWindow(0);
+    w->DataChanged();
+    const QString bad = h.Path("a\nb.txt");
+    h.dialogs.AnswerSave(bad).Answer(MsgAnswer::OK);
+    w->cwbSaveAs->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("holds a line break"));
+    EXPECT_FALSE(QFile::exists(bad));
+    EXPECT_TRUE(w->IsNew);
+    EXPECT_TRUE(w->UnsavedData);
+}

@@ -31,7 +31,7 @@ clsQYModuleProperties SampleModule() {
 QByteArray FileBytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 

@@ -13,6 +13,7 @@
 #include "shell/PortList.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -1176,4 +1178,81 @@ TEST_F(ProjectWindowActivationTest, EnterFileOverAnOpenTableActivatesTheNewTable
     EXPECT_EQ(main->ActiveForm(), fresh);
     EXPECT_NE(main->ActiveForm(), unrelated);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// A full disk (a file-size limit here) during Save Project Settings and Save Project Settings
+// As...: the error box names the file, the old file stays byte for byte, and the project stays
+// as before the save: unsaved, its caption, its file name.
+TEST_F(ProjectWindowTest, ASaveOnAFullDiskShowsTheErrorAndLeavesFileAndProjectAsTheyWere) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    const QString path = WriteProject("p.zrp", c);
+    const QString other = WriteProject("other.zrp", c);
+    const QByteArray before = FileBytes(path);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    Select(p, "a0");
+    h.dialogs.AnswerOpen(Table("b.txt"));
+    p->InsertFile();
+    ASSERT_TRUE(p->UnsavedData);
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    {
+        test::FileSizeLimit limit(16);
+        h.dialogs.Answer(MsgAnswer::OK);
+        main->mnuSaveProject_Click();
+        h.dialogs.AnswerSave(other).Answer(MsgAnswer::OK);
+        main->mnuSaveProjectAs_Click();
+    }
+    const QStringList boxes = h.dialogs.Messages();
+    ASSERT_EQ(boxes.size(), 2);
+    for (const auto& [box, file] : {std::pair{boxes[0], path}, std::pair{boxes[1], other}}) {
+        EXPECT_TRUE(box.startsWith("Cannot write \"" + file + "\": ")) << box.toStdString();
+        EXPECT_TRUE(box.endsWith("\r\rError number = 0x4B")) << box.toStdString();
+    }
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(FileBytes(other), before);
+    EXPECT_TRUE(p->UnsavedData);
+    EXPECT_EQ(p->ProjectFileName(), path) << "a failed Save As keeps the project's file";
+    EXPECT_EQ(p->windowTitle(), "p.zrp* - ZR4 Project");
+
+    // The same through the close question's Yes: the project stays open and unsaved.
+    h.dialogs.Clear();
+    {
+        test::FileSizeLimit limit(16);
+        h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+        EXPECT_FALSE(Sub(p)->close());
+    }
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_TRUE(p->UnsavedData);
+    p->UnsavedData = false;
+}
+
+// A pipe or a device chosen as a project file or as a table's file is refused at once.
+TEST_F(ProjectWindowTest, APipeOrADeviceIsRefusedAsProjectAndAsTableFile) {
+    const QString pipe = h.Path("pipe.zrp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {pipe, QString("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        main->mnuOpenProject_Click();
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList{"\"" + path +
+                        "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as "
+                        "a project file. Choose another file.\r\rError number = 0x4B"});
+
+        frmZR4project* p = NewProject();
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        Select(p, "a1");
+        p->InsertFile();
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList{"\"" + path +
+                        "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as "
+                        "a configuration file. Choose another file.\r\rError number = 0x80040006"});
+        EXPECT_EQ(p->Node("a1")->text(0), "Table 1: empty");
+        EXPECT_FALSE(p->UnsavedData);
+    }
 }

@@ -48,9 +48,12 @@ void SetGainText(clsQYModuleProperties& m, int table, int index, const std::stri
         m.GainTable3(index, text);
 }
 
-// The file dialog starts in the program's folder with the name the shared dialog last had.
+// The file dialog starts in the program's folder with the name the shared dialog last had, given
+// the contrast table file's own type (the last name is often a configuration file's).
 QString InitialPath() {
-    const QString name = MainWindow() ? QFileInfo(MainWindow()->cdgFileName).fileName() : QString();
+    QString name = MainWindow() ? QFileInfo(MainWindow()->cdgFileName).completeBaseName() : QString();
+    if (!name.isEmpty())
+        name += QStringLiteral(".cts");
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
@@ -194,7 +197,7 @@ void frmContrastTable::cmdLoadFile_Click() {
     try {
         QByteArray bytes;
         QString error;
-        if (!ReadWholeFile(path, &bytes, &error))
+        if (!ReadUserFile(path, kContrastTableFileKind, &bytes, &error))
             throw ZrError(ErrDownload, error.toStdString());
         const ProfileText file(bytes);
         for (int t = 1; t <= 3; ++t)
@@ -208,7 +211,9 @@ void frmContrastTable::cmdLoadFile_Click() {
 }
 
 void frmContrastTable::cmdSave_Click() {
-    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), false});
+    // Asks before it replaces a file: the keys of that file that are not ours stay, but our
+    // three tables in it are overwritten.
+    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), true});
     if (path.isEmpty())
         return;
     RememberPath(path);
@@ -218,7 +223,7 @@ void frmContrastTable::cmdSave_Click() {
         if (QFileInfo::exists(path)) {
             QByteArray bytes;
             QString error;
-            if (!ReadWholeFile(path, &bytes, &error))
+            if (!ReadUserFile(path, kContrastTableFileKind, &bytes, &error))
                 throw ZrError(ErrDownload, error.toStdString());
             file = ProfileText(bytes);
         }

@@ -1,6 +1,7 @@
 #include "pages/input/frmZR4Adjust.h"
 
 #include "pages/PageContract.h"
+#include "pages/input/AdjustReplies.h"
 
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
@@ -492,8 +493,7 @@ std::int32_t frmZR4Adjust::ReadSumDiff() {
     std::string reply;
     if (!win_->ReadMixer(reply, kLiveMs))
         return 0;
-    const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
-    return CLng(CDbl(fields.Field(5)));
+    return ParseSumDiffReply(reply);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -551,15 +551,14 @@ void frmZR4Adjust::cmdIBD_Click() {
         if (WriteCommand("ZR4 IBD" + Letter())) {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
-                const FieldSplitter fields(reply, std::string(" \r\n\x11\x13"));
                 bool clipped = false;
                 const auto take = [&clipped](CWNumEdit* edit, double found) {
                     edit->SetValue(found);
                     clipped = clipped || edit->Value() != found;
                 };
-                take(cwnHAdjust, CDbl(fields.Field(5)));
-                take(cwnVAdjust, CDbl(fields.Field(6)));
-                take(cwnVAAdjust, CDbl(fields.Field(7)));
+                take(cwnHAdjust, BoundaryDetectionValue(reply, 0));
+                take(cwnVAdjust, BoundaryDetectionValue(reply, 1));
+                take(cwnVAAdjust, BoundaryDetectionValue(reply, 2));
                 // The detected values are on the board already.
                 cmdSet->setEnabled(false);
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||

@@ -3,8 +3,11 @@
 #include "pages/contrast/ProfileText.h"
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "pages/contrast/frmContrastTable.h"
+#include "support/FileSizeLimit.h"
 
+#include <QFileInfo>
 #include <QScrollBar>
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -28,7 +31,7 @@ class ContrastTableFile : public ContrastTest {
     QByteArray Read(const QString& path) {
         QByteArray bytes;
         QString error;
-        EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+        EXPECT_TRUE(ReadUserFile(path, kContrastTableFileKind, &bytes, &error)) << error.toStdString();
         return bytes;
     }
     // `failing`: the load or save is expected to end with an error box.
@@ -61,7 +64,8 @@ TEST_F(ContrastTableFile, SavedDefaultsLoadBackToTheSamePositions) {
     const auto& request = h.dialogs.Transcript().back().request;
     EXPECT_EQ(request.title, "Save As");
     EXPECT_EQ(request.filter, "ZR4 Contrast Tables (*.cts)|*.cts|");
-    EXPECT_FALSE(request.overwritePrompt);
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(request.defaultExt, "cts");
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.startsWith("[ZR4 Contrast Table 1]\r\nGain1=199.8\r\nGain2=193.8\r\nGain3=187.5\r\n"
                                  "Gain4=181.2\r\n"));
@@ -164,3 +168,51 @@ TEST(ProfileTextTest, ValuesAreCutAtNineteenCharacters) {
 }
 
 } // namespace
+
+// A full disk (a file-size limit here): the box names the file and the old file stays whole.
+TEST_F(ContrastTableFile, ASaveOnAFullDiskShowsTheErrorAndKeepsTheOldFile) {
+    const QString path = WriteFile("old.cts", "[ZR4 Contrast Table 1]\r\nGain1=50\r\n");
+    {
+        test::FileSizeLimit limit(64);
+        Save(path, true);
+    }
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("Cannot write \"" + path + "\": "));
+    EXPECT_EQ(Read(path), "[ZR4 Contrast Table 1]\r\nGain1=50\r\n");
+}
+
+// A pipe or a device is refused at once, to load from and to save into (a save reads the old
+// file first, to keep its other keys).
+TEST_F(ContrastTableFile, APipeOrADeviceIsRefusedAtOnce) {
+    const QString pipe = h.Path("pipe.cts");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const std::vector<int> before = All();
+    for (const QString& path : {pipe, QString("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString box =
+            "\"" + path +
+            "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a "
+            "contrast table file. Choose another file.";
+        h.dialogs.Clear();
+        Load(path, true);
+        Save(path, true);
+        EXPECT_EQ(h.dialogs.Messages(), (QStringList{box, box}));
+        EXPECT_EQ(All(), before);
+    }
+    EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
+}
+
+// The dialogs offer the contrast table file's own type, even when the last file chosen in the
+// program was a configuration file.
+TEST_F(ContrastTableFile, TheDialogsStartFromAContrastTableName) {
+    main->cdgFileName = h.Path("site.txt");
+    h.dialogs.AnswerSave(QString());
+    editor->cmdSave->click();
+    h.dialogs.AnswerOpen(QString());
+    editor->cmdLoadFile->click();
+    for (const auto& shown : h.dialogs.Transcript()) {
+        EXPECT_TRUE(shown.request.initialPath.endsWith("/site.cts"))
+            << shown.request.initialPath.toStdString();
+        EXPECT_EQ(shown.request.defaultExt, "cts");
+    }
+}

@@ -1,0 +1,89 @@
+// What the message boxes show of outside text, and file names the dialogs refuse.
+
+#include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace zr4;
+
+namespace {
+
+const QChar kEllipsis(0x2026);
+
+} // namespace
+
+TEST(DialogText, LongLinesAndManyLinesAreCutWithAnEllipsis) {
+    const QString line300(kMaxBoxLineChars, 'x');
+    QString many;
+    for (int i = 0; i < 100; ++i)
+        many += QString::number(i) + "\r\n";
+    QString first40;
+    for (int i = 0; i < kMaxBoxLines; ++i)
+        first40 += QString::number(i) + "\r\n";
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {"Cannot write.\r\rError number = 0x4B", "Cannot write.\r\rError number = 0x4B"}, // breaks kept
+        {"a\r\nb\nc\rd", "a\r\nb\nc\rd"},
+        {line300, line300}, // at the limit: whole
+        {"Invalide Line:  " + QString(1000000, 'A') + "\r\rError number = 0x80040004",
+         "Invalide Line:  " + QString(kMaxBoxLineChars - 16, 'A') + kEllipsis +
+             "\r\rError number = 0x80040004"},
+        {many, first40 + kEllipsis},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        EXPECT_EQ(BoxText(c.text), c.shown);
+    }
+}
+
+// The real box: a refused line of a megabyte is laid out as a few hundred characters, at once.
+TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
+    QString shown;
+    QSize size;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !shown.isEmpty())
+            return;
+        shown = box->text();
+        size = box->size();
+        // For a look at it: build folder, refused_line_box.png.
+        box->grab().save(QStringLiteral(ZR4_BUILD_DIR "/refused_line_box.png"));
+        box->accept();
+    });
+    timer.start();
+    QtDialogs dialogs;
+    dialogs.MsgBox("Invalide Line:  ZR4 ICA=" + QString(1 << 20, '7'), MsgButtons::OKCancel, QString(),
+                   MsgIcon::None);
+    timer.stop();
+    shown.remove(QChar(0x200B)); // where a long run may wrap
+    EXPECT_EQ(shown.size(), kMaxBoxLineChars + 1);
+    EXPECT_TRUE(shown.startsWith("Invalide Line:  ZR4 ICA=777"));
+    EXPECT_TRUE(shown.endsWith(kEllipsis));
+    const QSize screen = QApplication::primaryScreen()->availableSize();
+    EXPECT_LE(size.width(), screen.width());
+    EXPECT_LE(size.height(), screen.height());
+}
+
+TEST(DialogText, AChosenFileNameWithALineBreakIsRefusedAsIfCancelled) {
+    ScriptedDialogs d;
+    d.AnswerSave("/tmp/a\nb.txt").Answer(MsgAnswer::OK).AnswerOpen("/tmp/c\rd.txt").Answer(MsgAnswer::OK);
+    d.AnswerOpen("/tmp/plain.txt");
+    EXPECT_EQ(d.GetSaveFileName({"Save As", "", "txt", "", true}), QString());
+    EXPECT_EQ(d.GetOpenFileName({"Open", "", "txt", "", true}), QString());
+    EXPECT_EQ(d.GetOpenFileName({"Open", "", "txt", "", true}), "/tmp/plain.txt");
+    const QString why =
+        "\" holds a line break, which this program cannot keep in its files.  Rename the file or "
+        "choose another one.";
+    EXPECT_EQ(d.Messages(),
+              (QStringList{"The file name \"/tmp/a b.txt" + why, "The file name \"/tmp/c d.txt" + why}));
+    EXPECT_TRUE(d.Unexpected().isEmpty());
+}
