@@ -296,8 +296,16 @@ TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
     QFile::copy(Fixture("board_v6.txt"), path);
     frmZR4ModuleWizard* w = OpenWindow(path);
     const QByteArray before = Bytes(path);
-    for (const std::string& picture :
-         {std::string("/pics/\xE4\xB8\xAD.bmp"), std::string("/pics/a\nZR4 SAVE=1")}) {
+    // The line break is a control character, which the command generation already refuses.
+    const struct {
+        std::string picture;
+        QString start, end;
+    } cases[] = {
+        {"/pics/\xE4\xB8\xAD.bmp", "The configuration file cannot keep the line \"//ZR4 PICTUREA=/pics/",
+         "\r\rError number = 0x80040006"},
+        {"/pics/a\nZR4 SAVE=1", "Invalide Line:  //ZR4 PICTUREA=/pics/a", "\r\rError number = 0x80040004"},
+    };
+    for (const auto& [picture, start, end] : cases) {
         SCOPED_TRACE(picture);
         h.dialogs.Clear();
         w->Moduleinfo.AOIPictureFile(0, picture);
@@ -306,9 +314,8 @@ TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
         w->cwbSaveFile->click();
         ASSERT_EQ(h.dialogs.Messages().size(), 1);
         const QString box = h.dialogs.Messages()[0];
-        EXPECT_TRUE(box.startsWith("The configuration file cannot keep the line \"//ZR4 PICTUREA=/pics/"))
-            << box.toStdString();
-        EXPECT_TRUE(box.endsWith("\r\rError number = 0x80040006"));
+        EXPECT_TRUE(box.startsWith(start)) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(end)) << box.toStdString();
         EXPECT_EQ(Bytes(path), before);
         EXPECT_TRUE(w->UnsavedData);
     }
