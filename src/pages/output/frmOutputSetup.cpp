@@ -112,7 +112,6 @@ CWNumEdit* frmOutputSetup::NewEdit(double maximum, double increment, double page
     e->SetMinMax(0, maximum);
     e->SetIncrement(increment, pageIncrement);
     e->SetFormat(format);
-    e->setMinimumWidth(80);
     m_Controls.push_back(e);
     return e;
 }
@@ -228,7 +227,8 @@ void frmOutputSetup::BuildForm() {
     edgeGrid->addWidget(optClockEdge[0], 0, 0);
     edgeGrid->addWidget(optClockEdge[1], 1, 0);
     Row(edgeGrid, 2, "Skew", cwnClockSkew, QString(), &lblSkew);
-    elecLayout->addWidget(fraClockEdge, 2, 0);
+    // The electrical frames stand one above the other, so that the column stays narrow.
+    elecLayout->addWidget(fraClockEdge, 2, 0, 1, 2);
     fraLVDSMapping = new QGroupBox("Data Mapping", fraOutputElectrical);
     c.push_back(fraLVDSMapping);
     auto* mapLayout = new QVBoxLayout(fraLVDSMapping);
@@ -245,7 +245,7 @@ void frmOutputSetup::BuildForm() {
     c.push_back(chk6BitDither);
     mapLayout->addWidget(chkGreenToGray);
     mapLayout->addWidget(chk6BitDither);
-    elecLayout->addWidget(fraLVDSMapping, 2, 1);
+    elecLayout->addWidget(fraLVDSMapping, 3, 0, 1, 2);
 
     // Progressive panel.
     fraProgressive = new QGroupBox("Output Timing Parameters", this);
@@ -426,9 +426,15 @@ void frmOutputSetup::BuildForm() {
     left->addWidget(fraOutputScanType);
     left->addWidget(fraCompSyncFormat);
     left->addStretch();
+    // Both timing panels hold their room while hidden: the one shown takes the same place, and
+    // the page keeps its size when the scan or sync type swaps them.
     auto* panels = new QGridLayout;
-    panels->addWidget(fraProgressive, 0, 0);
-    panels->addWidget(fraInterlaced, 0, 0);
+    for (QGroupBox* panel : {fraProgressive, fraInterlaced}) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        panels->addWidget(panel, 0, 0);
+    }
     auto* right = new QVBoxLayout;
     right->addWidget(fraOutputElectrical);
     right->addStretch();
