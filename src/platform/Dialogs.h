@@ -16,11 +16,12 @@ struct FileDialogRequest {
     QString filter;     // VB-style "Text (*.txt)|*.txt|All (*.*)|*.*" or Qt-style "Text (*.txt);;All (*)"
     QString defaultExt; // without the point, e.g. "txt"
     QString initialPath;
+    int filterIndex = 1;         // the filter entry chosen when the dialog opens, counted from 1
     bool overwritePrompt = true; // save dialogs only
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                              const QString& title = QString(), MsgIcon icon = MsgIcon::None) = 0;
