@@ -21,7 +21,7 @@ struct FileDialogRequest {
 };
 
 class Dialogs {
-  public:
+public:
     virtual ~Dialogs() = default;
     virtual MsgAnswer MsgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                              const QString& title = QString(), MsgIcon icon = MsgIcon::None) = 0;

@@ -12,9 +12,7 @@ namespace {
 QtDialogs g_qtDialogs;
 Dialogs* g_dialogs = nullptr;
 
-QWidget* Parent() {
-    return QApplication::activeWindow();
-}
+QWidget* Parent() { return QApplication::activeWindow(); }
 
 // The dialog opens on the request's filter entry (the first when it names none).
 void ChooseFilter(QFileDialog& dlg, const FileDialogRequest& r) {
@@ -23,17 +21,11 @@ void ChooseFilter(QFileDialog& dlg, const FileDialogRequest& r) {
         dlg.selectNameFilter(filters[r.filterIndex - 1]);
 }
 
-QString AppTitle(const QString& title) {
-    return title.isEmpty() ? QStringLiteral("ZR4configure") : title;
-}
+QString AppTitle(const QString& title) { return title.isEmpty() ? QStringLiteral("ZR4configure") : title; }
 } // namespace
 
-Dialogs& UI() {
-    return g_dialogs ? *g_dialogs : g_qtDialogs;
-}
-void SetDialogs(Dialogs* dialogs) {
-    g_dialogs = dialogs;
-}
+Dialogs& UI() { return g_dialogs ? *g_dialogs : g_qtDialogs; }
+void SetDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
 
 QString QtFilter(const QString& filter) {
     if (!filter.contains('|'))
@@ -58,42 +50,24 @@ MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QStri
     shown.replace("\r\n", "\n").replace('\r', '\n');
     box.setText(shown);
     switch (icon) {
-    case MsgIcon::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case MsgIcon::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgIcon::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case MsgIcon::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgIcon::None:
-        break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::None: break;
     }
     switch (buttons) {
-    case MsgButtons::OK:
-        box.setStandardButtons(QMessageBox::Ok);
-        break;
-    case MsgButtons::OKCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-        break;
-    case MsgButtons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        break;
+    case MsgButtons::OK: box.setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OKCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
     switch (box.exec()) {
-    case QMessageBox::Ok:
-        return MsgAnswer::OK;
-    case QMessageBox::Yes:
-        return MsgAnswer::Yes;
-    case QMessageBox::No:
-        return MsgAnswer::No;
+    case QMessageBox::Ok: return MsgAnswer::OK;
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
     default:
         // Closing the box counts as its cancelling answer.
         if (buttons == MsgButtons::OK)
@@ -104,8 +78,7 @@ MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QStri
     }
 }
 
-std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title,
-                                           const QString& defaultText) {
+std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
     QString s = QInputDialog::getText(Parent(), AppTitle(title), prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
