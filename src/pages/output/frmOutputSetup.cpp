@@ -112,6 +112,7 @@ CWNumEdit* frmOutputSetup::NewEdit(double maximum, double increment, double page
     e->SetMinMax(0, maximum);
     e->SetIncrement(increment, pageIncrement);
     e->SetFormat(format);
+    m_DesignLimits[e] = {0, maximum};
     m_Controls.push_back(e);
     return e;
 }
@@ -457,8 +458,10 @@ void frmOutputSetup::BuildForm() {
 void frmOutputSetup::ConnectHandlers() {
     for (QWidget* w : m_Controls) {
         if (auto* e = qobject_cast<CWNumEdit*>(w))
-            connect(e, &CWNumEdit::ValueChanged, this,
-                    [this, e](double value, double) { Guard([&] { EditChanged(e, value); }); });
+            connect(e, &CWNumEdit::ValueChanged, this, [this, e](double value, double) {
+                NarrowLimits(e);
+                Guard([&] { EditChanged(e, value); });
+            });
     }
     auto options = [this](QRadioButton* const* group, int count) {
         for (int k = 0; k < count; ++k)
@@ -494,18 +497,41 @@ void frmOutputSetup::ConnectHandlers() {
 // ---------------------------------------------------------------------------------------------
 // Writes that raise the handlers, and error reporting
 
+// The limits of an edit bound what the user types. A value the page writes (one loaded, or one
+// derived from others, such as a negative porch from a total smaller than its parts) is held as
+// written, for the validation to report: the edit's limits are widened to take it, and narrowed
+// again once the edit holds a value within them.
 void frmOutputSetup::Put(CWNumEdit* edit, double value) {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         return;
     const double previous = edit->Value();
-    if (SameValue(previous, std::clamp(value, edit->Minimum(), edit->Maximum())))
+    if (SameValue(previous, value))
         return;
     {
         const QSignalBlocker quiet(edit);
+        const auto [low, high] = DesignLimits(edit);
+        edit->SetMinMax(std::min(low, value), std::max(high, value));
         edit->SetValue(value);
     }
     if (edit->Value() != previous)
         EditChanged(edit, edit->Value());
+}
+
+std::pair<double, double> frmOutputSetup::DesignLimits(const CWNumEdit* edit) const {
+    const auto found = m_DesignLimits.find(edit);
+    if (found == m_DesignLimits.end())
+        return {edit->Minimum(), edit->Maximum()};
+    return found->second;
+}
+
+// After the user's own change: an edit back within its limits bounds the user by them again.
+void frmOutputSetup::NarrowLimits(CWNumEdit* edit) {
+    const auto [low, high] = DesignLimits(edit);
+    if (edit->Value() >= low && edit->Value() <= high &&
+        (edit->Minimum() != low || edit->Maximum() != high)) {
+        const QSignalBlocker quiet(edit);
+        edit->SetMinMax(low, high);
+    }
 }
 
 void frmOutputSetup::Select(QRadioButton* const* group, int count, int index) {
@@ -620,10 +646,22 @@ void frmOutputSetup::LoadControls() {
     option(optLineTimeOrPixelClock, 2, held == "LINE" ? 0 : held == "PCLK" ? 1 : -1);
     Put(cwnInFrames, Val(m.OutputInFrames(c)));
     Put(cwnOutFrames, Val(m.OutputOutFrames(c)));
-    if (source == "RATIO")
-        Put(cwnPixelClock, FrameRatioPixelClock(CLng(Val(m.OutputVTotal(c))), CLng(Val(m.OutputHTotal(c)))));
-    else
+    if (source == "RATIO") {
+        // A frame-ratio clock that cannot be worked out (no input timing yet, In Frames 0) leaves
+        // the clock the module gives: the page opens, and its validation says what is missing.
+        try {
+            Put(cwnPixelClock,
+                FrameRatioPixelClock(CLng(Val(m.OutputVTotal(c))), CLng(Val(m.OutputHTotal(c)))));
+        } catch (const ZrError&) {
+            try {
+                Put(cwnPixelClock, Val(m.OutputPixelClock(c)));
+            } catch (const ZrError&) {
+                // Not even the module can give one: the edit keeps its value.
+            }
+        }
+    } else {
         Put(cwnPixelClock, Val(m.OutputPixelClock(c)));
+    }
     UpdateTimeUnitSteps();
 
     const std::string video = m.OutputVideoType(c);
