@@ -1,6 +1,7 @@
 #include "../../shell/BoardWindowFixture.h"
 
 #include "engine/OutputCommands.h"
+#include "engine/ParseReply.h"
 #include "engine/VesaStandards.h"
 #include "pages/output/frmOutputSetup.h"
 #include "platform/InstrumentControls.h"
@@ -236,6 +237,19 @@ TEST_F(OutputSetupPageTest, LoadReadsKeywordsExactlyAndTheMappingAsANumber) {
     EXPECT_TRUE(p.optOutputScanType[1]->isChecked());
     EXPECT_TRUE(p.optSyncFormat[3]->isChecked());
     EXPECT_FALSE(p.fraInterlaced->isHidden());
+}
+
+// A format read in lower case from a file or a board is kept upper case, so the page selects
+// it and the next store sends the same format.
+TEST_F(OutputSetupPageTest, ALowerCaseSyncFormatReadFromAFileSelectsItsOption) {
+    Xga();
+    M().OutputScanType(0, "INT");
+    M().OutputDCSEnabled(0, "1");
+    ParseReply("ZR4 OCSYNC=and 2.5 3 32 64", M());
+    frmOutputSetup& p = Open();
+    EXPECT_TRUE(p.optSyncFormat[4]->isChecked());
+    p.StoreSettings();
+    EXPECT_EQ(BuildOCSYNCCommand(M(), 0), "ZR4 OCSYNC=AND 2.5 3 32 64");
 }
 
 TEST_F(OutputSetupPageTest, ExternalSyncNeedsFirmware41OnAConnectedWindow) {
