@@ -86,27 +86,35 @@ class OutputPagesLayoutTest : public ShellTest {
 
 } // namespace
 
+// Room a window manager takes around a dialog (title bar, frame) and a panel at the screen edge.
+constexpr int kFrameWidth = 10;
+constexpr int kFrameHeight = 40;
+
+// At scale 1 a page must fit a 1280 x 800 screen, and the 1280 x 720 that 150 % leaves of a
+// 1920 x 1080 one; at a larger scale it may exceed the screen, but nothing in it may be cut.
+void ExpectFitsTheScreen(const QWidget& page) {
+    if (qgetenv("QT_SCALE_FACTOR").isEmpty() || qgetenv("QT_SCALE_FACTOR") == "1") {
+        EXPECT_LE(page.width(), 1280 - kFrameWidth);
+        EXPECT_LE(page.height(), 720 - kFrameHeight);
+    }
+}
+
 TEST_F(OutputPagesLayoutTest, OutputSetupFitsTheScreenWithEitherPanel) {
     frmOutputSetup page(main.get());
     page.show();
     QApplication::processEvents();
     const QSize opening = page.size();
-    std::cout << "setup opening " << opening.width() << "x" << opening.height() << " min "
-              << page.minimumSizeHint().width() << "x" << page.minimumSizeHint().height() << "\n";
+    EXPECT_EQ(opening, page.minimumSizeHint());
+    ExpectFitsTheScreen(page);
     ExpectNothingCut(page, "progressive");
     Grab(page, "output_setup_progressive");
 
     page.optOutputScanType[1]->click();
     QApplication::processEvents();
-    std::cout << "setup interlaced " << page.size().width() << "x" << page.size().height() << " min "
-              << page.minimumSizeHint().width() << "x" << page.minimumSizeHint().height() << "\n";
     EXPECT_EQ(page.size(), opening) << "the interlaced panel takes the place of the progressive one";
+    EXPECT_EQ(page.minimumSizeHint(), opening);
     ExpectNothingCut(page, "interlaced");
     Grab(page, "output_setup_interlaced");
-    if (page.devicePixelRatio() == 1) {
-        EXPECT_LE(opening.width(), 1280);
-        EXPECT_LE(opening.height(), 800 - 40);
-    }
 }
 
 TEST_F(OutputPagesLayoutTest, OutputContentFitsTheScreen) {
@@ -114,11 +122,7 @@ TEST_F(OutputPagesLayoutTest, OutputContentFitsTheScreen) {
     page.Form_Load();
     page.show();
     QApplication::processEvents();
-    std::cout << "content " << page.size().width() << "x" << page.size().height() << "\n";
+    ExpectFitsTheScreen(page);
     ExpectNothingCut(page, "content");
     Grab(page, "output_content");
-    if (page.devicePixelRatio() == 1) {
-        EXPECT_LE(page.width(), 1280);
-        EXPECT_LE(page.height(), 800 - 40);
-    }
 }
