@@ -16,8 +16,8 @@ struct FileDialogRequest {
     QString filter;     // VB-style "Text (*.txt)|*.txt|All (*.*)|*.*" or Qt-style "Text (*.txt);;All (*)"
     QString defaultExt; // without the point, e.g. "txt"
     QString initialPath;
-    int filterIndex = 1;         // the filter entry chosen when the dialog opens, counted from 1
     bool overwritePrompt = true; // save dialogs only
+    int filterIndex = 1;         // the filter entry chosen when the dialog opens, counted from 1
 };
 
 class Dialogs {
