@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -286,6 +287,15 @@ TEST_F(OutputContentPageTest, OpenPictureCancelledChosenOrUnreadable) {
     EXPECT_TRUE(h.dialogs.Messages().back().endsWith("\r\n\r\nError Number:  0x1E1"));
     EXPECT_EQ(p.PictureFile(0), path) << "a file that is no picture is not taken";
     EXPECT_EQ(p.picAOI[0].size(), QSize(40, 30)) << "the pictures shown stay";
+
+    // A pipe is refused at once rather than read without end.
+    const QString fifo = h.Path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    h.dialogs.AnswerOpen(fifo);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdOpenPicture[0]->click();
+    EXPECT_TRUE(h.dialogs.Messages().back().startsWith("Invalid picture: pipe.bmp"));
+    EXPECT_EQ(p.PictureFile(0), path);
 
     // The stored picture is loaded with the page.
     p.cmdNext->click();
