@@ -280,6 +280,8 @@ void frmOutputSetup::BuildForm() {
     hFrontCaption->setEnabled(false);
     hFrontUnit->setEnabled(false);
     cwnHFrontPorch->setReadOnly(true);
+    // Spare width goes after the units, so that the edits keep the width their values need.
+    hGrid->setColumnStretch(3, 1);
     progLayout->addWidget(fraHorizontal, 1, 0, 1, 2);
     fraVertical = new QGroupBox("Vertical", fraProgressive);
     c.push_back(fraVertical);
@@ -304,6 +306,7 @@ void frmOutputSetup::BuildForm() {
     vFrontCaption->setEnabled(false);
     vFrontUnit->setEnabled(false);
     cwnVFrontPorch->setReadOnly(true);
+    vGrid->setColumnStretch(3, 1);
     progLayout->addWidget(fraVertical, 1, 2, 1, 2);
     cwnFrameRate = NewEdit(9999, 1, 5, "0.0\" Hz\"");
     progLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
