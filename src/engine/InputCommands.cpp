@@ -160,8 +160,9 @@ void ParseVideo(const CommandFields& f, clsQYModuleProperties& m, int input) {
     m.VideoOddSignalPol(input, f[2]);
     if (f.Count() > 2) {
         f.NeedCount(8);
-        m.VideoInput(input, f[3]);
-        m.VideoStandard(input, f[4]);
+        // The connector and standard keywords upper case, as the input page matches them exactly.
+        m.VideoInput(input, ToUpper(f[3]));
+        m.VideoStandard(input, ToUpper(f[4]));
         m.VideoLuminanceBrightness(input, f[5]);
         m.VideoLuminanceContrast(input, f[6]);
         m.VideoChrominanceSaturation(input, f[7]);

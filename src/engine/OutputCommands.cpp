@@ -92,7 +92,8 @@ void ParseOCSYNC(const CommandFields& f, clsQYModuleProperties& m) {
     f.NeedCount(5);
     f.NeedKeyword(1, {"1S1E", "2S1E", "2S2E", "AND", "XOR"});
     f.NeedNumeric(2, 5);
-    m.OutputSyncFormat(0, f[1]);
+    // Upper case, so that the output page's exact-match load selects the format that was read.
+    m.OutputSyncFormat(0, ToUpper(f[1]));
     m.OutputEQPulsesBefore(0, f[2]);
     m.OutputEQPulsesAfter(0, f[3]);
     m.OutputEQPulseWidth(0, f[4]);

@@ -17,6 +17,7 @@ struct FileDialogRequest {
     QString defaultExt; // without the point, e.g. "txt"
     QString initialPath;
     bool overwritePrompt = true; // save dialogs only
+    int filterIndex = 1;         // the filter entry chosen when the dialog opens, counted from 1
 };
 
 class Dialogs {

@@ -39,6 +39,14 @@ QString BreakableRuns(const QString& text) {
 QString AppTitle(const QString& title) {
     return title.isEmpty() ? QStringLiteral("ZR4configure") : title;
 }
+
+// The dialog opens on the request's filter entry (the first when it names none).
+void ChooseFilter(QFileDialog& dlg, const FileDialogRequest& r) {
+    const QStringList filters = QtFilter(r.filter).split(";;");
+    if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+        dlg.selectNameFilter(filters[r.filterIndex - 1]);
+}
+
 } // namespace
 
 Dialogs& UI() {
@@ -170,6 +178,7 @@ std::optional<QString> QtDialogs::InputBox(const QString& prompt, const QString&
 QString QtDialogs::GetOpenFileName(const FileDialogRequest& r) {
     QFileDialog dlg(Parent(), r.title, r.initialPath, QtFilter(r.filter));
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    ChooseFilter(dlg, r);
     dlg.setFileMode(QFileDialog::ExistingFile);
     if (!r.defaultExt.isEmpty())
         dlg.setDefaultSuffix(r.defaultExt);
@@ -181,6 +190,7 @@ QString QtDialogs::GetOpenFileName(const FileDialogRequest& r) {
 QString QtDialogs::GetSaveFileName(const FileDialogRequest& r) {
     QFileDialog dlg(Parent(), r.title, r.initialPath, QtFilter(r.filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
+    ChooseFilter(dlg, r);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
     if (!r.defaultExt.isEmpty())

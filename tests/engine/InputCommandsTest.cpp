@@ -21,8 +21,12 @@ void InterlacedInput(clsQYModuleProperties& m, int input) {
     m.InputVBackPorchOddRead(input, "10");
     m.InputVBackPorchOdd(input, "10");
 }
-void InterlacedInputA(clsQYModuleProperties& m) { InterlacedInput(m, 0); }
-void InterlacedInputB(clsQYModuleProperties& m) { InterlacedInput(m, 1); }
+void InterlacedInputA(clsQYModuleProperties& m) {
+    InterlacedInput(m, 0);
+}
+void InterlacedInputB(clsQYModuleProperties& m) {
+    InterlacedInput(m, 1);
+}
 
 } // namespace
 
@@ -128,7 +132,8 @@ TEST(InputCommands, DVIAndDVIB) {
 TEST(InputCommands, VIDAAndVIDB) {
     Changes two = {{"InputType(0)", "INT"}, {"VideoOddSignalPol(0)", "0"}};
     Changes eight = two;
-    eight.insert({{"VideoInput(0)", "svideo"},
+    // The connector and standard keywords are stored upper case, the numbers as written.
+    eight.insert({{"VideoInput(0)", "SVIDEO"},
                   {"VideoStandard(0)", "PAL"},
                   {"VideoLuminanceBrightness(0)", "120"},
                   {"VideoLuminanceContrast(0)", "1.1"},
@@ -138,8 +143,8 @@ TEST(InputCommands, VIDAAndVIDB) {
     nine["VideoSharpness(0)"] = "3";
     RunParseCases({
         {"ZR4 VIDA=int 0", false, two},
-        {"ZR4 VIDA=INT 0 svideo PAL 120 1.1 0.9 -10.5", false, eight}, // decoder values as written, unchecked
-        {"ZR4 VIDA=INT 0 svideo PAL 120 1.1 0.9 -10.5 3", false, nine},
+        {"ZR4 VIDA=INT 0 svideo PAL 120 1.1 0.9 -10.5", false, eight}, // decoder values unchecked
+        {"ZR4 VIDA=INT 0 svideo pal 120 1.1 0.9 -10.5 3", false, nine},
         {"ZR4 VIDA=INT 0 svideo PAL 120", true, two},
         {"ZR4 VIDA=INT 2", true, {}},
         {"ZR4 VIDA=NTSC 0", true, {}},

@@ -61,7 +61,7 @@ TEST(OutputCommands, OCSYNC) {
     RunParseCases({
         {"ZR4 OCSYNC=xor 2.5 3 32 64",
          false,
-         {{"OutputSyncFormat(0)", "xor"},
+         {{"OutputSyncFormat(0)", "XOR"}, // stored upper case, as the page and the generator match it
           {"OutputEQPulsesBefore(0)", "2.5"},
           {"OutputEQPulsesAfter(0)", "3"},
           {"OutputEQPulseWidth(0)", "32"},

@@ -1,7 +1,10 @@
 #include "platform/Dialogs.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QSettings>
+#include <QTimer>
 
 using namespace zr4;
 
@@ -39,4 +42,22 @@ TEST(Seams, SettingsKeepNamesAndTypes) {
 TEST(Seams, VbFilterBecomesQtFilter) {
     EXPECT_EQ(QtFilter("Text (*.txt)|*.txt|All Files (*.*)|*.*"), "Text (*.txt);;All Files (*)");
     EXPECT_EQ(QtFilter("Projects (*.zrp)"), "Projects (*.zrp)");
+}
+
+// The real open dialog comes up on the filter entry the request names (counted from 1).
+TEST(Seams, OpenDialogPreselectsTheRequestedFilter) {
+    SetDialogs(nullptr);
+    FileDialogRequest r;
+    r.title = "Open Picture";
+    r.filter = "Bitmap files (*.bmp)|*.bmp|All Picture Files|*.bmp;*.gif|All files (*.*)|*.*";
+    r.filterIndex = 2;
+    QString chosenFilter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        chosenFilter = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    EXPECT_EQ(UI().GetOpenFileName(r), QString());
+    EXPECT_EQ(chosenFilter, "All Picture Files (*.bmp *.gif)");
 }

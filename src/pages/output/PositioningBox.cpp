@@ -207,8 +207,37 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const Design& d, bool ce
     return l;
 }
 
+// The box's edits hold the exact proportional values that drags and raster changes write, and
+// show them shortened to one decimal. Leaving an edit or pressing Return without having typed
+// takes nothing from the shortened text: the value stays as it was.
+class ShortEdit : public CWNumEdit {
+  public:
+    explicit ShortEdit(QWidget* parent) : CWNumEdit(parent) {
+        SetFormat("0.#");
+        disconnect(this, &QAbstractSpinBox::editingFinished, this, nullptr);
+        connect(this, &QAbstractSpinBox::editingFinished, this, [this] { TakeTypedText(); });
+    }
+
+  protected:
+    void focusOutEvent(QFocusEvent* event) override {
+        TakeTypedText();
+        QAbstractSpinBox::focusOutEvent(event);
+    }
+
+  private:
+    void TakeTypedText() {
+        const QString text = Editor()->text().trimmed();
+        if (text == ShownText())
+            return;
+        if (IsNumeric(text.toStdString()))
+            SetValue(CDbl(text.toStdString()));
+        if (Editor()->text() != ShownText())
+            Editor()->setText(ShownText());
+    }
+};
+
 CWNumEdit* MakeEdit(QWidget* parent, const Design& d) {
-    auto* e = new CWNumEdit(parent);
+    CWNumEdit* e = new ShortEdit(parent);
     e->SetMinMax(0, 9999);
     e->SetIncrement(1, 5);
     e->SetValue(0);
@@ -291,6 +320,8 @@ PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
     connect(cwnCaptureVOffset, &CWNumEdit::ValueChanged, this, [this] { cwnCaptureVOffset_ValueChanged(); });
     connect(cwnCaptureHSize, &CWNumEdit::ValueChanged, this, [this] { cwnCaptureHSize_ValueChanged(); });
     connect(cwnCaptureVSize, &CWNumEdit::ValueChanged, this, [this] { cwnCaptureVSize_ValueChanged(); });
+
+    LayOutEdits();
 
     m_DesignRect[0] = static_cast<int>(std::lround(double(kPicture1.left) / kTwipsPerPixel));
     m_DesignRect[1] = static_cast<int>(std::lround(double(kPicture1.top) / kTwipsPerPixel));
@@ -735,6 +766,58 @@ void PositioningBox::ResizeMasterWindow(std::int16_t H, std::int16_t V) {
     lblHSize->setText(QString::number(H) + " pixels");
     lblVSize->setText(QString::number(V) + " lines");
     emit PropertyChanged("MasterWindowHSize");
+}
+
+// The edits and their captions, right of the master window, get the room their texts need at
+// the box's font (the designed twips were measured for a smaller one): two columns as wide as
+// the widest edit or caption, one heading over both. The master window keeps its designed place.
+void PositioningBox::LayOutEdits() {
+    const QFontMetrics metrics(font());
+    CWNumEdit* const edits[4] = {cwnCaptureHOffset, cwnCaptureVOffset, cwnCaptureHSize, cwnCaptureVSize};
+    int column = 0;
+    int editHeight = 0;
+    for (CWNumEdit* e : edits) {
+        column = std::max(column, e->sizeHint().width());
+        editHeight = std::max(editHeight, e->sizeHint().height());
+    }
+    for (QLabel* l : {lblHSubOffset, lblVSubOffset, lblHSubSize, lblVSubSize})
+        column = std::max(column, metrics.horizontalAdvance(l->text()) + 4);
+    const int line = metrics.height() + 2;
+    const int gap = 4;
+    const int x1 = 2640 / kTwipsPerPixel;
+    const int x2 = x1 + column + gap;
+    const int right = x2 + column;
+    int y = 0;
+    auto group = [&](QLabel* heading, CWNumEdit* h, CWNumEdit* v, QLabel* hCaption, QLabel* vCaption) {
+        heading->setGeometry(x1, y, right - x1, line);
+        y += line;
+        h->setGeometry(x1, y, column, editHeight);
+        v->setGeometry(x2, y, column, editHeight);
+        y += editHeight;
+        hCaption->setGeometry(x1, y, column, line);
+        vCaption->setGeometry(x2, y, column, line);
+        y += line;
+    };
+    group(lblOffset, cwnCaptureHOffset, cwnCaptureVOffset, lblHSubOffset, lblVSubOffset);
+    // The raster height stands between the two groups, beside the master window.
+    y += gap;
+    lblVSize->setGeometry(lblVSize->x(), y,
+                          std::max(lblVSize->width(), metrics.horizontalAdvance("32767 lines") + 4), line);
+    y += line + gap;
+    group(lblSize, cwnCaptureHSize, cwnCaptureVSize, lblHSubSize, lblVSubSize);
+    lblHSize->setGeometry(lblHSize->x(), lblHSize->y(),
+                          std::max(lblHSize->width(), metrics.horizontalAdvance("32767 pixels") + 4),
+                          std::max(lblHSize->height(), line));
+    m_LaidOutSize = QSize(right + gap, std::max({height(), y, lblHSize->geometry().bottom() + 1}));
+    resize(m_LaidOutSize);
+}
+
+QSize PositioningBox::sizeHint() const {
+    return m_LaidOutSize;
+}
+
+QSize PositioningBox::minimumSizeHint() const {
+    return m_LaidOutSize;
 }
 
 void PositioningBox::FitMasterWindow(double V, double H) {

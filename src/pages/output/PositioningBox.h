@@ -116,6 +116,11 @@ class PositioningBox : public QWidget {
 
     explicit PositioningBox(QWidget* parent = nullptr);
 
+    // The size the box was laid out to: its designed size, widened so that the edits and their
+    // captions show whole.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     // Settings kept by the host (property bag): defaults for a newly placed box, then reading
     // and writing them under their names.
     void InitProperties();
@@ -257,6 +262,7 @@ class PositioningBox : public QWidget {
     void cwnCaptureHSize_ValueChanged();
     void cwnCaptureVSize_ValueChanged();
     void FitMasterWindow(double V, double H);
+    void LayOutEdits();
     void UpdateLimits();
     // The twip position of a raster value on an axis of raster size R and client length C.
     static int TwipPosition(double v, double R, int C);
@@ -283,6 +289,7 @@ class PositioningBox : public QWidget {
     int m_DesignRect[4] = {0, 0, 0, 0}; // left, top, width, height in pixels
     bool m_Updating = false;
     QImage m_SurfacePicture;
+    QSize m_LaidOutSize;
 
     bool m_Moving = false;
     bool m_Sizing = false;

@@ -301,6 +301,11 @@ void frmOutputContent::BuildForm() {
     cmdPrevious = new QPushButton("< Previous", this);
     cmdNext = new QPushButton("Next >", this);
     cmdSave->setEnabled(false);
+    // The page has no default button: Return in an edit only takes the edit's value.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });
@@ -344,6 +349,9 @@ void frmOutputContent::SetSynced(bool Synced) {
 }
 
 QImage frmOutputContent::LoadPicture(const QString& path) {
+    // A device or a pipe would never end; only a plain file can be a picture.
+    if (!QFileInfo(path).isFile())
+        throw ZrError(481, "Invalid picture: " + QFileInfo(path).fileName().toStdString() + " (not a file)");
     QImageReader reader(path);
     QImage img = reader.read();
     if (img.isNull())
@@ -401,14 +409,19 @@ void frmOutputContent::Form_Load() {
         scale->SubWindowVSize(Num(m.ScaledAOIVSize(n)));
         scale->SubWindowHOffset(Num(m.ScaledAOIHOffset(n)));
         scale->SubWindowVOffset(Num(m.ScaledAOIVOffset(n)));
+        // A stored picture that is gone or cannot be read shows the built-in one; the path stays
+        // as stored, so that the file keeps naming it.
         m_PictureFile[i] = QString::fromStdString(m.AOIPictureFile(n));
+        QImage picture = picDefault[i];
         if (!m_PictureFile[i].isEmpty() && QFileInfo(m_PictureFile[i]).isFile()) {
-            aoi->MasterWindowPicture(LoadPicture(m_PictureFile[i]));
-            picAOI[i] = LoadPicture(m_PictureFile[i]);
-        } else {
-            aoi->MasterWindowPicture(picDefault[i]);
-            picAOI[i] = picDefault[i];
+            try {
+                picture = LoadPicture(m_PictureFile[i]);
+            } catch (const ZrError&) {
+                picture = picDefault[i];
+            }
         }
+        aoi->MasterWindowPicture(picture);
+        picAOI[i] = picture;
         aoi->FlipSubVertical(Num16(m.FlipVertical(n)));
         aoi->FlipSubHorizontal(Num16(m.FlipHorizontal(n)));
         chkFlipVertical[i]->setChecked(Num16(m.FlipVertical(n)) != 0);
@@ -587,16 +600,18 @@ void frmOutputContent::cmdOpenPicture_Click(int Index) {
                    "JPEG File Interchange Format (*.jpg,*.jpeg)|*.jpg;*.jpeg|" +
                    "All Picture Files|*.bmp;*.jpg;*.jpeg;*.gif|All files (*.*)|*.*";
         r.defaultExt = "bmp";
+        r.filterIndex = 4; // "All Picture Files"
         if (!m_PictureFile[Index].isEmpty() && QFileInfo(m_PictureFile[Index]).isFile())
             r.initialPath = m_PictureFile[Index];
         const QString chosen = UI().GetOpenFileName(r);
         if (chosen.isEmpty())
             return;
+        // The path is taken only once the picture has loaded: a file that is no picture leaves
+        // the page as it was.
+        const QImage picture = LoadPicture(chosen);
         m_PictureFile[Index] = chosen;
-        const QImage shown = LoadPicture(chosen);
-        const QImage full = LoadPicture(chosen);
-        AOIPositioningBox[Index]->MasterWindowPicture(shown);
-        picAOI[Index] = full;
+        AOIPositioningBox[Index]->MasterWindowPicture(picture);
+        picAOI[Index] = picture;
         Timer1->start();
     } catch (const ZrError& e) {
         ShowError(e);
@@ -635,7 +650,6 @@ void frmOutputContent::AOIPositioningBox_PositionChanged(int Index) {
         ShowError(e);
     }
 }
-
 
 namespace {
 // The area of interest takes the whole raster: what "Full-Screen" stands for.

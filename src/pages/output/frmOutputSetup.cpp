@@ -112,7 +112,7 @@ CWNumEdit* frmOutputSetup::NewEdit(double maximum, double increment, double page
     e->SetMinMax(0, maximum);
     e->SetIncrement(increment, pageIncrement);
     e->SetFormat(format);
-    e->setMinimumWidth(80);
+    m_DesignLimits[e] = {0, maximum};
     m_Controls.push_back(e);
     return e;
 }
@@ -228,7 +228,8 @@ void frmOutputSetup::BuildForm() {
     edgeGrid->addWidget(optClockEdge[0], 0, 0);
     edgeGrid->addWidget(optClockEdge[1], 1, 0);
     Row(edgeGrid, 2, "Skew", cwnClockSkew, QString(), &lblSkew);
-    elecLayout->addWidget(fraClockEdge, 2, 0);
+    // The electrical frames stand one above the other, so that the column stays narrow.
+    elecLayout->addWidget(fraClockEdge, 2, 0, 1, 2);
     fraLVDSMapping = new QGroupBox("Data Mapping", fraOutputElectrical);
     c.push_back(fraLVDSMapping);
     auto* mapLayout = new QVBoxLayout(fraLVDSMapping);
@@ -245,7 +246,7 @@ void frmOutputSetup::BuildForm() {
     c.push_back(chk6BitDither);
     mapLayout->addWidget(chkGreenToGray);
     mapLayout->addWidget(chk6BitDither);
-    elecLayout->addWidget(fraLVDSMapping, 2, 1);
+    elecLayout->addWidget(fraLVDSMapping, 3, 0, 1, 2);
 
     // Progressive panel.
     fraProgressive = new QGroupBox("Output Timing Parameters", this);
@@ -279,6 +280,8 @@ void frmOutputSetup::BuildForm() {
     hFrontCaption->setEnabled(false);
     hFrontUnit->setEnabled(false);
     cwnHFrontPorch->setReadOnly(true);
+    // Spare width goes after the units, so that the edits keep the width their values need.
+    hGrid->setColumnStretch(3, 1);
     progLayout->addWidget(fraHorizontal, 1, 0, 1, 2);
     fraVertical = new QGroupBox("Vertical", fraProgressive);
     c.push_back(fraVertical);
@@ -303,6 +306,7 @@ void frmOutputSetup::BuildForm() {
     vFrontCaption->setEnabled(false);
     vFrontUnit->setEnabled(false);
     cwnVFrontPorch->setReadOnly(true);
+    vGrid->setColumnStretch(3, 1);
     progLayout->addWidget(fraVertical, 1, 2, 1, 2);
     cwnFrameRate = NewEdit(9999, 1, 5, "0.0\" Hz\"");
     progLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
@@ -426,9 +430,15 @@ void frmOutputSetup::BuildForm() {
     left->addWidget(fraOutputScanType);
     left->addWidget(fraCompSyncFormat);
     left->addStretch();
+    // Both timing panels hold their room while hidden: the one shown takes the same place, and
+    // the page keeps its size when the scan or sync type swaps them.
     auto* panels = new QGridLayout;
-    panels->addWidget(fraProgressive, 0, 0);
-    panels->addWidget(fraInterlaced, 0, 0);
+    for (QGroupBox* panel : {fraProgressive, fraInterlaced}) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+        panels->addWidget(panel, 0, 0);
+    }
     auto* right = new QVBoxLayout;
     right->addWidget(fraOutputElectrical);
     right->addStretch();
@@ -451,8 +461,10 @@ void frmOutputSetup::BuildForm() {
 void frmOutputSetup::ConnectHandlers() {
     for (QWidget* w : m_Controls) {
         if (auto* e = qobject_cast<CWNumEdit*>(w))
-            connect(e, &CWNumEdit::ValueChanged, this,
-                    [this, e](double value, double) { Guard([&] { EditChanged(e, value); }); });
+            connect(e, &CWNumEdit::ValueChanged, this, [this, e](double value, double) {
+                NarrowLimits(e);
+                Guard([&] { EditChanged(e, value); });
+            });
     }
     auto options = [this](QRadioButton* const* group, int count) {
         for (int k = 0; k < count; ++k)
@@ -488,18 +500,41 @@ void frmOutputSetup::ConnectHandlers() {
 // ---------------------------------------------------------------------------------------------
 // Writes that raise the handlers, and error reporting
 
+// The limits of an edit bound what the user types. A value the page writes (one loaded, or one
+// derived from others, such as a negative porch from a total smaller than its parts) is held as
+// written, for the validation to report: the edit's limits are widened to take it, and narrowed
+// again once the edit holds a value within them.
 void frmOutputSetup::Put(CWNumEdit* edit, double value) {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         return;
     const double previous = edit->Value();
-    if (SameValue(previous, std::clamp(value, edit->Minimum(), edit->Maximum())))
+    if (SameValue(previous, value))
         return;
     {
         const QSignalBlocker quiet(edit);
+        const auto [low, high] = DesignLimits(edit);
+        edit->SetMinMax(std::min(low, value), std::max(high, value));
         edit->SetValue(value);
     }
     if (edit->Value() != previous)
         EditChanged(edit, edit->Value());
+}
+
+std::pair<double, double> frmOutputSetup::DesignLimits(const CWNumEdit* edit) const {
+    const auto found = m_DesignLimits.find(edit);
+    if (found == m_DesignLimits.end())
+        return {edit->Minimum(), edit->Maximum()};
+    return found->second;
+}
+
+// After the user's own change: an edit back within its limits bounds the user by them again.
+void frmOutputSetup::NarrowLimits(CWNumEdit* edit) {
+    const auto [low, high] = DesignLimits(edit);
+    if (edit->Value() >= low && edit->Value() <= high &&
+        (edit->Minimum() != low || edit->Maximum() != high)) {
+        const QSignalBlocker quiet(edit);
+        edit->SetMinMax(low, high);
+    }
 }
 
 void frmOutputSetup::Select(QRadioButton* const* group, int count, int index) {
@@ -614,10 +649,22 @@ void frmOutputSetup::LoadControls() {
     option(optLineTimeOrPixelClock, 2, held == "LINE" ? 0 : held == "PCLK" ? 1 : -1);
     Put(cwnInFrames, Val(m.OutputInFrames(c)));
     Put(cwnOutFrames, Val(m.OutputOutFrames(c)));
-    if (source == "RATIO")
-        Put(cwnPixelClock, FrameRatioPixelClock(CLng(Val(m.OutputVTotal(c))), CLng(Val(m.OutputHTotal(c)))));
-    else
+    if (source == "RATIO") {
+        // A frame-ratio clock that cannot be worked out (no input timing yet, In Frames 0) leaves
+        // the clock the module gives: the page opens, and its validation says what is missing.
+        try {
+            Put(cwnPixelClock,
+                FrameRatioPixelClock(CLng(Val(m.OutputVTotal(c))), CLng(Val(m.OutputHTotal(c)))));
+        } catch (const ZrError&) {
+            try {
+                Put(cwnPixelClock, Val(m.OutputPixelClock(c)));
+            } catch (const ZrError&) {
+                // Not even the module can give one: the edit keeps its value.
+            }
+        }
+    } else {
         Put(cwnPixelClock, Val(m.OutputPixelClock(c)));
+    }
     UpdateTimeUnitSteps();
 
     const std::string video = m.OutputVideoType(c);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,8 @@ class frmOutputSetup : public QDialog {
 
     // Program writes that raise the control's handler as a user change would.
     void Put(CWNumEdit* edit, double value);
+    std::pair<double, double> DesignLimits(const CWNumEdit* edit) const;
+    void NarrowLimits(CWNumEdit* edit);
     void Select(QRadioButton* const* group, int count, int index);
     void SetCheck(QCheckBox* box, int state);
     void SetListIndex(QComboBox* list, int index);
@@ -203,6 +206,7 @@ class frmOutputSetup : public QDialog {
 
     std::vector<QWidget*> m_Controls; // every control in the page's order, for the tool tips
     std::unique_ptr<clsToolTip> m_ToolTip;
+    std::map<const CWNumEdit*, std::pair<double, double>> m_DesignLimits; // minimum, maximum
     bool m_DataChanged = false;
     bool m_SyncedWithBox = false;
     bool m_Loading = false;

@@ -507,11 +507,12 @@ void frmOutputSetup::OptionClicked(QRadioButton* const* group, int index) {
         Select(optHSync, 2, index);
     } else if (group == optVSyncInt) {
         Select(optVSync, 2, index);
-    } else if (group == optClockEdge || group == optLVDSMapping || group == optVideo) {
+    } else if (group == optClockEdge || group == optLVDSMapping || group == optVideo ||
+               group == optLineTimeOrPixelClock) {
+        // The held choice between line time and pixel clock is stored with the page, so choosing
+        // it marks the page changed like any other setting.
         MarkChanged();
     }
-    // The held choice between line time and pixel clock only decides what a change of the
-    // total recomputes; choosing it changes no setting by itself.
 }
 
 void frmOutputSetup::CheckClicked(QCheckBox* box) {

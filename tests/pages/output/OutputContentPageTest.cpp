@@ -10,7 +10,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <sys/stat.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -259,6 +262,7 @@ TEST_F(OutputContentPageTest, OpenPictureCancelledChosenOrUnreadable) {
     EXPECT_EQ(shown.request.filter, "Bitmap files (*.bmp)|*.bmp|Graphics Interchange Format (*.gif)|*.gif|"
                                     "JPEG File Interchange Format (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
                                     "All Picture Files|*.bmp;*.jpg;*.jpeg;*.gif|All files (*.*)|*.*");
+    EXPECT_EQ(shown.request.filterIndex, 4) << "the dialog opens on \"All Picture Files\"";
 
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
@@ -281,15 +285,58 @@ TEST_F(OutputContentPageTest, OpenPictureCancelledChosenOrUnreadable) {
     ASSERT_FALSE(h.dialogs.Messages().isEmpty());
     EXPECT_TRUE(h.dialogs.Messages().back().startsWith("Invalid picture"));
     EXPECT_TRUE(h.dialogs.Messages().back().endsWith("\r\n\r\nError Number:  0x1E1"));
-    EXPECT_EQ(p.PictureFile(0), junk) << "the path was taken before the picture failed";
+    EXPECT_EQ(p.PictureFile(0), path) << "a file that is no picture is not taken";
     EXPECT_EQ(p.picAOI[0].size(), QSize(40, 30)) << "the pictures shown stay";
+
+    // A pipe is refused at once rather than read without end.
+    const QString fifo = h.Path("pipe.bmp");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    h.dialogs.AnswerOpen(fifo);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdOpenPicture[0]->click();
+    EXPECT_TRUE(h.dialogs.Messages().back().startsWith("Invalid picture: pipe.bmp"));
+    EXPECT_EQ(p.PictureFile(0), path);
 
     // The stored picture is loaded with the page.
     p.cmdNext->click();
-    EXPECT_EQ(w->Moduleinfo.AOIPictureFile(0), junk.toStdString());
-    w->Moduleinfo.AOIPictureFile(0, path.toStdString());
+    EXPECT_EQ(w->Moduleinfo.AOIPictureFile(0), path.toStdString());
     Load();
     EXPECT_EQ(page->picAOI[0].size(), QSize(40, 30));
+}
+
+// A stored path that cannot be read (no picture, gone, a directory) never stops the page: it
+// opens on the built-in picture and keeps the path for the file.
+TEST_F(OutputContentPageTest, AStoredPictureThatCannotBeReadOpensThePageOnTheBuiltInOne) {
+    const QString junk = WriteFile("junk.bmp", "not a picture");
+    for (const QString& stored : {junk, h.Path("gone.bmp"), h.Path("")}) {
+        w->Moduleinfo.AOIPictureFile(0, stored.toStdString());
+        frmOutputContent& p = Load();
+        EXPECT_EQ(p.picAOI[0], p.picDefault[0]) << stored.toStdString();
+        EXPECT_EQ(p.PictureFile(0), stored);
+        p.cmdNext->click();
+        EXPECT_FALSE(w->Canceled) << "the page opens and is left as usual";
+        EXPECT_EQ(w->Moduleinfo.AOIPictureFile(0), stored.toStdString());
+    }
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
+// The page has no default button: Return in any numeric edit takes the value and presses nothing.
+TEST_F(OutputContentPageTest, ReturnInAnEditPressesNoButton) {
+    frmOutputContent& p = Load();
+    p.show();
+    for (QPushButton* b : p.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+    PositioningBox* box = p.ScalePositioningBox[0];
+    for (CWNumEdit* e : {p.AOIPositioningBox[0]->cwnCaptureHOffset, box->cwnCaptureHSize, p.cwnRed[1]}) {
+        e->setFocus();
+        e->Editor()->setText("12");
+        QTest::keyClick(e, Qt::Key_Return);
+        EXPECT_EQ(e->Value(), 12);
+    }
+    EXPECT_TRUE(h.dialogs.Transcript().empty()) << "no picture dialog, no message";
+    EXPECT_TRUE(w->Canceled) << "the page is still open";
 }
 
 TEST_F(OutputContentPageTest, ScaledPreviewTakesTheAreaFlippedFromScreenOrPicture) {

@@ -1,6 +1,7 @@
 #include "../../shell/BoardWindowFixture.h"
 
 #include "engine/OutputCommands.h"
+#include "engine/ParseReply.h"
 #include "engine/VesaStandards.h"
 #include "pages/output/frmOutputSetup.h"
 #include "platform/InstrumentControls.h"
@@ -13,8 +14,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTest>
 #include <cmath>
 
 using namespace zr4;
@@ -171,9 +174,41 @@ TEST_F(OutputSetupPageTest, LoadComputesTheFrameRatioClockWhateverIsStored) {
     EXPECT_FALSE(p.fraFrameRatio->isHidden());
 }
 
-TEST_F(OutputSetupPageTest, LoadWithAFrameRatioAndNoInputTimingFailsToTheCaller) {
-    M().SyncSource(0, "RATIO");
-    EXPECT_THROW(Open(), ZrError);
+// A frame-ratio clock that cannot be worked out keeps the clock the module gives: the page opens, and its
+// validation speaks when it is left.
+TEST_F(OutputSetupPageTest, AFrameRatioClockThatCannotBeWorkedOutStillOpensThePage) {
+    struct Case {
+        const char* lineTime;
+        const char* inFrames;
+        const char* said; // what the validation says, or nothing
+    };
+    for (const Case& c : {Case{"32", "0", "The number of input frames cannot be 0."}, Case{"0", "1", ""},
+                          Case{"", "", "The number of input frames cannot be 0."}}) {
+        InputTiming("800", c.lineTime, "525");
+        M().SyncSource(0, "RATIO");
+        M().OutputInFrames(0, c.inFrames);
+        M().OutputOutFrames(0, "2");
+        M().OutputHTotal(0, "800");
+        M().OutputVTotal(0, "525");
+        frmOutputSetup* p = nullptr;
+        ASSERT_NO_THROW(p = &Open()) << c.lineTime << " " << c.inFrames;
+        EXPECT_EQ(p->cwnPixelClock->Value(), 0) << "the module has no frame-ratio clock either";
+        EXPECT_TRUE(p->optSync[1]->isChecked());
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        if (*c.said) {
+            h.dialogs.Answer(MsgAnswer::Yes);
+            p->cmdNext->click();
+            ASSERT_EQ(h.dialogs.Messages().size(), 1);
+            EXPECT_TRUE(h.dialogs.Messages()[0].contains(c.said)) << h.dialogs.Messages()[0].toStdString();
+        } else {
+            p->cmdNext->click();
+        }
+        EXPECT_FALSE(w->Canceled);
+        EXPECT_EQ(M().SyncSource(0), "RATIO");
+        h.dialogs.Clear();
+        // The page opens again from what it stored.
+        EXPECT_NO_THROW(Open());
+    }
 }
 
 TEST_F(OutputSetupPageTest, LoadReadsKeywordsExactlyAndTheMappingAsANumber) {
@@ -202,6 +237,19 @@ TEST_F(OutputSetupPageTest, LoadReadsKeywordsExactlyAndTheMappingAsANumber) {
     EXPECT_TRUE(p.optOutputScanType[1]->isChecked());
     EXPECT_TRUE(p.optSyncFormat[3]->isChecked());
     EXPECT_FALSE(p.fraInterlaced->isHidden());
+}
+
+// A format read in lower case from a file or a board is kept upper case, so the page selects
+// it and the next store sends the same format.
+TEST_F(OutputSetupPageTest, ALowerCaseSyncFormatReadFromAFileSelectsItsOption) {
+    Xga();
+    M().OutputScanType(0, "INT");
+    M().OutputDCSEnabled(0, "1");
+    ParseReply("ZR4 OCSYNC=and 2.5 3 32 64", M());
+    frmOutputSetup& p = Open();
+    EXPECT_TRUE(p.optSyncFormat[4]->isChecked());
+    p.StoreSettings();
+    EXPECT_EQ(BuildOCSYNCCommand(M(), 0), "ZR4 OCSYNC=AND 2.5 3 32 64");
 }
 
 TEST_F(OutputSetupPageTest, ExternalSyncNeedsFirmware41OnAConnectedWindow) {
@@ -498,6 +546,85 @@ TEST_F(OutputSetupPageTest, TimingEditsDerivePorchesAndKeepClockAndLineTimeToget
     EXPECT_EQ(p.cwnFrameRate->Value(), 50);
 }
 
+// A porch derived from typed values is held as computed, below 0 too, for the validation to
+// report; it never comes back clamped into what the user typed.
+TEST_F(OutputSetupPageTest, DerivedPorchesAreHeldAsComputedAndNeverChangeTypedOnes) {
+    Xga();
+    M().OutputScanType(0, "INT");
+    frmOutputSetup& p = Open();
+    ASSERT_FALSE(p.fraInterlaced->isHidden());
+    // Interlaced: the front porch is typed and the back porch follows it, also while the total
+    // is for a moment smaller than its parts.
+    p.cwnFrontPorchInt->SetValue(10);
+    EXPECT_EQ(p.cwnVBackPorch->Value(), 806 - 768 - 6 - 10);
+    p.cwnVTotalInt->SetValue(700);
+    EXPECT_EQ(p.cwnVBackPorch->Value(), 700 - 768 - 6 - 10);
+    EXPECT_EQ(p.cwnFrontPorchInt->Value(), 10);
+    p.cwnVTotalInt->SetValue(806);
+    EXPECT_EQ(p.cwnFrontPorchInt->Value(), 10);
+    EXPECT_EQ(p.cwnVBackPorch->Value(), 806 - 768 - 6 - 10);
+
+    // A typed horizontal front porch wider than the blanking stays as typed; the back porch
+    // goes below 0.
+    p.cwnHFrontPorchIntPixel->SetValue(200);
+    EXPECT_EQ(p.cwnHFrontPorchIntPixel->Value(), 200);
+    EXPECT_EQ(p.cwnHBackPorch->Value(), 1344 - 1024 - 136 - 200);
+    EXPECT_EQ(p.cwnHFrontPorch->Value(), 200);
+    EXPECT_NEAR(p.cwnHFrontPorchInt->Value(), 200 / 65.0, 1e-12);
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdApply->click();
+    EXPECT_EQ(M().OutputHBackPorch(0), "-16");
+
+    // Progressive: a typed back porch wider than the blanking gives a negative front porch, and
+    // the validation says so.
+    p.optOutputScanType[0]->click();
+    ASSERT_FALSE(p.fraProgressive->isHidden());
+    p.cwnHBackPorch->SetValue(300);
+    EXPECT_EQ(p.cwnHFrontPorch->Value(), 1344 - 1024 - 136 - 300);
+    EXPECT_EQ(p.cwnHFrontPorchIntPixel->Value(), 1344 - 1024 - 136 - 300);
+    EXPECT_EQ(p.cwnHBackPorch->Value(), 300);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p.cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("The horizontal timing parameters are invalid."));
+
+    // The user's own entries are still bounded by the edit's limits.
+    p.cwnHBackPorch->SetValue(-5);
+    EXPECT_EQ(p.cwnHBackPorch->Value(), 0);
+}
+
+// The choice of what a new total keeps (line time or pixel clock) is a setting: it marks the
+// page changed, so it is stored and the window asks to save it.
+TEST_F(OutputSetupPageTest, ChoosingTheHeldClockMarksThePageChanged) {
+    Xga();
+    M().OutputLineTimeOrPixelClock(0, "LINE");
+    frmOutputSetup& p = Open();
+    EXPECT_FALSE(p.DataChangedMark());
+    p.optLineTimeOrPixelClock[1]->click();
+    EXPECT_TRUE(p.DataChangedMark());
+    p.cmdNext->click();
+    EXPECT_EQ(M().OutputLineTimeOrPixelClock(0), "PCLK");
+    EXPECT_TRUE(w->UnsavedData);
+}
+
+// No button of the page is a default one: Return in an edit takes its value and nothing else.
+TEST_F(OutputSetupPageTest, ReturnInAnEditPressesNoButton) {
+    Xga();
+    frmOutputSetup& p = Open();
+    p.show();
+    for (QPushButton* b : p.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+        EXPECT_FALSE(b->isDefault()) << b->text().toStdString();
+    }
+    p.cwnHTotal->setFocus();
+    p.cwnHTotal->Editor()->setText("1340");
+    QTest::keyClick(p.cwnHTotal, Qt::Key_Return);
+    EXPECT_EQ(p.cwnHTotal->Value(), 1340);
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
+    EXPECT_TRUE(w->Canceled) << "the page is still open";
+}
+
 TEST_F(OutputSetupPageTest, StoringWritesTheChoicesAndClipsTheScaledArea) {
     Xga();
     M().ScaledAOIVOffset(0, "68");
@@ -661,14 +788,14 @@ TEST_F(OutputSetupPageTest, TheStepEngineShowsThePageAndGoesOnFromIt) {
 }
 
 TEST_F(OutputSetupPageTest, ALoadThatFailsEndsTheWizardInItsErrorBox) {
-    M().SyncSource(0, "RATIO"); // and no input timing to derive the clock from
+    M().OutputLVDSMapping(0, "x"); // a mapping that is no number
     w->pageFactory = [this](int) -> std::unique_ptr<QDialog> {
         return std::make_unique<frmOutputSetup>(main.get());
     };
     h.dialogs.Answer(MsgAnswer::OK);
     w->cwbOutput()->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x6"))
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0xD"))
         << h.dialogs.Messages()[0].toStdString();
 }
 
@@ -728,7 +855,8 @@ TEST_F(OutputSetupBoardTest, AnActiveWidthThatClipsTheScaledAreaStopsTheApply) {
     EXPECT_EQ(w->Moduleinfo.ScaledAOIHSize(0), "1024");
     EXPECT_FALSE(w->Moduleinfo.OutputContentValid(0));
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("There is a problem with the Scale and Position parameters"))
+    EXPECT_TRUE(
+        h.dialogs.Messages()[0].startsWith("There is a problem with the Scale and Position parameters"))
         << h.dialogs.Messages()[0].toStdString();
     EXPECT_TRUE(Wire(sim).empty());
     EXPECT_FALSE(w->SyncedWithBox(0));

@@ -389,3 +389,45 @@ TEST_F(PositioningBoxTest, OtherButtonsAndADisabledSubWindowStartNoDrag) {
         EXPECT_FALSE(c->isEnabled());
     EXPECT_TRUE(box->lblHSize->isEnabled()) << "the raster labels stay";
 }
+
+// A drag writes proportional values: the edits show them short and whole, the box keeps them
+// exact, and leaving an edit or pressing Return without typing changes nothing.
+TEST_F(PositioningBoxTest, EditsShowDraggedValuesShortAndKeepThemExact) {
+    host->resize(box->sizeHint() + QSize(20, 20));
+    box->ReadProperties({{"MasterWindowHSize", 1024}, {"MasterWindowVSize", 768}});
+    box->SubWindowHSize(100);
+    box->SubWindowVSize(100);
+    Drag(box->Picture2, {10, 10}, {20, 0});
+    const double exact = 300.0 / 2340 * 1024;
+    ASSERT_DOUBLE_EQ(box->SubWindowHOffset(), exact);
+    EXPECT_EQ(box->cwnCaptureHOffset->Editor()->text(), "131.3");
+    box->SubWindowVSize(435.2);
+    EXPECT_EQ(box->cwnCaptureVSize->Editor()->text(), "435.2");
+    box->SubWindowHSize(800);
+    EXPECT_EQ(box->cwnCaptureHSize->Editor()->text(), "800");
+
+    QSignalSpy moved(box, &PositioningBox::PositionChanged);
+    box->cwnCaptureHOffset->setFocus();
+    QTest::keyClick(box->cwnCaptureHOffset, Qt::Key_Return);
+    box->cwnCaptureVOffset->setFocus();
+    box->cwnCaptureHOffset->clearFocus();
+    EXPECT_EQ(box->SubWindowHOffset(), exact);
+    EXPECT_EQ(moved.count(), 0);
+    // What the user types is taken.
+    box->cwnCaptureVOffset->Editor()->setText("12.25");
+    QTest::keyClick(box->cwnCaptureVOffset, Qt::Key_Return);
+    EXPECT_EQ(box->SubWindowVOffset(), 12.25);
+    EXPECT_EQ(moved.count(), 1);
+
+    // Every edit and caption has the room its widest text needs, inside the box.
+    for (CWNumEdit* e :
+         {box->cwnCaptureHOffset, box->cwnCaptureVOffset, box->cwnCaptureHSize, box->cwnCaptureVSize}) {
+        EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(FormatNumber(9999.9, e->Format())));
+        EXPECT_TRUE(box->rect().contains(e->geometry()));
+    }
+    for (QLabel* l : {box->lblHSubOffset, box->lblVSubOffset, box->lblHSubSize, box->lblVSubSize,
+                      box->lblOffset, box->lblSize, box->lblVSize, box->lblHSize}) {
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        EXPECT_TRUE(box->rect().contains(l->geometry())) << l->text().toStdString();
+    }
+}
