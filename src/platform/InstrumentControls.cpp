@@ -143,6 +143,9 @@ void CWNumEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void CWNumEdit::CommitText() {
+    // Leaving an edit nobody typed into keeps the value whole: the text may show it rounded.
+    if (lineEdit()->text() == ShownText())
+        return;
     QString text = lineEdit()->text().trimmed();
     // Accept what the user typed with or without the format's unit text.
     const int quote = format_.indexOf('"');

@@ -161,7 +161,7 @@ TEST(ParseReply, AControlCharacterRefusesTheWholeLine) {
          false,
          {{"InputType(0)", "INT"},
           {"VideoOddSignalPol(0)", "0"},
-          {"VideoInput(0)", "svideo"},
+          {"VideoInput(0)", "SVIDEO"},
           {"VideoStandard(0)", "PAL"},
           {"VideoLuminanceBrightness(0)", "120"},
           {"VideoLuminanceContrast(0)", "1.1"},

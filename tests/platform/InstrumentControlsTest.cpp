@@ -53,6 +53,20 @@ TEST(InstrumentControls, NumEditTakesTypedTextWithThePoint) {
     EXPECT_EQ(edit.Editor()->text(), "59.9 Hz");
 }
 
+TEST(InstrumentControls, NumEditLeftUntypedKeepsItsValueWhole) {
+    CWNumEdit edit;
+    edit.SetFormat("0.0000");
+    edit.SetValue(27.027027);
+    edit.show();
+    QSignalSpy spy(&edit, &CWNumEdit::ValueChanged);
+    emit edit.editingFinished(); // Return or leaving the edit
+    EXPECT_DOUBLE_EQ(edit.Value(), 27.027027);
+    EXPECT_EQ(spy.count(), 0);
+    edit.Editor()->setText("27.027"); // typed
+    emit edit.editingFinished();
+    EXPECT_DOUBLE_EQ(edit.Value(), 27.027);
+}
+
 TEST(InstrumentControls, NumEditIsWideEnoughForItsFormattedText) {
     struct Case {
         double minimum, maximum, value;

@@ -278,8 +278,10 @@ QWidget* frmOSD::BuildTab(int k) {
     chkCentered[k] = new QCheckBox("Centered");
     OSDPositioningBox[k] = new PositioningBox;
     OSDPositioningBox[k]->setObjectName(QString("OSDPositioningBox%1").arg(k));
-    OSDPositioningBox[k]->setFixedSize(4215 / positioning::kTwipsPerPixel,
-                                       2295 / positioning::kTwipsPerPixel);
+    // At least its designed size, and as large as its edits and captions need.
+    OSDPositioningBox[k]->setFixedSize(
+        OSDPositioningBox[k]->sizeHint().expandedTo(
+            QSize(4215 / positioning::kTwipsPerPixel, 2295 / positioning::kTwipsPerPixel)));
     cwnOSDHSize[k] = new CWNumEdit;
     cwnOSDVSize[k] = new CWNumEdit;
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
