@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -231,12 +233,26 @@ bool Simulator::WaitForLines(std::size_t count, int timeoutMs) const {
 }
 
 bool Simulator::SleepUntil(Clock::time_point t) {
+    const auto now = Clock::now();
+    if (t <= now)
+        return !stopping_;
+    if (t - now < std::chrono::milliseconds(2)) {
+        // The pacing of single bytes: a plain sleep wakes more precisely and more cheaply than
+        // a wait on the condition; a stop is seen when it ends.
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+        return !stopping_;
+    }
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait_until(lock, t, [&] { return stopping_.load(); });
     return !stopping_;
 }
 
 void Simulator::Serve() {
+    // Bytes are paced in tens of microseconds: ask for timers that wake when they are due.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     char buf[4096];
     while (!stopping_) {
         // A command line waiting for its LF and a download waiting for its next byte both
@@ -327,9 +343,16 @@ void Simulator::Received(const char* data, std::size_t n) {
     };
     if (options_.baud > 0)
         inFree_ = arrival(n - 1);
+    std::optional<Clock::time_point> sinkUntil;
     for (std::size_t i = 0; i < n && !stopping_; ++i) {
         const char c = data[i];
         chunkLeft_ = n - i - 1;
+        if (sinkUntil && !byteSinkSet()) {
+            // The download has ended within this read: its bytes have arrived before the rest.
+            if (options_.baud > 0 && !SleepUntil(*sinkUntil))
+                return;
+            sinkUntil.reset();
+        }
         if (Clock::now() < powerOffUntil_) {
             Note(TranscriptEntry::Dir::Note, "lost with the power: " + std::to_string(n - i) + " bytes");
             break;
@@ -340,8 +363,14 @@ void Simulator::Received(const char* data, std::size_t n) {
             sink = byteSink_;
         }
         if (sink) {
-            if (options_.baud > 0 && !SleepUntil(arrival(i)))
-                return;
+            // The byte is taken as it comes in; whatever the board answers leaves only once
+            // the byte has arrived (Write waits for that), and the read as a whole is not over
+            // before its last byte has (below).
+            {
+                std::lock_guard lock(writeMutex_);
+                replyNotBefore_ = arrival(i);
+            }
+            sinkUntil = arrival(i);
             {
                 std::lock_guard lock(stateMutex_);
                 lastByteAt_ = Clock::now();
@@ -397,6 +426,13 @@ void Simulator::Received(const char* data, std::size_t n) {
         LineEnded(raw, 1);
     }
     chunkLeft_ = 0;
+    if (sinkUntil && options_.baud > 0)
+        SleepUntil(*sinkUntil);
+}
+
+bool Simulator::byteSinkSet() const {
+    std::lock_guard lock(stateMutex_);
+    return byteSink_ != nullptr;
 }
 
 void Simulator::LineEnded(const std::string& raw, std::size_t endLength) {
@@ -573,7 +609,7 @@ void Simulator::Write(const std::string& bytes) {
     }
     // Each byte leaves when the one before it has gone, 10 bits at the baud rate.
     const std::chrono::duration<double> byteTime(options_.baud > 0 ? 10.0 / options_.baud : 0.0);
-    const auto start = std::max(Clock::now(), outFree_);
+    const auto start = std::max({Clock::now(), outFree_, replyNotBefore_});
     const auto gone = [&](std::size_t count) {
         return start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(count));
     };

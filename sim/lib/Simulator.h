@@ -158,6 +158,7 @@ class Simulator {
     void PowerCycle(int offMs);
     bool TakeFault(const std::string& line, Fault& out);
     void LineDone();
+    bool byteSinkSet() const;
 
     Options options_;
     Board board_;
@@ -183,6 +184,7 @@ class Simulator {
     Clock::time_point lastByteAt_{}; // the last byte taken in byte mode
     Clock::time_point powerOffUntil_{};
     std::size_t chunkLeft_ = 0; // bytes of the current read not yet handed on
+    Clock::time_point replyNotBefore_{}; // the arrival of the byte a download answer is for
 
     mutable std::mutex stateMutex_;
     mutable std::condition_variable stateChanged_;

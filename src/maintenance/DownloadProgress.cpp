@@ -40,7 +40,7 @@ bool AwaitAcknowledgement(SerialLine& line, char first, long timeoutMs, Download
         // there already when the byte has only just gone out.
         const std::int64_t elapsed = clock.Ms() - start;
         if (line.WaitForData(static_cast<int>(std::clamp<std::int64_t>(timeoutMs - elapsed, 0, kSliceMs)))) {
-            const std::string piece = line.Input();
+            const std::string piece = line.TakeWaiting();
             if (!piece.empty() && piece.front() == first)
                 return true;
         }
