@@ -42,7 +42,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -158,45 +157,38 @@ bool ApplySequence(BoardExchange& ex, const std::vector<std::string>& lines) {
     return ex.SendCommand("ZR4 Apply", reply) && ex.SendCommand("ZR4 Status?", reply);
 }
 
-// The longest stretch in which a window could not have repainted: a small window that asks
-// for its next repaint as soon as it has painted, so that every pass of the program that
-// delivers paint requests paints it.
-// Only the time while the board takes the download's bytes counts: the fixed pauses of the
-// command before and after the transfer are not part of the wait.
-class EventGapMeter : public QWidget {
+// The longest stretch in which the windows could not repaint: the time between two passes of
+// window events, seen by a timer that would fire every 5 ms. Only the time while the board takes
+// the download's bytes counts: the fixed pauses of the command before and after the transfer
+// are not part of the wait.
+class EventGapMeter {
   public:
     explicit EventGapMeter(std::function<bool()> counts) : counts_(std::move(counts)) {
-        resize(10, 10);
-        show();
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double t = Now();
+            const bool counts = counts_();
+            if (counts && lastCounted_)
+                longest_ = std::max(longest_, t - last_);
+            last_ = t;
+            lastCounted_ = counts;
+        });
     }
     void Start() {
         last_ = Now();
         longest_ = 0;
-        running_ = true;
-        update();
+        lastCounted_ = false;
+        timer_.start();
     }
     double StopMs() {
-        running_ = false;
+        timer_.stop();
         return longest_ * 1000.0;
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!running_)
-            return;
-        const double t = Now();
-        const bool counts = counts_();
-        if (counts && lastCounted_)
-            longest_ = std::max(longest_, t - last_);
-        last_ = t;
-        lastCounted_ = counts;
-        update();
     }
 
   private:
     std::function<bool()> counts_;
+    QTimer timer_;
     bool lastCounted_ = false;
-    bool running_ = false;
     double last_ = 0;
     double longest_ = 0;
 };

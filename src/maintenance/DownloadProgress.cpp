@@ -9,8 +9,8 @@
 
 namespace zr4 {
 
-DownloadProgress::DownloadProgress(QProgressBar* bar)
-    : bar_(bar), next_(std::chrono::steady_clock::now() + kInterval) {}
+// The first byte shows at once: taking the port over may already have held the windows up.
+DownloadProgress::DownloadProgress(QProgressBar* bar) : bar_(bar), next_(std::chrono::steady_clock::now()) {}
 
 void DownloadProgress::Sent(int index) {
     index_ = index;
