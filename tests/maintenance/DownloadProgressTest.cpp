@@ -80,3 +80,14 @@ TEST_F(MaintenanceTest, DownloadsUpdateTheirProgressByTimeAndEndAtTheLastByte) {
         boards.clear();
     }
 }
+
+TEST_F(MaintenanceTest, AFontAcknowledgementThatComesLateIsWaitedFor) {
+    zr4sim::Simulator& board = Connect();
+    board.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::SlowAck, "EEBLAST", 600, "100"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    mnuFontDownload_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Font load successful!  Cycle power to use the new font."});
+    EXPECT_TRUE(board.downloads().FontComplete());
+    EXPECT_EQ(board.downloads().BytesLost(), 0u) << "every byte waited for its answer";
+    ExpectCleanEnd();
+}
