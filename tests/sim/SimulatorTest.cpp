@@ -3,6 +3,7 @@
 #include "Simulator.h"
 #include "sim/SimClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ TEST_F(SimFixture, StrictlyACommandLineWithoutCrLfIsAnsweredWithAnError) {
     EXPECT_EQ(client->ReadReply(), "ZR4 EXT" + refused);
     client->Send("ZR4 EXT\rZR4 Apply\r\n"); // a CR followed by the next line
     std::string both = client->ReadReply();
-    if (both.size() < 30)
+    if (std::count(both.begin(), both.end(), '\x11') < 2)
         both += client->ReadReply();
     EXPECT_EQ(both, "ZR4 EXT" + refused + "ZR4 Apply\r\n" + kEnd);
     EXPECT_TRUE(sim.WithBoard([](Board& b) { return b.Applied(); }));
@@ -104,7 +105,8 @@ TEST_F(SimFixture, FaultsApplyToTheLineTheyMatch) {
     sim.InjectFault(Fault::Make(FaultKind::ErrorReply, "OFORM"));
     sim.InjectFault(Fault::Make(FaultKind::RawReply, "", 0, "raw\x11"));
     EXPECT_EQ(client->Exchange("ZR4 CTRST?"), "raw\x11");
-    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"), "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"),
+              "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
     EXPECT_EQ(client->Exchange("ZR4 OFORM?"), "ZR4 OFORM?\r\nPARALLEL 0 0 0 0 0 0\r\n" + kEnd); // not stored
 
     sim.InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "", 20, "more"));
