@@ -1,32 +1,55 @@
-// How the board exchange spends time and CPU.
+// How the board exchange and the downloads spend time and CPU.
 //
-// Sends a full channel's Apply sequence (the largest configuration: 76 generated lines) to
-// the simulated board, paced like a real line at 115200 baud, through the real serial layer
-// and the real exchange, and prints:
-//   - the wall time as a ratio of the pure wire time of the bytes exchanged (target <= 1.10);
-//   - the program's CPU time as a share of the wall time (target <= 5 %);
+// Runs the real program code through the real serial layer against the simulated board,
+// paced like a real line at 115200 baud in both directions, and prints each figure as a ratio
+// with what the line itself allows (1.00: as fast as the wire; higher is better):
+//   - Apply: a full channel's Apply sequence (76 generated lines); wall time / wire time
+//     (target <= 1.10) and the program's CPU share (target <= 5 %);
+//   - font download (Maintenance > Download Font Table): 4,608 bytes each answered by one
+//     byte; wire limit / wall time (target >= 0.85);
+//   - FPGA download (Maintenance > Update FPGA...) of a 100 KiB image with the handshake
+//     every 128 bytes: (wire time + the command's pauses) / wall time (target >= 0.90);
+//   - for both downloads the program's CPU share while it waits (target <= 5 %) and the
+//     longest time in which the windows could not repaint while the board took the bytes
+//     (target <= 100 ms);
+//   - what a USB adapter's turnaround (latency timer 16 ms, the common default, and 1 ms)
+//     makes of the font download, from 100 acknowledged bytes;
 //   - round trips per second with the board unpaced.
 //
-//   exchange_bench [--rounds N] [--seconds S]
+//   exchange_bench [--rounds N] [--seconds S] [--fpga-kib K]
 
 #include "Simulator.h"
 #include "engine/CommSlots.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ProgramState.h"
+#include "maintenance/DownloadProgress.h"
+#include "maintenance/FontDownload.h"
+#include "maintenance/FpgaDownload.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/PortDirectory.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+#include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,18 +74,41 @@ double Now() {
 std::vector<std::string> FullChannel() {
     clsQYModuleProperties m;
     const std::pair<const char*, const char*> values[] = {
-        {"InputHActive", "1024"},       {"InputHTotal", "1344"},      {"InputHPulseWidth", "136"},
-        {"InputHBackPorch", "160"},     {"InputLineTime", "20.677"},  {"InputVActive", "768"},
-        {"InputVTotal", "806"},         {"InputVPulseWidth", "6"},    {"InputVBackPorchOdd", "29"},
-        {"OutputHActive", "1280"},      {"OutputHTotal", "1688"},     {"OutputHPulseWidth", "112"},
-        {"OutputHBackPorch", "248"},    {"OutputVActive", "1024"},    {"OutputVTotal", "1066"},
-        {"OutputVPulseWidth", "3"},     {"OutputVBackPorch", "38"},   {"OutputDCSEnabled", "1"},
-        {"SyncSource", "CLOCK"},        {"OutputPixelClock", "108"},  {"OutputVideoType", "LVDS"},
-        {"OutputLVDSMapping", "2"},     {"ScaledAOIHSize", "1280"},   {"ScaledAOIVSize", "1024"},
-        {"AOIHSize", "1024"},           {"AOIVSize", "768"},          {"VideoLostDelay", "30"},
-        {"ContrastControl", "DIGITAL"}, {"ContrastTable", "1"},       {"ContrastDefaultUsed", "1"},
-        {"ContrastDefaultValue", "20"}, {"BrightnessControl", "DIGITAL"}, {"BrightnessDefaultUsed", "1"},
-        {"BrightnessDefaultValue", "50"}, {"OSDEnabled", "1"},
+        {"InputHActive", "1024"},
+        {"InputHTotal", "1344"},
+        {"InputHPulseWidth", "136"},
+        {"InputHBackPorch", "160"},
+        {"InputLineTime", "20.677"},
+        {"InputVActive", "768"},
+        {"InputVTotal", "806"},
+        {"InputVPulseWidth", "6"},
+        {"InputVBackPorchOdd", "29"},
+        {"OutputHActive", "1280"},
+        {"OutputHTotal", "1688"},
+        {"OutputHPulseWidth", "112"},
+        {"OutputHBackPorch", "248"},
+        {"OutputVActive", "1024"},
+        {"OutputVTotal", "1066"},
+        {"OutputVPulseWidth", "3"},
+        {"OutputVBackPorch", "38"},
+        {"OutputDCSEnabled", "1"},
+        {"SyncSource", "CLOCK"},
+        {"OutputPixelClock", "108"},
+        {"OutputVideoType", "LVDS"},
+        {"OutputLVDSMapping", "2"},
+        {"ScaledAOIHSize", "1280"},
+        {"ScaledAOIVSize", "1024"},
+        {"AOIHSize", "1024"},
+        {"AOIVSize", "768"},
+        {"VideoLostDelay", "30"},
+        {"ContrastControl", "DIGITAL"},
+        {"ContrastTable", "1"},
+        {"ContrastDefaultUsed", "1"},
+        {"ContrastDefaultValue", "20"},
+        {"BrightnessControl", "DIGITAL"},
+        {"BrightnessDefaultUsed", "1"},
+        {"BrightnessDefaultValue", "50"},
+        {"OSDEnabled", "1"},
     };
     for (const auto& [name, value] : values)
         m.Let(name, value);
@@ -111,23 +157,142 @@ bool ApplySequence(BoardExchange& ex, const std::vector<std::string>& lines) {
     return ex.SendCommand("ZR4 Apply", reply) && ex.SendCommand("ZR4 Status?", reply);
 }
 
+// The longest stretch in which the windows could not repaint: the time between two passes of
+// window events, seen by a timer that would fire every 5 ms. Only the time while the board takes
+// the download's bytes counts: the fixed pauses of the command before and after the transfer
+// are not part of the wait.
+class EventGapMeter {
+  public:
+    explicit EventGapMeter(std::function<bool()> counts) : counts_(std::move(counts)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const double t = Now();
+            const bool counts = counts_();
+            if (counts && lastCounted_)
+                longest_ = std::max(longest_, t - last_);
+            last_ = t;
+            lastCounted_ = counts;
+        });
+    }
+    void Start() {
+        last_ = Now();
+        longest_ = 0;
+        lastCounted_ = false;
+        timer_.start();
+    }
+    double StopMs() {
+        timer_.stop();
+        return longest_ * 1000.0;
+    }
+
+  private:
+    std::function<bool()> counts_;
+    QTimer timer_;
+    bool lastCounted_ = false;
+    double last_ = 0;
+    double longest_ = 0;
+};
+
+// A main window with a connection window connected to a simulated board.
+struct Desk {
+    Desk(zr4sim::Options options, ScriptedDialogs& dialogs) : sim(std::move(options)) {
+        sim.Start();
+        Ports().SetOverride(kPort, QString::fromStdString(sim.DevicePath()));
+        main = std::make_unique<mdiZR4Setup>();
+        main->show();
+        window = main->OpenConnectionWindow(true, "ZR4Config1.txt");
+        window->PortList1->Port(kPort);
+        dialogs.Answer(MsgAnswer::No); // do not load the board's settings
+        window->cwbComm->click();
+        QApplication::processEvents();
+    }
+    ~Desk() {
+        window->UnsavedData = false;
+        main.reset();
+    }
+    std::uint64_t Bytes() const { return sim.BytesIn() + sim.BytesOut(); }
+    zr4sim::Simulator sim;
+    std::unique_ptr<mdiZR4Setup> main;
+    frmZR4ModuleWizard* window = nullptr;
+};
+
+struct Figure {
+    double wall = 0, wire = 0, cpu = 0, gapMs = 0;
+    bool ok = false;
+};
+
+// Runs a menu command on a desk and measures it; its boxes must have their answers queued.
+template <class F>
+Figure Measure(Desk& desk, ScriptedDialogs& dialogs, const QString& expected, F&& command) {
+    EventGapMeter gaps([&desk] { return desk.sim.downloads().Active() != zr4sim::Downloads::Kind::None; });
+    const std::uint64_t bytes0 = desk.Bytes();
+    gaps.Start();
+    const double cpu0 = ThreadCpuSeconds(), wall0 = Now();
+    command();
+    Figure f;
+    f.wall = Now() - wall0;
+    f.cpu = ThreadCpuSeconds() - cpu0;
+    f.gapMs = gaps.StopMs();
+    f.wire = static_cast<double>(desk.Bytes() - bytes0) * 10.0 / kBaud;
+    f.ok = dialogs.Messages().size() == 1 && dialogs.Messages()[0].startsWith(expected);
+    if (!f.ok)
+        std::fprintf(stderr, "the command ended with: %s\n", qPrintable(dialogs.Messages().join(" | ")));
+    return f;
+}
+
+// The font download's per-byte turnaround through an adapter of the given latency: 100 bytes
+// sent one by one, each after the board's acknowledgement of the one before.
+double FontSecondsWithLatency(int latencyMs) {
+    zr4sim::Options options{zr4sim::Firmware{6, 13}, kBaud, {}};
+    options.latencyMs = latencyMs;
+    zr4sim::Simulator sim(options);
+    sim.Start();
+    Ports().SetOverride(kPort, QString::fromStdString(sim.DevicePath()));
+    const int slot = CommSlots().FindFreeComm();
+    SerialLine& line = MSComm(slot);
+    line.SetCommPort(kPort);
+    line.Open();
+    line.Output("EEBLAST WRITE FONT 4608\r");
+    std::string reply;
+    while (reply.find('\x11') == std::string::npos && line.WaitForData(2000))
+        reply += line.Input();
+    DownloadProgress progress(nullptr);
+    constexpr int kBytes = 100;
+    const double wall0 = Now();
+    for (int i = 0; i < kBytes; ++i) {
+        line.Output(std::string(1, 'F'));
+        if (!AwaitAcknowledgement(line, 'a', 1000, progress))
+            break;
+    }
+    const double perByte = (Now() - wall0) / kBytes;
+    CommSlots().ReleaseComm(static_cast<std::int16_t>(slot));
+    return perByte * 4608;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int rounds = 3;
     double seconds = 2.0;
+    int fpgaKib = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--rounds"))
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--seconds"))
             seconds = std::max(0.1, std::atof(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--fpga-kib"))
+            fpgaKib = std::max(1, std::atoi(argv[i + 1]));
     }
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     SettingsStore settings(dir.filePath("settings.ini"));
     SetSettings(&settings);
     ScriptedDialogs dialogs;
-    dialogs.onUnexpected = [](const QString& what) { std::fprintf(stderr, "unexpected %s\n", qPrintable(what)); };
+    dialogs.onUnexpected = [](const QString& what) {
+        std::fprintf(stderr, "unexpected %s\n", qPrintable(what));
+    };
     SetDialogs(&dialogs);
 
     const std::vector<std::string> lines = FullChannel();
@@ -149,6 +314,63 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(board.Bytes() - bytes0), wire, wall);
         std::printf("wall / wire time:           %.3f   (target <= 1.10)\n", wall / wire);
         std::printf("program CPU share of wall:  %.2f %% (target <= 5 %%)\n", 100.0 * cpu / wall);
+    }
+    {
+        // The font download: every byte answered by one byte before the next may go.
+        Desk desk(zr4sim::Options{zr4sim::Firmware{6, 13}, kBaud, {}}, dialogs);
+        dialogs.Clear();
+        dialogs.Answer(MsgAnswer::OK);
+        const Figure f = Measure(desk, dialogs, "Font load successful!", [] { mnuFontDownload_Click(); });
+        if (!f.ok)
+            return 1;
+        // The line's limit for the bytes that went (each font byte and its answer, the
+        // announcement and its echo), and the 100 ms the command waits before reopening the port.
+        const double limit = f.wire + 0.1;
+        std::printf("font download, 4608 bytes: wire limit %.3f s, wall %.3f s\n", limit, f.wall);
+        std::printf("font: wire limit / wall:    %.3f   (target >= 0.85)\n", limit / f.wall);
+        std::printf("font: program CPU share:    %.2f %% (target <= 5 %%)\n", 100.0 * f.cpu / f.wall);
+        std::printf("font: longest repaint gap:  %.0f ms (target <= 100 ms)\n", f.gapMs);
+    }
+    {
+        // The FPGA download with the handshake every 128 bytes (firmware above 6.24).
+        Desk desk(zr4sim::Options{zr4sim::Firmware{6, 30}, kBaud, {}}, dialogs);
+        desk.sim.downloads().SetFpgaVersionAfter("4", "2");
+        std::vector<char> image(static_cast<std::size_t>(fpgaKib) * 1024);
+        std::uint32_t x = 12345;
+        for (char& c : image) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>((x >> 16) & 0x7F); // never 0xFF: nothing is cut from the end
+        }
+        const QString path = dir.filePath("image.rpd");
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(image.data(), static_cast<qint64>(image.size())) != static_cast<qint64>(image.size()))
+            return 1;
+        file.close();
+        ProgramState().FPGADownloadSpeed = 15;
+        dialogs.Clear();
+        dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+        const Figure f = Measure(desk, dialogs, "FPGA updated.", [] { mnuFPGA_Click(); });
+        if (!f.ok)
+            return 1;
+        // The command's own pauses: 100 ms before the port is reopened, a second before the
+        // status is read.
+        const double limit = f.wire + 1.1;
+        std::printf("FPGA download, %d KiB with handshakes: wire + pauses %.3f s, wall %.3f s\n", fpgaKib,
+                    limit, f.wall);
+        std::printf("FPGA: (wire + pauses) / wall: %.3f (target >= 0.90)\n", limit / f.wall);
+        std::printf("FPGA: program CPU share:    %.2f %% (target <= 5 %%)\n", 100.0 * f.cpu / f.wall);
+        std::printf("FPGA: longest repaint gap:  %.0f ms (target <= 100 ms)\n", f.gapMs);
+    }
+    {
+        // What the adapter's latency timer makes of a protocol that turns the line round for
+        // every byte.
+        const double limit = 4608.0 * 2 * 10 / kBaud;
+        for (int latency : {16, 1}) {
+            const double t = FontSecondsWithLatency(latency);
+            std::printf("font download through a %2d ms adapter: about %.1f s (wire limit / wall %.3f)\n",
+                        latency, t, limit / t);
+        }
     }
     {
         Board board(0);

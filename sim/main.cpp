@@ -1,6 +1,7 @@
 // zr4sim: a simulated ZR4 board on a pseudo-terminal.
 //
-//   zr4sim [--firmware 6.13] [--baud 115200] [--link PATH] [--quiet]
+//   zr4sim [--firmware 6.13] [--baud 115200] [--latency MS] [--slow MS] [--lenient]
+//          [--byte-timeout MS] [--fault KIND[:MATCH[:DELAY[:TEXT]]]]... [--link PATH] [--quiet]
 //
 // Prints the device path on the first line of its output, then serves the line until it
 // is interrupted. The transcript of the conversation goes to the error output.
@@ -8,22 +9,71 @@
 #include "Simulator.h"
 
 #include <csignal>
-#include <pthread.h>
-#include <signal.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <signal.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: zr4sim [--firmware MAJOR.MINOR] [--baud RATE] [--link PATH] [--quiet]\n"
-                 "  --firmware  firmware version the board reports (default 6.13; e.g. 3.5, 5.2)\n"
-                 "  --baud      pace the output like a line at this rate, 10 bits a byte (default: unpaced)\n"
-                 "  --link      also reach the board through a symbolic link at PATH\n"
-                 "  --quiet     do not print the transcript\n");
+    std::fprintf(
+        stderr,
+        "usage: zr4sim [options]\n"
+        "  --firmware MAJOR.MINOR  firmware version the board reports (default 6.13; e.g. 3.5, 5.2)\n"
+        "  --baud RATE             pace both directions like a line at this rate, 10 bits a byte\n"
+        "                          (default: unpaced)\n"
+        "  --latency MS            a USB adapter's turnaround: replies reach the program MS later\n"
+        "  --slow MS               a slow board: every reply begins MS after its line\n"
+        "  --lenient               take lines ended by CR or LF alone (default: a command line\n"
+        "                          without CR LF is answered with an error)\n"
+        "  --byte-timeout MS       give up a download that sends nothing for MS (default 2000)\n"
+        "  --fault KIND[:MATCH[:DELAY[:TEXT]]]\n"
+        "                          misbehave once, on the next line holding MATCH (any line when\n"
+        "                          empty); DELAY in ms (default 50); may be given several times.\n"
+        "                          KIND: no-reply, never-end, late-reply, late-echo, error-reply,\n"
+        "                          garbage, dc1-mid-piece, dc1-alone, dc3-end, split-reply (TEXT:\n"
+        "                          piece size), close-mid-reply (serves again after DELAY),\n"
+        "                          raw-reply (TEXT sent as the whole answer), power-cycle (silent\n"
+        "                          for DELAY, then powered up afresh), drop-ack and slow-ack\n"
+        "                          (on a download; TEXT: the byte index)\n"
+        "                          e.g. --fault slow-ack:EEBLAST:900:100  --fault power-cycle:Apply:3000\n"
+        "  --link PATH             also reach the board through a symbolic link at PATH\n"
+        "  --quiet                 do not print the transcript\n");
+}
+
+// A whole number of milliseconds from 0 to 10 minutes; false for anything else.
+bool Milliseconds(const std::string& v, int& out) {
+    char* end = nullptr;
+    const long ms = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || end == v.c_str() || *end != '\0' || ms < 0 || ms > 600000)
+        return false;
+    out = static_cast<int>(ms);
+    return true;
+}
+
+// KIND[:MATCH[:DELAY[:TEXT]]]; TEXT may hold further colons.
+bool ParseFault(const std::string& spec, zr4sim::Fault& out) {
+    std::vector<std::string> parts;
+    std::size_t p = 0;
+    while (parts.size() < 3) {
+        const auto colon = spec.find(':', p);
+        if (colon == std::string::npos)
+            break;
+        parts.push_back(spec.substr(p, colon - p));
+        p = colon + 1;
+    }
+    parts.push_back(spec.substr(p));
+    if (!zr4sim::ParseFaultName(parts[0], out.kind))
+        return false;
+    out.match = parts.size() > 1 ? parts[1] : "";
+    if (parts.size() > 2 && !parts[2].empty() && !Milliseconds(parts[2], out.delayMs))
+        return false;
+    out.text = parts.size() > 3 ? parts[3] : "";
+    return true;
 }
 
 std::string Printable(const std::string& bytes) {
@@ -35,6 +85,8 @@ std::string Printable(const std::string& bytes) {
             out += "<LF>";
         else if (c == 0x11)
             out += "<DC1>";
+        else if (c == 0x13)
+            out += "<DC3>";
         else if (c < 0x20 || c >= 0x7f) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "<%02X>", c);
@@ -49,6 +101,7 @@ std::string Printable(const std::string& bytes) {
 
 int main(int argc, char** argv) {
     zr4sim::Options options;
+    std::vector<zr4sim::Fault> faults;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -73,6 +126,27 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.baud = static_cast<int>(baud);
+        } else if (a == "--latency" || a == "--slow" || a == "--byte-timeout") {
+            int ms = 0;
+            if (!Milliseconds(value(), ms)) {
+                std::fprintf(stderr, "zr4sim: %s takes a whole number of milliseconds up to 600000\n",
+                             a.c_str());
+                return 2;
+            }
+            (a == "--latency" ? options.latencyMs
+             : a == "--slow"  ? options.lineDelayMs
+                              : options.byteModeTimeoutMs) = ms;
+        } else if (a == "--lenient") {
+            options.strict = false;
+        } else if (a == "--fault") {
+            zr4sim::Fault fault;
+            const std::string spec = value();
+            if (!ParseFault(spec, fault)) {
+                std::fprintf(stderr, "zr4sim: cannot read the fault \"%s\" (see --help for the kinds)\n",
+                             spec.c_str());
+                return 2;
+            }
+            faults.push_back(fault);
         } else if (a == "--link") {
             options.linkPath = value();
         } else if (a == "--quiet") {
@@ -92,6 +166,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     zr4sim::Simulator sim(options);
+    for (const auto& f : faults)
+        sim.InjectFault(f);
     if (!quiet)
         sim.OnTranscript([](const zr4sim::TranscriptEntry& e) {
             const char* dir = e.dir == zr4sim::TranscriptEntry::Dir::In    ? "<< "
@@ -107,10 +183,16 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", sim.DevicePath().c_str());
     std::fflush(stdout);
+    std::string how = options.baud > 0 ? "paced at " + std::to_string(options.baud) + " baud" : "unpaced";
+    if (options.latencyMs > 0)
+        how += ", adapter latency " + std::to_string(options.latencyMs) + " ms";
+    if (options.lineDelayMs > 0)
+        how += ", " + std::to_string(options.lineDelayMs) + " ms slow on every line";
+    how += options.strict ? ", strict line ends" : ", lenient line ends";
+    if (!faults.empty())
+        how += ", " + std::to_string(faults.size()) + " fault(s) waiting";
     std::fprintf(stderr, "zr4sim: firmware %s, %s, serving %s until interrupted\n",
-                 options.firmware.Text().c_str(),
-                 options.baud > 0 ? ("paced at " + std::to_string(options.baud) + " baud").c_str() : "unpaced",
-                 sim.DevicePath().c_str());
+                 options.firmware.Text().c_str(), how.c_str(), sim.DevicePath().c_str());
     int sig = 0;
     sigwait(&signals, &sig);
     sim.Stop();

@@ -1,5 +1,6 @@
 #include "Board.h"
 #include "Calibration.h"
+#include "Grammar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,10 +44,19 @@ std::string Join(const std::vector<std::string>& words) {
     return out;
 }
 
+// A byte as the board writes it in its status: two upper-case hexadecimal digits.
 std::string Hex(int value) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
+    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value));
     return buf;
+}
+
+// The values of a setting line as written, without the blanks that follow the "=".
+std::string AsWritten(const std::string& values) {
+    std::size_t p = 0;
+    while (p < values.size() && IsBlank(values[p]))
+        ++p;
+    return values.substr(p);
 }
 
 // Which firmware knows a word.
@@ -79,12 +89,6 @@ struct SequenceWord {
 constexpr SequenceWord kSequenceWords[] = {
     {"PNPU", 0, Need::Always}, {"PNPD", 1, Need::Always}, {"BLPU", 2, Need::Older},
     {"VIDG", 2, Need::Newer},  {"BLPD", 3, Need::Older},  {"VIDL", 3, Need::Newer},
-};
-
-constexpr const char* kActions[] = {
-    "DELAY", "CLEAR", "VIDEO", "UUTPOWER", "BLPOWER", "BLONOFF", "DISCRETE0", "DISCRETE1",
-    "DISCRETE2", "DISCRETE3", "DISCRETE4", "DISCRETE5", "DISCRETE6", "DISCRETE7", "DISCRETES",
-    "OSD1", "OSD2", "OSD3", "FIELD", "PS0", "PS1", "PS2", "PS3", "PSS",
 };
 
 const SingleWord* FindSingle(const std::string& upper) {
@@ -190,8 +194,15 @@ Board::Settings Board::Defaults() {
 }
 
 Board::Board(Firmware firmware) : firmware_(firmware) {
-    stored_.fill(Defaults());
+    for (int t = 0; t < 8; ++t)
+        stored_[static_cast<std::size_t>(t)] = StartingTable(t);
     working_ = stored_[0];
+    edid = StartingEdid();
+}
+
+void Board::PowerUp() {
+    working_ = stored_[static_cast<std::size_t>(table_)];
+    applied_ = false;
 }
 
 bool Board::WordKnown(const std::string& upper) const {
@@ -313,6 +324,9 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
     if (word == "TABLE") {
         const auto w = Words(values);
         if (w.size() == 1 && Upper(w[0]) == "AUTO") {
+            // Choosing the table by the input came with firmware 3.0.
+            if (firmware_.major < 3)
+                return Error("Unknown command");
             auto_ = true;
             return {};
         }
@@ -329,12 +343,14 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
     }
     if (!WordKnown(word))
         return Error("Unknown command");
+    if (const std::string why = CheckValues(word, values); !why.empty())
+        return Error(why);
 
     if (const auto* s = FindSingle(word)) {
         const auto w = Words(values);
         if (static_cast<int>(w.size()) < s->minValues)
             return Error("Missing values");
-        working_.words[word] = Join(w);
+        working_.words[word] = AsWritten(values);
         if (const auto* t = FindTypeField(word); t && w.size() > t->place)
             working_.inputType[t->input] = w[t->place];
         if (word == "ADJA" || word == "ADJB")
@@ -344,37 +360,20 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
 
     if (const auto* q = FindSequence(word)) {
         const auto w = Words(values);
-        if (w.size() < 2 || !AllDigits(w[0]))
-            return Error("Invalid step");
-        const int step = std::atoi(w[0].c_str());
         const std::string action = Upper(w[1]);
-        if (step < 1 || step > 12 ||
-            std::none_of(std::begin(kActions), std::end(kActions), [&](const char* a) { return action == a; }))
-            return Error("Invalid step");
-        Step st{action, ""};
-        if (action != "CLEAR" && action != "FIELD") {
-            if (w.size() < 3)
-                return Error("Missing parameter");
-            st.param = Upper(w[2]);
-        }
-        working_.sequences[static_cast<std::size_t>(q->sequence)][static_cast<std::size_t>(step - 1)] = st;
+        Step st{action, action == "CLEAR" || action == "FIELD" ? "" : Upper(w[2]), AsWritten(values)};
+        working_.sequences[static_cast<std::size_t>(q->sequence)][static_cast<std::size_t>(StepIndex(w[0]))] = st;
         return {};
     }
 
     if (const int m = OsdTextMessage(word)) {
-        // The text is everything after the line number and the one blank that follows it.
-        std::size_t p = 0;
-        while (p < values.size() && IsBlank(values[p]))
-            ++p;
-        std::size_t e = p;
-        while (e < values.size() && !IsBlank(values[e]))
-            ++e;
-        const std::string number = values.substr(p, e - p);
-        if (!AllDigits(number) || std::atoi(number.c_str()) < 1 || std::atoi(number.c_str()) > 3 ||
-            e >= values.size())
+        // The text is everything after the line number and the one separator that follows it.
+        const std::string number = Words(values)[0];
+        const std::size_t e = values.find(number) + number.size();
+        const int line = StepIndex(number);
+        if (line < 0 || line > 2)
             return Error("Invalid text line");
-        working_.osdText[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(std::atoi(number.c_str()) - 1)] =
-            values.substr(e + 1);
+        working_.osdText[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(line)] = values.substr(e + 1);
         return {};
     }
     return Error("Unknown command");
@@ -396,7 +395,10 @@ Board::Reply Board::Query(const std::string& rawWord) const {
         const auto it = working_.words.find(word);
         const std::string values = it == working_.words.end() ? "" : it->second;
         if (const auto* t = FindTypeField(word)) {
+            // One scan type per input: the last converter line that carried it decides.
             auto w = Words(values);
+            if (w.size() > t->place && w[t->place] == working_.inputType[t->input])
+                return {{values}};
             if (w.size() <= t->place)
                 w.resize(t->place + 1);
             w[t->place] = working_.inputType[t->input];
@@ -410,10 +412,12 @@ Board::Reply Board::Query(const std::string& rawWord) const {
         for (int k = 1; k <= 12; ++k) {
             const Step& st = seq[static_cast<std::size_t>(k - 1)];
             if (st.action.empty() || st.action == "CLEAR") {
-                r.lines.push_back(std::to_string(k) + " CLEAR");
+                r.lines.push_back(st.action == "CLEAR" ? st.text : std::to_string(k) + " CLEAR");
                 break;
             }
-            r.lines.push_back(std::to_string(k) + " " + st.action + (st.action == "FIELD" ? "" : " " + st.param));
+            r.lines.push_back(!st.text.empty() ? st.text
+                                               : std::to_string(k) + " " + st.action +
+                                                     (st.action == "FIELD" ? "" : " " + st.param));
         }
         return r;
     }

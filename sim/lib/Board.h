@@ -51,6 +51,10 @@ public:
     // What a query of `word` would answer now (word in any case, without "?").
     Reply Query(const std::string& word) const;
 
+    // The power comes back: the board takes up its current table as stored and forgets what
+    // was sent and not saved; its tables, EEPROM and identity are kept.
+    void PowerUp();
+
     const Firmware& firmware() const { return firmware_; }
     Identity& identity() { return identity_; }
 
@@ -87,6 +91,7 @@ private:
     struct Step {
         std::string action; // "" = never set; "CLEAR" ends the sequence
         std::string param;
+        std::string text; // the step's values as written, which a query returns
     };
     struct Settings {
         std::map<std::string, std::string> words; // single-line words: values joined by one blank
@@ -98,6 +103,8 @@ private:
     };
 
     static Settings Defaults();
+    // What table t (0..7) holds when the board comes from the factory (Tables.cpp).
+    static Settings StartingTable(int t);
     Reply Set(const std::string& word, const std::string& values);
     Reply Command(const std::string& word);
     Reply WriteGain(const std::vector<std::string>& words);
@@ -112,6 +119,9 @@ private:
     bool auto_ = false;
     bool applied_ = false;
 };
+
+// The EDID in a new board's EEPROM: a real monitor's (EdidData.cpp).
+std::array<std::uint8_t, 256> StartingEdid();
 
 // Blank- and tab-separated words of a text.
 std::vector<std::string> Words(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zr4sim {
@@ -179,6 +180,14 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
             }
         }
         board.registers["stored " + word.substr(0, 2) + " " + std::string(1, channel)] = Join(w, 1);
+        if (channel == 'A') {
+            // The board remembers in bit 0 of its flags byte that channel A holds a calibration.
+            std::string& flags = board.identity().configBytes[1];
+            const int value = std::max(HexByte(flags), 0) | 1;
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value));
+            flags = buf;
+        }
         reply = {};
         return true;
     }

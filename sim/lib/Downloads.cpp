@@ -30,7 +30,8 @@ bool Downloads::Handshakes(const Firmware& firmware) {
 
 std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::string& line,
                                                 const Firmware& firmware,
-                                                std::optional<std::size_t> dropAckAt) {
+                                                std::optional<std::size_t> dropAckAt,
+                                                std::optional<std::pair<std::size_t, int>> slowAckAt) {
     Kind kind = Kind::None;
     std::size_t count = CountAfter(line, "EEBLAST WRITE FONT ");
     if (count)
@@ -45,6 +46,9 @@ std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::strin
         announced_ = count;
         handshake_ = Handshakes(firmware);
         dropAt_ = dropAckAt;
+        slowAt_ = slowAckAt;
+        early_ = 0;
+        lost_ = 0;
         ackedAt_.clear();
         dropped_ = 0;
         if (kind == Kind::Font) {
@@ -62,7 +66,26 @@ std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::strin
 void Downloads::Byte(Simulator& sim, char c) {
     std::string ack;
     bool done = false;
+    int ackDelayMs = 0;
+    bool firstLost = false;
+    bool lost = false;
     std::optional<std::pair<std::string, std::string>> version;
+    {
+        std::lock_guard lock(mutex_);
+        if (kind_ == Kind::None)
+            return;
+        if (kind_ == Kind::Font && (early_ > 0 || lost_ > 0)) {
+            // Sent before the acknowledgement of the byte before it: the board was busy, and
+            // is out of step with the sender from then on.
+            early_ = early_ > 0 ? early_ - 1 : 0;
+            firstLost = ++lost_ == 1;
+            lost = true;
+        }
+    }
+    if (firstLost)
+        sim.Note("font bytes lost: sent before the byte before them was acknowledged");
+    if (lost)
+        return;
     {
         std::lock_guard lock(mutex_);
         auto& bytes = kind_ == Kind::Font ? font_ : fpga_;
@@ -76,14 +99,20 @@ void Downloads::Byte(Simulator& sim, char c) {
             } else {
                 ack = kind_ == Kind::Font ? fontAck_ : std::string("x");
                 ackedAt_.push_back(i);
+                if (slowAt_ && slowAt_->first == i)
+                    ackDelayMs = slowAt_->second;
             }
         }
+        if (kind_ == Kind::Font && !done)
+            early_ = sim.BytesWaiting(); // whatever is on its way was sent without waiting
         if (done) {
             (kind_ == Kind::Font ? fontComplete_ : fpgaComplete_) = true;
             if (kind_ == Kind::Fpga)
                 version = fpgaAfter_;
             kind_ = Kind::None;
         }
+    }
+    if (lost_ > 0 && early_ == 0 && kind_ == Kind::Font) {
     }
     if (done)
         sim.SetByteSink(nullptr); // back to lines
@@ -93,8 +122,20 @@ void Downloads::Byte(Simulator& sim, char c) {
             b.identity().fpgaMinor = version->second;
             return 0;
         });
+    if (ackDelayMs > 0 && !sim.Pause(ackDelayMs))
+        return;
     if (!ack.empty())
         sim.SendUnsolicited(ack);
+}
+
+void Downloads::Abandon() {
+    std::lock_guard lock(mutex_);
+    kind_ = Kind::None;
+}
+
+std::size_t Downloads::BytesLost() const {
+    std::lock_guard lock(mutex_);
+    return lost_;
 }
 
 void Downloads::SetFontAck(std::string text) {

@@ -14,6 +14,12 @@ namespace zr4sim {
 
 class EdidBus {
   public:
+    // The power comes back: the registers take their power-up values, the pointer 0.
+    void PowerUp() {
+        registers = {{8, 0x0A}};
+        pointer = 0;
+    }
+
     // Answers a "ZR4 RAL/WAL/RIC/WIC" line; nothing for any other line.
     std::optional<Board::Reply> Handle(Board& board, const std::string& line);
 

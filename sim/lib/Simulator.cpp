@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,9 +21,14 @@ namespace zr4sim {
 namespace {
 
 constexpr char kDC1 = 0x11;
+constexpr char kDC3 = 0x13;
+// Strict: how long a command line's CR waits for its LF before the line counts as ended by CR.
+constexpr int kLfWaitMs = 200;
 const std::string kEnd = std::string(">") + kDC1;
 
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetNonBlocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 std::runtime_error SystemError(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
@@ -27,62 +36,105 @@ std::runtime_error SystemError(const std::string& what) {
 
 } // namespace
 
+namespace {
+
+constexpr std::pair<FaultKind, const char*> kFaultNames[] = {
+    {FaultKind::NoReply, "no-reply"},       {FaultKind::NeverEnd, "never-end"},
+    {FaultKind::LateReply, "late-reply"},   {FaultKind::ErrorReply, "error-reply"},
+    {FaultKind::Garbage, "garbage"},        {FaultKind::Dc1MidPiece, "dc1-mid-piece"},
+    {FaultKind::Dc1Alone, "dc1-alone"},     {FaultKind::CloseMidReply, "close-mid-reply"},
+    {FaultKind::RawReply, "raw-reply"},     {FaultKind::DropAck, "drop-ack"},
+    {FaultKind::LateEcho, "late-echo"},     {FaultKind::SlowAck, "slow-ack"},
+    {FaultKind::PowerCycle, "power-cycle"}, {FaultKind::SplitReply, "split-reply"},
+    {FaultKind::Dc3End, "dc3-end"},
+};
+
+} // namespace
+
+const char* FaultName(FaultKind kind) {
+    for (const auto& [k, name] : kFaultNames)
+        if (k == kind)
+            return name;
+    return "fault";
+}
+
+bool ParseFaultName(const std::string& name, FaultKind& out) {
+    for (const auto& [k, n] : kFaultNames)
+        if (name == n) {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
 Simulator::Simulator(Options options) : options_(std::move(options)), board_(options_.firmware) {}
 
-Simulator::~Simulator() { Stop(); }
+Simulator::~Simulator() {
+    Stop();
+}
 
-std::string Simulator::DevicePath() const { return options_.linkPath.empty() ? path_ : options_.linkPath; }
+std::string Simulator::DevicePath() const {
+    if (!options_.linkPath.empty())
+        return options_.linkPath;
+    std::lock_guard lock(writeMutex_);
+    return path_;
+}
 
 void Simulator::Start() {
     if (running_)
         return;
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-        throw SystemError("cannot open a pseudo-terminal");
-    char name[128];
-    if (::ptsname_r(master_, name, sizeof name) != 0)
-        throw SystemError("cannot name the pseudo-terminal");
-    path_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0)
-        throw SystemError("cannot open " + path_);
-    // Raw 8-bit line without flow control until the program sets its own parameters.
-    termios t{};
-    ::tcgetattr(slave_, &t);
-    ::cfmakeraw(&t);
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    t.c_cflag |= CLOCAL | CREAD;
-    ::cfsetspeed(&t, B115200);
-    ::tcsetattr(slave_, TCSANOW, &t);
-    SetNonBlocking(master_);
     if (::pipe(wake_) != 0)
         throw SystemError("cannot make a pipe");
     SetNonBlocking(wake_[0]);
     SetNonBlocking(wake_[1]);
+    OpenLine();
+    stopping_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { Serve(); });
+}
+
+void Simulator::OpenLine() {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        throw SystemError("cannot open a pseudo-terminal");
+    char name[128];
+    if (::ptsname_r(master, name, sizeof name) != 0)
+        throw SystemError("cannot name the pseudo-terminal");
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0)
+        throw SystemError("cannot open " + std::string(name));
+    // Raw 8-bit line without flow control until the program sets its own parameters.
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cflag |= CLOCAL | CREAD;
+    ::cfsetspeed(&t, B115200);
+    ::tcsetattr(slave, TCSANOW, &t);
+    SetNonBlocking(master);
 
     if (!options_.linkPath.empty()) {
         struct stat st {};
         if (::lstat(options_.linkPath.c_str(), &st) == 0) {
             if (!S_ISLNK(st.st_mode))
-                throw std::runtime_error(options_.linkPath + " exists and is not a symbolic link; not replacing it");
+                throw std::runtime_error(options_.linkPath +
+                                         " exists and is not a symbolic link; not replacing it");
             ::unlink(options_.linkPath.c_str());
         }
-        if (::symlink(path_.c_str(), options_.linkPath.c_str()) != 0)
+        if (::symlink(name, options_.linkPath.c_str()) != 0)
             throw SystemError("cannot make the link " + options_.linkPath);
     }
-
-    stopping_ = false;
-    running_ = true;
-    thread_ = std::thread([this] { Serve(); });
+    std::lock_guard lock(writeMutex_);
+    path_ = name;
+    master_ = master;
+    slave_ = slave;
 }
 
 void Simulator::Stop() {
     if (!running_)
         return;
     stopping_ = true;
-    {
-        std::lock_guard lock(stateMutex_);
-    }
+    { std::lock_guard lock(stateMutex_); }
     stateChanged_.notify_all();
     const char b = 1;
     [[maybe_unused]] auto ignored = ::write(wake_[1], &b, 1);
@@ -126,13 +178,17 @@ bool Simulator::TakeFault(const std::string& line, Fault& out) {
 void Simulator::SetByteSink(std::function<void(Simulator&, char)> sink) {
     std::lock_guard lock(stateMutex_);
     byteSink_ = sink ? std::make_shared<std::function<void(Simulator&, char)>>(std::move(sink)) : nullptr;
+    lastByteAt_ = Clock::now(); // the time-out of a download counts from its announcement
 }
 
-void Simulator::SendUnsolicited(const std::string& text) { Write(text); }
+void Simulator::SendUnsolicited(const std::string& text) {
+    Write(text);
+}
 
 void Simulator::OnTranscript(std::function<void(const TranscriptEntry&)> hook) {
     std::lock_guard lock(stateMutex_);
-    transcriptHook_ = hook ? std::make_shared<std::function<void(const TranscriptEntry&)>>(std::move(hook)) : nullptr;
+    transcriptHook_ =
+        hook ? std::make_shared<std::function<void(const TranscriptEntry&)>>(std::move(hook)) : nullptr;
 }
 
 void Simulator::Note(TranscriptEntry::Dir dir, std::string bytes) {
@@ -156,8 +212,12 @@ std::vector<std::string> Simulator::ReceivedLines() const {
     std::lock_guard lock(stateMutex_);
     std::vector<std::string> out;
     for (const auto& e : transcript_)
-        if (e.dir == TranscriptEntry::Dir::In)
-            out.push_back(e.bytes);
+        if (e.dir == TranscriptEntry::Dir::In) {
+            std::string line = e.bytes;
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            out.push_back(std::move(line));
+        }
     return out;
 }
 
@@ -173,23 +233,82 @@ bool Simulator::WaitForLines(std::size_t count, int timeoutMs) const {
 }
 
 bool Simulator::SleepUntil(Clock::time_point t) {
+    const auto now = Clock::now();
+    if (t <= now)
+        return !stopping_;
+    if (t - now < std::chrono::milliseconds(2)) {
+        // The pacing of single bytes: a plain sleep wakes more precisely and more cheaply than
+        // a wait on the condition; a stop is seen when it ends.
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+        return !stopping_;
+    }
     std::unique_lock lock(stateMutex_);
     stateChanged_.wait_until(lock, t, [&] { return stopping_.load(); });
     return !stopping_;
 }
 
 void Simulator::Serve() {
+    // Bytes are paced in tens of microseconds: ask for timers that wake when they are due.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     char buf[4096];
     while (!stopping_) {
-        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master_, POLLIN, 0}};
-        const nfds_t n = master_ >= 0 ? 2 : 1;
-        if (::poll(fds, n, -1) < 0 && errno != EINTR)
+        // A command line waiting for its LF and a download waiting for its next byte both
+        // end on a deadline.
+        int timeoutMs = -1;
+        bool sinkActive = false;
+        Clock::time_point lastByteAt;
+        {
+            std::lock_guard lock(stateMutex_);
+            sinkActive = byteSink_ != nullptr;
+            lastByteAt = lastByteAt_;
+        }
+        const auto now = Clock::now();
+        std::optional<Clock::time_point> deadline;
+        if (pendingCr_)
+            deadline = crAt_ + std::chrono::milliseconds(kLfWaitMs);
+        if (sinkActive && options_.byteModeTimeoutMs > 0) {
+            const auto d = lastByteAt + std::chrono::milliseconds(options_.byteModeTimeoutMs);
+            deadline = deadline ? std::min(*deadline, d) : d;
+        }
+        if (deadline)
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now).count() + 1));
+        int master = -1;
+        {
+            std::lock_guard lock(writeMutex_);
+            master = master_;
+        }
+        pollfd fds[2] = {{wake_[0], POLLIN, 0}, {master, POLLIN, 0}};
+        const nfds_t n = master >= 0 ? 2 : 1;
+        const int ready = ::poll(fds, n, timeoutMs);
+        if (ready < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN)
             while (::read(wake_[0], buf, sizeof buf) > 0) {
             }
+        if (ready == 0) {
+            const auto t = Clock::now();
+            if (pendingCr_ && t >= crAt_ + std::chrono::milliseconds(kLfWaitMs)) {
+                // A command line ended by CR alone.
+                pendingCr_ = false;
+                std::string raw;
+                raw.swap(lineBuffer_);
+                WrongEnding(raw);
+            }
+            if (sinkActive && options_.byteModeTimeoutMs > 0 &&
+                t >= lastByteAt + std::chrono::milliseconds(options_.byteModeTimeoutMs)) {
+                SetByteSink(nullptr);
+                downloads_.Abandon();
+                Note(TranscriptEntry::Dir::Note, "download given up: nothing came for " +
+                                                     std::to_string(options_.byteModeTimeoutMs) + " ms");
+            }
+            continue;
+        }
         if (n == 2 && fds[1].revents) {
-            const ssize_t got = ::read(master_, buf, sizeof buf);
+            const ssize_t got = ::read(master, buf, sizeof buf);
             if (got > 0)
                 Received(buf, static_cast<std::size_t>(got));
             else if (got < 0 && errno != EAGAIN && errno != EINTR)
@@ -198,69 +317,190 @@ void Simulator::Serve() {
     }
 }
 
+std::size_t Simulator::BytesWaiting() const {
+    int queued = 0;
+    {
+        std::lock_guard lock(writeMutex_);
+        if (master_ >= 0 && ::ioctl(master_, FIONREAD, &queued) != 0)
+            queued = 0;
+    }
+    return chunkLeft_ + static_cast<std::size_t>(std::max(queued, 0));
+}
+
 void Simulator::Received(const char* data, std::size_t n) {
     bytesIn_ += n;
-    // Paced, the bytes that came in one read would have arrived one after another.
-    const auto base = std::max(Clock::now(), inFree_);
-    const auto byteTime = options_.baud > 0 ? std::chrono::duration<double>(10.0 / options_.baud)
-                                            : std::chrono::duration<double>(0);
+    const auto now = Clock::now();
+    if (now < powerOffUntil_) {
+        Note(TranscriptEntry::Dir::Note, "lost with the power: " + std::to_string(n) + " bytes");
+        return;
+    }
+    // Paced, the bytes of one read arrive one after another, each a byte time after the one
+    // before; each is handled when it has arrived, in every mode.
+    const auto base = std::max(now, inFree_);
+    const std::chrono::duration<double> byteTime(options_.baud > 0 ? 10.0 / options_.baud : 0.0);
+    const auto arrival = [&](std::size_t i) {
+        return base + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(i + 1));
+    };
     if (options_.baud > 0)
-        inFree_ = base + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(n));
+        inFree_ = arrival(n - 1);
+    std::optional<Clock::time_point> sinkUntil;
     for (std::size_t i = 0; i < n && !stopping_; ++i) {
         const char c = data[i];
+        chunkLeft_ = n - i - 1;
+        if (sinkUntil && !byteSinkSet()) {
+            // The download has ended within this read: its bytes have arrived before the rest.
+            if (options_.baud > 0 && !SleepUntil(*sinkUntil))
+                return;
+            sinkUntil.reset();
+        }
+        if (Clock::now() < powerOffUntil_) {
+            Note(TranscriptEntry::Dir::Note, "lost with the power: " + std::to_string(n - i) + " bytes");
+            break;
+        }
         std::shared_ptr<std::function<void(Simulator&, char)>> sink;
         {
             std::lock_guard lock(stateMutex_);
             sink = byteSink_;
         }
         if (sink) {
+            // The byte is taken as it comes in; whatever the board answers leaves only once
+            // the byte has arrived (Write waits for that), and the read as a whole is not over
+            // before its last byte has (below).
+            {
+                std::lock_guard lock(writeMutex_);
+                replyNotBefore_ = arrival(i);
+            }
+            sinkUntil = arrival(i);
+            {
+                std::lock_guard lock(stateMutex_);
+                lastByteAt_ = Clock::now();
+            }
             (*sink)(*this, c);
             continue;
         }
-        const bool cr = c == '\r';
+        if (pendingCr_ && c != '\n') {
+            // The CR of a command line without its LF.
+            pendingCr_ = false;
+            std::string raw;
+            raw.swap(lineBuffer_);
+            WrongEnding(raw);
+        }
         if (c == '\n' && lastWasCr_) {
+            // The LF after a line that ended at its CR: part of that line's end.
             lastWasCr_ = false;
             continue;
         }
-        lastWasCr_ = cr;
-        if (!cr && c != '\n') {
-            lineBuffer_ += c;
+        lastWasCr_ = false;
+        lineBuffer_ += c;
+        if (c != '\r' && c != '\n')
+            continue;
+        if (options_.baud > 0 && !SleepUntil(arrival(i)))
+            return;
+        if (c == '\n' && pendingCr_) {
+            pendingCr_ = false;
+            std::string raw;
+            raw.swap(lineBuffer_);
+            LineEnded(raw, 2);
             continue;
         }
-        if (options_.baud > 0 &&
-            !SleepUntil(base + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(i + 1))))
-            return;
-        std::string line;
-        line.swap(lineBuffer_);
-        HandleLine(line);
+        if (c == '\n') {
+            std::string raw;
+            raw.swap(lineBuffer_);
+            if (options_.strict)
+                WrongEnding(raw);
+            else
+                LineEnded(raw, 1);
+            continue;
+        }
+        // A CR. A command line needs its LF too; other lines (the download announcements)
+        // end here.
+        const auto words = Words(lineBuffer_.substr(0, lineBuffer_.size() - 1));
+        if (options_.strict && !words.empty() && Upper(words[0]) == "ZR4") {
+            pendingCr_ = true;
+            crAt_ = Clock::now();
+            continue;
+        }
+        std::string raw;
+        raw.swap(lineBuffer_);
+        lastWasCr_ = true;
+        LineEnded(raw, 1);
     }
+    chunkLeft_ = 0;
+    if (sinkUntil && options_.baud > 0)
+        SleepUntil(*sinkUntil);
 }
 
-void Simulator::HandleLine(const std::string& line) {
-    Note(TranscriptEntry::Dir::In, line);
+bool Simulator::byteSinkSet() const {
+    std::lock_guard lock(stateMutex_);
+    return byteSink_ != nullptr;
+}
+
+void Simulator::LineEnded(const std::string& raw, std::size_t endLength) {
+    HandleLine(raw.substr(0, raw.size() - endLength), raw);
+}
+
+void Simulator::WrongEnding(const std::string& raw) {
+    Note(TranscriptEntry::Dir::In, raw);
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    Write(line + "\r\n");
+    Write("ERROR Line not ended by CR LF\r\n");
+    Write(kEnd);
+    LineDone();
+}
+
+void Simulator::LineDone() {
+    {
+        std::lock_guard lock(stateMutex_);
+        ++linesHandled_;
+    }
+    stateChanged_.notify_all();
+}
+
+void Simulator::PowerCycle(int offMs) {
+    Note(TranscriptEntry::Dir::Note, "power off for " + std::to_string(offMs) + " ms");
+    powerOffUntil_ = Clock::now() + std::chrono::milliseconds(offMs);
+    SetByteSink(nullptr);
+    downloads_.Abandon();
+    lineBuffer_.clear();
+    pendingCr_ = lastWasCr_ = false;
+    std::lock_guard lock(boardMutex_);
+    board_.PowerUp();
+    edid_.PowerUp();
+}
+
+void Simulator::HandleLine(const std::string& line, const std::string& raw) {
+    Note(TranscriptEntry::Dir::In, raw);
     if (lineHook && lineHook(*this, line)) {
-        {
-            std::lock_guard lock(stateMutex_);
-            ++linesHandled_;
-        }
-        stateChanged_.notify_all();
+        LineDone();
         return;
     }
     Fault fault;
     const bool faulty = TakeFault(line, fault);
     if (faulty)
-        Note(TranscriptEntry::Dir::Note, "fault " + std::to_string(static_cast<int>(fault.kind)));
+        Note(TranscriptEntry::Dir::Note, std::string("fault ") + FaultName(fault.kind));
     const FaultKind kind = faulty ? fault.kind : FaultKind::DropAck;
 
+    if (kind == FaultKind::PowerCycle) {
+        PowerCycle(fault.delayMs);
+        LineDone();
+        return;
+    }
+
     Board::Reply reply;
-    if (!faulty || (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
+    if (!faulty ||
+        (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
         std::optional<std::size_t> dropAt;
+        std::optional<std::pair<std::size_t, int>> slowAt;
         if (faulty && kind == FaultKind::DropAck)
             dropAt = std::strtoul(fault.text.c_str(), nullptr, 10); // empty: the first byte
+        if (faulty && kind == FaultKind::SlowAck)
+            slowAt = std::make_pair(std::strtoul(fault.text.c_str(), nullptr, 10), fault.delayMs);
         std::lock_guard lock(boardMutex_);
         if (auto edid = edid_.Handle(board_, line))
             reply = *edid;
-        else if (auto announced = downloads_.Announce(*this, line, board_.firmware(), dropAt))
+        else if (auto announced = downloads_.Announce(*this, line, board_.firmware(), dropAt, slowAt))
             reply = *announced;
         else
             reply = board_.Handle(line);
@@ -269,9 +509,12 @@ void Simulator::HandleLine(const std::string& line) {
     for (const auto& l : reply.lines)
         body += l + "\r\n";
     const std::string echo = line + "\r\n";
+    if (options_.lineDelayMs > 0 && !SleepFor(options_.lineDelayMs))
+        return;
 
     switch (kind) {
     case FaultKind::NoReply:
+    case FaultKind::PowerCycle:
         break;
     case FaultKind::NeverEnd:
         Write(echo);
@@ -280,6 +523,13 @@ void Simulator::HandleLine(const std::string& line) {
     case FaultKind::LateReply:
         Write(echo);
         if (SleepFor(fault.delayMs)) {
+            Write(body);
+            Write(kEnd);
+        }
+        break;
+    case FaultKind::LateEcho:
+        if (SleepFor(fault.delayMs)) {
+            Write(echo);
             Write(body);
             Write(kEnd);
         }
@@ -306,25 +556,45 @@ void Simulator::HandleLine(const std::string& line) {
         if (SleepFor(fault.delayMs))
             Write(std::string(1, kDC1));
         break;
+    case FaultKind::Dc3End:
+        Write(echo);
+        Write(body);
+        Write(std::string{kDC3, kDC1});
+        break;
+    case FaultKind::SplitReply: {
+        const std::string all = echo + body + kEnd;
+        const std::size_t piece = std::max<std::size_t>(1, std::strtoul(fault.text.c_str(), nullptr, 10));
+        for (std::size_t i = 0; i < all.size(); i += (fault.text.empty() ? 4 : piece)) {
+            if (i > 0 && !SleepFor(fault.delayMs))
+                break;
+            Write(all.substr(i, fault.text.empty() ? 4 : piece));
+        }
+        break;
+    }
     case FaultKind::CloseMidReply:
         Write(echo);
         Write(body.substr(0, body.size() / 2));
         CloseLine();
+        if (SleepFor(fault.delayMs)) {
+            try {
+                OpenLine();
+                Note(TranscriptEntry::Dir::Note, "serving again on " + DevicePath());
+            } catch (const std::exception& e) {
+                Note(TranscriptEntry::Dir::Note, std::string("cannot serve again: ") + e.what());
+            }
+        }
         break;
     case FaultKind::RawReply:
         Write(fault.text);
         break;
     case FaultKind::DropAck: // not a fault for text lines: the ordinary answer
+    case FaultKind::SlowAck:
         Write(echo);
         Write(body);
         Write(kEnd);
         break;
     }
-    {
-        std::lock_guard lock(stateMutex_);
-        ++linesHandled_;
-    }
-    stateChanged_.notify_all();
+    LineDone();
 }
 
 void Simulator::Write(const std::string& bytes) {
@@ -333,21 +603,31 @@ void Simulator::Write(const std::string& bytes) {
     std::lock_guard lock(writeMutex_);
     // Noted before it goes out, so that whoever has read it finds it in the transcript.
     Note(TranscriptEntry::Dir::Out, bytes);
-    if (options_.baud <= 0) {
+    if (options_.baud <= 0 && options_.latencyMs <= 0) {
         WriteRaw(bytes.data(), bytes.size());
-    } else {
-        // Each byte leaves when the one before it has gone, 10 bits at the baud rate; the
-        // writes go out about a millisecond's worth at a time.
-        const std::chrono::duration<double> byteTime(10.0 / options_.baud);
-        const auto start = std::max(Clock::now(), outFree_);
-        const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(options_.baud / 10000));
-        for (std::size_t i = 0; i < bytes.size(); i += chunk) {
-            const std::size_t end = std::min(bytes.size(), i + chunk);
-            if (!SleepUntil(start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(end))))
-                return;
-            WriteRaw(bytes.data() + i, end - i);
-        }
-        outFree_ = start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(bytes.size()));
+        return;
+    }
+    // Each byte leaves when the one before it has gone, 10 bits at the baud rate.
+    const std::chrono::duration<double> byteTime(options_.baud > 0 ? 10.0 / options_.baud : 0.0);
+    const auto start = std::max({Clock::now(), outFree_, replyNotBefore_});
+    const auto gone = [&](std::size_t count) {
+        return start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(count));
+    };
+    outFree_ = gone(bytes.size());
+    if (options_.latencyMs > 0) {
+        // The adapter holds what it received until its latency timer runs out, then hands it
+        // over at once.
+        if (SleepUntil(gone(bytes.size()) + std::chrono::milliseconds(options_.latencyMs)))
+            WriteRaw(bytes.data(), bytes.size());
+        return;
+    }
+    // The writes go out about a millisecond's worth at a time.
+    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(options_.baud / 10000));
+    for (std::size_t i = 0; i < bytes.size(); i += chunk) {
+        const std::size_t end = std::min(bytes.size(), i + chunk);
+        if (!SleepUntil(gone(end)))
+            return;
+        WriteRaw(bytes.data() + i, end - i);
     }
 }
 

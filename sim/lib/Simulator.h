@@ -23,8 +23,20 @@ namespace zr4sim {
 
 struct Options {
     Firmware firmware{};
-    int baud = 0;         // 0: as fast as the pseudo-terminal goes; else 10 bits a byte at this rate
+    int baud = 0;         // 0: as fast as the pseudo-terminal goes; else 10 bits a byte at this rate,
+                          // in both directions and in every mode
     std::string linkPath; // when set, a symbolic link to the device is made there
+    // A command line ("ZR4 ...") must end with CR LF; a line ended otherwise is answered with
+    // an error line. The download announcements, which are not command lines, end at their CR.
+    // Off: CR, LF and CR LF all end a line.
+    bool strict = true;
+    // The turnaround of a USB serial adapter: what the board sends reaches the program this
+    // much after its last byte left the board (the adapter's latency timer).
+    int latencyMs = 0;
+    // A slow board: every reply begins this long after its line came in.
+    int lineDelayMs = 0;
+    // A download that sends nothing for this long is given up, and the board takes lines again.
+    int byteModeTimeoutMs = 2000;
 };
 
 enum class FaultKind {
@@ -35,16 +47,28 @@ enum class FaultKind {
     Garbage,       // the reply lines are replaced by bytes that mean nothing
     Dc1MidPiece,   // the end is sent with more text after DC1 in the same write; the real end follows
     Dc1Alone,      // ">" first, DC1 in a write of its own a little later
-    CloseMidReply, // echo and part of the reply, then the line closes
+    CloseMidReply, // echo and part of the reply, then the line closes; after delayMs the board
+                   // serves a new line (DevicePath() names it; the link, if any, is moved to it)
     RawReply,      // exactly `text` is sent in place of echo, reply and end
     DropAck,       // for the byte modes: one acknowledgement is not sent
+    LateEcho,      // the echo, reply and end come after delayMs
+    SlowAck,       // for the byte modes: one acknowledgement comes delayMs late (about 1 s)
+    PowerCycle,    // the line is lost with the power: silence for delayMs (what comes in is
+                   // lost), then the board starts afresh with what it keeps across power-up
+    SplitReply,    // echo, reply and end go out in pieces of `text` bytes (default 4), delayMs apart
+    Dc3End,        // the reply ends with DC3 DC1 in place of ">" DC1
 };
+
+// The faults by the names the command line uses ("late-echo"), and back.
+const char* FaultName(FaultKind kind);
+bool ParseFaultName(const std::string& name, FaultKind& out);
 
 struct Fault {
     FaultKind kind = FaultKind::NoReply;
     std::string match; // applies to the next line holding this text; empty: the next line
     int delayMs = 50;
-    std::string text;  // Garbage, Dc1MidPiece, RawReply; DropAck: the byte index in decimal (empty: 0)
+    std::string text; // Garbage, Dc1MidPiece, RawReply, SplitReply (piece size);
+                      // DropAck and SlowAck: the byte index in decimal (empty: 0)
 
     static Fault Make(FaultKind kind, std::string match = {}, int delayMs = 50, std::string text = {}) {
         return Fault{kind, std::move(match), delayMs, std::move(text)};
@@ -53,11 +77,11 @@ struct Fault {
 
 struct TranscriptEntry {
     enum class Dir { In, Out, Note } dir;
-    std::string bytes; // a received line (without its end), one write, or a note
+    std::string bytes; // a received line as it came (its end included), one write, or a note
 };
 
 class Simulator {
-public:
+  public:
     explicit Simulator(Options options = {});
     ~Simulator();
     Simulator(const Simulator&) = delete;
@@ -75,8 +99,7 @@ public:
     void SendUnsolicited(const std::string& text);
 
     // Runs f on the board while the line is not being served.
-    template <class F>
-    auto WithBoard(F&& f) {
+    template <class F> auto WithBoard(F&& f) {
         std::lock_guard lock(boardMutex_);
         return f(board_);
     }
@@ -91,13 +114,13 @@ public:
     // The byte-mode downloads and the EDID side of the board, both served on every line.
     // A DropAck fault that matches an announcing line drops one acknowledgement of its bytes.
     Downloads& downloads() { return downloads_; }
-    template <class F>
-    auto WithEdid(F&& f) {
+    template <class F> auto WithEdid(F&& f) {
         std::lock_guard lock(boardMutex_);
         return f(edid_, board_);
     }
 
     std::vector<TranscriptEntry> Transcript() const;
+    // The received lines without their ends (the transcript keeps the ends).
     std::vector<std::string> ReceivedLines() const;
     void ClearTranscript();
     // Waits until `count` lines have been handled (answered or swallowed); false after timeoutMs.
@@ -110,19 +133,32 @@ public:
     std::uint64_t BytesOut() const { return bytesOut_; }
     std::uint64_t BytesIn() const { return bytesIn_; }
 
-private:
+    // Received bytes not yet handed to the board: the rest of the last read and what waits on
+    // the line. For the byte modes: bytes sent before the board could have acknowledged.
+    std::size_t BytesWaiting() const;
+    // Sleeps on the board's thread; false when the board is stopping.
+    bool Pause(int ms) { return SleepFor(ms); }
+    void Note(std::string text) { Note(TranscriptEntry::Dir::Note, std::move(text)); }
+
+  private:
     using Clock = std::chrono::steady_clock;
 
     void Serve();
     void Received(const char* data, std::size_t n);
-    void HandleLine(const std::string& line);
+    void LineEnded(const std::string& raw, std::size_t endLength);
+    void WrongEnding(const std::string& raw);
+    void HandleLine(const std::string& line, const std::string& raw);
     void Write(const std::string& bytes);
     void WriteRaw(const char* data, std::size_t n);
     bool SleepUntil(Clock::time_point t); // false when stopping
     bool SleepFor(int ms) { return SleepUntil(Clock::now() + std::chrono::milliseconds(ms)); }
     void Note(TranscriptEntry::Dir dir, std::string bytes);
+    void OpenLine();
     void CloseLine();
+    void PowerCycle(int offMs);
     bool TakeFault(const std::string& line, Fault& out);
+    void LineDone();
+    bool byteSinkSet() const;
 
     Options options_;
     Board board_;
@@ -138,11 +174,17 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
 
-    std::mutex writeMutex_;
+    mutable std::mutex writeMutex_;
     Clock::time_point outFree_{};
     Clock::time_point inFree_{};
-    std::string lineBuffer_;
-    bool lastWasCr_ = false;
+    std::string lineBuffer_; // as received, its end included
+    bool lastWasCr_ = false; // a line ended at CR: an LF right after it belongs to it
+    bool pendingCr_ = false; // strict: a command line's CR came, its LF has not yet
+    Clock::time_point crAt_{};
+    Clock::time_point lastByteAt_{}; // the last byte taken in byte mode
+    Clock::time_point powerOffUntil_{};
+    std::size_t chunkLeft_ = 0; // bytes of the current read not yet handed on
+    Clock::time_point replyNotBefore_{}; // the arrival of the byte a download answer is for
 
     mutable std::mutex stateMutex_;
     mutable std::condition_variable stateChanged_;

@@ -2,6 +2,7 @@
 
 #include "engine/FontTable.h"
 #include "engine/VbCompat.h"
+#include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
@@ -44,14 +45,19 @@ void mnuFontDownload_Click() {
 
         PortTakeOver takeOver(link->commNumber);
         SerialLine& line = takeOver.Line();
+        // One byte, then its acknowledgement, for every byte: the line's turnaround sets the
+        // pace, so the window is kept up by time and not by byte.
+        DownloadProgress progress(status->prgStatus);
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            line.Output(std::string(1, static_cast<char>(bytes[i])));
-            const bool acknowledged = AwaitPieceStartingWith(line, 'a', kAckMs);
-            status->prgStatus->setValue(static_cast<int>(i));
-            LetEventsRun();
-            if (!acknowledged)
+            line.Output(std::string_view(reinterpret_cast<const char*>(&bytes[i]), 1));
+            const bool acknowledged = AwaitAcknowledgement(line, 'a', kAckMs, progress);
+            progress.Sent(static_cast<int>(i));
+            if (!acknowledged) {
+                status->prgStatus->setValue(static_cast<int>(i));
                 throw ZrError(ErrTimeout, "There was a problem with the font load.  Please try again.");
+            }
         }
+        status->prgStatus->setValue(static_cast<int>(bytes.size()) - 1);
         takeOver.HandBack();
         status.reset();
         ResetMousePointer();

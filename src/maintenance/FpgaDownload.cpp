@@ -3,6 +3,7 @@
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
+#include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "maintenance/frmFPGAspeed.h"
 #include "model/clsQYModuleProperties.h"
@@ -14,6 +15,8 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QProgressBar>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace zr4 {
@@ -164,20 +167,33 @@ void mnuFPGA_Click() {
             SerialLine& line = takeOver.Line();
             const int speed =
                 ProgramState().FPGADownloadSpeed > 0 ? ProgramState().FPGADownloadSpeed : kDefaultSpeed;
-            for (int i = 0; i < n; ++i) {
-                line.Output(std::string(1, static_cast<char>(bytes[static_cast<std::size_t>(i)])));
+            // The bytes go out in the blocks that the handshakes or the pauses end, each block in
+            // one write; the window is kept up by time.
+            DownloadProgress progress(status->prgStatus);
+            int i = 0;
+            while (i < n) {
+                // The last byte of this block: the next one that the board answers or that a
+                // pause follows.
+                int last = n - 1;
+                if (handshake)
+                    last = std::min(n - 1, i == 0 ? 128 : (i / 128 + 1) * 128);
+                else
+                    last = std::min(n - 1, i == 0 ? 0 : ((i + speed - 1) / speed) * speed);
+                const auto* block = reinterpret_cast<const char*>(bytes.data()) + i;
+                line.Output(std::string_view(block, static_cast<std::size_t>(last - i + 1)));
                 if (handshake) {
-                    if (((i > 0 && i % 128 == 0) || i == n - 1) &&
-                        !AwaitPieceStartingWith(line, 'x', kHandshakeMs))
+                    if ((last % 128 == 0 || last == n - 1) &&
+                        !AwaitAcknowledgement(line, 'x', kHandshakeMs, progress))
                         throw ZrError(ErrTimeout,
                                       "There was a problem with the FPGA load.  Please try again.");
-                } else if (i % speed == 0) {
+                } else if (last % speed == 0) {
                     line.WaitForWritten(1000);
                     SystemClock().Sleep(1);
                 }
-                status->prgStatus->setValue(i);
-                LetEventsRun();
+                progress.Sent(last);
+                i = last + 1;
             }
+            status->prgStatus->setValue(n - 1);
             takeOver.HandBack();
         }
         SystemClock().Sleep(1000);

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <charconv>
 #include <grp.h>
+#include <linux/serial.h>
 #include <set>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,16 @@ QString DeviceKey(const QString& path) {
 bool MayReadWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0; }
 
 } // namespace
+
+bool RequestLowLatency(int fd) {
+    serial_struct serial{};
+    if (fd < 0 || ::ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return false;
+    if (serial.flags & ASYNC_LOW_LATENCY)
+        return true;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    return ::ioctl(fd, TIOCSSERIAL, &serial) == 0;
+}
 
 std::optional<LineSettings> LineSettings::Parse(std::string_view text) {
     std::vector<std::string> parts;
@@ -179,6 +191,9 @@ void SerialLine::Open() {
         Close();
         throw;
     }
+    // Every turnaround of the line waits for the adapter to pass the reply on: ask for that at
+    // once. A driver without the setting, or one that refuses it, still serves the line.
+    RequestLowLatency(static_cast<int>(port_->handle()));
     // A fresh open starts with empty buffers, whatever the line carried before.
     port_->clear(QSerialPort::AllDirections);
     if (dtr_)
@@ -296,6 +311,12 @@ bool SerialLine::WaitForData(int timeoutMs) {
         LineLost();
     port_->clearError();
     return port_->bytesAvailable() > 0;
+}
+
+std::string SerialLine::TakeWaiting() {
+    RequireOpen();
+    const QByteArray bytes = port_->readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 std::int64_t SerialLine::InBufferCount() {

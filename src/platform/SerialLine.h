@@ -33,6 +33,12 @@ struct LineSettings {
     bool operator==(const LineSettings&) const = default;
 };
 
+// Asks the serial driver behind an open descriptor to hand received bytes on at once
+// (ASYNC_LOW_LATENCY) rather than after its latency timer, which on USB adapters costs up to
+// 16 ms on every turnaround of the line. False where the device has no such setting (a
+// pseudo-terminal) or the driver refused; the line works either way, only slower.
+bool RequestLowLatency(int fd);
+
 // One serial-port control: a port number, open and close, write text, read what has come
 // in without blocking, byte mode with line settings and buffer sizes, and a wait for data
 // that blocks the thread without using the CPU.
@@ -67,6 +73,9 @@ public:
     std::string Input();
     // Blocks until data is waiting or the time has passed; true when data is waiting.
     bool WaitForData(int timeoutMs);
+    // What WaitForData has taken in already, without asking the system again: one call less
+    // for each byte of a download. "" when nothing is waiting.
+    std::string TakeWaiting();
     // Bytes received and not yet read.
     std::int64_t InBufferCount();
     // Bytes written and not yet taken by the system.

@@ -26,6 +26,12 @@ protected:
     void SetUp() override {
         SimBoardFixture::SetUp();
         StartBoard();
+        // What the tests read back, in place of what the board's table came with.
+        sim->WithBoard([](zr4sim::Board& b) {
+            for (const char* line : {"ZR4 PNPU=2 CLEAR", "ZR4 OSYNC=CLOCK 0", "ZR4 BRGHT=NONE"})
+                EXPECT_FALSE(b.Handle(line).error) << line;
+            return 0;
+        });
     }
 };
 
@@ -152,8 +158,8 @@ TEST_F(ExchangeTest, TheStatusProbeFillsTheModel) {
     });
     clsQYModuleProperties m;
     ASSERT_TRUE(Exchange().CheckForMixerBoard(0, m));
-    EXPECT_EQ(m.FWConfig(0), "6");
-    EXPECT_EQ(m.FWRev(0), "D");
+    EXPECT_EQ(m.FWConfig(0), "06");
+    EXPECT_EQ(m.FWRev(0), "0D");
     EXPECT_EQ(m.FPGARev(0), "3");
     EXPECT_EQ(m.BoardID(0), "1A");
     EXPECT_EQ(m.Table(0), "11");
@@ -232,7 +238,7 @@ TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
     EXPECT_EQ(Port().DevicePath(), h.Path("zr4sim.tty"));
     clsQYModuleProperties m;
     EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
-    EXPECT_EQ(m.FWRev(0), "D");
+    EXPECT_EQ(m.FWRev(0), "0D");
 
     // The device under its own name is the same device, already open.
     SerialLine other;

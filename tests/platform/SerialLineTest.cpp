@@ -103,6 +103,18 @@ TEST_F(PtyFixture, OpenSetsEveryLineParameterAndNoFlowControl) {
     EXPECT_TRUE(line.PortOpen());
 }
 
+TEST_F(PtyFixture, LowLatencyIsAskedForAndAMissingSettingIsNoError) {
+    // A pseudo-terminal has no serial driver settings: the open goes on, and the line works.
+    EXPECT_FALSE(RequestLowLatency(peer.MasterFd()));
+    EXPECT_FALSE(RequestLowLatency(-1));
+    line.Open();
+    EXPECT_TRUE(line.PortOpen());
+    peer.Write("a");
+    ASSERT_TRUE(line.WaitForData(5000));
+    EXPECT_EQ(line.TakeWaiting(), "a");
+    EXPECT_EQ(line.TakeWaiting(), "");
+}
+
 TEST(LineSettingsText, ParsesTheControlsNotation) {
     EXPECT_EQ(LineSettings::Parse("115200,n,8,1"), (LineSettings{115200, 'n', 8, 1}));
     EXPECT_EQ(LineSettings::Parse(" 9600 , E , 7 , 2 "), (LineSettings{9600, 'e', 7, 2}));

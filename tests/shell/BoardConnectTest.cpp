@@ -184,17 +184,20 @@ TEST_F(BoardWindowTest, AutoTableModeIsFixedWhileConnectedAndRestoredOnDisconnec
 }
 
 TEST_F(BoardWindowTest, AutoModeNeedsFirmware3) {
+    // A board before firmware 3.0 has no AUTO mode and refuses it; the option selected in the
+    // window is refused on disconnecting too, and nothing is sent.
     zr4sim::Simulator& sim = StartBoard(kPortA, {2, 0});
-    Preset(sim, {"ZR4 Table=AUTO"});
+    EXPECT_TRUE(sim.WithBoard([](zr4sim::Board& b) { return b.Handle("ZR4 Table=AUTO").error; }));
     frmZR4ModuleWizard* w = NewWindow(kPortA);
-    Press(w->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(), (QStringList{kLoadQuestion, kAuto}));
-    EXPECT_EQ(Wire(sim).back(), "ZR4 Table=0");
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    EXPECT_EQ(h.dialogs.Messages(), (QStringList{kLoadQuestion}));
+    w->chkAuto->setChecked(true);
+    sim.ClearTranscript();
     h.dialogs.Clear();
     Press(w->cwbComm, {MsgAnswer::OK});
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{"AUTO mode is only enabled in firmware version 3.0 or higher."});
-    EXPECT_EQ(Wire(sim).back(), "ZR4 Table=0") << "nothing is sent";
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{}) << "nothing is sent";
     EXPECT_FALSE(PortOpen(w));
 }
 

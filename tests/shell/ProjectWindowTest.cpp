@@ -738,9 +738,10 @@ TEST_F(ProjectWindowTest, DownloadSendsEachTableThenReselectsTheShownTable) {
                             [](const std::string& l) { return l.rfind("ZR4 OSD", 0) == 0; }));
 
     // The board keeps both files' settings in their tables; the other tables are as they were.
-    const zr4sim::Board fresh;
+    zr4sim::Board fresh;
     for (int t = 0; t < 8; ++t) {
         SCOPED_TRACE(t);
+        fresh.Handle("ZR4 Table=" + std::to_string(t));
         for (const std::string word : {"OTIME", "OSYNC", "ICA", "SCPA"}) {
             const std::string held = sim->WithBoard([&](zr4sim::Board& b) {
                 b.Handle("ZR4 Table=" + std::to_string(t));
@@ -799,7 +800,8 @@ TEST_F(ProjectWindowTest, AnOldStyleTableIsConvertedForANewBoard) {
         b.Handle("ZR4 Table=3");
         return b.Query("PNPU").lines;
     });
-    EXPECT_EQ(pnpu, (std::vector<std::string>{"1 UUTPOWER ON", "2 BLPOWER ON", "3 FIELD", "4 CLEAR"}));
+    // The board answers each step as it was sent: a FIELD step with its closing blank.
+    EXPECT_EQ(pnpu, (std::vector<std::string>{"1 UUTPOWER ON", "2 BLPOWER ON", "3 FIELD ", "4 CLEAR"}));
     EXPECT_TRUE(FileBytes(h.Path("old.txt")).contains("ZR4 BLPU=1 BLPOWER ON")) << "the file is not changed";
 }
 

@@ -74,3 +74,21 @@ TEST(SimCalibration, FirmwareSearchesStoresAndConfigurationBytes) {
     Ok(b, "ZR4 CFG 22 1 01 F4");
     EXPECT_EQ(One(b, "ZR4 Status?").substr(One(b, "ZR4 Status?").size() - 10), "22 1 01 F4");
 }
+
+TEST(SimCalibration, AStoredChannelACalibrationSetsBitZeroOfTheFlagsByte) {
+    struct Case {
+        const char* store;
+        const char* flagsBefore;
+        const char* flagsAfter;
+    };
+    for (const Case& c : std::vector<Case>{{"ZR4 O1A 10 20 30", "00", "01"},
+                                           {"ZR4 O2A 10 20 30", "1A", "1B"},
+                                           {"ZR4 GNA 01 00 01 02 00 FF", "1B", "1B"},
+                                           {"ZR4 O1B 10 20 30", "00", "00"}, // channel B: no flag
+                                           {"ZR4 RGA 00 5D", "00", "00"}}) {
+        Board b;
+        b.identity().configBytes[1] = c.flagsBefore;
+        b.Handle(c.store);
+        EXPECT_EQ(b.identity().configBytes[1], c.flagsAfter) << c.store;
+    }
+}

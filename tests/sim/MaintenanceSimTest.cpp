@@ -3,7 +3,9 @@
 #include "Simulator.h"
 #include "sim/SimClient.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zr4sim;
 using zr4sim::test::SimClient;
@@ -21,6 +23,16 @@ std::string Reply(EdidBus& bus, Board& board, const std::string& line) {
     return out;
 }
 
+template <class F> bool WaitUntil(F&& condition, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(SimEdid, RegistersAndTheEepromAnswerAsTheBoardDoes) {
@@ -34,7 +46,7 @@ TEST(SimEdid, RegistersAndTheEepromAnswerAsTheBoardDoes) {
     EXPECT_EQ(board.edid[3], 0x3C);
     EXPECT_EQ(Reply(bus, board, "ZR4 WIC A0 3"), "");
     EXPECT_EQ(Reply(bus, board, "ZR4 RIC A0"), "3C|");
-    EXPECT_EQ(Reply(bus, board, "ZR4 RIC A0"), "00|") << "the pointer moves on";
+    EXPECT_EQ(Reply(bus, board, "ZR4 RIC A0"), "FF|") << "the pointer moves on, into the EDID's header";
     EXPECT_EQ(Reply(bus, board, "ZR4 RIC A0 03"), "3C|");
     EXPECT_EQ(Reply(bus, board, "ZR4 RIC A2 00"), "ERROR|") << "nobody at A2";
     EXPECT_EQ(Reply(bus, board, "ZR4 WIC A0 100 1"), "ERROR|");
@@ -60,6 +72,8 @@ TEST(SimDownloads, FontBytesAreAcknowledgedOneByOneUnlessOneIsDropped) {
     client.Send("\x0D");
     EXPECT_EQ(client.ReadBytes(1), "a");
     client.Send("\x11");
+    // The acknowledgement is lost; the sender goes on after waiting for it.
+    ASSERT_TRUE(WaitUntil([&] { return sim.downloads().FontBytes().size() == 3; }));
     client.Send("\x0A");
     EXPECT_EQ(client.ReadBytes(1), "a") << "the third byte went unanswered";
     EXPECT_EQ(sim.downloads().FontBytes(), (std::vector<std::uint8_t>{0x01, 0x0D, 0x11, 0x0A}));
@@ -82,5 +96,5 @@ TEST(SimDownloads, ImageHandshakesEveryBlockAndAfterTheLast) {
     client.Send(std::string(171, '\x55'));
     EXPECT_EQ(client.ReadBytes(2), "xx");
     EXPECT_EQ(sim.downloads().AckedAt(), (std::vector<std::size_t>{128, 256, 299}));
-    EXPECT_EQ(client.Exchange("ZR4 Status?").substr(0, 25), "ZR4 Status?\r\n6 1E 5 7 0 0");
+    EXPECT_EQ(client.Exchange("ZR4 Status?").substr(0, 26), "ZR4 Status?\r\n06 1E 5 7 0 0");
 }

@@ -3,6 +3,7 @@
 #include "Simulator.h"
 #include "sim/SimClient.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,10 +15,21 @@ namespace {
 
 const std::string kEnd = ">\x11";
 
+void Preset(Simulator& sim) {
+    sim.WithBoard([](Board& b) {
+        for (const char* line : {"ZR4 OSYNC=CLOCK 0", "ZR4 OFORM=PARALLEL 0 0 0 0 0 0", "ZR4 CTRST=NONE",
+                                 "ZR4 BRGHT=NONE", "ZR4 VLST=0 0 0 0 0 0"})
+            EXPECT_FALSE(b.Handle(line).error) << line;
+        return 0;
+    });
+}
+
 struct SimFixture : ::testing::Test {
     Simulator sim;
     std::unique_ptr<SimClient> client;
     void SetUp() override {
+        // Settings that the tests below read back, in place of what the table came with.
+        Preset(sim);
         sim.Start();
         client = std::make_unique<SimClient>(sim.DevicePath());
     }
@@ -43,9 +55,44 @@ TEST_F(SimFixture, EchoReplyLinesAndTheEndInAWriteOfItsOwn) {
     EXPECT_EQ(sim.ReceivedLines(),
               (std::vector<std::string>{"ZR4 OSYNC?", "zr4 osync=RATIO 1 2", "ZR4 OSYNC?", "ZR4 what"}));
 
-    // A line ended by CR alone (the download commands) is a line too.
+    // The transcript keeps each line as it came, its end included.
+    EXPECT_EQ(sim.Transcript().front().bytes, "ZR4 OSYNC?\r\n");
+}
+
+TEST_F(SimFixture, StrictlyACommandLineWithoutCrLfIsAnsweredWithAnError) {
+    const std::string refused = "\r\nERROR Line not ended by CR LF\r\n" + kEnd;
     client->Send("ZR4 EXT\r");
-    EXPECT_EQ(client->ReadReply(), "ZR4 EXT\r\n" + kEnd);
+    EXPECT_EQ(client->ReadReply(), "ZR4 EXT" + refused);
+    client->Send("ZR4 EXT\n");
+    EXPECT_EQ(client->ReadReply(), "ZR4 EXT" + refused);
+    client->Send("ZR4 EXT\rZR4 Apply\r\n"); // a CR followed by the next line
+    std::string both = client->ReadReply();
+    if (std::count(both.begin(), both.end(), '\x11') < 2)
+        both += client->ReadReply();
+    EXPECT_EQ(both, "ZR4 EXT" + refused + "ZR4 Apply\r\n" + kEnd);
+    EXPECT_TRUE(sim.WithBoard([](Board& b) { return b.Applied(); }));
+    // The transcript shows each ending as it came.
+    std::vector<std::string> in;
+    for (const auto& e : sim.Transcript())
+        if (e.dir == TranscriptEntry::Dir::In)
+            in.push_back(e.bytes);
+    EXPECT_EQ(in, (std::vector<std::string>{"ZR4 EXT\r", "ZR4 EXT\n", "ZR4 EXT\r", "ZR4 Apply\r\n"}));
+    // The download announcements are no command lines: they end at their CR.
+    client->Send("EEBLAST WRITE FONT 1\r");
+    EXPECT_EQ(client->ReadReply(), "EEBLAST WRITE FONT 1\r\n" + kEnd);
+}
+
+TEST(Simulator, LenientlyCrOrLfAloneEndsALine) {
+    Options options;
+    options.strict = false;
+    Simulator sim(options);
+    sim.Start();
+    SimClient c(sim.DevicePath());
+    c.Send("ZR4 EXT\r");
+    EXPECT_EQ(c.ReadReply(), "ZR4 EXT\r\n" + kEnd);
+    c.Send("ZR4 EXT\n");
+    EXPECT_EQ(c.ReadReply(), "ZR4 EXT\r\n" + kEnd);
+    EXPECT_EQ(sim.ReceivedLines(), (std::vector<std::string>{"ZR4 EXT", "ZR4 EXT"}));
 }
 
 TEST_F(SimFixture, TheLineStaysUpBetweenTheProgramsOpens) {
@@ -58,7 +105,8 @@ TEST_F(SimFixture, FaultsApplyToTheLineTheyMatch) {
     sim.InjectFault(Fault::Make(FaultKind::ErrorReply, "OFORM"));
     sim.InjectFault(Fault::Make(FaultKind::RawReply, "", 0, "raw\x11"));
     EXPECT_EQ(client->Exchange("ZR4 CTRST?"), "raw\x11");
-    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"), "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"),
+              "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
     EXPECT_EQ(client->Exchange("ZR4 OFORM?"), "ZR4 OFORM?\r\nPARALLEL 0 0 0 0 0 0\r\n" + kEnd); // not stored
 
     sim.InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "", 20, "more"));
@@ -100,6 +148,7 @@ TEST_F(SimFixture, ClosingMidReplyTakesTheLineAway) {
 TEST(Simulator, MaintenanceCommandsCanTakeOverTheLineInByteMode) {
     std::string received;
     Simulator sim;
+    Preset(sim);
     sim.lineHook = [&](Simulator& s, const std::string& line) {
         if (line != "EEBLAST WRITE FONT 3")
             return false;
@@ -131,7 +180,7 @@ TEST(Simulator, LinkPointsAtTheDeviceAndIsRemovedAtTheEnd) {
         sim.Start();
         EXPECT_EQ(sim.DevicePath(), link);
         SimClient c(link);
-        EXPECT_EQ(c.Exchange("ZR4 Status?").rfind("ZR4 Status?\r\n3 5 ", 0), 0u);
+        EXPECT_EQ(c.Exchange("ZR4 Status?").rfind("ZR4 Status?\r\n03 05 ", 0), 0u);
     }
     struct stat st {};
     EXPECT_NE(::lstat(link.c_str(), &st), 0);

@@ -1,0 +1,215 @@
+// The simulated board as a line that misbehaves on purpose, and as a line paced like the wire in
+// every mode. Times are only ever checked from below: a busy machine can make the board slower,
+// never faster.
+
+#include "Simulator.h"
+#include "sim/SimClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace zr4sim;
+using zr4sim::test::SimClient;
+
+namespace {
+
+const std::string kEnd = ">\x11";
+using Ms = std::chrono::milliseconds;
+
+template <class F> bool WaitUntil(F&& condition, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + Ms(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(Ms(1));
+    }
+    return true;
+}
+
+double MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+struct Rig {
+    explicit Rig(Options options = {}) : sim(std::move(options)) {
+        sim.Start();
+        client = std::make_unique<SimClient>(sim.DevicePath());
+    }
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> out;
+        for (const auto& e : sim.Transcript())
+            if (e.dir == TranscriptEntry::Dir::Out)
+                out.push_back(e.bytes);
+        return out;
+    }
+    Simulator sim;
+    std::unique_ptr<SimClient> client;
+};
+
+Options Paced(int baud, Firmware firmware = {}) {
+    Options o;
+    o.firmware = firmware;
+    o.baud = baud;
+    return o;
+}
+
+} // namespace
+
+TEST(SimPacing, DownloadBytesAreTakenAtTheLineRateAndAnsweredAtIt) {
+    // 9600 baud: a byte takes 1.04 ms on the wire. The board answers the first block of an
+    // image only when its 129th byte can have arrived, however fast the sender wrote them.
+    Rig b(Paced(9600, {6, 30}));
+    b.client->Send("FPGA WRITE 200\r");
+    ASSERT_EQ(b.client->ReadReply(), "FPGA WRITE 200\r\n" + kEnd);
+    const auto start = std::chrono::steady_clock::now();
+    b.client->Send(std::string(129, '\x55'));
+    EXPECT_EQ(b.client->ReadBytes(1), "x");
+    EXPECT_GE(MsSince(start), 130 * 10 * 1000.0 / 9600);
+    // And the status asked right after the last block is paced like any line.
+    b.client->Send(std::string(71, '\x55'));
+    EXPECT_EQ(b.client->ReadBytes(1), "x");
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string status = b.client->Exchange("ZR4 Status?");
+    EXPECT_EQ(status.rfind("ZR4 Status?\r\n06 1E ", 0), 0u) << status;
+    EXPECT_GE(MsSince(asked), static_cast<double>(status.size() + 13) * 10 * 1000 / 9600);
+}
+
+TEST(SimPacing, ALatencyTimerHoldsEveryReplyBack) {
+    Options o;
+    o.latencyMs = 40;
+    Rig b(o);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
+    EXPECT_GE(MsSince(start), 40);
+}
+
+TEST(SimDownloadsAsTheBoard, AnAbandonedDownloadIsGivenUpAndLinesComeAgain) {
+    for (const char* announce : {"EEBLAST WRITE FONT 4608\r", "FPGA WRITE 1000\r"}) {
+        SCOPED_TRACE(announce);
+        Options o;
+        o.byteModeTimeoutMs = 100;
+        Rig b(o);
+        b.client->Send(announce);
+        b.client->ReadReply();
+        b.client->Send("\x01");
+        ASSERT_TRUE(WaitUntil([&] { return b.sim.downloads().Active() == Downloads::Kind::None; }));
+        EXPECT_FALSE(b.sim.downloads().FontComplete() || b.sim.downloads().FpgaComplete());
+        b.client->Drain(20);
+        EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
+    }
+}
+
+TEST(SimDownloadsAsTheBoard, FontBytesSentWithoutWaitingForTheAcknowledgementAreLost) {
+    Options o;
+    o.byteModeTimeoutMs = 200;
+    Rig b(o);
+    b.client->Send("EEBLAST WRITE FONT 1000\r");
+    b.client->ReadReply();
+    b.client->Send(std::string(1000, 'F'));
+    ASSERT_TRUE(WaitUntil([&] { return b.sim.downloads().Active() == Downloads::Kind::None; }));
+    EXPECT_FALSE(b.sim.downloads().FontComplete());
+    EXPECT_GE(b.sim.downloads().BytesLost(), 900u);
+    EXPECT_LT(b.sim.downloads().FontBytes().size(), 100u);
+}
+
+TEST(SimFaults, AckComesLateOnce) {
+    Rig b;
+    b.sim.InjectFault(Fault::Make(FaultKind::SlowAck, "FONT", 300, "1"));
+    b.client->Send("EEBLAST WRITE FONT 3\r");
+    b.client->ReadReply();
+    b.client->Send("A");
+    EXPECT_EQ(b.client->ReadBytes(1), "a");
+    const auto start = std::chrono::steady_clock::now();
+    b.client->Send("B");
+    EXPECT_EQ(b.client->ReadBytes(1), "a");
+    EXPECT_GE(MsSince(start), 300);
+    b.client->Send("C");
+    EXPECT_EQ(b.client->ReadBytes(1), "a");
+    EXPECT_TRUE(b.sim.downloads().FontComplete());
+}
+
+TEST(SimFaults, EchoLateSlowOnEveryLineSplitAndDc3Ends) {
+    {
+        Rig b;
+        b.sim.InjectFault(Fault::Make(FaultKind::LateEcho, "Table", 200));
+        const auto start = std::chrono::steady_clock::now();
+        b.client->Send("ZR4 Table?\r\n");
+        EXPECT_EQ(b.client->Drain(100), "") << "nothing, not even the echo, for a while";
+        EXPECT_EQ(b.client->ReadReply(), "ZR4 Table?\r\n0\r\n" + kEnd);
+        EXPECT_GE(MsSince(start), 200);
+    }
+    {
+        Options o;
+        o.lineDelayMs = 100;
+        Rig b(o);
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
+            EXPECT_GE(MsSince(start), 100);
+        }
+    }
+    {
+        Rig b;
+        b.sim.InjectFault(Fault::Make(FaultKind::SplitReply, "", 5, "3"));
+        EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
+        const auto writes = b.Writes();
+        ASSERT_EQ(writes.size(), 6u); // 17 bytes
+        for (const auto& w : writes)
+            EXPECT_LE(w.size(), 3u);
+        b.sim.InjectFault(Fault::Make(FaultKind::Dc3End));
+        EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n\x13\x11");
+    }
+}
+
+TEST(SimFaults, PowerCycleIsSilenceThenAFreshBoard) {
+    Rig b;
+    EXPECT_EQ(b.client->Exchange("ZR4 VLST=1 0 77"), "ZR4 VLST=1 0 77\r\n" + kEnd);
+    b.sim.InjectFault(Fault::Make(FaultKind::PowerCycle, "Apply", 300));
+    b.client->Send("ZR4 Apply\r\n");
+    b.client->Send("ZR4 Table?\r\n");
+    EXPECT_EQ(b.client->Drain(150), "") << "no answer while the power is off";
+    std::this_thread::sleep_for(Ms(200));
+    const std::string vlst = b.client->Exchange("ZR4 VLST?");
+    EXPECT_EQ(vlst.rfind("ZR4 VLST?\r\n", 0), 0u);
+    EXPECT_EQ(vlst.find("1 0 77"), std::string::npos) << "what was not saved is gone";
+    EXPECT_FALSE(b.sim.WithBoard([](zr4sim::Board& board) { return board.Applied(); }));
+}
+
+TEST(SimFaults, AfterAClosedLineTheBoardServesANewOne) {
+    char dir[] = "/tmp/zr4simXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    Options o;
+    o.linkPath = std::string(dir) + "/board";
+    {
+        Rig b(o);
+        b.sim.InjectFault(Fault::Make(FaultKind::CloseMidReply, "SCPA", 50));
+        b.client->Send("ZR4 SCPA?\r\n");
+        b.client->ReadReply(2000);
+        EXPECT_TRUE(b.client->Closed());
+        // The link names the new line once the board serves it.
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const auto& e : b.sim.Transcript())
+                if (e.dir == TranscriptEntry::Dir::Note && e.bytes.rfind("serving again", 0) == 0)
+                    return true;
+            return false;
+        }));
+        SimClient again(o.linkPath);
+        EXPECT_EQ(again.Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
+    }
+    ::rmdir(dir);
+}
+
+TEST(SimFaults, EveryFaultHasACommandLineName) {
+    for (int k = 0; k <= static_cast<int>(FaultKind::Dc3End); ++k) {
+        const auto kind = static_cast<FaultKind>(k);
+        FaultKind back{};
+        ASSERT_TRUE(ParseFaultName(FaultName(kind), back)) << FaultName(kind);
+        EXPECT_EQ(back, kind);
+    }
+    FaultKind ignored{};
+    EXPECT_FALSE(ParseFaultName("late", ignored));
+}
