@@ -24,6 +24,7 @@ namespace zr4 {
 
 class CWButton;
 class PortList;
+class ZrError;
 
 // The window in which one module is configured: a board reached through a serial port, or one
 // table of a project's board. It owns the module's settings (Moduleinfo) and its configuration
@@ -209,9 +210,15 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // A full exchange whose reply must not be an error; false after a time-out.
     bool SendJudged(const std::string& line);
     bool SelectProjectTable();
+    // Selects a table on the board with a direct exchange and judges the reply for an error,
+    // whatever the feedback level: a refusal raises 0x80040005 naming the table, so that
+    // nothing meant for that table goes into the one the board kept. False after a time-out.
+    bool SelectBoardTable(const std::string& table, bool discardPending);
+    // After a failure: when the line was lost, the connect button goes back to released (the
+    // disconnect flow runs on the closed port). True when it was a lost line.
+    bool ReleaseAfterLostLine(const ZrError& e);
 
     bool m_Loading = false;
-    bool m_PortListSignalled = false;
     bool m_Unloaded = false;
     bool m_Connected = false;
     std::int16_t m_CommPort = 0;

@@ -349,8 +349,8 @@ TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
 TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
     const QString file = Table("a.txt");
     const QString path = WriteProject(
-        "big.zrp", (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n")
-                       .toUtf8());
+        "big.zrp",
+        (file + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n256\r\n3\r\n").toUtf8());
     h.dialogs.Answer(MsgAnswer::OK);
     frmZR4project* p = OpenProject(path);
     ASSERT_TRUE(p);
@@ -369,11 +369,13 @@ TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     EXPECT_EQ(p->PortList1->Port(), kPort);
     EXPECT_EQ(p->ProjectPort(), QString::number(kPort));
     EXPECT_FALSE(p->UnsavedData);
-    // The first selection after the load only stores the port; later ones mark the project.
+    // Choosing the project's own port again changes nothing; the first other port marks it.
     p->PortList1->Port(kPort);
     EXPECT_FALSE(p->UnsavedData);
-    p->PortList1->Port(kPort);
+    p->PortList1->Port(3);
     EXPECT_TRUE(p->UnsavedData);
+    EXPECT_TRUE(p->windowTitle().contains('*')) << p->windowTitle().toStdString();
+    EXPECT_EQ(p->ProjectPort(), "3");
 }
 
 TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
@@ -613,6 +615,7 @@ TEST_F(ProjectWindowTest, AProjectWithoutASerialPortSaysSoOnceAndStaysDisconnect
         EXPECT_FALSE(BusyPointerShown());
     }
     EXPECT_TRUE(sim->ReceivedLines().empty());
+    p->UnsavedData = false; // the chosen port is a change of the new project
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
 }
