@@ -110,6 +110,10 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);
+    // After a failure whose box has been shown: when the line was lost (or is closed), a
+    // stand-alone window's connect button goes back to released and the disconnect flow runs on
+    // the closed port without a further box. True when it was such a failure.
+    bool ReleaseAfterLostLine(const ZrError& e);
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
@@ -214,9 +218,6 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // whatever the feedback level: a refusal raises 0x80040005 naming the table, so that
     // nothing meant for that table goes into the one the board kept. False after a time-out.
     bool SelectBoardTable(const std::string& table, bool discardPending);
-    // After a failure: when the line was lost, the connect button goes back to released (the
-    // disconnect flow runs on the closed port). True when it was a lost line.
-    bool ReleaseAfterLostLine(const ZrError& e);
 
     bool m_Loading = false;
     bool m_Unloaded = false;
