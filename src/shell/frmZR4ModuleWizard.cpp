@@ -766,6 +766,18 @@ class BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
+// Runs its function at every way out of a scope.
+class AtExit {
+  public:
+    explicit AtExit(std::function<void()> f) : f_(std::move(f)) {}
+    ~AtExit() { f_(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+  private:
+    std::function<void()> f_;
+};
+
 // The error box of an operation that shows the hourglass: the pointer is normal again first.
 void ShowOperationError(const ZrError& e) {
     ResetMousePointer();
@@ -836,12 +848,17 @@ bool frmZR4ModuleWizard::SelectProjectTable() {
 bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
     if (e.number() != ErrPortLost && e.number() != ErrPortNotOpen)
         return false;
-    if (m_WindowNumber.isEmpty() && cwbComm->isChecked()) {
-        ResetMousePointer();
-        m_IgnoreNextConnectEvent = false;
-        ReleaseConnectButton();
-    }
+    ReleaseIfLineGone();
     return true;
+}
+
+void frmZR4ModuleWizard::ReleaseIfLineGone() {
+    // A table window's line is its project's, whose own button follows it.
+    if (!m_WindowNumber.isEmpty() || !cwbComm->isChecked() || CommNumber < 0 || MSComm(CommNumber).PortOpen())
+        return;
+    ResetMousePointer();
+    m_IgnoreNextConnectEvent = false;
+    ReleaseConnectButton();
 }
 
 void frmZR4ModuleWizard::EnableBoardControls(bool enabled) {
@@ -1050,6 +1067,8 @@ void frmZR4ModuleWizard::cmbTable_Click() {
 }
 
 bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     ShowBusyPointer();
     try {
         Moduleinfo.InitChannel(Channel);
@@ -1108,6 +1127,8 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1188,6 +1209,8 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
 }
 
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         std::string reply;
         if (!SendCommand("ZR4 Status?", reply))
@@ -1205,6 +1228,8 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
 
 bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1220,6 +1245,8 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
 
 bool frmZR4ModuleWizard::Restore(int Channel) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);

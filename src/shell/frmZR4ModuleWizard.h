@@ -114,6 +114,8 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // stand-alone window's connect button goes back to released and the disconnect flow runs on
     // the closed port without a further box. True when it was such a failure.
     bool ReleaseAfterLostLine(const ZrError& e);
+    // The same after a failed exchange: when the window's port has closed under it.
+    void ReleaseIfLineGone();
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);

@@ -943,6 +943,10 @@ void frmZR4project::EndDownload() {
     if (m_Status)
         m_Status->hide();
     ResetMousePointer();
+    // A line lost during the download (its box has been shown) leaves no board behind the
+    // button: release it; the disconnect runs on the closed port and says nothing more.
+    if (CommNumber >= 0 && !MSComm(CommNumber).PortOpen() && cwbComm->isChecked())
+        cwbComm->setChecked(false);
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
@@ -1019,11 +1023,6 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
     } catch (const std::exception& e) {
         PageError(e);
         EndDownload();
-        // A lost line leaves no board behind the button: release it (the disconnect runs on the
-        // closed port and says nothing more).
-        const auto* z = dynamic_cast<const ZrError*>(&e);
-        if (z && (z->number() == ErrPortLost || z->number() == ErrPortNotOpen) && cwbComm->isChecked())
-            cwbComm->setChecked(false);
     }
 }
 
