@@ -192,18 +192,34 @@ void frmCalibrate::cmdSet_Click() {
                 MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
             return;
         }
-        m.Config1(0, HexUpper(static_cast<std::uint32_t>(v), 2));
-        const std::int32_t serial = serialText.toInt();
-        const std::string s = HexUpper(static_cast<std::uint32_t>(serial), 4);
+        const std::string config1 = HexUpper(static_cast<std::uint32_t>(v), 2);
+        const std::string s = HexUpper(static_cast<std::uint32_t>(serialText.toInt()), 4);
+        // The window keeps the board's configuration only once the board has taken it.
+        BoardExchange exchange(m_Window->CommNumber);
+        exchange.DiscardPending();
+        exchange.WriteLine("ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " +
+                           s.substr(s.size() - 2));
+        std::string buffer;
+        if (!exchange.TryReadMixer(buffer, kExchangeMs)) {
+            UI().MsgBox(
+                "The board did not answer within 5 seconds: the serial number and revision were not set.",
+                MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            return;
+        }
+        const std::string reply = BoardExchange::CutReply(buffer);
+        if (reply.find("ERROR") != std::string::npos || reply.find("error") != std::string::npos) {
+            UI().MsgBox("The board refused the serial number and revision: " +
+                            QString::fromStdString(Trim(reply)),
+                        MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            return;
+        }
+        m.Config1(0, config1);
         m.Config3(0, s.substr(0, 2));
         m.Config4(0, s.substr(s.size() - 2));
-        QString results;
-        LunetraCtl1_SendCmds(QString::fromStdString(" CFG " + m.Config1(0) + " " + m.Config2(0) + " " +
-                                                    s.substr(0, 2) + " " + s.substr(s.size() - 2)),
-                             results);
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        m_Window->ReleaseAfterLostLine(e);
     }
 }
 
@@ -300,6 +316,11 @@ void frmCalibrate::cmdProduceText_Click() {
             const QString cmd = QString(" RG") + "A" + kCalibrationRegisters[i];
             QString results;
             LunetraCtl1_SendCmds(cmd, results);
+            // A line lost on the first read has been said; the old file stays as it is.
+            if (!MSComm(m_Window->CommNumber).PortOpen()) {
+                unsetCursor();
+                return;
+            }
             QString why;
             if (!ReadRegisterForFile(cmd, values[i], why)) {
                 unsetCursor();

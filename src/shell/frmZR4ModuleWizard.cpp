@@ -796,12 +796,20 @@ void ResetMousePointer() {
         QGuiApplication::restoreOverrideCursor();
 }
 
+// A failed exchange whose line was lost (ReadMixer has said so) leaves the window disconnected
+// at once, whoever asked for it: a page, a maintenance command or the window itself.
 bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
-    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+    if (BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
-    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+    if (BoardExchange(CommNumber).SendCommand(CommandName, Response))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
@@ -814,7 +822,10 @@ bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPen
         exchange.DiscardPending();
     exchange.WriteLine(line);
     std::string reply;
-    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
+    if (exchange.ReadMixer(reply, BoardExchange::kDirectMs))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
@@ -832,8 +843,10 @@ bool frmZR4ModuleWizard::SelectBoardTable(const std::string& table, bool discard
         exchange.DiscardPending();
     exchange.WriteLine("ZR4 Table=" + table);
     std::string reply;
-    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs))
+    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs)) {
+        ReleaseIfLineGone();
         return false;
+    }
     if (TableSelectionRefused(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
     return true;
