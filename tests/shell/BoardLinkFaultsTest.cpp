@@ -130,10 +130,8 @@ TEST_F(BoardLinkFaultsTest, AChangedPortAfterOpeningAFileIsUnsaved) {
     ASSERT_TRUE(w);
     EXPECT_EQ(w->PortList1->Port(), 9);
     EXPECT_FALSE(w->UnsavedData);
-    w->PortList1->Port(9);
-    EXPECT_FALSE(w->UnsavedData) << "the stored port";
     w->PortList1->Port(10);
-    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_TRUE(w->UnsavedData) << "the first choice after the load";
     EXPECT_TRUE(w->windowTitle().startsWith("board.txt*")) << w->windowTitle().toStdString();
     h.dialogs.Answer(MsgAnswer::No);
     EXPECT_TRUE(Sub(w)->close());

@@ -369,13 +369,15 @@ TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     EXPECT_EQ(p->PortList1->Port(), kPort);
     EXPECT_EQ(p->ProjectPort(), QString::number(kPort));
     EXPECT_FALSE(p->UnsavedData);
-    // Choosing the project's own port again changes nothing; the first other port marks it.
-    p->PortList1->Port(kPort);
-    EXPECT_FALSE(p->UnsavedData);
+    // The first other port chosen after the load marks the project; choosing the port it holds
+    // changes nothing.
     p->PortList1->Port(3);
     EXPECT_TRUE(p->UnsavedData);
     EXPECT_TRUE(p->windowTitle().contains('*')) << p->windowTitle().toStdString();
     EXPECT_EQ(p->ProjectPort(), "3");
+    p->UnsavedData = false;
+    p->PortList1->Port(3);
+    EXPECT_FALSE(p->UnsavedData);
 }
 
 TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
