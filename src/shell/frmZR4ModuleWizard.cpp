@@ -945,7 +945,7 @@ void frmZR4ModuleWizard::Disconnect() {
                 // A board that does not answer is still let go: the time-out has been reported,
                 // and the window must be able to connect again.
                 try {
-                    DirectExchange("ZR4 Table=AUTO", true);
+                    SelectBoardTable("AUTO", true);
                 } catch (const ZrError& e) {
                     UI().MsgBox(QString::fromStdString(PageErrorText(e)));
                 }

@@ -172,3 +172,27 @@ TEST_F(BoardLinkFaultsTest, ALostLineReleasesTheConnectButton) {
 
 } // namespace
 } // namespace zr4::test
+
+namespace zr4::test {
+namespace {
+
+// A board that refuses to go back to AUTO mode at the disconnect: said, and the window is
+// disconnected all the same.
+TEST_F(BoardLinkFaultsTest, ARefusedAutoModeAtTheDisconnectIsSaid) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
+    ASSERT_TRUE(w->chkAuto->isChecked());
+    h.dialogs.Clear();
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Table=AUTO"));
+    Press(w->cwbComm, {MsgAnswer::OK});
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("The board refused to select table AUTO"));
+    EXPECT_FALSE(w->cwbComm->isChecked());
+    EXPECT_FALSE(PortOpen(w));
+    EXPECT_TRUE(w->PortList1->isEnabled());
+}
+
+} // namespace
+} // namespace zr4::test
