@@ -45,6 +45,9 @@ bool IsError(const std::string& replyLine) {
     return EqualsNoCase(Trim(replyLine), "ERROR");
 }
 
+// Raised when the line was lost during an exchange whose box has said so already.
+struct LineLostReported {};
+
 // The conversation of one EDID command with the active window's board. Exchanges wait up to
 // five seconds each; the window's ReadMixer shows "COMM Timeout!" when one does not end.
 class EdidSession {
@@ -55,8 +58,13 @@ class EdidSession {
     std::optional<std::string> Exchange(const std::string& line) {
         link_.Port().Output(line + "\r\n");
         std::string answer;
-        if (!link_.ReadMixer(answer, kExchangeMs))
+        if (!link_.ReadMixer(answer, kExchangeMs)) {
+            // A lost line has been reported by ReadMixer and closed the port: that is the one
+            // box of this failure, with nothing more to say to a board that is gone.
+            if (!link_.Port().PortOpen())
+                throw LineLostReported{};
             return std::nullopt;
+        }
         return ReplyLine(answer);
     }
 
@@ -121,6 +129,14 @@ void EndWithError(const std::exception& e) {
     ShowMenuError(e);
 }
 
+// The command's end after a lost line whose box has been shown: a connection window's connect
+// button is released (the disconnect runs on the closed port), and nothing more is said.
+void EndAfterLostLine(const ActiveBoardLink& link) {
+    ResetMousePointer();
+    if (link.connection)
+        link.connection->ReleaseAfterLostLine(ZrError(ErrPortLost, std::string()));
+}
+
 } // namespace
 
 std::string getEdidAddress() {
@@ -128,7 +144,11 @@ std::string getEdidAddress() {
     if (!link)
         return {};
     EdidSession session(*link);
-    return session.Address();
+    try {
+        return session.Address();
+    } catch (const LineLostReported&) {
+        return {}; // the lost line has been reported
+    }
 }
 
 void mnuLoadEDID_Click() {
@@ -182,6 +202,8 @@ void mnuLoadEDID_Click() {
         session.ClearBit0();
         ResetMousePointer();
         UI().MsgBox("EDID loaded successfullly!", MsgButtons::OK, "ZR4configure");
+    } catch (const LineLostReported&) {
+        EndAfterLostLine(*link);
     } catch (const std::exception& e) {
         EndWithError(e);
     }
@@ -237,6 +259,8 @@ void mnuReadEDID_Click() {
             throw ZrError(ErrDownload, error.toStdString());
         ResetMousePointer();
         UI().MsgBox("EDID read successfully!", MsgButtons::OK, "ZR4configure");
+    } catch (const LineLostReported&) {
+        EndAfterLostLine(*link);
     } catch (const std::exception& e) {
         EndWithError(e);
     }

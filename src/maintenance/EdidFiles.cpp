@@ -24,6 +24,14 @@ std::string Hex2(int value) {
     return buf;
 }
 
+constexpr std::size_t kEepromBytes = 256;
+
+std::string Hex4(std::size_t value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value & 0xFFFF));
+    return buf;
+}
+
 [[noreturn]] void Invalid(const std::string& why) {
     throw ZrError(ErrEdid, "The EDID file is not valid: " + why);
 }
@@ -136,11 +144,20 @@ std::vector<std::uint8_t> ReadEdidHex(std::string_view text) {
                     Hex2(-expected) + ".");
         }
         const int type = fields[3];
-        if (type == 1)
+        if (type == 1) {
+            // A file whose records hold no byte would load as an EEPROM of nothing.
+            if (image.empty())
+                Invalid("it holds no data record with bytes for the EEPROM (addresses 0000 to 00FF).");
             return image;
+        }
         if (type != 0)
             Invalid(where + " is a record of type " + Hex2(type) + "; an EDID file holds data records only.");
         const std::size_t address = static_cast<std::size_t>(fields[1] * 256 + fields[2]);
+        // The EEPROM holds 256 bytes: a record beyond them belongs to no EDID this board can take.
+        if (address + static_cast<std::size_t>(count) > kEepromBytes)
+            Invalid(where + " holds bytes at addresses " + Hex4(address) + " to " +
+                    Hex4(address + static_cast<std::size_t>(count) - 1) +
+                    ", beyond the EEPROM's 256 bytes (0000 to 00FF).");
         if (image.size() < address + static_cast<std::size_t>(count))
             image.resize(address + static_cast<std::size_t>(count), 0);
         for (int j = 0; j < count; ++j)

@@ -1,6 +1,7 @@
 #include "maintenance/FpgaDownload.h"
 
 #include "engine/NumericHelpers.h"
+#include "engine/ParseReply.h"
 #include "engine/ProgramState.h"
 #include "engine/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
@@ -8,6 +9,7 @@
 #include "maintenance/frmFPGAspeed.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
@@ -28,6 +30,24 @@ constexpr long kAnnounceReplyMs = 20000;
 constexpr long kHandshakeMs = 5000;
 // The pace used while no speed has been chosen on this computer: the speed dialog's own start.
 constexpr int kDefaultSpeed = 15;
+
+// Reads the board's status after a download into the window, without a box of its own: the
+// closing message says what the read gave. Returns the reason when the status could not be read.
+std::optional<std::string> ReadStatusAfterDownload(const ActiveBoardLink& link, frmZR4ModuleWizard* window) {
+    try {
+        std::string reply;
+        if (!BoardExchange(link.commNumber).SendCommandQuiet("ZR4 Status?", reply))
+            return std::string("the board did not answer the status query within 10 seconds");
+        if (reply.find("error") != std::string::npos || reply.find("ERROR") != std::string::npos)
+            return "the board answered the status query with \"" + reply + "\"";
+        ParseReply("ZR4 Status=" + reply, window->Moduleinfo);
+        window->RefreshStepColours(0);
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        const auto* z = dynamic_cast<const ZrError*>(&e);
+        return z ? z->description() : std::string(e.what());
+    }
+}
 
 std::int32_t Word(const std::string& hi, const std::string& lo) {
     return MakeWord(static_cast<std::int16_t>(HexStatusValue(hi)),
@@ -197,7 +217,21 @@ void mnuFPGA_Click() {
             takeOver.HandBack();
         }
         SystemClock().Sleep(1000);
-        window->GetStatus(0);
+        if (const std::optional<std::string> why = ReadStatusAfterDownload(*link, window)) {
+            // The version shown before the download says nothing about what the board runs now.
+            status.reset();
+            ResetMousePointer();
+            QString reason = QString::fromStdString(*why);
+            while (reason.endsWith('.'))
+                reason.chop(1);
+            UI().MsgBox("The FPGA image was sent, but the update could not be confirmed: " + reason +
+                            ".\r\n\r\nCheck the board, then connect to it again and read its FPGA version.",
+                        MsgButtons::OK, "ZR4configure");
+            // A line lost on the way leaves no board behind the connect button.
+            if (!link->Port().PortOpen())
+                window->ReleaseAfterLostLine(ZrError(ErrPortNotOpen, *why));
+            return;
+        }
         const std::int32_t r = HexStatusValue(module.FPGARev(0));
         const std::int32_t d = HexStatusValue(module.BoardID(0));
         QString message;

@@ -3,6 +3,7 @@
 #include "LunetraCtl.h"
 #include "engine/VbCompat.h"
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -167,23 +168,58 @@ void frmCalibrate::cmdSet_Click() {
         clsQYModuleProperties& m = m_Window->Moduleinfo;
         const int type = std::max(SelectedBoardType(), 0);
         int v = type;
-        const QString rev = txtRev->text();
-        if (!rev.isEmpty())
-            v = 16 * (rev.left(1).toUpper().at(0).unicode() - 64) + type;
-        // Only a byte reaches the board; a revision past O must not spill into the next field.
-        v &= 0xFF;
-        m.Config1(0, HexUpper(static_cast<std::uint32_t>(v), 2));
-        const std::int32_t serial = CLng(Val(txtSerialNum->text().toStdString()));
-        const std::string s = HexUpper(static_cast<std::uint32_t>(serial), 4);
+        const QString rev = txtRev->text().left(1).toUpper();
+        // The revision (its first character) takes the high four bits of the board's first
+        // configuration byte: A to O (1 to 15). Anything else would be cut into a revision the
+        // user did not type.
+        if (!rev.isEmpty()) {
+            if (rev.at(0) < QChar('A') || rev.at(0) > QChar('O')) {
+                UI().MsgBox("The revision must be one letter from A to O. Nothing was sent to the board.",
+                            MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
+                return;
+            }
+            v = 16 * (rev.at(0).unicode() - 64) + type;
+        }
+        // The serial number fills two bytes: 0 to 65535, as a whole number.
+        // An empty box is serial number 0, as a board that has none reports it.
+        const QString serialText = txtSerialNum->text().trimmed();
+        bool serialOk = serialText.size() <= 5;
+        for (QChar c : serialText)
+            serialOk = serialOk && c >= QChar('0') && c <= QChar('9');
+        if (!serialOk || serialText.toInt() > 65535) {
+            UI().MsgBox(
+                "The serial number must be a whole number from 0 to 65535. Nothing was sent to the board.",
+                MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
+            return;
+        }
+        const std::string config1 = HexUpper(static_cast<std::uint32_t>(v), 2);
+        const std::string s = HexUpper(static_cast<std::uint32_t>(serialText.toInt()), 4);
+        // The window keeps the board's configuration only once the board has taken it.
+        BoardExchange exchange(m_Window->CommNumber);
+        exchange.DiscardPending();
+        exchange.WriteLine("ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " +
+                           s.substr(s.size() - 2));
+        std::string buffer;
+        if (!exchange.TryReadMixer(buffer, kExchangeMs)) {
+            UI().MsgBox(
+                "The board did not answer within 5 seconds: the serial number and revision were not set.",
+                MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            return;
+        }
+        const std::string reply = BoardExchange::CutReply(buffer);
+        if (reply.find("ERROR") != std::string::npos || reply.find("error") != std::string::npos) {
+            UI().MsgBox("The board refused the serial number and revision: " +
+                            QString::fromStdString(Trim(reply)),
+                        MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            return;
+        }
+        m.Config1(0, config1);
         m.Config3(0, s.substr(0, 2));
         m.Config4(0, s.substr(s.size() - 2));
-        QString results;
-        LunetraCtl1_SendCmds(QString::fromStdString(" CFG " + m.Config1(0) + " " + m.Config2(0) + " " +
-                                                    s.substr(0, 2) + " " + s.substr(s.size() - 2)),
-                             results);
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        m_Window->ReleaseAfterLostLine(e);
     }
 }
 
@@ -216,6 +252,43 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
     }
 }
 
+bool frmCalibrate::ReadRegisterForFile(const QString& cmd, QString& value, QString& why) {
+    try {
+        BoardExchange exchange(m_Window->CommNumber);
+        exchange.DiscardPending();
+        exchange.WriteLine("ZR4" + cmd.toStdString());
+        std::string buffer;
+        if (!exchange.TryReadMixer(buffer, kExchangeMs)) {
+            why = "the board did not answer within 5 seconds";
+            return false;
+        }
+        std::string line;
+        const auto echoEnd = buffer.find("\r\n");
+        if (echoEnd != std::string::npos) {
+            line = buffer.substr(echoEnd + 2);
+            const auto replyEnd = line.find("\r\n");
+            if (replyEnd != std::string::npos)
+                line.resize(replyEnd);
+        }
+        const QString text = QString::fromStdString(Trim(line)).left(2);
+        bool hex = text.size() == 2;
+        for (QChar c : text)
+            hex = hex && ((c >= QChar('0') && c <= QChar('9')) ||
+                          (c.toUpper() >= QChar('A') && c.toUpper() <= QChar('F')));
+        if (!hex) {
+            why = "the board answered \"" + QString::fromStdString(Trim(line)) + "\"";
+            return false;
+        }
+        value = text;
+        return true;
+    } catch (const ZrError& e) {
+        why = QString::fromStdString(e.description());
+        while (why.endsWith('.'))
+            why.chop(1);
+        return false;
+    }
+}
+
 void frmCalibrate::cmdProduceText_Click() {
     const int type = SelectedBoardType();
     const QString L = type < 0 ? QString() : QString(kModelLetters[type]);
@@ -237,12 +310,26 @@ void frmCalibrate::cmdProduceText_Click() {
                        txtRev->text() + " TYPE ZR4" + L + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {
-            // Each register is read twice and the second reply counts; a register whose reads
-            // both fail leaves its field empty, which the board refuses when the file is replayed.
+            // Each register is read twice and the second reply counts. When that read fails,
+            // nothing is written: a file with an empty field would only be refused when replayed,
+            // and an older file of the name stays as it was.
+            const QString cmd = QString(" RG") + "A" + kCalibrationRegisters[i];
             QString results;
-            LunetraCtl1_SendCmds(QString(" RG") + "A" + kCalibrationRegisters[i], results);
-            LunetraCtl1_SendCmds(QString(" RG") + "A" + kCalibrationRegisters[i], results);
-            values[i] = results.left(2);
+            LunetraCtl1_SendCmds(cmd, results);
+            // A line lost on the first read has been said; the old file stays as it is.
+            if (!MSComm(m_Window->CommNumber).PortOpen()) {
+                unsetCursor();
+                return;
+            }
+            QString why;
+            if (!ReadRegisterForFile(cmd, values[i], why)) {
+                unsetCursor();
+                UI().MsgBox("The text file was not written: reading calibration register" +
+                                QString(kCalibrationRegisters[i]) + " of channel A failed (" + why +
+                                ").\r\n\r\nAny earlier file of that name is unchanged.",
+                            MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+                return;
+            }
         }
         text += "ZR4 O1A " + values[0] + " " + values[1] + " " + values[2] + "\r\n";
         text += "ZR4 O2A " + values[3] + " " + values[4] + " " + values[5] + "\r\n";

@@ -45,6 +45,9 @@ class frmCalibrate : public QDialog {
 
   private:
     void EnableBoardConfigControls(bool Enabled);
+    // One register read for the text file, without a box of its own: false with the reason
+    // when the board did not answer, refused, or answered something that is not a byte.
+    bool ReadRegisterForFile(const QString& cmd, QString& value, QString& why);
     int SelectedBoardType() const; // -1: none
 
     frmZR4ModuleWizard* m_Window;

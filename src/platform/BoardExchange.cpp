@@ -38,7 +38,9 @@ void RepaintWhileWaiting() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
-SerialLine& BoardExchange::Port() const { return MSComm(commNumber_); }
+SerialLine& BoardExchange::Port() const {
+    return MSComm(commNumber_);
+}
 
 bool BoardExchange::Collect(std::string& buffer, long timeoutMs) {
     SerialLine& port = Port();
@@ -86,6 +88,25 @@ bool BoardExchange::SendCommand(const std::string& commandName, std::string& res
     return true;
 }
 
+bool BoardExchange::TryReadMixer(std::string& inBuffer, long timeoutMs) {
+    inBuffer.clear();
+    return Collect(inBuffer, timeoutMs);
+}
+
+bool BoardExchange::SendCommandQuiet(const std::string& commandName, std::string& response) {
+    SerialLine& port = Port();
+    const std::string pending = port.Input();
+    if (IsUnexpected(pending))
+        throw ZrError(ErrUnexpected, "Unexpected Message:  " + pending);
+    response.clear();
+    port.Output(commandName + "\r\n");
+    std::string buffer;
+    if (!Collect(buffer, kCommandMs))
+        return false;
+    response = CutReply(buffer);
+    return true;
+}
+
 std::string BoardExchange::CutReply(const std::string& buffer) {
     const auto crlf = buffer.find("\r\n");
     // Without a CR LF everything but the first character is kept, which then holds none.
@@ -116,8 +137,12 @@ bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& m
     }
 }
 
-void BoardExchange::DiscardPending() { Port().Input(); }
+void BoardExchange::DiscardPending() {
+    Port().Input();
+}
 
-void BoardExchange::WriteLine(const std::string& line) { Port().Output(line + "\r\n"); }
+void BoardExchange::WriteLine(const std::string& line) {
+    Port().Output(line + "\r\n");
+}
 
 } // namespace zr4

@@ -16,13 +16,13 @@ class SerialLine;
 // While a reply is awaited the thread sleeps on the serial line: no CPU is used, no user
 // input and no other window event is handled, but windows that changed are repainted.
 class BoardExchange {
-public:
+  public:
     static constexpr char DC1 = 0x11;
 
     // Time-outs in milliseconds.
     static constexpr long kStatusProbeMs = 3000; // "ZR4 Status?" when connecting
-    static constexpr long kDirectMs = 5000;      // table selection, "ZR4 EXT", live adjustments, calibration, EDID
-    static constexpr long kCommandMs = 10000;    // every full exchange
+    static constexpr long kDirectMs = 5000; // table selection, "ZR4 EXT", live adjustments, calibration, EDID
+    static constexpr long kCommandMs = 10000; // every full exchange
 
     explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
     int CommNumber() const { return commNumber_; }
@@ -39,6 +39,14 @@ public:
     // whose box ReadMixer has shown; any other failure is raised.
     bool SendCommand(const std::string& commandName, std::string& response);
 
+    // ReadMixer without the time-out box: false after timeoutMs; port failures are raised.
+    bool TryReadMixer(std::string& inBuffer, long timeoutMs);
+
+    // SendCommand without the time-out box, for a caller that says in one box of its own what
+    // failed and where: false after a time-out (response then holds nothing); other failures
+    // are raised as by SendCommand.
+    bool SendCommandQuiet(const std::string& commandName, std::string& response);
+
     // The status probe of a connect: true when a board answered "ZR4 Status?" within the
     // probe time-out and its reply was parsed into the module. Never shows or raises.
     bool CheckForMixerBoard(int channel, clsQYModuleProperties& moduleinfo);
@@ -52,7 +60,7 @@ public:
     // without its last four characters ("" when it holds no CR LF).
     static std::string CutReply(const std::string& buffer);
 
-private:
+  private:
     SerialLine& Port() const;
     // Appends pieces to buffer until one ends with DC1 (true) or the time has passed (false).
     bool Collect(std::string& buffer, long timeoutMs);

@@ -246,11 +246,12 @@ void SerialLine::RequireOpen() const {
 }
 
 void SerialLine::LineLost() {
-    const QString reason = port_->errorString();
+    // The system's last error at this point is often left over from an earlier call (such as
+    // "Inappropriate ioctl for device") and says nothing true about the loss: keep it out.
     const std::string text = "The connection to port " + std::to_string(commPort_) + " (" +
-                             Utf8(openedPath_) + ") was lost" +
-                             (reason.isEmpty() ? std::string() : ": " + Utf8(reason)) +
-                             ". Check the cable or adapter, then disconnect and connect to the board again.";
+                             Utf8(openedPath_) +
+                             ") was lost. Check the cable or adapter, then disconnect and connect to the "
+                             "board again.";
     // A line that has gone stays gone; closing it keeps later waits from returning at once.
     Close();
     throw ZrError(ErrPortLost, text);

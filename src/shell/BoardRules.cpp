@@ -61,6 +61,7 @@ std::vector<SettingsQuery> SettingsQueries(bool oldStyle) {
         {"VIDA", F::SingleLine, C::Always},
         {"ADJA", F::SingleLine, C::Always},
         {"RGBA", F::SingleLine, C::Always},
+        {"NVMA", F::SingleLine, C::Always, true},
         {"SCPA", F::SingleLine, C::Always},
         {"OTIME", F::SingleLine, C::Always},
         {"OCSYNC", F::SingleLine, C::OutputDCSEnabled},
@@ -108,6 +109,34 @@ std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::st
         lines.push_back(query.form == ReplyForm::Numbered ? head + std::to_string(k) + " " + fields.Field(f)
                                                           : head + fields.Field(f));
     return lines;
+}
+
+bool TableSelectionRefused(const std::string& buffer) {
+    return buffer.find("error") != std::string::npos || buffer.find("ERROR") != std::string::npos;
+}
+
+std::string TableRefusedText(const std::string& table, const std::string& buffer) {
+    // The reply lines: after the echo, without the closing characters and line ends.
+    const auto crlf = buffer.find("\r\n");
+    std::string reply = crlf == std::string::npos ? buffer : buffer.substr(crlf + 2);
+    while (!reply.empty() &&
+           (reply.back() == '\x11' || reply.back() == '>' || reply.back() == '\r' || reply.back() == '\n'))
+        reply.pop_back();
+    return "Unexpected Response:  " + reply + "\r\n\r\nThe board refused to select table " + table +
+           ": nothing more was sent to it.";
+}
+
+bool QueryReplyIsError(const std::string& reply) {
+    return TableSelectionRefused(reply);
+}
+
+std::string RefusedQueriesText(const std::vector<std::string>& queries) {
+    std::string list;
+    for (const std::string& q : queries)
+        list += (list.empty() ? "" : ", ") + q;
+    return "The board refused these queries: " + list +
+           ".\r\n\r\nTheir settings were not read and keep their default values in the wizard. The "
+           "wizard is not synchronised with the board: check these settings before you press Apply.";
 }
 
 void RevalidateChannel(clsQYModuleProperties& m, int channel) {

@@ -67,8 +67,11 @@ struct SettingsQuery {
     std::string word;
     ReplyForm form;
     QueryCondition when;
+    // Older firmware may not know the word: a refusal leaves the group as it was and the load
+    // still counts as complete.
+    bool optional = false;
 };
-// The 25 queries for a window in the older (oldStyle) or the newer board style.
+// The 26 queries for a window in the older (oldStyle) or the newer board style.
 std::vector<SettingsQuery> SettingsQueries(bool oldStyle);
 // Whether a query is made, judged on what the module holds when the query's turn comes.
 // Reading the composite sync switch can raise the type-mismatch error for a non-Boolean text.
@@ -76,6 +79,17 @@ bool QueryWanted(const SettingsQuery& query, const clsQYModuleProperties& m, int
 // The lines that the reply of a query is read as, in order: "ZR4 <word>=<line>" for each reply
 // line (with "<k> " in front of the k-th line of a numbered reply).
 std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::string& reply);
+
+// The reply error rule for a table selection, whatever the feedback level: the reply holds
+// "error" or "ERROR". `buffer` is everything collected for "ZR4 Table=<table>", echo included.
+bool TableSelectionRefused(const std::string& buffer);
+// The text of the 0x80040005 error raised when the board refuses to select a table.
+std::string TableRefusedText(const std::string& table, const std::string& buffer);
+
+// A settings query answered with an error: the reply holds "error" or "ERROR".
+bool QueryReplyIsError(const std::string& reply);
+// The message after a load in which the board refused some queries (each "ZR4 <word>?").
+std::string RefusedQueriesText(const std::vector<std::string>& queries);
 
 // Runs every validation of a channel's steps, so that its validity flags describe the data it
 // holds now (input A of the channel for the input steps).

@@ -275,7 +275,6 @@ void frmZR4ModuleWizard::Form_Load() {
     if (!IsNew)
         LoadConnectionFile();
     m_Loading = false;
-    m_PortListSignalled = false;
 }
 
 bool frmZR4ModuleWizard::QueryUnload() {
@@ -470,10 +469,14 @@ void frmZR4ModuleWizard::optConnection_Click(int Index) {
 }
 
 void frmZR4ModuleWizard::PortList1_PortChanged() {
-    Moduleinfo.Connection(std::to_string(PortList1->Port()));
-    if (m_PortListSignalled)
-        DataChanged();
-    m_PortListSignalled = true;
+    // A port that differs from the one the configuration holds is a change to save, the first
+    // choice after opening the file as much as any later one (at the load itself nothing is
+    // marked).
+    const std::string chosen = std::to_string(PortList1->Port());
+    if (chosen == Moduleinfo.Connection())
+        return;
+    Moduleinfo.Connection(chosen);
+    DataChanged();
 }
 
 void frmZR4ModuleWizard::SetAlias(const QString& text) {
@@ -763,6 +766,18 @@ class BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
+// Runs its function at every way out of a scope.
+class AtExit {
+  public:
+    explicit AtExit(std::function<void()> f) : f_(std::move(f)) {}
+    ~AtExit() { f_(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+  private:
+    std::function<void()> f_;
+};
+
 // The error box of an operation that shows the hourglass: the pointer is normal again first.
 void ShowOperationError(const ZrError& e) {
     ResetMousePointer();
@@ -781,12 +796,20 @@ void ResetMousePointer() {
         QGuiApplication::restoreOverrideCursor();
 }
 
+// A failed exchange whose line was lost (ReadMixer has said so) leaves the window disconnected
+// at once, whoever asked for it: a page, a maintenance command or the window itself.
 bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
-    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+    if (BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
-    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+    if (BoardExchange(CommNumber).SendCommand(CommandName, Response))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
@@ -799,7 +822,10 @@ bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPen
         exchange.DiscardPending();
     exchange.WriteLine(line);
     std::string reply;
-    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
+    if (exchange.ReadMixer(reply, BoardExchange::kDirectMs))
+        return true;
+    ReleaseIfLineGone();
+    return false;
 }
 
 bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
@@ -811,10 +837,41 @@ bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
     return true;
 }
 
+bool frmZR4ModuleWizard::SelectBoardTable(const std::string& table, bool discardPending) {
+    BoardExchange exchange(CommNumber);
+    if (discardPending)
+        exchange.DiscardPending();
+    exchange.WriteLine("ZR4 Table=" + table);
+    std::string reply;
+    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs)) {
+        ReleaseIfLineGone();
+        return false;
+    }
+    if (TableSelectionRefused(reply))
+        throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
+    return true;
+}
+
 bool frmZR4ModuleWizard::SelectProjectTable() {
     if (m_WindowNumber.isEmpty())
         return true;
-    return DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), false);
+    return SelectBoardTable(cmbTable->currentText().toStdString(), false);
+}
+
+bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
+    if (e.number() != ErrPortLost && e.number() != ErrPortNotOpen)
+        return false;
+    ReleaseIfLineGone();
+    return true;
+}
+
+void frmZR4ModuleWizard::ReleaseIfLineGone() {
+    // A table window's line is its project's, whose own button follows it.
+    if (!m_WindowNumber.isEmpty() || !cwbComm->isChecked() || CommNumber < 0 || MSComm(CommNumber).PortOpen())
+        return;
+    ResetMousePointer();
+    m_IgnoreNextConnectEvent = false;
+    ReleaseConnectButton();
 }
 
 void frmZR4ModuleWizard::EnableBoardControls(bool enabled) {
@@ -888,7 +945,7 @@ void frmZR4ModuleWizard::Disconnect() {
                 // A board that does not answer is still let go: the time-out has been reported,
                 // and the window must be able to connect again.
                 try {
-                    DirectExchange("ZR4 Table=AUTO", true);
+                    SelectBoardTable("AUTO", true);
                 } catch (const ZrError& e) {
                     UI().MsgBox(QString::fromStdString(PageErrorText(e)));
                 }
@@ -948,6 +1005,9 @@ void frmZR4ModuleWizard::Connect() {
         ZR4board = olderBoard ? 1 : 0;
         LoadFromMixer(0);
         DataChanged();
+        // A line lost during the load has released the button and closed the port.
+        if (!cwbComm->isChecked())
+            return;
     } else {
         SetSynced(0, false);
         ReconcileSequenceStyle(olderBoard);
@@ -961,7 +1021,7 @@ void frmZR4ModuleWizard::Connect() {
         UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
                     "will be reset to AUTO upon disconnecting, if the option remains selected.");
         chkAuto->setChecked(true);
-        if (!DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), true)) {
+        if (!SelectBoardTable(cmbTable->currentText().toStdString(), true)) {
             m_TableBeingSet = false;
             ResetMousePointer();
             return;
@@ -1000,7 +1060,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     if (!m_WindowNumber.isEmpty() || m_TableBeingSet)
         return;
     try {
-        if (!DirectExchange("ZR4 Table=" + cmbTable->currentText().toStdString(), true)) {
+        if (!SelectBoardTable(cmbTable->currentText().toStdString(), true)) {
             ResetMousePointer();
             return;
         }
@@ -1010,54 +1070,78 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         else
             SetSynced(0, false);
     } catch (const ZrError& e) {
-        // A line that went away while the table was picked: say so rather than end the program.
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        // A line that went away while the table was picked, or a board that refused the table:
+        // say so rather than end the program. What the window holds is no longer the board's.
         ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        SetSynced(0, false);
+        ReleaseAfterLostLine(e);
     }
 }
 
 bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     ShowBusyPointer();
     try {
         Moduleinfo.InitChannel(Channel);
         const bool oldStyle = ZR4board != 0;
+        // Queries the board answered with an error or with a line that cannot be read: their
+        // groups keep the defaults, which must not reach the board as if they were its own.
+        std::vector<std::string> refused;
         for (const SettingsQuery& query : SettingsQueries(oldStyle)) {
             if (!QueryWanted(query, Moduleinfo, Channel, oldStyle))
                 continue;
             std::string reply;
-            if (!SendCommand("ZR4 " + query.word + "?", reply)) {
+            const std::string command = "ZR4 " + query.word + "?";
+            if (!SendCommand(command, reply)) {
                 ResetMousePointer();
                 // What was read stays; the flags must describe it, not what was there before.
                 RevalidateChannel(Moduleinfo, Channel);
                 return false;
             }
-            for (const std::string& line : ReplyLinesFor(query, reply)) {
-                try {
-                    ParseReply(line, Moduleinfo);
-                } catch (const ZrError& e) {
-                    if (e.number() != ErrInvalidLine)
-                        throw;
+            bool ok = !QueryReplyIsError(reply);
+            if (ok) {
+                for (const std::string& line : ReplyLinesFor(query, reply)) {
+                    try {
+                        ParseReply(line, Moduleinfo);
+                    } catch (const ZrError& e) {
+                        if (e.number() != ErrInvalidLine)
+                            throw;
+                        ok = false;
+                    }
                 }
             }
+            if (!ok && !query.optional)
+                refused.push_back(command);
         }
         RefreshStepColours(Channel);
+        if (!refused.empty()) {
+            SetSynced(Channel, false);
+            ResetMousePointer();
+            UI().MsgBox(QString::fromStdString(RefusedQueriesText(refused)));
+            return false;
+        }
         SetSynced(Channel, true);
         ResetMousePointer();
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
         ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
         try {
             RevalidateChannel(Moduleinfo, Channel);
         } catch (const ZrError&) {
             // A channel outside 0..1 was never loaded: nothing to validate.
         }
+        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1132,11 +1216,14 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         return GetStatus(Channel);
     } catch (const ZrError& e) {
         ShowOperationError(e);
+        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         std::string reply;
         if (!SendCommand("ZR4 Status?", reply))
@@ -1145,13 +1232,17 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         RefreshStepColours(Channel);
         return true;
     } catch (const ZrError& e) {
+        ResetMousePointer();
         UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1160,12 +1251,15 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
         ShowOperationError(e);
+        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Restore(int Channel) {
     BusyPointer busy;
+    // A line lost on the way (its box has been shown) leaves the window disconnected.
+    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1184,6 +1278,7 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ShowOperationError(e);
+        ReleaseAfterLostLine(e);
         return false;
     }
 }

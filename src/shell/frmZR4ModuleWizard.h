@@ -24,6 +24,7 @@ namespace zr4 {
 
 class CWButton;
 class PortList;
+class ZrError;
 
 // The window in which one module is configured: a board reached through a serial port, or one
 // table of a project's board. It owns the module's settings (Moduleinfo) and its configuration
@@ -109,6 +110,12 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);
+    // After a failure whose box has been shown: when the line was lost (or is closed), a
+    // stand-alone window's connect button goes back to released and the disconnect flow runs on
+    // the closed port without a further box. True when it was such a failure.
+    bool ReleaseAfterLostLine(const ZrError& e);
+    // The same after a failed exchange: when the window's port has closed under it.
+    void ReleaseIfLineGone();
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
@@ -209,9 +216,12 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // A full exchange whose reply must not be an error; false after a time-out.
     bool SendJudged(const std::string& line);
     bool SelectProjectTable();
+    // Selects a table on the board with a direct exchange and judges the reply for an error,
+    // whatever the feedback level: a refusal raises 0x80040005 naming the table, so that
+    // nothing meant for that table goes into the one the board kept. False after a time-out.
+    bool SelectBoardTable(const std::string& table, bool discardPending);
 
     bool m_Loading = false;
-    bool m_PortListSignalled = false;
     bool m_Unloaded = false;
     bool m_Connected = false;
     std::int16_t m_CommPort = 0;

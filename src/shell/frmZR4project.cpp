@@ -531,9 +531,13 @@ void frmZR4project::DataChanged() {
 }
 
 void frmZR4project::PortList1_PortChanged() {
-    m_ProjectPort = QString::number(PortList1->Port());
-    if (m_PortListArmed)
+    // A port that differs from the one the project holds is a change to save, the first choice
+    // after opening the file as much as any later one.
+    const QString chosen = QString::number(PortList1->Port());
+    if (chosen != m_ProjectPort) {
+        m_ProjectPort = chosen;
         DataChanged();
+    }
     m_PortListArmed = true;
 }
 
@@ -839,7 +843,13 @@ bool frmZR4project::SelectTable(const std::string& table, bool discardPending) {
         exchange.DiscardPending();
     exchange.WriteLine("ZR4 Table=" + table);
     std::string reply;
-    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
+    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs))
+        return false;
+    // Whatever the feedback level: lines meant for this table must not go into the one the
+    // board kept.
+    if (TableSelectionRefused(reply))
+        throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
+    return true;
 }
 
 void frmZR4project::TellTableWindowsConnected(bool connected) {
@@ -1010,6 +1020,10 @@ void frmZR4project::EndDownload() {
     if (m_Status)
         m_Status->hide();
     ResetMousePointer();
+    // A line lost during the download (its box has been shown) leaves no board behind the
+    // button: release it; the disconnect runs on the closed port and says nothing more.
+    if (CommNumber >= 0 && !MSComm(CommNumber).PortOpen() && cwbComm->isChecked())
+        cwbComm->setChecked(false);
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {

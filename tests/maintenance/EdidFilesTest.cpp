@@ -84,7 +84,6 @@ TEST(EdidFiles, IntelHexIsCheckedRecordByRecord) {
     // A gap holds zeros; the image ends with the record that reaches furthest.
     EXPECT_EQ(ReadEdidHex(":020010000102EB\r\n:020000000A0BE9\r\n:00000001FF"),
               (Bytes{0x0A, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x02}));
-    EXPECT_TRUE(ReadEdidHex(":00000001FF\r\n").empty());
 
     const std::string p = "The EDID file is not valid: ";
     EXPECT_EQ(ErrorOf([] { ReadEdidHex(":020000000A0BE8\r\n:00000001FF"); }),
@@ -98,6 +97,20 @@ TEST(EdidFiles, IntelHexIsCheckedRecordByRecord) {
               p + "line 1 is not an Intel HEX record.");
     EXPECT_EQ(ErrorOf([] { ReadEdidHex(":020000040000FA\r\n:00000001FF"); }),
               p + "line 1 is a record of type 04; an EDID file holds data records only.");
+
+    // The EEPROM holds 256 bytes: a record beyond them, or a file with none of its bytes, is
+    // refused rather than loaded as an EEPROM of zeros.
+    EXPECT_EQ(ErrorOf([] { ReadEdidHex(":00000001FF\r\n"); }),
+              p + "it holds no data record with bytes for the EEPROM (addresses 0000 to 00FF).");
+    EXPECT_EQ(
+        ErrorOf([] { ReadEdidHex(":020100000A0BE8\r\n:00000001FF"); }),
+        p + "line 1 holds bytes at addresses 0100 to 0101, beyond the EEPROM's 256 bytes (0000 to 00FF).");
+    EXPECT_EQ(
+        ErrorOf([] { ReadEdidHex(":0200FF000A0BEA\r\n:00000001FF"); }),
+        p + "line 1 holds bytes at addresses 00FF to 0100, beyond the EEPROM's 256 bytes (0000 to 00FF).");
+    Bytes last(256, 0);
+    last[255] = 0x0A;
+    EXPECT_EQ(ReadEdidHex(":0100FF000AF6\r\n:00000001FF"), last) << "the last byte of the EEPROM";
 }
 
 TEST(EdidFiles, ByteTextOfABoardAnswer) {

@@ -173,11 +173,10 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
               },
                       &text),
               ErrPortLost);
-    EXPECT_EQ(text.rfind("The connection to port 7 (" + peer.Path().toStdString() + ") was lost: ", 0), 0u)
-        << text;
-    EXPECT_NE(text.find(". Check the cable or adapter, then disconnect and connect to the board again."),
-              std::string::npos)
-        << text;
+    // The plain sentence: no system error text (often a stale one) in the middle of it.
+    EXPECT_EQ(text, "The connection to port 7 (" + peer.Path().toStdString() +
+                        ") was lost. Check the cable or adapter, then disconnect and connect to the board "
+                        "again.");
     EXPECT_FALSE(line.PortOpen());
 }
 

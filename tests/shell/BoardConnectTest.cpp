@@ -62,8 +62,8 @@ TEST_F(BoardWindowTest, ConnectLoadsTheBoardAndFillsTheLabels) {
 
         EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
         std::vector<std::string> expected = {"ZR4 Status?"};
-        for (const std::string& q : Queries({"ICA", "ADCA", "DVIA", "VIDA", "ADJA", "RGBA", "SCPA", "OTIME",
-                                             "OCSYNC", "OSYNC", "OFORM", "PNPU", "PNPD"}))
+        for (const std::string& q : Queries({"ICA", "ADCA", "DVIA", "VIDA", "ADJA", "RGBA", "NVMA", "SCPA",
+                                             "OTIME", "OCSYNC", "OSYNC", "OFORM", "PNPU", "PNPD"}))
             expected.push_back(q);
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(Wire(sim), expected);
@@ -101,15 +101,22 @@ TEST_F(BoardWindowTest, ConnectLoadsTheBoardAndFillsTheLabels) {
     }
 }
 
-TEST_F(BoardWindowTest, AReplyTheParserRefusesIsSkippedAndTheLoadGoesOn) {
+// A refused query is read past, then named once; the group keeps its defaults, so the window is
+// not synchronised and Apply stays offered.
+TEST_F(BoardWindowTest, RefusedQueriesAreNamedAndTheWindowIsNotSynchronised) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Preset(sim, {"ZR4 OTIME=1280 1688 361 112 1024 1066 42 3 1 1 1 PROG", "ZR4 OCSYNC=2S2E 2.5 3 32 64",
                  "ZR4 OSYNC=RATIO 1 2"});
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::Garbage, "ZR4 OCSYNC?", 0, "#?\r\n"));
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 CTRST?"));
     frmZR4ModuleWizard* w = NewWindow(kPortA);
     const clsQYModuleProperties defaults;
-    Press(w->cwbComm, {MsgAnswer::Yes});
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    Press(w->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
+    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    EXPECT_EQ(h.dialogs.Messages()[0], kLoadQuestion);
+    EXPECT_TRUE(
+        h.dialogs.Messages()[1].startsWith("The board refused these queries: ZR4 OCSYNC?, ZR4 CTRST?."))
+        << h.dialogs.Messages()[1].toStdString();
     const std::vector<std::string> wire = Wire(sim);
     const auto ocsync = std::find(wire.begin(), wire.end(), "ZR4 OCSYNC?");
     ASSERT_NE(ocsync, wire.end());
@@ -117,7 +124,29 @@ TEST_F(BoardWindowTest, AReplyTheParserRefusesIsSkippedAndTheLoadGoesOn) {
     EXPECT_EQ(wire.back(), "ZR4 OSD3?");
     EXPECT_EQ(w->Moduleinfo.OutputSyncFormat(0), defaults.OutputSyncFormat(0)) << "the refused reply";
     EXPECT_EQ(w->Moduleinfo.SyncSource(0), "RATIO") << "the next query";
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_TRUE(w->cwbApply->isEnabled());
+    EXPECT_TRUE(w->cwbComm->isChecked()) << "still connected";
+    EXPECT_FALSE(BusyPointerShown());
+}
+
+// Older firmware may not know NVMA: its refusal is no refused group, the load is complete.
+TEST_F(BoardWindowTest, ABoardThatRefusesNvmaStillLoadsCompletely) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 NVMA=1 0 1 1"});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    EXPECT_EQ(w->Moduleinfo.NVM_UV(0), "1");
+    EXPECT_EQ(w->Moduleinfo.NVM_R(0), "0");
     EXPECT_TRUE(w->SyncedWithBox(0));
+    w->cwbComm->click();
+
+    h.dialogs.Clear();
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 NVMA?"));
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    EXPECT_TRUE(w->SyncedWithBox(0));
+    EXPECT_FALSE(w->cwbApply->isEnabled());
 }
 
 TEST_F(BoardWindowTest, NoBoardAnsweringLeavesTheWindowDisconnected) {
@@ -310,11 +339,12 @@ TEST_F(BoardWindowTest, ALostLineEndsInTheDisconnectedState) {
     Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
     ASSERT_TRUE(w->chkAuto->isChecked());
     again.Stop();
+    h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::OK);
     EXPECT_FALSE(w->GetStatus(0));
-    h.dialogs.Clear();
-    w->cwbComm->click();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    // One box, and the button is released at once: no pressed button over a closed port.
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(lost)) << h.dialogs.Messages()[0].toStdString();
     expectDisconnected(w);
 }
 

@@ -126,8 +126,8 @@ std::vector<std::string> Words(bool oldStyle) {
 }
 
 TEST(BoardRules, SettingsQueriesInOrderForBothStyles) {
-    const std::vector<std::string> common = {"ICA",   "ADCA",   "DVIA",  "VIDA",  "ADJA", "RGBA", "SCPA",
-                                             "OTIME", "OCSYNC", "OSYNC", "OFORM", "PNPU", "PNPD"};
+    const std::vector<std::string> common = {"ICA",  "ADCA",  "DVIA",   "VIDA",  "ADJA",  "RGBA", "NVMA",
+                                             "SCPA", "OTIME", "OCSYNC", "OSYNC", "OFORM", "PNPU", "PNPD"};
     const std::vector<std::string> tail = {"VLST",    "CTRST",   "BRGHT", "Status", "OSDOpt1",
                                            "OSDOpt2", "OSDOpt3", "OSD1",  "OSD2",   "OSD3"};
     std::vector<std::string> newer = common, older = common;

@@ -322,7 +322,10 @@ TEST_F(ShellTest, ConnectionChoiceSetsTheConnectionText) {
     w->PortList1->Port(4);
     EXPECT_EQ(w->PortList1->Port(), 4);
     EXPECT_EQ(w->Moduleinfo.Connection(), "4");
-    EXPECT_FALSE(w->UnsavedData) << "the port list's first signal does not mark the data";
+    EXPECT_TRUE(w->UnsavedData) << "a port that differs from the stored one marks the data, the first too";
+    w->UnsavedData = false;
+    w->PortList1->Port(4);
+    EXPECT_FALSE(w->UnsavedData) << "the stored port again is no change";
     w->PortList1->Port(5);
     EXPECT_TRUE(w->UnsavedData);
     w->optConnection[0]->setChecked(true);
@@ -417,10 +420,8 @@ TEST_F(ShellTest, AliasIgnoresKeysAndFocusMovesThatTypeNothing) {
         bool unsynced;
     };
     const std::vector<Case> cases = {
-        {"moving the cursor", Qt::Key_Left, false},
-        {"a modifier alone", Qt::Key_Shift, false},
-        {"Tab to the next control", Qt::Key_Tab, false},
-        {"Home", Qt::Key_Home, false},
+        {"moving the cursor", Qt::Key_Left, false},      {"a modifier alone", Qt::Key_Shift, false},
+        {"Tab to the next control", Qt::Key_Tab, false}, {"Home", Qt::Key_Home, false},
         {"Enter with an alias", Qt::Key_Return, true},
     };
     for (const Case& c : cases) {

@@ -371,11 +371,15 @@ TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     EXPECT_EQ(p->PortList1->Port(), kPort);
     EXPECT_EQ(p->ProjectPort(), QString::number(kPort));
     EXPECT_FALSE(p->UnsavedData);
-    // The first selection after the load only stores the port; later ones mark the project.
-    p->PortList1->Port(kPort);
-    EXPECT_FALSE(p->UnsavedData);
-    p->PortList1->Port(kPort);
+    // The first other port chosen after the load marks the project; choosing the port it holds
+    // changes nothing.
+    p->PortList1->Port(3);
     EXPECT_TRUE(p->UnsavedData);
+    EXPECT_TRUE(p->windowTitle().contains('*')) << p->windowTitle().toStdString();
+    EXPECT_EQ(p->ProjectPort(), "3");
+    p->UnsavedData = false;
+    p->PortList1->Port(3);
+    EXPECT_FALSE(p->UnsavedData);
 }
 
 TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
@@ -615,6 +619,7 @@ TEST_F(ProjectWindowTest, AProjectWithoutASerialPortSaysSoOnceAndStaysDisconnect
         EXPECT_FALSE(BusyPointerShown());
     }
     EXPECT_TRUE(sim->ReceivedLines().empty());
+    p->UnsavedData = false; // the chosen port is a change of the new project
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
 }

@@ -6,6 +6,7 @@
 #include "pages/contrast/ProfileText.h"
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -167,22 +168,40 @@ void frmContrastTable::done(int result) {
 
 void frmContrastTable::cmdQ3Write_Click() {
     ShowBusyPointer();
+    // The row being written, for the box of a failure: the rows before it are on the board.
+    int table = 1;
+    int row = 0;
+    const auto rowText = [&] { return QStringLiteral("table %1, row %2").arg(table).arg(row + 1); };
+    const auto stop = [&](const QString& why) {
+        ResetMousePointer();
+        UI().MsgBox("Writing the contrast tables stopped at " + rowText() + ": " + why +
+                        "\r\n\r\nThe rows before it were written; this row and the rest were not. Write the "
+                        "tables again when the board answers.",
+                    MsgButtons::OK, kTitle, MsgIcon::Critical);
+    };
+    frmZR4ModuleWizard* wizard = nullptr;
     try {
-        frmZR4ModuleWizard& w = ActiveWizard();
-        for (int t = 1; t <= 3; ++t) {
-            for (int k = 0; k < ContrastTable(t).steps; ++k) {
+        wizard = &ActiveWizard();
+        BoardExchange exchange(wizard->CommNumber);
+        for (table = 1; table <= 3; ++table) {
+            for (row = 0; row < ContrastTable(table).steps; ++row) {
                 const std::string line =
-                    GainTableCommand(CommandArray(t)[k], columns_[t - 1]->EncodedGain(k));
+                    GainTableCommand(CommandArray(table)[row], columns_[table - 1]->EncodedGain(row));
                 std::string reply;
-                w.SendCommand(line, reply);
-                if (reply.find("ERROR") != std::string::npos)
-                    UI().MsgBox("Error writing contrast table: " + QString::fromStdString(reply),
-                                MsgButtons::OK, kTitle, MsgIcon::Critical);
+                if (!exchange.SendCommandQuiet(line, reply)) {
+                    stop("the board did not answer within 10 seconds.");
+                    return;
+                }
+                if (reply.find("ERROR") != std::string::npos) {
+                    stop("the board answered \"" + QString::fromStdString(reply) + "\".");
+                    return;
+                }
             }
         }
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle, MsgIcon::Critical);
+        stop(QString::fromStdString(e.description()));
+        if (wizard)
+            wizard->ReleaseAfterLostLine(e);
         return;
     }
     ResetMousePointer();

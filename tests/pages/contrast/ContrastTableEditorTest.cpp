@@ -107,21 +107,26 @@ TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
     EXPECT_FALSE(BusyPointerShown());
 }
 
-TEST_F(ContrastTableEditor, AnErrorReplyIsReportedAndTheWriteGoesOn) {
+// The write stops at the first failed exchange, names its row, and claims no success: the rows
+// after it never reach the board.
+TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WGT 02 0F"));
     auto e = Editor();
-    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    h.dialogs.Answer(MsgAnswer::OK);
     e->cmdQ3Write->click();
     const QStringList shown = h.dialogs.Messages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith("Error writing contrast table: ERROR")) << shown[0].toStdString();
-    EXPECT_EQ(shown[1], "Contrast tables written to hardware.");
-    EXPECT_EQ(Wire(sim).size(), 80u);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith("Writing the contrast tables stopped at table 2, row 1: the board answered "
+                            "\"ERROR\"."))
+        << shown[0].toStdString();
+    EXPECT_EQ(Wire(sim).size(), 33u);
+    EXPECT_FALSE(BusyPointerShown());
 }
 
-TEST_F(ContrastTableEditor, OnlyAnUpperCaseErrorInTheReplyIsReported) {
+TEST_F(ContrastTableEditor, OnlyAnUpperCaseErrorInTheReplyStopsTheWrite) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 01 1E", 0,
@@ -129,27 +134,31 @@ TEST_F(ContrastTableEditor, OnlyAnUpperCaseErrorInTheReplyIsReported) {
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 03 00", 0,
                                         "ZR4 WGT 03 00\r\nGAIN ERRORS 1\r\n>\x11"));
     auto e = Editor();
-    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    h.dialogs.Answer(MsgAnswer::OK);
     e->cmdQ3Write->click();
-    EXPECT_EQ(h.dialogs.Messages(), (QStringList{"Error writing contrast table: GAIN ERRORS 1",
-                                                 "Contrast tables written to hardware."}));
+    const QStringList shown = h.dialogs.Messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(
+        shown[0].startsWith("Writing the contrast tables stopped at table 3, row 32: the board answered "
+                            "\"GAIN ERRORS 1\"."))
+        << shown[0].toStdString();
     EXPECT_EQ(Wire(sim).size(), 80u);
 }
 
-TEST_F(ContrastTableEditor, ATimedOutRowIsSkippedAfterItsBox) {
+// A silent board: one box, not one per row, and the rows after it are not sent.
+TEST_F(ContrastTableEditor, ATimedOutRowStopsTheWrite) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "WGT 03 1F");
     Connected(sim);
     auto e = Editor();
-    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
-    {
-        BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
-        e->cmdQ3Write->click();
-    }
+    h.dialogs.Answer(MsgAnswer::OK);
+    e->cmdQ3Write->click();
     const QStringList shown = h.dialogs.Messages();
-    ASSERT_EQ(shown.size(), 2);
-    EXPECT_TRUE(shown[0].startsWith("COMM Timeout!")) << shown[0].toStdString();
-    EXPECT_EQ(shown[1], "Contrast tables written to hardware.");
-    EXPECT_EQ(Wire(sim).size(), 80u);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith(
+        "Writing the contrast tables stopped at table 3, row 1: the board did not answer within 10 seconds."))
+        << shown[0].toStdString();
+    EXPECT_EQ(Wire(sim).size(), 49u);
+    EXPECT_FALSE(BusyPointerShown());
 }
 
 TEST_F(ContrastTableEditor, UnexpectedTextStopsTheWrite) {
@@ -161,7 +170,7 @@ TEST_F(ContrastTableEditor, UnexpectedTextStopsTheWrite) {
     e->cmdQ3Write->click();
     const QStringList shown = h.dialogs.Messages();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("Unexpected Message:  ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("table 1, row 1: Unexpected Message:  ")) << shown[0].toStdString();
     EXPECT_TRUE(Wire(sim).empty());
     EXPECT_FALSE(BusyPointerShown());
 }

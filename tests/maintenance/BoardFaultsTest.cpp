@@ -1,0 +1,276 @@
+// The maintenance commands against a board that falls silent, refuses or drops the line: each
+// failure ends in one box that says what happened, and never in a success message.
+
+#include "MaintenanceFixture.h"
+
+#include "Calibration.h"
+#include "LunetraCtl.h"
+#include "maintenance/EdidCommands.h"
+#include "maintenance/EdidFiles.h"
+#include "maintenance/FpgaDownload.h"
+#include "maintenance/frmCalibrate.h"
+#include "platform/AnsiFile.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+QByteArray FileOf(const QString& path) {
+    QByteArray bytes;
+    QString error;
+    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    return bytes;
+}
+
+QString Edid(const char* name) {
+    return QString(ZR4_FIXTURES_DIR) + "/edid/" + name;
+}
+
+class BoardFaultsTest : public MaintenanceTest {
+  protected:
+    std::vector<std::uint8_t> Eeprom() {
+        return sim->WithBoard(
+            [](zr4sim::Board& b) { return std::vector<std::uint8_t>(b.edid.begin(), b.edid.end()); });
+    }
+    // The window's stated state after a lost line: released, port closed, port list free.
+    void ExpectDisconnected() {
+        EXPECT_FALSE(window->cwbComm->isChecked());
+        EXPECT_FALSE(PortOpen(window));
+        EXPECT_TRUE(window->PortList1->isEnabled());
+        EXPECT_FALSE(BusyPointerShown());
+        EXPECT_TRUE(main->isEnabled());
+    }
+};
+
+// When the status read after the download fails, the old version is not shown as the new one:
+// the box says that the update could not be confirmed, and why.
+TEST_F(BoardFaultsTest, AnFpgaUpdateWhoseStatusCannotBeReadIsNotConfirmed) {
+    std::vector<std::uint8_t> file(300);
+    for (std::size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<std::uint8_t>(i * 5 + 3);
+    QFile f(h.Path("image.rpd"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size()));
+    f.close();
+    ProgramState().FPGADownloadSpeed = 15;
+
+    struct Case {
+        const char* name;
+        zr4sim::FaultKind fault;
+        QString reason;
+    };
+    const QString head = "The FPGA image was sent, but the update could not be confirmed: ";
+    const std::vector<Case> cases = {
+        {"silent", zr4sim::FaultKind::NoReply,
+         "the board did not answer the status query within 10 seconds."},
+        {"refused", zr4sim::FaultKind::ErrorReply, "the board answered the status query with \"ERROR\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr4sim::Simulator& board = Connect({6, 25});
+        board.downloads().SetFpgaVersionAfter("4", "2");
+        board.InjectFault(zr4sim::Fault::Make(c.fault, "ZR4 Status?"));
+        if (c.fault == zr4sim::FaultKind::NoReply)
+            clock.ArmWhenReceived(board, "ZR4 Status?");
+        h.dialogs.AnswerOpen(f.fileName()).Answer(MsgAnswer::OK);
+        mnuFPGA_Click();
+        clock.armed = false;
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(head + c.reason))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_FALSE(h.dialogs.Messages()[0].contains("FPGA updated"));
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+    }
+}
+
+// Real EDIDs, as published hex dumps and as Intel HEX written by objcopy, load byte for byte
+// and read back (the first block, which Read EDID takes) into files that hold the same bytes.
+TEST_F(BoardFaultsTest, RealEdidFilesLoadAndReadBack) {
+    for (const char* name :
+         {"analog-128.txt", "analog-128.hex", "digital-cta-256.txt", "digital-cta-256.hex"}) {
+        SCOPED_TRACE(name);
+        Connect();
+        const std::string text = FileOf(Edid(name)).toStdString();
+        const std::vector<std::uint8_t> bytes =
+            EdidFormatOf(name) == EdidFormat::Hex ? ReadEdidHex(text) : ReadEdidText(text);
+        ASSERT_TRUE(bytes.size() == 128 || bytes.size() == 256);
+        h.dialogs.AnswerOpen(Edid(name)).Answer(MsgAnswer::OK);
+        mnuLoadEDID_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{"EDID loaded successfullly!"});
+        const std::vector<std::uint8_t> eeprom = Eeprom();
+        EXPECT_EQ(std::vector<std::uint8_t>(eeprom.begin(),
+                                            eeprom.begin() + static_cast<std::ptrdiff_t>(bytes.size())),
+                  bytes);
+
+        for (const char* out : {"back.txt", "back.hex"}) {
+            h.dialogs.Clear();
+            h.dialogs.AnswerSave(h.Path(out)).Answer(MsgAnswer::OK);
+            mnuReadEDID_Click();
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{"EDID read successfully!"});
+            const std::string back = FileOf(h.Path(out)).toStdString();
+            const std::vector<std::uint8_t> read =
+                EdidFormatOf(out) == EdidFormat::Hex ? ReadEdidHex(back) : ReadEdidText(back);
+            EXPECT_EQ(read, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 128)) << out;
+        }
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+    }
+}
+
+// A HEX file whose data lie beyond the EEPROM, or that holds no byte of it, is refused before a
+// single board command: the EEPROM keeps what it held.
+TEST_F(BoardFaultsTest, AnEdidFileBeyondTheEepromTouchesNothing) {
+    Connect();
+    const std::vector<std::uint8_t> before = Eeprom();
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"high.hex", ":020100000A0BE8\r\n:00000001FF\r\n", "line 1 holds bytes at addresses 0100 to 0101"},
+        {"empty.hex", ":00000001FF\r\n", "it holds no data record with bytes for the EEPROM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dialogs.Clear();
+        sim->ClearTranscript();
+        h.dialogs.AnswerOpen(WriteFile(c.name, c.content)).Answer(MsgAnswer::OK);
+        mnuLoadEDID_Click();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(QString("The EDID file is not valid: ") + c.why))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_TRUE(sim->ReceivedLines().empty());
+        EXPECT_EQ(Eeprom(), before);
+        ExpectCleanEnd();
+    }
+}
+
+// A line lost during an EDID command is one box: no second one about the closed port, and the
+// connect button is released.
+TEST_F(BoardFaultsTest, ALineLostDuringAnEdidCommandIsOneBox) {
+    Connect();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 WIC A0 5"));
+    const QString path = WriteFile("old.txt", "old");
+    h.dialogs.AnswerSave(path).Answer(MsgAnswer::OK);
+    mnuReadEDID_Click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9 ("))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(
+        h.dialogs.Messages()[0].endsWith(") was lost. Check the cable or adapter, then disconnect and "
+                                         "connect to the board again.\r\n\r\nError Number:  0x1F54"))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_EQ(FileOf(path), "old");
+    ExpectDisconnected();
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+}
+
+class CalibrationFaultsTest : public BoardFaultsTest {
+  protected:
+    void TearDown() override {
+        LunetraCtl::SetMessageHandler(nullptr);
+        BoardFaultsTest::TearDown();
+    }
+    std::unique_ptr<frmCalibrate> Open() {
+        auto dialog = std::make_unique<frmCalibrate>(window, main.get());
+        dialog->Form_Load();
+        return dialog;
+    }
+};
+
+// Set refuses what the two configuration fields cannot carry instead of cutting it to a byte.
+TEST_F(CalibrationFaultsTest, SetRefusesASerialOrRevisionTheBoardCannotHold) {
+    Connect();
+    auto d = Open();
+    struct Case {
+        const char* serial;
+        const char* rev;
+        const char* box; // nullptr: accepted
+    };
+    const char* kSerial =
+        "The serial number must be a whole number from 0 to 65535. Nothing was sent to the board.";
+    const char* kRev = "The revision must be one letter from A to O. Nothing was sent to the board.";
+    const std::vector<Case> cases = {
+        {"70000", "A", kSerial}, {"65536", "A", kSerial}, {"-1", "A", kSerial},    {"12.5", "A", kSerial},
+        {"500", "1", kRev},      {"500", "P", kRev},      {"65535", "o", nullptr}, {"0", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.serial) + " " + c.rev);
+        h.dialogs.Clear();
+        sim->ClearTranscript();
+        d->txtSerialNum->setText(c.serial);
+        d->txtRev->setText(c.rev);
+        if (c.box)
+            h.dialogs.Answer(MsgAnswer::OK);
+        d->cmdSet->click();
+        if (c.box) {
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{c.box});
+            EXPECT_TRUE(sim->ReceivedLines().empty());
+        } else {
+            EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+            ASSERT_EQ(sim->ReceivedLines().size(), 1u);
+            EXPECT_EQ(sim->ReceivedLines()[0].rfind("ZR4 CFG ", 0), 0u);
+        }
+    }
+    EXPECT_EQ(window->Moduleinfo.Config3(0) + window->Moduleinfo.Config4(0), "0000");
+}
+
+// A failed register read stops the text file: the old file stays, and the box says which
+// register failed and why.
+TEST_F(CalibrationFaultsTest, TheTextFileStopsAtTheFirstFailedRead) {
+    Connect();
+    auto d = Open();
+    const QString path = WriteFile("cal.txt", "old calibration");
+    struct Case {
+        const char* name;
+        zr4sim::FaultKind fault;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"silent", zr4sim::FaultKind::NoReply, "the board did not answer within 5 seconds"},
+        {"refused", zr4sim::FaultKind::ErrorReply, "the board answered \"ERROR\""},
+        {"garbage", zr4sim::FaultKind::Garbage, "the board answered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dialogs.Clear();
+        sim->ClearTranscript();
+        // The second read of register 5F is the one that counts.
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::LateReply, "RGA 00 5F", 0));
+        sim->InjectFault(zr4sim::Fault::Make(c.fault, "RGA 00 5F"));
+        if (c.fault == zr4sim::FaultKind::NoReply) {
+            auto reads = std::make_shared<int>(0);
+            sim->OnTranscript([this, reads](const zr4sim::TranscriptEntry& e) {
+                if (e.dir == zr4sim::TranscriptEntry::Dir::In &&
+                    e.bytes.find("RGA 00 5F") != std::string::npos && ++*reads == 2)
+                    clock.armed = true;
+            });
+        }
+        h.dialogs.AnswerSave(path).Answer(MsgAnswer::OK);
+        d->cmdProduceText->click();
+        clock.armed = false;
+        sim->OnTranscript(nullptr);
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(
+            QString(
+                "The text file was not written: reading calibration register 00 5F of channel A failed (") +
+            c.why))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_EQ(FileOf(path), "old calibration");
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(wire.back(), "ZR4 RGA 00 5F") << "nothing is read after the failed register";
+        EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+} // namespace

@@ -1,0 +1,429 @@
+// Every board flow against every fault the simulated board can inject on the flow's line: the
+// board falls silent, answers late, answers garbage, answers an error line, or drops the line in
+// the middle of its reply. For every cell the flow ends, no success message follows a failure,
+// the window ends in one of its stated states, and no file is left half-written.
+
+#include "BoardWindowFixture.h"
+#include "ProjectTestSupport.h"
+
+#include "LunetraCtl.h"
+#include "engine/ProgramState.h"
+#include "maintenance/EdidCommands.h"
+#include "maintenance/EdidFiles.h"
+#include "maintenance/FontDownload.h"
+#include "maintenance/FpgaDownload.h"
+#include "maintenance/MaintenanceSupport.h"
+#include "maintenance/frmCalibrate.h"
+#include "pages/contrast/frmContrastTable.h"
+#include "shell/ProjectFile.h"
+#include "shell/frmZR4project.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace zr4::test {
+namespace {
+
+// Answers every box as a user who goes on would: Yes to the questions, OK to the rest, the
+// prepared path to the file dialogs. Keeps the texts of the message boxes.
+class MatrixDialogs : public Dialogs {
+  public:
+    QStringList messages;
+    QString openPath;
+    QString savePath;
+    QStringList declined; // questions answered No
+
+    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) override {
+        messages << text;
+        if (declined.contains(text))
+            return MsgAnswer::No;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                  : MsgAnswer::OK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
+        return defaultText;
+    }
+    QString GetOpenFileName(const FileDialogRequest&) override { return openPath; }
+    QString GetSaveFileName(const FileDialogRequest&) override { return savePath; }
+};
+
+enum class Fault { NoReply, LateReply, Garbage, ErrorLine, LineClosed };
+
+const char* Name(Fault f) {
+    switch (f) {
+    case Fault::NoReply:
+        return "no reply";
+    case Fault::LateReply:
+        return "late reply";
+    case Fault::Garbage:
+        return "garbage";
+    case Fault::ErrorLine:
+        return "error line";
+    case Fault::LineClosed:
+        return "line closed";
+    }
+    return "";
+}
+
+class FaultMatrixTest : public BoardWindowTest {
+  protected:
+    MatrixDialogs dialogs;
+    zr4sim::Simulator* sim = nullptr;
+    frmZR4ModuleWizard* window = nullptr;
+    frmZR4project* project = nullptr;
+
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        SetDialogs(&dialogs);
+        Services().newProjectWindow = [] { return new frmZR4project; };
+        ProgramState().FPGADownloadSpeed = 15;
+    }
+    void TearDown() override {
+        LunetraCtl::SetMessageHandler(nullptr);
+        SetDialogs(&h.dialogs);
+        BoardWindowTest::TearDown();
+    }
+
+    // A connection window on a fresh board: opened on a configuration every page accepts,
+    // connected without loading the board.
+    void ConnectWindow() {
+        sim = &StartBoard(kPortA, {6, 25});
+        WriteConfigFile(h.Path("valid.txt"), ValidTable());
+        window = OpenWindow(h.Path("valid.txt"));
+        ASSERT_TRUE(window);
+        window->PortList1->Port(kPortA);
+        dialogs.messages.clear();
+        // The window keeps its file's settings, which every page accepts.
+        dialogs.declined = QStringList{"Do you want to load settings from the ZR4 into the wizard?"};
+        window->cwbComm->setChecked(true);
+        dialogs.declined.clear();
+        ASSERT_TRUE(PortOpen(window));
+        ASSERT_EQ(dialogs.messages,
+                  QStringList{"Do you want to load settings from the ZR4 into the wizard?"});
+    }
+
+    void ConnectProject() {
+        sim = &StartBoard(kPortA, {6, 25});
+        WriteConfigFile(h.Path("two.txt"), ValidTable());
+        WriteConfigFile(h.Path("five.txt"), ValidTable());
+        ProjectFileContent c;
+        c.FileNames[2] = h.Path("two.txt");
+        c.FileNames[5] = h.Path("five.txt");
+        WriteProjectFile(h.Path("p.zrp"), c);
+        project = qobject_cast<frmZR4project*>(main->OpenProjectWindow(h.Path("p.zrp")));
+        ASSERT_TRUE(project);
+        project->PortList1->Port(kPortA);
+        project->cwbComm->setChecked(true);
+        ASSERT_TRUE(project->cwbComm->isChecked());
+    }
+
+    void Inject(Fault fault, const std::string& line) {
+        using K = zr4sim::FaultKind;
+        switch (fault) {
+        case Fault::NoReply:
+            sim->InjectFault(zr4sim::Fault::Make(K::NoReply, line));
+            clock.ArmWhenReceived(*sim, line);
+            break;
+        case Fault::LateReply:
+            sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 200));
+            break;
+        case Fault::Garbage:
+            sim->InjectFault(zr4sim::Fault::Make(K::Garbage, line));
+            break;
+        case Fault::ErrorLine:
+            sim->InjectFault(zr4sim::Fault::Make(K::ErrorReply, line));
+            break;
+        case Fault::LineClosed:
+            sim->InjectFault(zr4sim::Fault::Make(K::CloseMidReply, line));
+            break;
+        }
+    }
+
+    // One of the two stated states of a connection window.
+    void ExpectWindowState() {
+        const bool connected = window->cwbComm->isChecked();
+        EXPECT_EQ(PortOpen(window), connected) << "a pressed button means an open port";
+        EXPECT_EQ(window->PortList1->isEnabled(), !connected);
+        EXPECT_EQ(window->cmbTable->isEnabled(), connected);
+        EXPECT_EQ(window->MixerFound(0), connected);
+    }
+    void ExpectProjectState() {
+        const bool connected = project->cwbComm->isChecked();
+        EXPECT_EQ(MSComm(project->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
+        EXPECT_EQ(project->PortList1->isEnabled(), !connected);
+        EXPECT_EQ(project->cwbDownload->isEnabled(), connected);
+    }
+    void ExpectNoOperationLeft() {
+        EXPECT_FALSE(BusyPointerShown());
+        EXPECT_TRUE(main->isEnabled());
+        EXPECT_FALSE(mscFPGALoad().PortOpen());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->isVisible() &&
+                         (w->objectName() == "frmDownloadStatus" || w->windowTitle() == "Saving..."))
+                << "progress window left";
+    }
+
+    void EndCell() {
+        clock.armed = false;
+        if (sim)
+            sim->OnTranscript(nullptr);
+        for (QWidget* child : main->ChildForms()) {
+            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
+                w->UnsavedData = false;
+            if (auto* p = qobject_cast<frmZR4project*>(child))
+                p->UnsavedData = false;
+        }
+        CloseWindows();
+        window = nullptr;
+        project = nullptr;
+        sim = nullptr;
+        boards.clear();
+        dialogs.messages.clear();
+    }
+};
+
+struct Flow {
+    const char* name;
+    std::string line;           // the line whose exchange gets the fault
+    std::vector<QString> okays; // boxes that belong to the flow's normal course
+    QString success;            // the message that claims success ("" when the flow has none)
+    bool project = false;       // runs on a project window
+    QString file;               // a file the flow writes (checked: old or whole)
+    std::function<bool(const QByteArray&)> whole; // whether a written file is complete
+    std::function<void()> run;
+};
+
+TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
+    const QByteArray oldFile = "old file\r\n";
+    QString edidIn = QString(ZR4_FIXTURES_DIR) + "/edid/analog-128.txt";
+    std::vector<std::uint8_t> image(300);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    {
+        QFile f(h.Path("image.rpd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
+    }
+    const auto edidWhole = [](const QByteArray& bytes) {
+        try {
+            return ReadEdidText(bytes.toStdString()).size() == 128;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    const auto calWhole = [](const QByteArray& bytes) {
+        return bytes.endsWith("//!!!CYCLE POWER!!!\r\n") && !bytes.contains("  ") && !bytes.contains(" \r\n");
+    };
+    std::unique_ptr<frmContrastTable> editor;
+    std::unique_ptr<frmCalibrate> calibrate;
+
+    const std::vector<Flow> flows = {
+        {"connect + load",
+         "ZR4 OSYNC?",
+         {"Do you want to load settings from the ZR4 into the wizard?"},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             window->cwbComm->setChecked(false);
+             dialogs.messages.clear();
+             window->cwbComm->setChecked(true);
+         }},
+        {"Apply", "ZR4 Apply", {}, "", false, {}, nullptr, [&] { window->cwbApply_ValueChanged(0, true); }},
+        {"Save", "ZR4 Save", {}, "", false, {}, nullptr, [&] { window->Save(0); }},
+        {"Restore",
+         "ZR4 Restore",
+         {"Any changes that have been made will be lost.\r\n\r\nContinue?"},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] { window->cwbRestore_ValueChanged(0, true); }},
+        {"table change",
+         "ZR4 Table=3",
+         {"Do you want to load settings from the ZR4 table into the wizard?"},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             window->cmbTable->setCurrentText("3");
+             window->cmbTable_Click();
+         }},
+        {"project download",
+         "ZR4 Table=5",
+         {},
+         "Tables saved successfully!",
+         true,
+         {},
+         nullptr,
+         [&] { project->cwbDownload->click(); }},
+        {"font download",
+         "EEBLAST WRITE FONT",
+         {},
+         "Font load successful!  Cycle power to use the new font.",
+         false,
+         {},
+         nullptr,
+         [&] { mnuFontDownload_Click(); }},
+        {"FPGA download",
+         "ZR4 Status?",
+         {},
+         "FPGA updated.",
+         false,
+         {},
+         nullptr,
+         [&] {
+             dialogs.openPath = h.Path("image.rpd");
+             mnuFPGA_Click();
+         }},
+        {"EDID read",
+         "ZR4 WIC A0 7",
+         {},
+         "EDID read successfully!",
+         false,
+         h.Path("edid.txt"),
+         edidWhole,
+         [&] {
+             dialogs.savePath = h.Path("edid.txt");
+             mnuReadEDID_Click();
+         }},
+        {"EDID load",
+         "ZR4 WIC A0 7 ",
+         {},
+         "EDID loaded successfullly!",
+         false,
+         {},
+         nullptr,
+         [&] {
+             dialogs.openPath = edidIn;
+             mnuLoadEDID_Click();
+         }},
+        {"contrast table write",
+         "WGT 02 0F",
+         {},
+         "Contrast tables written to hardware.",
+         false,
+         {},
+         nullptr,
+         [&] {
+             editor = std::make_unique<frmContrastTable>(main.get());
+             editor->cmdQ3Write_Click();
+             editor.reset();
+         }},
+        {"calibration Set",
+         "ZR4 CFG",
+         {},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             calibrate = std::make_unique<frmCalibrate>(window, main.get());
+             calibrate->Form_Load();
+             calibrate->txtSerialNum->setText("500");
+             calibrate->txtRev->setText("B");
+             calibrate->cmdSet->click();
+             calibrate.reset();
+         }},
+        {"calibration text file",
+         "RGA 00 5F",
+         {},
+         "",
+         false,
+         h.Path("cal.txt"),
+         calWhole,
+         [&] {
+             calibrate = std::make_unique<frmCalibrate>(window, main.get());
+             calibrate->Form_Load();
+             dialogs.savePath = h.Path("cal.txt");
+             // Both reads of the register get the fault: the one that counts fails.
+             calibrate->cmdProduceText->click();
+             calibrate.reset();
+         }},
+    };
+    const Fault faults[] = {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine,
+                            Fault::LineClosed};
+
+    for (const Flow& flow : flows) {
+        for (Fault fault : faults) {
+            SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
+            if (flow.project)
+                ConnectProject();
+            else
+                ConnectWindow();
+            if (HasFatalFailure())
+                return;
+            if (!flow.file.isEmpty()) {
+                QFile f(flow.file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(oldFile);
+            }
+            dialogs.messages.clear();
+            Inject(fault, flow.line);
+            if (std::string(flow.name) == "calibration text file")
+                Inject(fault, flow.line);
+            const QStringList entriesBefore = QDir(h.dir.path()).entryList(QDir::Files);
+
+            flow.run(); // the flow ends: it returned
+
+            const std::vector<std::string> wire = sim->ReceivedLines();
+            EXPECT_TRUE(std::any_of(wire.begin(), wire.end(), [&](const std::string& l) {
+                return l.find(flow.line) != std::string::npos;
+            })) << "the flow reached the line of its fault";
+            const QStringList shown = dialogs.messages;
+            // The first box that is neither a question of the flow nor its success is a failure;
+            // no success message may follow it.
+            int firstFailure = -1;
+            for (int i = 0; i < shown.size(); ++i) {
+                const bool normal =
+                    std::find(flow.okays.begin(), flow.okays.end(), shown[i]) != flow.okays.end();
+                const bool success = !flow.success.isEmpty() && shown[i].startsWith(flow.success);
+                if (!normal && !success) {
+                    firstFailure = i;
+                    break;
+                }
+            }
+            if (firstFailure >= 0 && !flow.success.isEmpty())
+                for (int i = firstFailure; i < shown.size(); ++i)
+                    EXPECT_FALSE(shown[i].startsWith(flow.success))
+                        << "success after: " << shown[firstFailure].toStdString();
+            // A board that answers late but within the time-out is no failure.
+            if (fault == Fault::LateReply)
+                EXPECT_EQ(firstFailure, -1) << shown.join(" | ").toStdString();
+            // A silent board, an error line and a lost line never end in success.
+            if (fault == Fault::NoReply || fault == Fault::ErrorLine || fault == Fault::LineClosed) {
+                if (!flow.success.isEmpty())
+                    for (const QString& s : shown)
+                        EXPECT_FALSE(s.startsWith(flow.success)) << s.toStdString();
+                EXPECT_GE(firstFailure, 0) << "the failure is said: " << shown.join(" | ").toStdString();
+            }
+            // One box per failure: a lost line is said once, and nothing about a closed port follows.
+            if (fault == Fault::LineClosed) {
+                EXPECT_EQ(shown.filter("was lost").size(), 1) << shown.join(" | ").toStdString();
+                EXPECT_TRUE(shown.filter("The serial port is not open").isEmpty())
+                    << shown.join(" | ").toStdString();
+            }
+
+            SCOPED_TRACE(shown.join(" | ").toStdString());
+            if (flow.project)
+                ExpectProjectState();
+            else
+                ExpectWindowState();
+            ExpectNoOperationLeft();
+            if (!flow.file.isEmpty()) {
+                QFile f(flow.file);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                const QByteArray now = f.readAll();
+                EXPECT_TRUE(now == oldFile || flow.whole(now)) << now.toStdString();
+            }
+            EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), entriesBefore) << "no file left behind";
+            EndCell();
+        }
+    }
+}
+
+} // namespace
+} // namespace zr4::test
