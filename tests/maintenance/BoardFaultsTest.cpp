@@ -23,7 +23,7 @@ namespace {
 QByteArray FileOf(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadWholeFile(path, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kEdidFileKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 
