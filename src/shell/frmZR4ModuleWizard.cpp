@@ -50,8 +50,14 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
+// A status field too long for a number is shown as the board sent it: a label never ends a
+// connect.
 QString HexDecimal(const std::string& text) {
-    return QString::number(HexStatusValue(text));
+    try {
+        return QString::number(HexStatusValue(text));
+    } catch (const ZrError&) {
+        return QString::fromStdString(text);
+    }
 }
 
 void ShowPageError(const ZrError& e) {

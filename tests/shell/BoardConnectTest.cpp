@@ -475,3 +475,16 @@ TEST_F(BoardWindowTest, SequenceStyleIsReconciledWhenTheSettingsAreNotLoaded) {
 }
 
 } // namespace
+
+// A status field too long to be a number (nine hexadecimal digits) still connects: the label shows
+// it as the board sent it.
+TEST_F(BoardWindowTest, AStatusFieldTooLongForANumberStillConnects) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    sim.WithBoard([](zr4sim::Board& b) { b.identity().fpgaMinor = "1234ABCDE"; });
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::No});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    EXPECT_TRUE(PortOpen(w));
+    EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13");
+    EXPECT_EQ(w->lblFPGARevision->text(), "3.1234ABCDE");
+}
