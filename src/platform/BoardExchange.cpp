@@ -75,17 +75,7 @@ bool BoardExchange::ReadMixer(std::string& inBuffer, long timeoutMs) {
 }
 
 bool BoardExchange::SendCommand(const std::string& commandName, std::string& response) {
-    SerialLine& port = Port();
-    const std::string pending = port.Input();
-    if (IsUnexpected(pending))
-        throw ZrError(ErrUnexpected, "Unexpected Message:  " + pending);
-    response.clear();
-    port.Output(commandName + "\r\n");
-    std::string buffer;
-    if (!ReadMixer(buffer, kCommandMs))
-        return false;
-    response = CutReply(buffer);
-    return true;
+    return Send(commandName, response, false);
 }
 
 bool BoardExchange::TryReadMixer(std::string& inBuffer, long timeoutMs) {
@@ -94,6 +84,10 @@ bool BoardExchange::TryReadMixer(std::string& inBuffer, long timeoutMs) {
 }
 
 bool BoardExchange::SendCommandQuiet(const std::string& commandName, std::string& response) {
+    return Send(commandName, response, true);
+}
+
+bool BoardExchange::Send(const std::string& commandName, std::string& response, bool quiet) {
     SerialLine& port = Port();
     const std::string pending = port.Input();
     if (IsUnexpected(pending))
@@ -101,7 +95,7 @@ bool BoardExchange::SendCommandQuiet(const std::string& commandName, std::string
     response.clear();
     port.Output(commandName + "\r\n");
     std::string buffer;
-    if (!Collect(buffer, kCommandMs))
+    if (!(quiet ? Collect(buffer, kCommandMs) : ReadMixer(buffer, kCommandMs)))
         return false;
     response = CutReply(buffer);
     return true;

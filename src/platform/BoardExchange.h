@@ -64,6 +64,8 @@ class BoardExchange {
     SerialLine& Port() const;
     // Appends pieces to buffer until one ends with DC1 (true) or the time has passed (false).
     bool Collect(std::string& buffer, long timeoutMs);
+    // One command and its reply; quiet says a time-out as the result only, with no box.
+    bool Send(const std::string& commandName, std::string& response, bool quiet);
 
     int commNumber_;
 };
