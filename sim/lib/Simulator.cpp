@@ -232,6 +232,10 @@ bool Simulator::WaitForLines(std::size_t count, int timeoutMs) const {
                                   [&] { return linesHandled_ >= count; });
 }
 
+namespace {
+constexpr auto kSpinBeforeDue = std::chrono::microseconds(80);
+} // namespace
+
 bool Simulator::SleepUntil(Clock::time_point t) {
     const auto now = Clock::now();
     if (t <= now)
@@ -239,9 +243,17 @@ bool Simulator::SleepUntil(Clock::time_point t) {
     if (t - now < std::chrono::milliseconds(2)) {
         // The pacing of single bytes: a plain sleep wakes more precisely and more cheaply than
         // a wait on the condition; a stop is seen when it ends.
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-        timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        // A timer wakes tens of microseconds late on a virtual machine, as long as a byte takes
+        // at fast rates: sleep to shortly before the time, then watch the clock for the rest.
+        const auto early = t - kSpinBeforeDue;
+        if (early > now) {
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(early.time_since_epoch()).count();
+            timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+            }
+        }
+        while (Clock::now() < t && !stopping_) {
         }
         return !stopping_;
     }
