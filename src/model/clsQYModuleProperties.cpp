@@ -496,6 +496,10 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
             T(PropId::OutputHBackPorch) <
         0)
         AddValidationError(text, "The horizontal timing parameters are invalid.");
+    else if (T(PropId::OutputHBackPorch) < 0)
+        // A front porch typed larger than the blanking leaves the sum above but a negative back
+        // porch, which no board can run: said with the same words.
+        AddValidationError(text, "The horizontal timing parameters are invalid.");
     if (source != "RATIO") {
         // The clock the user typed, not the one derived from the input for the other sources.
         const std::string& clock = Raw(PropId::OutputPixelClock, c);

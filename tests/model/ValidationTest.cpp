@@ -431,6 +431,13 @@ TEST(ValidateOutputSetup, RulesInOrderWithExactMessages) {
          },
          {kHorizontal},
          false},
+        {"front porch wider than the blanking: negative horizontal back porch",
+         [](auto& m) {
+             GoodOutput(m, C);
+             m.OutputHBackPorch(C, "-16");
+         },
+         {kHorizontal},
+         false},
         {"clock 162.5",
          [](auto& m) {
              GoodOutput(m, C);
