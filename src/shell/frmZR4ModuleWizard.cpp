@@ -60,6 +60,20 @@ QString HexDecimal(const std::string& text) {
     }
 }
 
+// The two configuration bytes read as one hexadecimal number: the serial number, never
+// negative (the four-digit reading alone would give 0xA53C as -23236).
+QString SerialNumberText(const std::string& high, const std::string& low) {
+    const std::string digits = high + low;
+    try {
+        std::int64_t value = HexStatusValue(digits);
+        if (value < 0 && digits.size() <= 4)
+            value += 0x10000;
+        return QString::number(value);
+    } catch (const ZrError&) {
+        return QString::fromStdString(digits);
+    }
+}
+
 void ShowPageError(const ZrError& e) {
     UI().MsgBox(QString::fromStdString(PageErrorText(e)));
 }
@@ -373,7 +387,7 @@ void frmZR4ModuleWizard::Connected(bool value) {
 void frmZR4ModuleWizard::FillBoardLabels() {
     lblFirmwareVersion->setText(HexDecimal(Moduleinfo.FWConfig(0)) + "." + HexDecimal(Moduleinfo.FWRev(0)));
     lblFPGARevision->setText(HexDecimal(Moduleinfo.FPGARev(0)) + "." + HexDecimal(Moduleinfo.BoardID(0)));
-    lblSerialNumber->setText(HexDecimal(Moduleinfo.Config3(0) + Moduleinfo.Config4(0)));
+    lblSerialNumber->setText(SerialNumberText(Moduleinfo.Config3(0), Moduleinfo.Config4(0)));
 }
 
 void frmZR4ModuleWizard::CommPort(std::int16_t value) {

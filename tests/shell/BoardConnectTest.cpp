@@ -70,7 +70,7 @@ TEST_F(BoardWindowTest, ConnectLoadsTheBoardAndFillsTheLabels) {
 
         EXPECT_EQ(w->lblFirmwareVersion->text(), c.label);
         EXPECT_EQ(w->lblFPGARevision->text(), "3.26");
-        EXPECT_EQ(w->lblSerialNumber->text(), "-23236"); // A5 3C read as one 16-bit value
+        EXPECT_EQ(w->lblSerialNumber->text(), "42300"); // A5 3C, one hexadecimal number, never negative
         EXPECT_EQ(w->ZR4board, c.style);
         EXPECT_EQ(w->Moduleinfo.OutputHTotal(0), "1688");
         EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "ANALOG");
