@@ -64,11 +64,11 @@ QColor BackColour(const CWNumEdit* edit) {
 
 CWNumEdit* NewDisplay(QWidget* parent, const QString& format) {
     auto* e = new CWNumEdit(parent);
-    e->SetMinMax(-1e15, 1e15);
+    // Room for any 32-bit count the board measures and what is derived from it.
+    e->SetMinMax(-1e10, 1e10);
     e->SetFormat(format);
     e->setReadOnly(true);
     e->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    e->setMinimumWidth(110);
     return e;
 }
 

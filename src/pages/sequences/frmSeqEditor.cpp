@@ -292,8 +292,16 @@ int frmSeqEditor::OpeningWidth() const {
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int forTitle = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 5 * titleBar;
     // The "Step" column is a tenth of the grid: the grid is wide enough for its header.
-    const int header = grdPowerSeq->horizontalHeader()->sectionSizeHint(0);
-    const int forGrid = int(std::ceil(header / 0.10)) + 2 * grdPowerSeq->frameWidth() + Px(4680 - 4455);
+    // The heading of the current cell's column is drawn bold.
+    QHeaderView* headings = grdPowerSeq->horizontalHeader();
+    QFont bold = headings->font();
+    bold.setBold(true);
+    const int header =
+        std::max(headings->sectionSizeHint(0),
+                 QFontMetrics(bold).horizontalAdvance("Step") +
+                     2 * (headings->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, headings) + 1));
+    // (A pixel more each side: the column's tenth is rounded.)
+    const int forGrid = int(std::ceil((header + 2) / 0.10)) + 2 * grdPowerSeq->frameWidth() + Px(4680 - 4455);
     return std::max({Px(4680), forTitle, forGrid});
 }
 
