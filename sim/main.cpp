@@ -56,17 +56,17 @@ bool Milliseconds(const std::string& v, int& out) {
 }
 
 // KIND[:MATCH[:DELAY[:TEXT]]]; TEXT may hold further colons.
-bool ParseFault(const std::string& spec, zr4sim::Fault& out) {
+bool ParseFault(const std::string& written, zr4sim::Fault& out) {
     std::vector<std::string> parts;
     std::size_t p = 0;
     while (parts.size() < 3) {
-        const auto colon = spec.find(':', p);
+        const auto colon = written.find(':', p);
         if (colon == std::string::npos)
             break;
-        parts.push_back(spec.substr(p, colon - p));
+        parts.push_back(written.substr(p, colon - p));
         p = colon + 1;
     }
-    parts.push_back(spec.substr(p));
+    parts.push_back(written.substr(p));
     if (!zr4sim::ParseFaultName(parts[0], out.kind))
         return false;
     out.match = parts.size() > 1 ? parts[1] : "";
@@ -140,10 +140,10 @@ int main(int argc, char** argv) {
             options.strict = false;
         } else if (a == "--fault") {
             zr4sim::Fault fault;
-            const std::string spec = value();
-            if (!ParseFault(spec, fault)) {
+            const std::string written = value();
+            if (!ParseFault(written, fault)) {
                 std::fprintf(stderr, "zr4sim: cannot read the fault \"%s\" (see --help for the kinds)\n",
-                             spec.c_str());
+                             written.c_str());
                 return 2;
             }
             faults.push_back(fault);
