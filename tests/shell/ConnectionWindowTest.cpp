@@ -361,7 +361,7 @@ TEST_F(ShellTest, ProjectSetsConnectedStateAndTheBoardLabels) {
     EXPECT_TRUE(w->cwbComm->isChecked());
     EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13");
     EXPECT_EQ(w->lblFPGARevision->text(), "31.2");
-    EXPECT_EQ(w->lblSerialNumber->text(), "-23236");
+    EXPECT_EQ(w->lblSerialNumber->text(), "42300");
     EXPECT_TRUE(w->lblFirmwareVersion->isEnabledTo(w->fraComm)) << "enabled, inside the disabled frame";
     w->Connected(false);
     EXPECT_FALSE(w->MixerFound(0));
