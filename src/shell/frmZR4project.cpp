@@ -1095,7 +1095,19 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
             main->setEnabled(true);
         if (m_Status)
             m_Status->hide();
-        UI().MsgBox("Tables saved successfully!");
+        // A table whose file exists but cannot be read was passed over: the user put it in the
+        // project, so the board not holding it is said, not covered by a success message.
+        QStringList passedOver;
+        for (int i = 0; i < kTableSlots; ++i) {
+            const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+            if (!s.ReadError.isEmpty())
+                passedOver << QStringLiteral("table %1 (%2)").arg(i).arg(s.ReadError);
+        }
+        if (passedOver.isEmpty())
+            UI().MsgBox("Tables saved successfully!");
+        else
+            UI().MsgBox("The other tables were saved, but nothing was sent to " + passedOver.join(", ") +
+                        " because its file cannot be read. Make the file readable and download again.");
         ResetMousePointer();
     } catch (const std::exception& e) {
         PageError(e);

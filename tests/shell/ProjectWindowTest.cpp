@@ -1048,7 +1048,13 @@ TEST_F(ProjectWindowTest, TheDownloadPassesOverAnUnreadableTable) {
 
     h.dialogs.Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    const QString box = h.dialogs.Messages()[0];
+    EXPECT_TRUE(
+        box.startsWith("The other tables were saved, but nothing was sent to table 4 (Cannot read \"" +
+                       h.Path("four.txt") + "\""))
+        << box.toStdString() << " (no success message for a table passed over)";
+    EXPECT_TRUE(box.endsWith("because its file cannot be read. Make the file readable and download again."));
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=4"), 0);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
