@@ -26,7 +26,8 @@ void Usage() {
         "  --firmware MAJOR.MINOR  firmware version the board reports (default 6.13; e.g. 3.5, 5.2)\n"
         "  --baud RATE             pace both directions like a line at this rate, 10 bits a byte\n"
         "                          (default: unpaced)\n"
-        "  --latency MS            a USB adapter's turnaround: replies reach the program MS later\n"
+        "  --latency MS            a USB adapter's latency timer: what the board sends reaches\n"
+        "                          the program MS later, in one piece per turnaround\n"
         "  --slow MS               a slow board: every reply begins MS after its line\n"
         "  --lenient               take lines ended by CR or LF alone (default: a command line\n"
         "                          without CR LF is answered with an error)\n"
@@ -39,7 +40,8 @@ void Usage() {
         "                          piece size), close-mid-reply (serves again after DELAY),\n"
         "                          raw-reply (TEXT sent as the whole answer), power-cycle (silent\n"
         "                          for DELAY, then powered up afresh), drop-ack and slow-ack\n"
-        "                          (on a download; TEXT: the byte index)\n"
+        "                          (on a download; TEXT: the byte index, for the FPGA image\n"
+        "                          128, 256, ...; a fault that can never act is refused)\n"
         "                          e.g. --fault slow-ack:EEBLAST:900:100  --fault power-cycle:Apply:3000\n"
         "  --link PATH             also reach the board through a symbolic link at PATH\n"
         "  --quiet                 do not print the transcript\n");
@@ -156,6 +158,14 @@ int main(int argc, char** argv) {
             return a == "--help" || a == "-h" ? 0 : 2;
         }
     }
+
+    // A fault that can never act would leave a transcript that says it ran.
+    for (const auto& f : faults)
+        if (const std::string why = zr4sim::WhyFaultCannotAct(f, options.firmware); !why.empty()) {
+            std::fprintf(stderr, "zr4sim: the fault %s aimed at \"%s\" can never act: %s\n",
+                         zr4sim::FaultName(f.kind), f.match.c_str(), why.c_str());
+            return 2;
+        }
 
     // The signals are taken by sigwait below, in no other thread.
     sigset_t signals;

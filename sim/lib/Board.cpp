@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -142,6 +143,13 @@ std::string Upper(std::string text) {
     return text;
 }
 
+int HexByte(const std::string& text) {
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        return -1;
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
+}
+
 bool Firmware::Parse(const std::string& text, Firmware& out) {
     const auto dot = text.find('.');
     if (dot == std::string::npos)
@@ -195,7 +203,7 @@ Board::Settings Board::Defaults() {
 
 Board::Board(Firmware firmware) : firmware_(firmware) {
     for (int t = 0; t < 8; ++t)
-        stored_[static_cast<std::size_t>(t)] = StartingTable(t);
+        stored_[static_cast<std::size_t>(t)] = StartingTable(t, NewerStyle());
     working_ = stored_[0];
     edid = StartingEdid();
 }
@@ -216,7 +224,7 @@ bool Board::WordKnown(const std::string& upper) const {
     else
         return upper == "STATUS" || upper == "MEAS2" || upper == "MEAS" || upper == "TABLE";
     const bool osd = firmware_.Value() >= 3.6;
-    const bool newer = firmware_.major >= 6;
+    const bool newer = NewerStyle();
     switch (need) {
     case Need::Always: return true;
     case Need::Osd: return osd;
@@ -386,9 +394,9 @@ Board::Reply Board::Query(const std::string& rawWord) const {
     if (word == "STATUS")
         return {{Status()}};
     if (word == "MEAS2")
-        return {{meas2}};
+        return {{!meas2.empty() ? meas2 : Meas2Reply(source, ProgrammedTotal())}};
     if (word == "MEAS")
-        return {{meas}};
+        return {{!meas.empty() ? meas : MeasReply(source, ProgrammedTotal())}};
     if (word == "TABLE")
         return {{auto_ ? "AUTO" : std::to_string(table_)}};
     if (FindSingle(word)) {
@@ -426,6 +434,15 @@ Board::Reply Board::Query(const std::string& rawWord) const {
         return {{t[0], t[1], t[2]}};
     }
     return Error("Unknown command");
+}
+
+int Board::ProgrammedTotal() const {
+    const auto it = working_.words.find("ICA");
+    const auto w = Words(it == working_.words.end() ? "" : it->second);
+    if (w.size() < 2 || !IsNumber(w[1]))
+        return 0;
+    const double total = NumberOf(w[1]);
+    return total >= 1 && total <= 65535 ? static_cast<int>(std::lround(total)) : 0;
 }
 
 std::string Board::Status() const {

@@ -62,10 +62,14 @@ public:
     bool Auto() const { return auto_; }
     bool Applied() const { return applied_; }
 
-    // Measurements the board answers to "MEAS2?" (13 or 14 values) and "MEAS?" (7 values): a
-    // 1280 x 1024 source at 60 Hz unless a test says otherwise.
-    std::string meas2 = Meas2Reply(Sxga60());
-    std::string meas = MeasReply(Sxga60());
+    // The video at the board's input: 1280 x 1024 at 60 Hz unless a test says otherwise. The
+    // board measures it ("MEAS2?", "MEAS?") sampling at the horizontal total of its input
+    // capture ("ICA"), so a wrong total shows in the values that depend on it.
+    VideoSignal source = Sxga60();
+    // Fixed answers in place of a measurement of `source`, when not empty: "MEAS2?" (13 or 14
+    // values) and "MEAS?" (7 values).
+    std::string meas2;
+    std::string meas;
 
     // The live capture adjustment: what "IBDA" / "IBDB" detects on each input (horizontal
     // shift, vertical shift, vertical size), and the sum of differences that "SumDiffA" /
@@ -103,12 +107,17 @@ private:
     };
 
     static Settings Defaults();
-    // What table t (0..7) holds when the board comes from the factory (Tables.cpp).
-    static Settings StartingTable(int t);
+    // What table t (0..7) holds when the board comes from the factory (Tables.cpp): only
+    // steps that the firmware's style of sequences offers.
+    static Settings StartingTable(int t, bool newerStyle);
     Reply Set(const std::string& word, const std::string& values);
     Reply Command(const std::string& word);
     Reply WriteGain(const std::vector<std::string>& words);
     bool WordKnown(const std::string& word) const;
+    // The horizontal total of the input capture as the board holds it; 0 when it holds none.
+    int ProgrammedTotal() const;
+    // Firmware 6.0 and later: the sequences and messages of the newer style.
+    bool NewerStyle() const { return firmware_.major >= 6; }
     std::string Status() const;
 
     Firmware firmware_;
@@ -126,5 +135,7 @@ std::array<std::uint8_t, 256> StartingEdid();
 // Blank- and tab-separated words of a text.
 std::vector<std::string> Words(const std::string& text);
 std::string Upper(std::string text);
+// A byte field of one or two hexadecimal digits ("5", "0F", "ff"); -1 for anything else.
+int HexByte(const std::string& text);
 
 } // namespace zr4sim

@@ -38,15 +38,6 @@ char ChannelOf(char letter) {
     }
 }
 
-// One hexadecimal byte "0" to "FF"; -1 when it is not one.
-int HexByte(const std::string& text) {
-    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        }))
-        return -1;
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
-}
-
 bool Decimal(const std::string& text, int& out) {
     if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) {
             return std::isdigit(static_cast<unsigned char>(c)) != 0;
@@ -115,8 +106,8 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
         else if (std::any_of(w.begin() + 1, w.end(), [](const std::string& b) { return HexByte(b) < 0; }))
             reply = Fail("Invalid value");
         else
-            for (std::size_t i = 0; i < 4; ++i)
-                board.identity().configBytes[i] = Upper(w[i + 1]);
+            for (std::size_t i = 0; i < 4; ++i) // kept and reported in the board's own form
+                board.identity().configBytes[i] = Hex2(HexByte(w[i + 1]));
         return true;
     }
 

@@ -28,6 +28,10 @@ bool Downloads::Handshakes(const Firmware& firmware) {
     return word > 6 * 256 + 24 || (word > 4 * 256 + 12 && word < 6 * 256);
 }
 
+bool Downloads::AnswersImageByte(const Firmware& firmware, std::size_t count, std::size_t index) {
+    return Handshakes(firmware) && index < count && ((index > 0 && index % 128 == 0) || index + 1 == count);
+}
+
 std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::string& line,
                                                 const Firmware& firmware,
                                                 std::optional<std::size_t> dropAckAt,
@@ -44,7 +48,7 @@ std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::strin
         std::lock_guard lock(mutex_);
         kind_ = kind;
         announced_ = count;
-        handshake_ = Handshakes(firmware);
+        firmware_ = firmware;
         dropAt_ = dropAckAt;
         slowAt_ = slowAckAt;
         early_ = 0;
@@ -59,6 +63,18 @@ std::optional<Board::Reply> Downloads::Announce(Simulator& sim, const std::strin
             fpgaComplete_ = false;
         }
     }
+    // An acknowledgement fault that names a byte the board does not answer does nothing: said
+    // plainly, not passed over.
+    for (const auto& [name, at] : {std::make_pair("drop-ack", dropAckAt),
+                                   std::make_pair("slow-ack", slowAckAt ? std::optional(slowAckAt->first)
+                                                                        : std::optional<std::size_t>())}) {
+        if (!at)
+            continue;
+        const bool answered = kind == Kind::Font ? *at < count : AnswersImageByte(firmware, count, *at);
+        if (!answered)
+            sim.Note(std::string(name) + " names byte " + std::to_string(*at) +
+                     ", which the board does not answer in this download: it does nothing");
+    }
     sim.SetByteSink([this](Simulator& s, char c) { Byte(s, c); });
     return Board::Reply{};
 }
@@ -68,22 +84,25 @@ void Downloads::Byte(Simulator& sim, char c) {
     bool done = false;
     int ackDelayMs = 0;
     bool firstLost = false;
+    Kind kind = Kind::None;
     bool lost = false;
     std::optional<std::pair<std::string, std::string>> version;
     {
         std::lock_guard lock(mutex_);
         if (kind_ == Kind::None)
             return;
-        if (kind_ == Kind::Font && (early_ > 0 || lost_ > 0)) {
-            // Sent before the acknowledgement of the byte before it: the board was busy, and
-            // is out of step with the sender from then on.
+        kind = kind_;
+        if (early_ > 0 || lost_ > 0) {
+            // Sent before the acknowledgement of the byte or block before it: the board was
+            // busy, and is out of step with the sender from then on.
             early_ = early_ > 0 ? early_ - 1 : 0;
             firstLost = ++lost_ == 1;
             lost = true;
         }
     }
     if (firstLost)
-        sim.Note("font bytes lost: sent before the byte before them was acknowledged");
+        sim.Note(kind == Kind::Font ? "font bytes lost: sent before the byte before them was acknowledged"
+                                     : "FPGA bytes lost: sent before the board's \"x\" for the block before them");
     if (lost)
         return;
     {
@@ -92,7 +111,7 @@ void Downloads::Byte(Simulator& sim, char c) {
         const std::size_t i = bytes.size();
         bytes.push_back(static_cast<std::uint8_t>(c));
         done = bytes.size() >= announced_;
-        const bool due = kind_ == Kind::Font || (handshake_ && ((i > 0 && i % 128 == 0) || done));
+        const bool due = kind_ == Kind::Font || AnswersImageByte(firmware_, announced_, i);
         if (due) {
             if (dropAt_ && *dropAt_ == i) {
                 ++dropped_;
@@ -103,7 +122,7 @@ void Downloads::Byte(Simulator& sim, char c) {
                     ackDelayMs = slowAt_->second;
             }
         }
-        if (kind_ == Kind::Font && !done)
+        if (due && !done)
             early_ = sim.BytesWaiting(); // whatever is on its way was sent without waiting
         if (done) {
             (kind_ == Kind::Font ? fontComplete_ : fpgaComplete_) = true;
@@ -111,8 +130,6 @@ void Downloads::Byte(Simulator& sim, char c) {
                 version = fpgaAfter_;
             kind_ = Kind::None;
         }
-    }
-    if (lost_ > 0 && early_ == 0 && kind_ == Kind::Font) {
     }
     if (done)
         sim.SetByteSink(nullptr); // back to lines

@@ -8,7 +8,8 @@
 //   still writing its memory);
 // - the FPGA image: firmware above 6.24, or above 4.12 and below 6.0, answers "x" after the
 //   bytes with index 128, 256, ... and after the last one; other firmware answers nothing and
-//   relies on the sender's pauses.
+//   relies on the sender's pauses. A byte sent before the "x" of its block could have arrived
+//   is lost, as a font byte sent too early is.
 // A complete FPGA image makes the board report the FPGA version set in fpgaVersionAfter.
 // A download that stops is given up after the simulator's byte-mode time-out.
 
@@ -40,6 +41,8 @@ class Downloads {
 
     // True when the board answers the image with "x" handshakes.
     static bool Handshakes(const Firmware& firmware);
+    // True when the board answers byte `index` of an image of `count` bytes.
+    static bool AnswersImageByte(const Firmware& firmware, std::size_t count, std::size_t index);
 
     // What the board answers a font byte with (a piece that begins with something else is not
     // an acknowledgement to the program).
@@ -56,8 +59,8 @@ class Downloads {
     // Positions (byte indices) after which an acknowledgement was sent, for the last download.
     std::vector<std::size_t> AckedAt() const;
     int AcksDropped() const;
-    // Font bytes the board lost because they came before it had acknowledged the byte before
-    // (a sender that does not wait for each acknowledgement), in the last download.
+    // Bytes the board lost because they came before it had acknowledged the byte (font) or the
+    // block (image) before them (a sender that does not wait), in the last download.
     std::size_t BytesLost() const;
     Kind Active() const;
 
@@ -66,7 +69,7 @@ class Downloads {
 
     mutable std::mutex mutex_;
     Kind kind_ = Kind::None;
-    bool handshake_ = false;
+    Firmware firmware_;
     std::size_t announced_ = 0;
     std::optional<std::size_t> dropAt_;
     std::vector<std::uint8_t> font_;

@@ -7,20 +7,6 @@ namespace zr4sim {
 
 namespace {
 
-// A byte field: one or two hexadecimal digits. -1 for anything else.
-int HexByte(const std::string& text) {
-    if (text.empty() || text.size() > 2)
-        return -1;
-    int value = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return -1;
-        value =
-            value * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
-    }
-    return value;
-}
-
 Board::Reply Err() {
     return {{"ERROR"}, true};
 }

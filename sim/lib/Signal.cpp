@@ -64,20 +64,40 @@ VideoSignal Hd1080i() {
     return s;
 }
 
-std::string Meas2Reply(const VideoSignal& s) {
-    const int vStart = s.vSync + s.vBackPorch + 1;
-    const int hStart = s.hSync + s.hBackPorch + 1;
-    return std::to_string(s.VTotal()) + " " + std::to_string(s.vSync) + " " + (s.vPositive ? "1" : "0") +
-           " " + Num(s.LineTimeUs(), 4) + " " + Num(s.hSync / s.pixelClockMHz, 4) + " " +
-           (s.hPositive ? "1" : "0") + " " + Num(s.RateHz(), 2) + " " + Num(s.pixelClockMHz, 4) + " " +
-           std::to_string(s.vActive) + " " + std::to_string(vStart) + " " + std::to_string(s.hActive) + " " +
-           std::to_string(hStart) + " " + std::to_string(s.HTotal()) + " " + (s.interlaced ? "1" : "0");
+namespace {
+
+// The horizontal values as the board's sampling clock sees them.
+struct Sampled {
+    int total;
+    double clockMHz;
+    int active;
+    int start;
+};
+
+Sampled SampledAt(const VideoSignal& s, int programmedTotal) {
+    const int total = programmedTotal > 0 ? programmedTotal : s.HTotal();
+    const double k = static_cast<double>(total) / s.HTotal();
+    return {total, total / s.LineTimeUs(), static_cast<int>(std::lround(s.hActive * k)),
+            static_cast<int>(std::lround((s.hSync + s.hBackPorch + 1) * k))};
 }
 
-std::string MeasReply(const VideoSignal& s) {
-    return std::to_string(s.hActive) + " " + Num(s.LineTimeUs(), 4) + " " + std::to_string(s.vActive) + " " +
+} // namespace
+
+std::string Meas2Reply(const VideoSignal& s, int programmedTotal) {
+    const Sampled h = SampledAt(s, programmedTotal);
+    const int vStart = s.vSync + s.vBackPorch + 1;
+    return std::to_string(s.VTotal()) + " " + std::to_string(s.vSync) + " " + (s.vPositive ? "1" : "0") +
+           " " + Num(s.LineTimeUs(), 4) + " " + Num(s.hSync / s.pixelClockMHz, 4) + " " +
+           (s.hPositive ? "1" : "0") + " " + Num(s.RateHz(), 2) + " " + Num(h.clockMHz, 4) + " " +
+           std::to_string(s.vActive) + " " + std::to_string(vStart) + " " + std::to_string(h.active) + " " +
+           std::to_string(h.start) + " " + std::to_string(h.total) + " " + (s.interlaced ? "1" : "0");
+}
+
+std::string MeasReply(const VideoSignal& s, int programmedTotal) {
+    const Sampled h = SampledAt(s, programmedTotal);
+    return std::to_string(h.active) + " " + Num(s.LineTimeUs(), 4) + " " + std::to_string(s.vActive) + " " +
            std::to_string(s.VTotal()) + " " + (s.hPositive ? "1" : "0") + " " + (s.vPositive ? "1" : "0") +
-           " " + Num(s.pixelClockMHz, 4);
+           " " + Num(h.clockMHz, 4);
 }
 
 std::array<std::int32_t, 512> PhaseSweep(int bestPhase, std::uint32_t seed) {

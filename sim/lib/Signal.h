@@ -36,10 +36,14 @@ VideoSignal Hd1080i();
 // time (us), horizontal sync width (us), horizontal polarity, rate, pixel clock (MHz), vertical
 // active, vertical active start, horizontal active, horizontal active start, horizontal total and
 // scan type. A start is sync width + back porch + 1, as in the input capture command.
-std::string Meas2Reply(const VideoSignal& signal);
+// The board samples each line with a clock of programmedTotal pixels a line: the line time, the
+// sync width in us and everything vertical are the signal's own, while the pixel clock, the
+// horizontal active and its start scale with programmedTotal / the signal's total, and the
+// horizontal total reported is programmedTotal. 0 (or less) samples at the signal's own total.
+std::string Meas2Reply(const VideoSignal& signal, int programmedTotal = 0);
 // The answer to the older "MEAS?": horizontal active, line time, vertical active, vertical total,
-// the two polarities and the pixel clock.
-std::string MeasReply(const VideoSignal& signal);
+// the two polarities and the pixel clock, sampled in the same way.
+std::string MeasReply(const VideoSignal& signal, int programmedTotal = 0);
 
 // The sum of differences of horizontally adjacent pixels at each sampling phase 0 to 511: it
 // peaks where the converter samples in the middle of the pixels and falls where it samples on

@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,24 @@ bool ParseFaultName(const std::string& name, FaultKind& out) {
     return false;
 }
 
+std::string WhyFaultCannotAct(const Fault& fault, const Firmware& firmware) {
+    if (fault.kind != FaultKind::DropAck && fault.kind != FaultKind::SlowAck)
+        return {};
+    const std::string& index = fault.text;
+    if (!std::all_of(index.begin(), index.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) ||
+        index.size() > 9)
+        return "its byte index \"" + index + "\" is not a whole number";
+    if (fault.match.find("FPGA") == std::string::npos)
+        return {};
+    if (!Downloads::Handshakes(firmware))
+        return "firmware " + firmware.Text() + " answers no byte of an FPGA image";
+    const std::size_t at = index.empty() ? 0 : std::stoul(index);
+    if (at == 0 || at % 128 != 0)
+        return "a fault can name only an FPGA byte the board answers in every image (128, 256, ...), "
+               "not byte " + std::to_string(at);
+    return {};
+}
+
 Simulator::Simulator(Options options) : options_(std::move(options)), board_(options_.firmware) {}
 
 Simulator::~Simulator() {
@@ -91,6 +110,8 @@ void Simulator::Start() {
     stopping_ = false;
     running_ = true;
     thread_ = std::thread([this] { Serve(); });
+    if (options_.latencyMs > 0)
+        adapter_ = std::thread([this] { Adapter(); });
 }
 
 void Simulator::OpenLine() {
@@ -136,18 +157,15 @@ void Simulator::Stop() {
     stopping_ = true;
     { std::lock_guard lock(stateMutex_); }
     stateChanged_.notify_all();
+    { std::lock_guard lock(adapterMutex_); }
+    adapterChanged_.notify_all();
     const char b = 1;
     [[maybe_unused]] auto ignored = ::write(wake_[1], &b, 1);
     thread_.join();
+    if (adapter_.joinable())
+        adapter_.join();
     running_ = false;
-    {
-        std::lock_guard lock(writeMutex_);
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-        slave_ = master_ = -1;
-    }
+    CloseLine();
     ::close(wake_[0]);
     ::close(wake_[1]);
     wake_[0] = wake_[1] = -1;
@@ -201,6 +219,11 @@ void Simulator::Note(TranscriptEntry::Dir dir, std::string bytes) {
     }
     if (hook)
         (*hook)(e);
+}
+
+bool Simulator::PoweredUp() const {
+    std::lock_guard lock(stateMutex_);
+    return Clock::now() >= powerOffUntil_;
 }
 
 std::vector<TranscriptEntry> Simulator::Transcript() const {
@@ -400,6 +423,7 @@ void Simulator::Received(const char* data, std::size_t n) {
         if (c == '\n' && lastWasCr_) {
             // The LF after a line that ended at its CR: part of that line's end.
             lastWasCr_ = false;
+            NoteLateEnd(c);
             continue;
         }
         lastWasCr_ = false;
@@ -427,13 +451,25 @@ void Simulator::Received(const char* data, std::size_t n) {
         // A CR. A command line needs its LF too; other lines (the download announcements)
         // end here.
         const auto words = Words(lineBuffer_.substr(0, lineBuffer_.size() - 1));
-        if (options_.strict && !words.empty() && Upper(words[0]) == "ZR4") {
+        const bool commandLine = !words.empty() && Upper(words[0]) == "ZR4";
+        if (options_.strict && commandLine) {
             pendingCr_ = true;
             crAt_ = Clock::now();
             continue;
         }
         std::string raw;
         raw.swap(lineBuffer_);
+        if (commandLine && i + 1 < n && data[i + 1] == '\n') {
+            // Leniently a command line ends at its CR; the LF that came with it is part of its
+            // end. (An announcement's CR may be followed by data: that is left alone.)
+            ++i;
+            chunkLeft_ = n - i - 1;
+            raw += '\n';
+            if (options_.baud > 0 && !SleepUntil(arrival(i)))
+                return;
+            LineEnded(raw, 2);
+            continue;
+        }
         lastWasCr_ = true;
         LineEnded(raw, 1);
     }
@@ -445,6 +481,15 @@ void Simulator::Received(const char* data, std::size_t n) {
 bool Simulator::byteSinkSet() const {
     std::lock_guard lock(stateMutex_);
     return byteSink_ != nullptr;
+}
+
+void Simulator::NoteLateEnd(char c) {
+    std::lock_guard lock(stateMutex_);
+    for (auto it = transcript_.rbegin(); it != transcript_.rend(); ++it)
+        if (it->dir == TranscriptEntry::Dir::In) {
+            it->bytes += c;
+            return;
+        }
 }
 
 void Simulator::LineEnded(const std::string& raw, std::size_t endLength) {
@@ -472,7 +517,10 @@ void Simulator::LineDone() {
 
 void Simulator::PowerCycle(int offMs) {
     Note(TranscriptEntry::Dir::Note, "power off for " + std::to_string(offMs) + " ms");
-    powerOffUntil_ = Clock::now() + std::chrono::milliseconds(offMs);
+    {
+        std::lock_guard lock(stateMutex_); // PoweredUp reads it from other threads
+        powerOffUntil_ = Clock::now() + std::chrono::milliseconds(offMs);
+    }
     SetByteSink(nullptr);
     downloads_.Abandon();
     lineBuffer_.clear();
@@ -558,7 +606,7 @@ void Simulator::HandleLine(const std::string& line, const std::string& raw) {
         break;
     case FaultKind::Dc1MidPiece:
         Write(echo);
-        Write(body + kEnd + (fault.text.empty() ? "tail" : fault.text));
+        Write(body + kEnd + (fault.text.empty() ? "tail" : fault.text), true);
         if (SleepFor(fault.delayMs))
             Write("\r\n" + kEnd);
         break;
@@ -586,7 +634,11 @@ void Simulator::HandleLine(const std::string& line, const std::string& raw) {
     case FaultKind::CloseMidReply:
         Write(echo);
         Write(body.substr(0, body.size() / 2));
+        // The hang-up takes away what the program has not read yet: it reads the start of the
+        // reply first.
+        AwaitRead(1000);
         CloseLine();
+        Note(TranscriptEntry::Dir::Note, "line closed");
         if (SleepFor(fault.delayMs)) {
             try {
                 OpenLine();
@@ -609,7 +661,7 @@ void Simulator::HandleLine(const std::string& line, const std::string& raw) {
     LineDone();
 }
 
-void Simulator::Write(const std::string& bytes) {
+void Simulator::Write(const std::string& bytes, bool whole) {
     if (bytes.empty())
         return;
     std::lock_guard lock(writeMutex_);
@@ -626,20 +678,81 @@ void Simulator::Write(const std::string& bytes) {
         return start + std::chrono::duration_cast<Clock::duration>(byteTime * static_cast<double>(count));
     };
     outFree_ = gone(bytes.size());
-    if (options_.latencyMs > 0) {
-        // The adapter holds what it received until its latency timer runs out, then hands it
-        // over at once.
-        if (SleepUntil(gone(bytes.size()) + std::chrono::milliseconds(options_.latencyMs)))
-            WriteRaw(bytes.data(), bytes.size());
-        return;
-    }
-    // The writes go out about a millisecond's worth at a time.
-    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(options_.baud / 10000));
+    // Paced, the bytes go out about a millisecond's worth at a time; a whole piece goes once
+    // its last byte has left.
+    const std::size_t chunk = whole || options_.baud <= 0
+                                  ? bytes.size()
+                                  : std::max<std::size_t>(1, static_cast<std::size_t>(options_.baud / 10000));
     for (std::size_t i = 0; i < bytes.size(); i += chunk) {
         const std::size_t end = std::min(bytes.size(), i + chunk);
         if (!SleepUntil(gone(end)))
             return;
-        WriteRaw(bytes.data() + i, end - i);
+        Deliver(bytes.data() + i, end - i);
+    }
+}
+
+void Simulator::Deliver(const char* data, std::size_t n) {
+    if (options_.latencyMs <= 0) {
+        WriteRaw(data, n);
+        return;
+    }
+    {
+        std::lock_guard lock(adapterMutex_);
+        held_.push_back({std::string(data, n), Clock::now()});
+    }
+    adapterChanged_.notify_all();
+}
+
+void Simulator::Adapter() {
+    const auto latency = std::chrono::milliseconds(options_.latencyMs);
+    std::unique_lock lock(adapterMutex_);
+    while (!stopping_) {
+        if (held_.empty()) {
+            adapterChanged_.wait(lock, [&] { return stopping_ || !held_.empty(); });
+            continue;
+        }
+        // The timer runs from the first byte the adapter holds; when it runs out, everything
+        // that has come by then goes over in one piece.
+        const auto due = held_.front().left + latency;
+        if (adapterChanged_.wait_until(lock, due, [&] { return stopping_.load(); }))
+            break;
+        std::string piece;
+        while (!held_.empty() && held_.front().left <= due) {
+            piece += held_.front().bytes;
+            held_.pop_front();
+        }
+        handingOver_ = true;
+        lock.unlock();
+        {
+            std::lock_guard write(writeMutex_);
+            WriteRaw(piece.data(), piece.size());
+        }
+        lock.lock();
+        handingOver_ = false;
+        adapterChanged_.notify_all();
+    }
+}
+
+bool Simulator::AwaitRead(int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        bool held = false;
+        {
+            std::lock_guard lock(adapterMutex_);
+            held = !held_.empty() || handingOver_;
+        }
+        // The program's side of the line is readable while anything written is unread (a poll
+        // also takes in what is still on its way there).
+        bool unread = false;
+        {
+            std::lock_guard lock(writeMutex_);
+            pollfd p{slave_, POLLIN, 0};
+            unread = slave_ >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+        }
+        if (!held && !unread)
+            return true;
+        if (Clock::now() >= end || !SleepFor(1))
+            return false;
     }
 }
 
@@ -669,7 +782,6 @@ void Simulator::CloseLine() {
             ::close(master_);
         slave_ = master_ = -1;
     }
-    Note(TranscriptEntry::Dir::Note, "line closed");
 }
 
 } // namespace zr4sim

@@ -30,8 +30,9 @@ struct Options {
     // an error line. The download announcements, which are not command lines, end at their CR.
     // Off: CR, LF and CR LF all end a line.
     bool strict = true;
-    // The turnaround of a USB serial adapter: what the board sends reaches the program this
-    // much after its last byte left the board (the adapter's latency timer).
+    // The turnaround of a USB serial adapter: the adapter holds what the board sends and hands
+    // over everything it holds this long after the first byte of it came (its latency timer),
+    // so echo, reply and end that follow each other closely reach the program as one piece.
     int latencyMs = 0;
     // A slow board: every reply begins this long after its line came in.
     int lineDelayMs = 0;
@@ -47,8 +48,9 @@ enum class FaultKind {
     Garbage,       // the reply lines are replaced by bytes that mean nothing
     Dc1MidPiece,   // the end is sent with more text after DC1 in the same write; the real end follows
     Dc1Alone,      // ">" first, DC1 in a write of its own a little later
-    CloseMidReply, // echo and part of the reply, then the line closes; after delayMs the board
-                   // serves a new line (DevicePath() names it; the link, if any, is moved to it)
+    CloseMidReply, // echo and part of the reply, then, once the program has read them (or after
+                   // a second), the line closes; after delayMs the board serves a new line
+                   // (DevicePath() names it; the link, if any, is moved to it)
     RawReply,      // exactly `text` is sent in place of echo, reply and end
     DropAck,       // for the byte modes: one acknowledgement is not sent
     LateEcho,      // the echo, reply and end come after delayMs
@@ -74,6 +76,12 @@ struct Fault {
         return Fault{kind, std::move(match), delayMs, std::move(text)};
     }
 };
+
+// Why `fault` can never act on a board with this firmware, empty when it can: the byte index of
+// drop-ack and slow-ack must be a whole number, and one aimed at the FPGA image (its MATCH holds
+// "FPGA") must name a byte the board answers with "x": 128, 256, ..., on a board that
+// handshakes at all.
+std::string WhyFaultCannotAct(const Fault& fault, const Firmware& firmware);
 
 struct TranscriptEntry {
     enum class Dir { In, Out, Note } dir;
@@ -129,6 +137,9 @@ class Simulator {
     // prints them). May be set while the board runs.
     void OnTranscript(std::function<void(const TranscriptEntry&)> hook);
 
+    // False while a power-cycle fault keeps the board off.
+    bool PoweredUp() const;
+
     // Bytes the board has sent and received, for wire-time figures.
     std::uint64_t BytesOut() const { return bytesOut_; }
     std::uint64_t BytesIn() const { return bytesIn_; }
@@ -148,13 +159,23 @@ class Simulator {
     void LineEnded(const std::string& raw, std::size_t endLength);
     void WrongEnding(const std::string& raw);
     void HandleLine(const std::string& line, const std::string& raw);
-    void Write(const std::string& bytes);
+    // Sends bytes as the board does, paced and held as the options say. whole: the bytes reach
+    // the program as one piece, however they are paced.
+    void Write(const std::string& bytes, bool whole = false);
+    // Hands bytes that have left the board to the line, or to the adapter that holds them.
+    void Deliver(const char* data, std::size_t n);
     void WriteRaw(const char* data, std::size_t n);
+    // The adapter's thread: hands over what it holds once per latency period.
+    void Adapter();
+    // Waits until the program has read everything sent so far; false after timeoutMs.
+    bool AwaitRead(int timeoutMs);
     bool SleepUntil(Clock::time_point t); // false when stopping
     bool SleepFor(int ms) { return SleepUntil(Clock::now() + std::chrono::milliseconds(ms)); }
     void Note(TranscriptEntry::Dir dir, std::string bytes);
     void OpenLine();
     void CloseLine();
+    // Adds the end that came after a line was taken to that line's transcript entry.
+    void NoteLateEnd(char c);
     void PowerCycle(int offMs);
     bool TakeFault(const std::string& line, Fault& out);
     void LineDone();
@@ -182,9 +203,20 @@ class Simulator {
     bool pendingCr_ = false; // strict: a command line's CR came, its LF has not yet
     Clock::time_point crAt_{};
     Clock::time_point lastByteAt_{}; // the last byte taken in byte mode
-    Clock::time_point powerOffUntil_{};
+    Clock::time_point powerOffUntil_{}; // written under stateMutex_
     std::size_t chunkLeft_ = 0; // bytes of the current read not yet handed on
     Clock::time_point replyNotBefore_{}; // the arrival of the byte a download answer is for
+
+    // The adapter of the latency option: the pieces the board sent, each with the time it left.
+    struct Held {
+        std::string bytes;
+        Clock::time_point left;
+    };
+    std::thread adapter_;
+    std::mutex adapterMutex_;
+    std::condition_variable adapterChanged_;
+    std::deque<Held> held_;
+    bool handingOver_ = false; // a piece taken from held_ is being written
 
     mutable std::mutex stateMutex_;
     mutable std::condition_variable stateChanged_;

@@ -72,7 +72,7 @@ const TableSpec kTables[8] = {
 
 } // namespace
 
-Board::Settings Board::StartingTable(int table) {
+Board::Settings Board::StartingTable(int table, bool newerStyle) {
     const TableSpec& t = kTables[table & 7];
     Settings s = Defaults();
     const bool interlaced = t.video != nullptr;
@@ -110,7 +110,12 @@ Board::Settings Board::StartingTable(int table) {
     s.sequences[1] = {step("1 VIDEO OFF"), step("2 DELAY " + std::to_string(delay)), step("3 UUTPOWER OFF"),
                       step("4 CLEAR")};
     s.sequences[2] = {step("1 BLPOWER ON"), step("2 BLONOFF HIGH"), step("3 CLEAR")};
-    s.sequences[3] = {step("1 OSD2 5"), step("2 BLONOFF GROUND"), step("3 BLPOWER OFF"), step("4 CLEAR")};
+    // A board before 6.0 has no message steps: its Backlight Power Down only switches.
+    if (newerStyle)
+        s.sequences[3] = {step("1 OSD2 5"), step("2 BLONOFF GROUND"), step("3 BLPOWER OFF"), step("4 CLEAR")};
+    else
+        s.sequences[3] = {step("1 BLONOFF GROUND"), step("2 DELAY " + std::to_string(delay)),
+                          step("3 BLPOWER OFF"), step("4 CLEAR")};
     return s;
 }
 

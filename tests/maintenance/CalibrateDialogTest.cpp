@@ -97,7 +97,7 @@ TEST_F(CalibrateDialogTest, UncalibratedBoardOpensTheSectionsOnlyAfterSet) {
     EXPECT_EQ(w->Moduleinfo.Config3(0), "01");
     EXPECT_EQ(w->Moduleinfo.Config4(0), "F4");
     sim.WithBoard([](zr4sim::Board& b) {
-        EXPECT_EQ(b.identity().configBytes, (std::array<std::string, 4>{"22", "1", "01", "F4"}));
+        EXPECT_EQ(b.identity().configBytes, (std::array<std::string, 4>{"22", "01", "01", "F4"}));
         return 0;
     });
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());

@@ -3,6 +3,7 @@
 #include "Board.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 using zr4sim::Board;
@@ -62,6 +63,41 @@ TEST(SimBoard, NewBoardHoldsEightDistinctRealisticTables) {
         for (int k = 0; k < 128; ++k)
             sum += b.edid[static_cast<std::size_t>(block * 128 + k)];
         EXPECT_EQ(sum % 256, 0u) << block;
+    }
+}
+
+// Every factory table holds only steps that the firmware's style of sequences offers: before
+// 6.0 no message or flat-field step, and the backlight sequences only switch the backlight.
+TEST(SimBoard, FactorySequencesHoldOnlyStepsOfTheFirmwaresStyle) {
+    const std::set<std::string> common = {"DISCRETE0", "DISCRETE1", "DISCRETE2", "DISCRETE3", "DISCRETE4",
+                                          "DISCRETE5", "DISCRETE6", "DISCRETE7", "DISCRETES", "DELAY"};
+    const std::set<std::string> panel = {"UUTPOWER", "VIDEO", "PS0", "PS1", "PS2", "PS3", "PSS"};
+    const std::set<std::string> backlight = {"BLPOWER", "BLONOFF"};
+    const std::set<std::string> newer = {"FIELD", "OSD1", "OSD2", "OSD3"};
+    struct Case {
+        const char* firmware;
+        std::vector<std::pair<const char*, std::vector<std::set<std::string>>>> sequences;
+    };
+    const std::vector<std::set<std::string>> olderPanel{common, panel}, olderBacklight{common, backlight},
+        all{common, panel, backlight, newer};
+    for (const Case& c : std::vector<Case>{
+             {"3.5", {{"PNPU", olderPanel}, {"PNPD", olderPanel}, {"BLPU", olderBacklight}, {"BLPD", olderBacklight}}},
+             {"5.2", {{"PNPU", olderPanel}, {"PNPD", olderPanel}, {"BLPU", olderBacklight}, {"BLPD", olderBacklight}}},
+             {"6.13", {{"PNPU", all}, {"PNPD", all}, {"VIDG", all}, {"VIDL", all}}}}) {
+        Board b(Fw(c.firmware));
+        for (int t = 0; t < 8; ++t) {
+            ASSERT_FALSE(b.Handle("ZR4 Table=" + std::to_string(t)).error);
+            for (const auto& [word, offered] : c.sequences) {
+                const auto steps = Lines(b, std::string("ZR4 ") + word + "?");
+                ASSERT_GE(steps.size(), 2u) << c.firmware << " " << word;
+                for (const auto& step : steps) {
+                    const std::string action = zr4sim::Upper(zr4sim::Words(step).at(1));
+                    const bool known = action == "CLEAR" || std::any_of(offered.begin(), offered.end(),
+                                                                        [&](const auto& set) { return set.count(action) > 0; });
+                    EXPECT_TRUE(known) << c.firmware << " table " << t << " " << word << ": " << step;
+                }
+            }
+        }
     }
 }
 

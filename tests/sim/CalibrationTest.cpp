@@ -71,8 +71,13 @@ TEST(SimCalibration, FirmwareSearchesStoresAndConfigurationBytes) {
     EXPECT_EQ(One(b, "ZR4 RGA 00 62"), "02");
     EXPECT_EQ(zr4sim::StoredCalibration(b, "O1", 'A'), "");
 
-    Ok(b, "ZR4 CFG 22 1 01 F4");
-    EXPECT_EQ(One(b, "ZR4 Status?").substr(One(b, "ZR4 Status?").size() - 10), "22 1 01 F4");
+    // The board keeps and reports the bytes in its own two-digit form, however they were written.
+    for (const auto& [written, reported] : std::vector<std::pair<std::string, std::string>>{
+             {"22 1 01 F4", "22 01 01 F4"}, {"2 0 1 F", "02 00 01 0F"}, {"a5 3c ff 0", "A5 3C FF 00"}}) {
+        Ok(b, "ZR4 CFG " + written);
+        const std::string status = One(b, "ZR4 Status?");
+        EXPECT_EQ(status.substr(status.size() - 11), reported) << written;
+    }
 }
 
 TEST(SimCalibration, AStoredChannelACalibrationSetsBitZeroOfTheFlagsByte) {

@@ -78,13 +78,21 @@ TEST(SimPacing, DownloadBytesAreTakenAtTheLineRateAndAnsweredAtIt) {
     EXPECT_GE(MsSince(asked), static_cast<double>(status.size() + 13) * 10 * 1000 / 9600);
 }
 
-TEST(SimPacing, ALatencyTimerHoldsEveryReplyBack) {
-    Options o;
-    o.latencyMs = 40;
-    Rig b(o);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
-    EXPECT_GE(MsSince(start), 40);
+// An adapter's latency timer holds what the board sends and hands it over once per turnaround:
+// echo, reply and end, written right after each other, reach the program as one piece.
+TEST(SimPacing, ALatencyTimerHoldsEachTurnaroundOnce) {
+    for (int baud : {0, 115200}) {
+        SCOPED_TRACE(baud);
+        Options o = Paced(baud);
+        o.latencyMs = 40;
+        Rig b(o);
+        for (int k = 0; k < 2; ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            b.client->Send("ZR4 Table?\r\n");
+            EXPECT_EQ(b.client->ReadPiece(), "ZR4 Table?\r\n0\r\n" + kEnd);
+            EXPECT_GE(MsSince(start), 40);
+        }
+    }
 }
 
 TEST(SimDownloadsAsTheBoard, AnAbandonedDownloadIsGivenUpAndLinesComeAgain) {
@@ -172,7 +180,7 @@ TEST(SimFaults, PowerCycleIsSilenceThenAFreshBoard) {
     b.client->Send("ZR4 Apply\r\n");
     b.client->Send("ZR4 Table?\r\n");
     EXPECT_EQ(b.client->Drain(150), "") << "no answer while the power is off";
-    std::this_thread::sleep_for(Ms(200));
+    ASSERT_TRUE(WaitUntil([&] { return b.sim.PoweredUp(); }));
     const std::string vlst = b.client->Exchange("ZR4 VLST?");
     EXPECT_EQ(vlst.rfind("ZR4 VLST?\r\n", 0), 0u);
     EXPECT_EQ(vlst.find("1 0 77"), std::string::npos) << "what was not saved is gone";
@@ -201,6 +209,29 @@ TEST(SimFaults, AfterAClosedLineTheBoardServesANewOne) {
         EXPECT_EQ(again.Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd);
     }
     ::rmdir(dir);
+}
+
+// Paced, the end followed by more text still comes as one piece: the case of a DC1 in the middle
+// of what the program reads, not at the end of a piece.
+TEST(SimFaults, Dc1MidPieceStaysOnePieceWhenPaced) {
+    for (int baud : {9600, 115200}) {
+        SCOPED_TRACE(baud);
+        Rig b(Paced(baud));
+        b.sim.InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "Table", 20, "more"));
+        b.client->Send("ZR4 Table?\r\n");
+        std::string all;
+        bool dc1MidPiece = false;
+        while (all.find("more") == std::string::npos) {
+            const std::string piece = b.client->ReadPiece();
+            ASSERT_FALSE(piece.empty()) << all;
+            const auto dc1 = piece.find('\x11');
+            dc1MidPiece = dc1MidPiece || (dc1 != std::string::npos && dc1 + 1 < piece.size());
+            all += piece;
+        }
+        EXPECT_TRUE(dc1MidPiece) << all;
+        all += b.client->ReadReply();
+        EXPECT_EQ(all, "ZR4 Table?\r\n0\r\n" + kEnd + "more\r\n" + kEnd);
+    }
 }
 
 TEST(SimFaults, EveryFaultHasACommandLineName) {

@@ -3,7 +3,10 @@
 #include "Simulator.h"
 #include "sim/SimClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -93,8 +96,87 @@ TEST(SimDownloads, ImageHandshakesEveryBlockAndAfterTheLast) {
     EXPECT_EQ(client.ReadReply(), "FPGA WRITE 300\r\n" + kEnd);
     client.Send(std::string(129, '\x55'));
     EXPECT_EQ(client.ReadBytes(1), "x");
-    client.Send(std::string(171, '\x55'));
-    EXPECT_EQ(client.ReadBytes(2), "xx");
+    client.Send(std::string(128, '\x55'));
+    EXPECT_EQ(client.ReadBytes(1), "x");
+    client.Send(std::string(43, '\x55'));
+    EXPECT_EQ(client.ReadBytes(1), "x");
     EXPECT_EQ(sim.downloads().AckedAt(), (std::vector<std::size_t>{128, 256, 299}));
     EXPECT_EQ(client.Exchange("ZR4 Status?").substr(0, 26), "ZR4 Status?\r\n06 1E 5 7 0 0");
+}
+
+// Image bytes sent before the board's "x" for the block before them could have arrived are lost,
+// as font bytes sent too early are, and the transcript says so.
+TEST(SimDownloads, ImageBytesSentBeforeTheHandshakeAreLostAndNoted) {
+    Options options;
+    options.firmware = Firmware{6, 30};
+    Simulator sim(options);
+    sim.Start();
+    SimClient client(sim.DevicePath());
+    client.Send("FPGA WRITE 300\r");
+    EXPECT_EQ(client.ReadReply(), "FPGA WRITE 300\r\n" + kEnd);
+    client.Send(std::string(300, '\x55'));
+    EXPECT_EQ(client.ReadBytes(1), "x");
+    ASSERT_TRUE(WaitUntil([&] { return sim.downloads().BytesLost() == 171; }));
+    EXPECT_EQ(sim.downloads().FpgaBytes().size(), 129u);
+    EXPECT_FALSE(sim.downloads().FpgaComplete());
+    const auto transcript = sim.Transcript();
+    EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(), [](const TranscriptEntry& e) {
+        return e.dir == TranscriptEntry::Dir::Note && e.bytes.rfind("FPGA bytes lost", 0) == 0;
+    }));
+}
+
+// An acknowledgement fault must be able to act: aimed at the image, it names a byte the board
+// answers with "x"; the executable refuses one that cannot at start-up.
+TEST(SimDownloads, AnAcknowledgementFaultThatCanNeverActIsRefused) {
+    struct Case {
+        FaultKind kind;
+        const char* match;
+        const char* index;
+        Firmware firmware;
+        bool acts;
+    };
+    for (const Case& c : std::vector<Case>{
+             {FaultKind::DropAck, "FPGA WRITE", "", {6, 30}, false}, // byte 0 is never answered
+             {FaultKind::SlowAck, "FPGA", "100", {6, 30}, false},
+             {FaultKind::DropAck, "FPGA", "256", {6, 30}, true},
+             {FaultKind::SlowAck, "FPGA", "128", {5, 0}, true},
+             {FaultKind::DropAck, "FPGA", "256", {6, 13}, false}, // no handshake at all
+             {FaultKind::DropAck, "FONT", "", {6, 13}, true},
+             {FaultKind::DropAck, "", "7", {6, 13}, true},
+             {FaultKind::DropAck, "FONT", "2x", {6, 13}, false},
+             {FaultKind::NoReply, "FPGA", "", {6, 13}, true},
+         }) {
+        const std::string why = WhyFaultCannotAct(Fault::Make(c.kind, c.match, 50, c.index), c.firmware);
+        EXPECT_EQ(why.empty(), c.acts) << c.match << " " << c.index << ": " << why;
+    }
+
+    // (A board that took the fault would serve until the time-out ends it, with another status.)
+    FILE* run =
+        ::popen("timeout 30 " ZR4SIM_EXECUTABLE " --firmware 6.30 --fault drop-ack:FPGA:50:100 --quiet 2>&1", "r");
+    ASSERT_NE(run, nullptr);
+    std::string said;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, run))
+        said += buf;
+    const int status = ::pclose(run);
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find("can never act"), std::string::npos) << said;
+    EXPECT_EQ(said.find("/dev/"), std::string::npos) << "it serves no line: " << said;
+}
+
+// A fault given to a running board that names a byte the download does not answer says so.
+TEST(SimDownloads, AnAcknowledgementFaultThatDoesNothingSaysSo) {
+    Options options;
+    options.firmware = Firmware{6, 30};
+    Simulator sim(options);
+    sim.Start();
+    SimClient client(sim.DevicePath());
+    sim.InjectFault(Fault::Make(FaultKind::DropAck, "FPGA", 0, "100"));
+    EXPECT_EQ(client.Exchange("FPGA WRITE 300").rfind("FPGA WRITE 300", 0), 0u);
+    const auto transcript = sim.Transcript();
+    EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(), [](const TranscriptEntry& e) {
+        return e.dir == TranscriptEntry::Dir::Note && e.bytes.find("byte 100") != std::string::npos &&
+               e.bytes.find("does nothing") != std::string::npos;
+    }));
 }

@@ -70,6 +70,10 @@ std::string SimClient::ReadBytes(std::size_t count, int timeoutMs) {
     return ReadUntil(fd_, timeoutMs, closed_, [count](const std::string& s, std::size_t) { return s.size() >= count; });
 }
 
+std::string SimClient::ReadPiece(int timeoutMs) {
+    return ReadUntil(fd_, timeoutMs, closed_, [](const std::string&, std::size_t) { return true; });
+}
+
 std::string SimClient::Drain(int timeoutMs) {
     return ReadUntil(fd_, timeoutMs, closed_, [](const std::string&, std::size_t) { return false; });
 }

@@ -23,6 +23,8 @@ public:
     }
     // Reads until `count` bytes have come, or until timeoutMs has passed.
     std::string ReadBytes(std::size_t count, int timeoutMs = 5000);
+    // The next piece the line hands over: what one read returns ("" after timeoutMs).
+    std::string ReadPiece(int timeoutMs = 5000);
     // Reads whatever comes within timeoutMs.
     std::string Drain(int timeoutMs);
     bool Closed() const { return closed_; }

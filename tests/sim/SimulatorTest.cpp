@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
+#include <thread>
 
 using namespace zr4sim;
 using zr4sim::test::SimClient;
@@ -92,7 +94,27 @@ TEST(Simulator, LenientlyCrOrLfAloneEndsALine) {
     EXPECT_EQ(c.ReadReply(), "ZR4 EXT\r\n" + kEnd);
     c.Send("ZR4 EXT\n");
     EXPECT_EQ(c.ReadReply(), "ZR4 EXT\r\n" + kEnd);
-    EXPECT_EQ(sim.ReceivedLines(), (std::vector<std::string>{"ZR4 EXT", "ZR4 EXT"}));
+    c.Send("ZR4 EXT\r\n");
+    EXPECT_EQ(c.ReadReply(), "ZR4 EXT\r\n" + kEnd);
+    EXPECT_EQ(sim.ReceivedLines(), (std::vector<std::string>{"ZR4 EXT", "ZR4 EXT", "ZR4 EXT"}));
+    // The transcript shows each line's true end: CR LF is not CR alone, also when the LF comes
+    // after the line was answered.
+    c.Send("ZR4 Apply\r");
+    EXPECT_EQ(c.ReadReply(), "ZR4 Apply\r\n" + kEnd);
+    c.Send("\n");
+    const auto in = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : sim.Transcript())
+            if (e.dir == TranscriptEntry::Dir::In)
+                out.push_back(e.bytes);
+        return out;
+    };
+    const std::vector<std::string> expected{"ZR4 EXT\r", "ZR4 EXT\n", "ZR4 EXT\r\n", "ZR4 Apply\r\n"};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (in() != expected && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(in(), expected);
+    EXPECT_EQ(c.Exchange("ZR4 Table?"), "ZR4 Table?\r\n0\r\n" + kEnd) << "the late LF made no line";
 }
 
 TEST_F(SimFixture, TheLineStaysUpBetweenTheProgramsOpens) {
@@ -138,11 +160,27 @@ TEST_F(SimFixture, UnsolicitedTextComesOutOfTurn) {
     EXPECT_TRUE(sim.ReceivedLines().empty());
 }
 
-TEST_F(SimFixture, ClosingMidReplyTakesTheLineAway) {
-    sim.InjectFault(Fault::Make(FaultKind::CloseMidReply));
-    client->Send("ZR4 SCPA?\r\n");
-    client->ReadReply(5000);
-    EXPECT_TRUE(client->Closed());
+// The program receives the echo and the start of the reply before the line closes, also through
+// a paced line or an adapter that holds what the board sends.
+TEST(Simulator, ClosingMidReplyDeliversTheStartOfTheReplyThenTakesTheLineAway) {
+    Options paced, adapter;
+    paced.baud = 9600;
+    adapter.latencyMs = 20;
+    for (const Options& o : {Options{}, paced, adapter}) {
+        SCOPED_TRACE(o.baud + o.latencyMs);
+        Simulator sim(o);
+        sim.Start();
+        SimClient c(sim.DevicePath());
+        const std::string full = c.Exchange("ZR4 SCPA?");
+        sim.InjectFault(Fault::Make(FaultKind::CloseMidReply, "", 5000));
+        c.Send("ZR4 SCPA?\r\n");
+        const std::string got = c.ReadReply(5000);
+        EXPECT_TRUE(c.Closed());
+        const std::string echo = "ZR4 SCPA?\r\n";
+        EXPECT_GT(got.size(), echo.size()) << got;
+        EXPECT_LT(got.size(), full.size() - kEnd.size()) << got;
+        EXPECT_EQ(full.rfind(got, 0), 0u) << got;
+    }
 }
 
 TEST(Simulator, MaintenanceCommandsCanTakeOverTheLineInByteMode) {
