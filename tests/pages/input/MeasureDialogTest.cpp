@@ -7,6 +7,7 @@
 #include "platform/InstrumentControls.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -201,6 +202,39 @@ TEST_F(MeasureDialogTest, CloseLeavesTheInputTimingAlone) {
     EXPECT_EQ(d->result(), QDialog::Rejected);
     EXPECT_FALSE(M().UseMeasuredValues());
     EXPECT_EQ(M().InputVTotal(0), total);
+}
+
+// The board samples its 1280 x 1024 source at the total it was programmed with: measured with
+// an XGA total the horizontal values are off; a Fix with the known total and "Apply and Measure"
+// program the right total, and the next measurement shows the source as it is.
+TEST_F(MeasureDialogTest, MeasureAndFixConvergeOnTheSourcesTotal) {
+    OpenBoardWindow();
+    w->SyncedWithBox(0, true);
+    SetBoard([](zr4sim::Board& b) { EXPECT_FALSE(b.Handle("ZR4 ICA=1024 1344 297 136 20.677 768 806 36 6 0 0 ADC").error); });
+    frmMeasurements d;
+    d.cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_EQ(d.cwnProgrammedHorizontalTotal->Value(), 1344);
+    EXPECT_EQ(d.cwnHorizontalActive->Value(), 1019);
+    EXPECT_EQ(d.cwnHorizontalActiveStart->Value(), 287);
+    EXPECT_NEAR(d.cwnPixelClockFrequency->Value(), 85.9905, 0.0001);
+
+    {
+        frmFix fix(&d);
+        fix.Option1[0]->click();
+        fix.cwnHorizontalTotal->SetValue(1688);
+        fix.cmdOk->click();
+    }
+    EXPECT_EQ(d.cwnHorizontalActive->Value(), 1280);
+    d.cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages(), QStringList{});
+    const auto wire = Wire();
+    EXPECT_TRUE(std::any_of(wire.begin(), wire.end(),
+                            [](const std::string& l) { return l.rfind("ZR4 ICA=1280 1688 ", 0) == 0; }));
+    EXPECT_EQ(d.cwnProgrammedHorizontalTotal->Value(), 1688);
+    EXPECT_EQ(d.cwnHorizontalActive->Value(), 1280);
+    EXPECT_EQ(d.cwnHorizontalActiveStart->Value(), 361);
+    EXPECT_DOUBLE_EQ(d.cwnPixelClockFrequency->Value(), 108);
 }
 
 // ---------------------------------------------------------------------------------------------
