@@ -101,8 +101,9 @@ void Downloads::Byte(Simulator& sim, char c) {
         }
     }
     if (firstLost)
-        sim.Note(kind == Kind::Font ? "font bytes lost: sent before the byte before them was acknowledged"
-                                     : "FPGA bytes lost: sent before the board's \"x\" for the block before them");
+        sim.Note(kind == Kind::Font
+                     ? "font bytes lost: sent before the byte before them was acknowledged"
+                     : "FPGA bytes lost: sent before the board's \"x\" for the block before them");
     if (lost)
         return;
     {

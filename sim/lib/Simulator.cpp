@@ -12,9 +12,9 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <time.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zr4sim {
@@ -82,7 +82,8 @@ std::string WhyFaultCannotAct(const Fault& fault, const Firmware& firmware) {
     const std::size_t at = index.empty() ? 0 : std::stoul(index);
     if (at == 0 || at % 128 != 0)
         return "a fault can name only an FPGA byte the board answers in every image (128, 256, ...), "
-               "not byte " + std::to_string(at);
+               "not byte " +
+               std::to_string(at);
     return {};
 }
 

@@ -2,8 +2,8 @@
 
 #include "Board.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 using zr4sim::Board;
@@ -80,10 +80,18 @@ TEST(SimBoard, FactorySequencesHoldOnlyStepsOfTheFirmwaresStyle) {
     };
     const std::vector<std::set<std::string>> olderPanel{common, panel}, olderBacklight{common, backlight},
         all{common, panel, backlight, newer};
-    for (const Case& c : std::vector<Case>{
-             {"3.5", {{"PNPU", olderPanel}, {"PNPD", olderPanel}, {"BLPU", olderBacklight}, {"BLPD", olderBacklight}}},
-             {"5.2", {{"PNPU", olderPanel}, {"PNPD", olderPanel}, {"BLPU", olderBacklight}, {"BLPD", olderBacklight}}},
-             {"6.13", {{"PNPU", all}, {"PNPD", all}, {"VIDG", all}, {"VIDL", all}}}}) {
+    for (const Case& c :
+         std::vector<Case>{{"3.5",
+                            {{"PNPU", olderPanel},
+                             {"PNPD", olderPanel},
+                             {"BLPU", olderBacklight},
+                             {"BLPD", olderBacklight}}},
+                           {"5.2",
+                            {{"PNPU", olderPanel},
+                             {"PNPD", olderPanel},
+                             {"BLPU", olderBacklight},
+                             {"BLPD", olderBacklight}}},
+                           {"6.13", {{"PNPU", all}, {"PNPD", all}, {"VIDG", all}, {"VIDL", all}}}}) {
         Board b(Fw(c.firmware));
         for (int t = 0; t < 8; ++t) {
             ASSERT_FALSE(b.Handle("ZR4 Table=" + std::to_string(t)).error);
@@ -92,8 +100,9 @@ TEST(SimBoard, FactorySequencesHoldOnlyStepsOfTheFirmwaresStyle) {
                 ASSERT_GE(steps.size(), 2u) << c.firmware << " " << word;
                 for (const auto& step : steps) {
                     const std::string action = zr4sim::Upper(zr4sim::Words(step).at(1));
-                    const bool known = action == "CLEAR" || std::any_of(offered.begin(), offered.end(),
-                                                                        [&](const auto& set) { return set.count(action) > 0; });
+                    const bool known = action == "CLEAR" ||
+                                       std::any_of(offered.begin(), offered.end(),
+                                                   [&](const auto& set) { return set.count(action) > 0; });
                     EXPECT_TRUE(known) << c.firmware << " table " << t << " " << word << ": " << step;
                 }
             }

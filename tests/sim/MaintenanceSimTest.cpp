@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace zr4sim;
@@ -151,8 +151,8 @@ TEST(SimDownloads, AnAcknowledgementFaultThatCanNeverActIsRefused) {
     }
 
     // (A board that took the fault would serve until the time-out ends it, with another status.)
-    FILE* run =
-        ::popen("timeout 30 " ZR4SIM_EXECUTABLE " --firmware 6.30 --fault drop-ack:FPGA:50:100 --quiet 2>&1", "r");
+    FILE* run = ::popen(
+        "timeout 30 " ZR4SIM_EXECUTABLE " --firmware 6.30 --fault drop-ack:FPGA:50:100 --quiet 2>&1", "r");
     ASSERT_NE(run, nullptr);
     std::string said;
     char buf[256];

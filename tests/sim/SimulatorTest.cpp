@@ -4,11 +4,11 @@
 #include "sim/SimClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
-#include <chrono>
 #include <thread>
+#include <unistd.h>
 
 using namespace zr4sim;
 using zr4sim::test::SimClient;

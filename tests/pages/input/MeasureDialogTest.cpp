@@ -7,9 +7,9 @@
 #include "platform/InstrumentControls.h"
 
 #include <QLabel>
-#include <algorithm>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -210,7 +210,9 @@ TEST_F(MeasureDialogTest, CloseLeavesTheInputTimingAlone) {
 TEST_F(MeasureDialogTest, MeasureAndFixConvergeOnTheSourcesTotal) {
     OpenBoardWindow();
     w->SyncedWithBox(0, true);
-    SetBoard([](zr4sim::Board& b) { EXPECT_FALSE(b.Handle("ZR4 ICA=1024 1344 297 136 20.677 768 806 36 6 0 0 ADC").error); });
+    SetBoard([](zr4sim::Board& b) {
+        EXPECT_FALSE(b.Handle("ZR4 ICA=1024 1344 297 136 20.677 768 806 36 6 0 0 ADC").error);
+    });
     frmMeasurements d;
     d.cmdApply->click();
     ASSERT_EQ(h.dialogs.Messages(), QStringList{});
