@@ -157,10 +157,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return fail(notWritten.arg(shown, SystemReason(reason)));
     };
     // The new file gets the old one's permissions; a new file those that the user's umask gives.
+    // A file system without permissions (a FAT stick) refuses the change; the bytes still count.
     struct stat old {};
-    if (target.exists() && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0 &&
-        ::fchmod(fd, old.st_mode & 07777) != 0)
-        return giveUp(errno, true);
+    if (target.exists() && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0)
+        (void)::fchmod(fd, old.st_mode & 07777);
     if (!WriteAll(fd, bytes))
         return giveUp(errno, true);
     if ((g_fileSync ? g_fileSync(fd) : ::fsync(fd)) != 0)
