@@ -7,6 +7,7 @@
 #include "pages/output/frmOutputContent.h"
 #include "pages/output/frmOutputSetup.h"
 #include "pages/sequences/frmVideoAction.h"
+#include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SerialPorts.h"
@@ -20,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -41,8 +43,9 @@ void RegisterPages() {
     zr4::SetMeasurementDialogRunner(zr4::ShowMeasurementDialog);
 }
 
-// "--startup-check": start as usual, say what the program found (its icon, its defaults file)
-// and quit; the installation check runs the installed program this way.
+// "--startup-check": start as usual, without waiting on any box (their texts go to the error
+// output), say what the program found (its icon, its defaults file) and quit; the installation
+// check runs the installed program this way.
 int StartupCheck(const QWidget& window) {
     const QIcon icon = window.windowIcon();
     const QString defaults = zr4::FindProgramFile(QStringLiteral("ZR4configure.ini"));
@@ -51,6 +54,29 @@ int StartupCheck(const QWidget& window) {
     std::fflush(stdout);
     return icon.pixmap(32, 32).isNull() || defaults.isEmpty() ? 1 : 0;
 }
+
+// The dialogs of "--startup-check": it runs unattended, so no box may wait for an answer. Each
+// message goes to the error output and gets its cancelling answer; a file dialog is cancelled.
+class UnattendedDialogs : public zr4::Dialogs {
+  public:
+    zr4::MsgAnswer MsgBox(const QString& text, zr4::MsgButtons buttons, const QString&,
+                          zr4::MsgIcon) override {
+        std::fprintf(stderr, "zr4configure: %s\n", qPrintable(zr4::BoxText(text)));
+        switch (buttons) {
+        case zr4::MsgButtons::OK:
+            return zr4::MsgAnswer::OK;
+        case zr4::MsgButtons::YesNo:
+            return zr4::MsgAnswer::No;
+        default:
+            return zr4::MsgAnswer::Cancel;
+        }
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString GetOpenFileName(const zr4::FileDialogRequest&) override { return {}; }
+    QString GetSaveFileName(const zr4::FileDialogRequest&) override { return {}; }
+};
 
 } // namespace
 
@@ -69,6 +95,9 @@ int main(int argc, char** argv) {
     zr4::Services().calibrate = zr4::ShowCalibrateDialog;
     zr4::RegisterMaintenanceCommands(zr4::Services());
     RegisterPages();
+    UnattendedDialogs unattended;
+    if (startupCheck)
+        zr4::SetDialogs(&unattended);
     int rc = 0;
     {
         zr4::mdiZR4Setup window;
@@ -79,5 +108,6 @@ int main(int argc, char** argv) {
         rc = app.exec();
     }
     zr4::CloseAllCommPorts();
+    zr4::SetDialogs(nullptr);
     return rc;
 }

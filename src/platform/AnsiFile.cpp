@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -57,14 +57,76 @@ bool FitsAnsi(const QString& text) {
     return FromAnsi(ToAnsi(text)) == text;
 }
 
+namespace {
+
+FileSyncCall g_fileSync = nullptr;
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The file a name stands for: a symbolic link is followed to the file it names (also when that
+// does not exist yet), so that saving through a link replaces the file and keeps the link.
+QString FinalTarget(const QString& path) {
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? path : info.filePath();
+}
+
+// Creates a new, empty file with a short name of its own in `folder`: a long target name must
+// not make the temporary file's name longer than the file system allows.
+int CreateTemporary(const QString& folder, QByteArray* name) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = QFile::encodeName(folder) + "/.zr4-";
+        for (int i = 0; i < 6; ++i)
+            candidate += kLetters[QRandomGenerator::global()->bounded(36)];
+        int fd = -1;
+        do
+            fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST) {
+            *name = candidate;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetFileSyncForTests(FileSyncCall call) {
+    g_fileSync = call;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
-    const QFileInfo target(path);
-    const QString shown = target.absoluteFilePath();
+    const QFileInfo target(FinalTarget(path));
+    const QString shown = QFileInfo(path).absoluteFilePath();
     // A folder, a device or a pipe under that name is not replaced by a file.
     if (target.exists() && !target.isFile())
         return fail(QStringLiteral("Cannot write \"%1\": it is not a regular file (a folder, a device or a "
@@ -76,18 +138,43 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         return fail(QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or "
                                    "make the file writable first.")
                         .arg(shown));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+
+    // The bytes go to a temporary file beside the target; only once every write, the sync to
+    // the disk and the close have succeeded does a rename put it in the target's place. A full
+    // disk, a file-size limit or a failing disk (EIO at the sync) therefore leaves the old file
+    // byte for byte.
+    QByteArray temporary;
+    const int fd = CreateTemporary(target.absolutePath(), &temporary);
+    if (fd < 0)
         return fail(QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
-                        .arg(shown, file.errorString()));
-    // The bytes may still sit in the buffer after write(); flush() is where a full disk or a
-    // file-size limit shows, and commit() would not report it.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(QStringLiteral("Cannot write \"%1\": %2. The old file, if any, is unchanged; free some "
-                                   "space or choose another place, then save again.")
-                        .arg(shown, why));
+                        .arg(shown, SystemReason(errno)));
+    const QString notWritten = QStringLiteral("Cannot write \"%1\": %2. The old file, if any, is unchanged; "
+                                              "free some space or choose another place, then save again.");
+    auto giveUp = [&](int reason, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return fail(notWritten.arg(shown, SystemReason(reason)));
+    };
+    // The new file gets the old one's permissions; a new file those that the user's umask gives.
+    // A file system without permissions (a FAT stick) refuses the change; the bytes still count.
+    struct stat old {};
+    if (target.exists() && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0)
+        (void)::fchmod(fd, old.st_mode & 07777);
+    if (!WriteAll(fd, bytes))
+        return giveUp(errno, true);
+    if ((g_fileSync ? g_fileSync(fd) : ::fsync(fd)) != 0)
+        return giveUp(errno, true);
+    if (::close(fd) != 0)
+        return giveUp(errno, false);
+    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return giveUp(errno, false);
+    // The rename itself reaches the disk with the folder; the file is in place whatever this says.
+    const int folder =
+        ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

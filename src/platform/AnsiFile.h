@@ -12,12 +12,21 @@ QByteArray ToAnsi(const QString& text); // a character outside the code page bec
 QString FromAnsi(const QByteArray& bytes);
 bool FitsAnsi(const QString& text); // every character is kept by the code page
 
-// Writes the whole file or nothing: the bytes go to a temporary file in the same folder, which
-// is flushed and checked (a full disk or a file-size limit shows there) and only then replaces
-// the target. On failure returns false, leaves the old file byte for byte as it was and puts a
-// sentence that names the file and that a user can act on into *error. A target that exists but
-// is no regular file (a folder, a device, a pipe) or is marked read-only is not replaced.
+// Writes the whole file or nothing: the bytes go to a temporary file with a short name of its
+// own in the same folder; every write, the sync to the disk (fsync) and the close are checked (a
+// full disk, a file-size limit or a failing disk shows there), and only then does a rename put
+// it in the target's place, with the old file's permissions. On failure returns false, removes
+// the temporary file, leaves the old file byte for byte as it was and puts a sentence that names
+// the file, says the system's reason and what a user can do into *error. A target that exists
+// but is no regular file (a folder, a device, a pipe) or is marked read-only is not replaced; a
+// symbolic link is kept and the file it names is replaced.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+
+// Test seam: the call with which WriteFileAtomically makes the written bytes durable (fsync by
+// default). Tests put in one that fails, as a failing disk or an NFS server over quota makes
+// fsync fail; nullptr restores fsync. The program itself never calls this.
+using FileSyncCall = int (*)(int fd);
+void SetFileSyncForTests(FileSyncCall call);
 
 // A kind of file the user chooses, with the most it may hold: far more than any real file of
 // the kind, far less than what would stall the program or exhaust its memory.

@@ -9,7 +9,9 @@ class QSettings;
 namespace zr4 {
 
 // The program's registry key Software\Kelvor\ZR4, kept with QSettings in the XDG location
-// (organisation "Kelvor", application "ZR4"). Value names and types are the registry's.
+// (organisation "Kelvor", application "ZR4"). Value names and types are the registry's. Every
+// change is written to the file at once; when the file cannot be written (a read-only home, a
+// full disk), a box says so, once for the life of the store.
 class SettingsStore {
 public:
     SettingsStore();                              // the user's settings
@@ -25,7 +27,10 @@ public:
     void Sync();
 
 private:
+    void Written();
+
     std::unique_ptr<QSettings> settings_;
+    bool failureShown_ = false;
 };
 
 // The store the program uses; tests point it at a temporary file.

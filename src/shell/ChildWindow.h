@@ -21,6 +21,16 @@ class ChildWindow {
     // True for a window that another window closes with itself (a project's table window):
     // the exit leaves it to its owner, which asks for it and closes it first.
     virtual bool ClosedByOwner() const { return false; }
+
+    // How the load read the file the window was opened for. A window is tied to a file only when
+    // it read it whole; otherwise it turns itself into a new window (IsNew) at once, so that no
+    // save can put what it holds in the file's place. Its opener then applies the one rule: a
+    // window that read nothing of its file is not opened; one that read part of it (the user
+    // stopped at an invalid line, or the file was refused after some of it was taken) opens as a
+    // new, unnamed window holding what was read, where such a window makes sense (a project's
+    // table window stands for its slot's file and is not opened either).
+    enum class FileRead { Whole, Partly, Nothing };
+    virtual FileRead LoadedFile() const { return FileRead::Whole; }
 };
 
 // What the main window's File menu and table menu call on a project window.

@@ -32,7 +32,9 @@ std::string ReadConnectionFileText(const QString& path);
 
 // Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the
 // command parser. A piece the parser refuses is passed to onInvalidLine, which returns true to
-// skip it and go on or false to stop; other errors reach the caller.
+// skip it and go on or false to stop; other errors reach the caller. A Frame Sync or External
+// Sync channel then gets frame counts that give the clock its line carried (the file holds the
+// clock, not the counts it came from), so that the module sends the line it was saved with.
 struct ConnectionFileRead {
     bool complete = false;         // every piece was read or skipped
     bool oldSequencesSeen = false; // a piece in the style of firmware below 6.0 was read

@@ -294,6 +294,11 @@ void frmZR4ModuleWizard::Form_Load() {
     }
     if (!IsNew)
         LoadConnectionFile();
+    // The port the chooser shows is the window's port: it is the one Connect opens, so it is the
+    // one a save keeps, also when the chooser preselected it (a new window, a file naming none).
+    if (optConnection[1]->isChecked())
+        if (const int port = PortList1->Port(); port != 0)
+            Moduleinfo.Connection(std::to_string(port));
     m_Loading = false;
 }
 
@@ -1396,9 +1401,12 @@ void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
 }
 
 void frmZR4ModuleWizard::LoadConnectionFile() {
+    // Until the whole file has been parsed the window is not tied to it.
+    m_FileRead = FileRead::Nothing;
     try {
         Moduleinfo.InitChannel(0);
         const std::string text = ReadConnectionFileText(MixerFileName);
+        m_FileRead = FileRead::Partly;
         const ConnectionFileRead read = ParseConnectionText(text, Moduleinfo, [](const ZrError& e) {
             return UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OKCancel) ==
                    MsgAnswer::OK;
@@ -1407,8 +1415,10 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
             // The window keeps its caption, connection and colours, but never flags that were
             // earned by other data.
             RevalidateChannel(Moduleinfo, 0);
+            IsNew = true;
             return;
         }
+        m_FileRead = FileRead::Whole;
         if (read.oldSequencesSeen)
             ZR4board = 1;
         // Only a whole port number selects anything; 0 and any other text change nothing.
@@ -1426,6 +1436,9 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
         RevalidateChannel(Moduleinfo, 0);
+        // A save must never put defaults or a part of the file in the file's place.
+        if (m_FileRead != FileRead::Whole)
+            IsNew = true;
     }
 }
 

@@ -50,6 +50,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     // ChildWindow
     int WindowType() const override { return 0; }
     bool ClosedByOwner() const override { return !m_WindowNumber.isEmpty(); }
+    FileRead LoadedFile() const override { return m_FileRead; }
     void Form_Load() override;
     bool QueryUnload() override;
     void FormUnload() override;
@@ -222,6 +223,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool SelectBoardTable(const std::string& table, bool discardPending);
 
     bool m_Loading = false;
+    FileRead m_FileRead = FileRead::Whole;
     bool m_Unloaded = false;
     bool m_Connected = false;
     std::int16_t m_CommPort = 0;

@@ -341,6 +341,11 @@ void frmZR4project::Form_Load() {
         InitTableSlots(m_TableSlots);
         if (!m_IsNew)
             LoadProject();
+        // The port the chooser shows is the project's port: it is the one Connect opens, so it is
+        // the one a save keeps, also when the chooser preselected it (a new project, a file
+        // naming none).
+        if (const int port = PortList1->Port(); port != 0)
+            m_ProjectPort = QString::number(port);
         RefreshTree();
         m_PortListArmed = false;
     } catch (const std::exception& e) {
@@ -482,9 +487,9 @@ void frmZR4project::SaveFile(const QString& FileName) {
 }
 
 void frmZR4project::LoadProject() {
+    ProjectReadStage reached = ProjectReadStage::Nothing;
     try {
         ProjectFileContent content;
-        ProjectReadStage reached = ProjectReadStage::Nothing;
         auto takeNames = [&] {
             for (int i = 0; i < kTableSlots; ++i)
                 m_TableSlots[static_cast<std::size_t>(i)].FileName =
@@ -519,8 +524,10 @@ void frmZR4project::LoadProject() {
         SetFileCaption(false);
     } catch (const std::exception& e) {
         MenuError(e);
-        // The window still names the file it was opened for.
-        SetFileCaption(false);
+        // A save must never put an empty project or a part of the file in the file's place: the
+        // window is not tied to the file it could not read.
+        m_FileRead = reached == ProjectReadStage::Nothing ? FileRead::Nothing : FileRead::Partly;
+        m_IsNew = true;
     }
 }
 
@@ -678,6 +685,12 @@ void frmZR4project::ShowFile(int NKey) {
         } catch (...) {
             delete w;
             throw;
+        }
+        // A table window stands for its slot's file: one that did not read it whole (the user
+        // stopped at an invalid line) is not opened; its own box has said why.
+        if (w->LoadedFile() != ChildWindow::FileRead::Whole) {
+            delete w;
+            return;
         }
         main.ShowChild(w);
         m_TableWindows[static_cast<std::size_t>(windowIndex)] = w;

@@ -79,6 +79,7 @@ class frmZR4project : public QWidget, public ProjectWindow {
     void FormUnload() override;
     bool IsNew() const override { return m_IsNew; }
     void IsNew(bool value) override { m_IsNew = value; }
+    FileRead LoadedFile() const override { return m_FileRead; }
     QString ProjectFileName() const override { return m_ProjectFileName; }
     void ProjectFileName(const QString& value) override { m_ProjectFileName = value; }
     void SaveFile(const QString& FileName) override;
@@ -174,6 +175,7 @@ class frmZR4project : public QWidget, public ProjectWindow {
     int SelectedSlot() const;
 
     bool m_IsNew = false;
+    FileRead m_FileRead = FileRead::Whole;
     QString m_ProjectFileName;
     clsQYModuleProperties m_Moduleinfo; // the connected board's status only
     TableSlotArray m_TableSlots;

@@ -299,8 +299,37 @@ frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString&
     w->IsNew = IsNew;
     w->MixerFileName = FileName;
     w->Form_Load();
+    // A window that could not read its file is never tied to it (see ChildWindow::FileRead).
+    switch (IsNew ? ChildWindow::FileRead::Whole : w->LoadedFile()) {
+    case ChildWindow::FileRead::Nothing:
+        delete w;
+        return nullptr;
+    case ChildWindow::FileRead::Partly:
+        ShowChild(w);
+        NameNewConnection(w);
+        return w;
+    case ChildWindow::FileRead::Whole:
+        break;
+    }
     ShowChild(w);
     return w;
+}
+
+void mdiZR4Setup::NameNewConnection(frmZR4ModuleWizard* w) {
+    const std::int16_t count = NextCount(NewConnectionCount);
+    cdgFileName = QStringLiteral("ZR4Config%1.txt").arg(count);
+    w->IsNew = true;
+    w->MixerFileName = cdgFileName;
+    w->setWindowTitle(QStringLiteral("ZR4Config%1 - ZR4configure Wizard").arg(count));
+}
+
+void mdiZR4Setup::NameNewProject(QWidget* w) {
+    const std::int16_t count = NextCount(NewProjectCount);
+    cdgFileName = QStringLiteral("ZR4Proj%1.zrp").arg(count);
+    auto* project = dynamic_cast<ProjectWindow*>(w);
+    project->IsNew(true);
+    project->ProjectFileName(cdgFileName);
+    w->setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
 }
 
 QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
@@ -315,6 +344,18 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     project->IsNew(false);
     project->ProjectFileName(FileName);
     project->Form_Load();
+    // A project that could not read its file is never tied to it (see ChildWindow::FileRead).
+    switch (project->LoadedFile()) {
+    case ChildWindow::FileRead::Nothing:
+        delete w;
+        return nullptr;
+    case ChildWindow::FileRead::Partly:
+        ShowChild(w);
+        NameNewProject(w);
+        return w;
+    case ChildWindow::FileRead::Whole:
+        break;
+    }
     ShowChild(w);
     return w;
 }

@@ -36,6 +36,8 @@ class mdiZR4Setup : public QMainWindow {
     // The child windows in the order they were opened.
     QList<QWidget*> ChildForms() const;
 
+    // Open a window for a file, or a new connection window. A window that could not read its file
+    // is not opened (nullptr), or opened as a new window when it read part of it.
     frmZR4ModuleWizard* OpenConnectionWindow(bool IsNew, const QString& FileName);
     QWidget* OpenProjectWindow(const QString& FileName);
     // Loads nothing: shows an already loaded child window as a modeless child and makes it active.
@@ -119,6 +121,9 @@ class mdiZR4Setup : public QMainWindow {
     frmZR4ModuleWizard* RequireConnection() const; // raises when it is not a connection window
     void SaveProjectCaption(QWidget* project);
     void DeleteReopenList(const QString& prefix);
+    // Makes a window a new one, named and captioned as New Connection or New Project names it.
+    void NameNewConnection(frmZR4ModuleWizard* w);
+    void NameNewProject(QWidget* project);
 
     QMdiArea* mdi_;
 };

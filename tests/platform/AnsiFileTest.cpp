@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,9 +72,68 @@ TEST(AnsiFile, AWriteThatHitsAFullDiskFailsAndKeepsTheOldFile) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"cfg.txt"})
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"cfg.txt"})
             << "no temporary file left";
     }
+}
+
+// The temporary file has a short name of its own: a file whose name is as long as the file
+// system allows is saved again and again. The new file keeps the old one's permissions, and a
+// symbolic link stays a link to the file it names.
+TEST(AnsiFile, ASaveReplacesFilesOfTheLongestNameKeepingPermissionsAndLinks) {
+    QTemporaryDir dir;
+    const QString longName = dir.filePath(QString(251, 'n') + ".txt");
+    ASSERT_EQ(QFileInfo(longName).fileName().toUtf8().size(), 255);
+    const QString link = dir.filePath("link.txt");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(longName, "first\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(longName, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::link(longName, link));
+    for (const QString& path : {longName, link}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(WriteFileAtomically(path, "again " + path.toUtf8(), &error)) << error.toStdString();
+        QByteArray read;
+        ASSERT_TRUE(ReadUserFile(longName, kConfigurationFileKind, &read, &error));
+        EXPECT_EQ(read, "again " + path.toUtf8());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(longName).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2)
+            << "no temporary file left";
+    }
+}
+
+// A disk that fails at the sync (EIO, as a failing disk or an NFS server over quota reports it)
+// fails the save: the old file stays byte for byte, the temporary file goes, and the box says why.
+TEST(AnsiFile, ASyncThatFailsFailsTheSaveAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.txt");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "old\r\n", &error));
+    struct FailingSync {
+        FailingSync() {
+            SetFileSyncForTests([](int) {
+                errno = EIO;
+                return -1;
+            });
+        }
+        ~FailingSync() { SetFileSyncForTests(nullptr); }
+    };
+    {
+        FailingSync failing;
+        EXPECT_FALSE(WriteFileAtomically(path, "new\r\n", &error));
+    }
+    EXPECT_EQ(error,
+              "Cannot write \"" + path + "\": " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                  ". The old file, if any, is unchanged; free some space or choose another place, then "
+                  "save again.");
+    QByteArray read;
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
+    EXPECT_EQ(read, "old\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"cfg.txt"});
 }
 
 TEST(AnsiFile, OnlyARegularFileWithinTheKindsLimitIsRead) {

@@ -1,10 +1,13 @@
 #include "platform/Dialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
+#include <optional>
 
 using namespace zr4;
 
@@ -37,6 +40,52 @@ TEST(Seams, SettingsKeepNamesAndTypes) {
     EXPECT_EQ(Settings().GetNumber("FPGAspeed", 0), 0);
     Settings().Delete("ZR4File1");
     EXPECT_FALSE(Settings().Contains("ZR4File1"));
+}
+
+// Settings that cannot be written (a home that cannot take the file, a full disk) are said once,
+// plainly, at the first write that fails; the writes after it say nothing more.
+TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
+    test::UiHarness h;
+    QFile notAFolder(h.Path("file"));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const struct {
+        const char* what;
+        QString file;
+        rlim_t sizeLimit; // RLIM_INFINITY: none
+    } cases[] = {
+        {"no folder for it", h.Path("file/settings.ini"), RLIM_INFINITY},
+        {"full disk", h.Path("full.ini"), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        SettingsStore store(c.file);
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.sizeLimit != RLIM_INFINITY)
+                limit.emplace(c.sizeLimit);
+            store.SetString("ZR4File0", "/home/user/a.txt");
+            store.SetNumber("FeedBackLevel", 1);
+            store.Delete("ZR4Proj0");
+            store.Sync();
+        }
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList{"The program's settings cannot be written to \"" + c.file +
+                        "\". The list of files to open at the next start, the feedback level and the port "
+                        "numbers will not be kept. Make sure that this folder can be written and that the "
+                        "disk is not full."});
+        EXPECT_FALSE(QFileInfo(c.file).size() > 0);
+    }
+    // A store that can be written says nothing.
+    h.dialogs.Clear();
+    SettingsStore fine(h.Path("fine.ini"));
+    fine.SetString("ZR4File0", "/home/user/a.txt");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(QSettings(h.Path("fine.ini"), QSettings::IniFormat).value("ZR4File0").toString(),
+              "/home/user/a.txt");
 }
 
 TEST(Seams, VbFilterBecomesQtFilter) {

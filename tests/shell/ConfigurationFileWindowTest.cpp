@@ -10,8 +10,6 @@ using namespace zr4::test;
 
 namespace {
 
-const QString kDesignCaption = "ZR4 Configure Wizard";
-
 QByteArray Bytes(const QString& path) {
     QByteArray bytes;
     QString error;
@@ -140,6 +138,29 @@ TEST_F(BoardWindowTest, ConnectionLineSelectsOnlyAWholePortNumber) {
     }
 }
 
+// The port the chooser shows is the one Connect opens, so it is the one a save keeps: also when
+// the chooser preselected it, in a new window and in one whose file names no port.
+TEST_F(BoardWindowTest, ThePortAWindowShowsIsThePortItSaves) {
+    StartBoard(kPortA, {6, 13});
+    const QString none = h.Path("none.txt");
+    Write(none, "//Connection=\r\n\r\n\r\n");
+    const QString saved = h.Path("saved.txt");
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "file naming no port" : "new window");
+        h.dialogs.Clear();
+        frmZR4ModuleWizard* w = opened ? OpenWindow(none) : NewWindow(0);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->PortList1->Port(), kPortA);
+        EXPECT_FALSE(w->UnsavedData);
+        Press(w->cwbComm, {MsgAnswer::No});
+        EXPECT_TRUE(w->cwbComm->isChecked());
+        h.dialogs.AnswerSave(saved);
+        w->cwbSaveAs->click();
+        EXPECT_TRUE(Bytes(saved).startsWith("//Connection=9\r\n"));
+        CloseWindows();
+    }
+}
+
 TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
     const QString path = h.Path("invalid.txt");
     // Before the on-screen-display texts: they tell whether reading went on.
@@ -162,7 +183,9 @@ TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{box});
     EXPECT_EQ(cancel->Moduleinfo.OSD1Message(0), "") << "lines after it are not read";
     EXPECT_EQ(cancel->Moduleinfo.OutputHTotal(0), "1688") << "lines before it are kept";
-    EXPECT_EQ(cancel->windowTitle(), kDesignCaption);
+    // Not tied to the file it did not read whole: a new window, whose Save asks for a name.
+    EXPECT_TRUE(cancel->IsNew);
+    EXPECT_EQ(cancel->windowTitle(), "ZR4Config1 - ZR4configure Wizard");
     EXPECT_FALSE(cancel->cwbOutput()->OffColor().isValid()) << "colours left as they were";
     EXPECT_EQ(cancel->PortList1->Port(), 0) << "connection choice left as it was";
     // The flags describe what was read, although the colours are not refreshed.
@@ -172,11 +195,11 @@ TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
 TEST_F(BoardWindowTest, MissingFileIsReportedAndNotCreated) {
     const QString path = h.Path("gone.txt");
     h.dialogs.Answer(MsgAnswer::OK);
-    frmZR4ModuleWizard* w = OpenWindow(path);
+    EXPECT_FALSE(OpenWindow(path)) << "a window that read nothing of its file does not open";
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{"The file \"" + path + "\" does not exist.\r\rError number = 0x80040006"});
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(w->windowTitle(), kDesignCaption);
+    EXPECT_TRUE(main->ChildForms().isEmpty());
 }
 
 TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
@@ -227,22 +250,18 @@ TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
     EXPECT_TRUE(w->windowTitle().startsWith("keep.txt*"));
     w->UnsavedData = false;
 
-    // A file whose name leaves no room for the temporary file beside it: it cannot be replaced,
-    // and it stays as it was.
-    const QString longName = h.Path(QString(250, 'c') + ".txt");
+    // A file whose name is as long as the file system allows is saved again: the temporary file
+    // beside it has a short name of its own.
+    const QString longName = h.Path(QString(251, 'c') + ".txt");
     QFile::copy(Fixture("board_v6.txt"), longName);
-    const QByteArray old = Bytes(longName);
     frmZR4ModuleWizard* v = OpenWindow(longName);
     v->Moduleinfo.ContrastControl(0, "NONE");
     v->DataChanged();
     h.dialogs.Clear();
-    h.dialogs.Answer(MsgAnswer::OK);
     v->cwbSaveFile->click();
-    ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].contains(longName));
-    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
-    EXPECT_EQ(Bytes(longName), old);
-    EXPECT_TRUE(v->UnsavedData);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_TRUE(Bytes(longName).contains("ZR4 CTRST=NONE")) << Bytes(longName).toStdString();
+    EXPECT_FALSE(v->UnsavedData);
     v->UnsavedData = false;
 }
 
@@ -356,9 +375,7 @@ TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
         h.dialogs.AnswerOpen(c.path).Answer(MsgAnswer::OK);
         main->mnuOpen_Click();
         EXPECT_EQ(h.dialogs.Messages(), QStringList{c.box});
-        auto* w = qobject_cast<frmZR4ModuleWizard*>(main->ActiveForm());
-        ASSERT_TRUE(w);
-        EXPECT_EQ(w->windowTitle(), kDesignCaption);
+        EXPECT_TRUE(main->ChildForms().isEmpty()) << "no window holds a file it did not read";
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace zr4 {
 namespace {
@@ -197,6 +198,58 @@ TEST(ConnectionFile, AFailedSaveLeavesTheOldFileAsItWas) {
     } catch (const ZrError& e) {
         EXPECT_EQ(e.number(), ErrDownload);
         EXPECT_NE(e.description().find("x.txt"), std::string::npos);
+    }
+}
+
+// The OSYNC line that channel 0 of a module sends.
+std::string SyncLine(const clsQYModuleProperties& m) {
+    GenerateCommands(0, m, false);
+    for (const std::string& line : CommandLines()[0])
+        if (line.rfind("ZR4 OSYNC=", 0) == 0)
+            return line;
+    return "(no OSYNC line)";
+}
+
+// Saved and read back, a configuration sends the OSYNC line it sent before. For Frame Sync and
+// External Sync the file keeps the clock that was sent, not the frame counts it was worked out
+// from: reading it back must not work out another clock from other counts.
+TEST(ConnectionFile, AConfigurationReadBackSendsTheSyncLineItWasSavedWith) {
+    struct Case {
+        std::string source;
+        int inFrames, outFrames, inputVTotal;
+        std::string lineTime;
+        int hTotal, vTotal;
+    };
+    std::vector<Case> cases = {
+        {"FSYNC", 4, 3, 525, "31.778", 1688, 1066}, {"EXT", 3, 4, 525, "31.778", 1688, 1066},
+        {"FSYNC", 1, 1, 525, "31.778", 1688, 1066}, {"FSYNC", 255, 1, 1125, "29.63", 2200, 1125},
+        {"RATIO", 4, 3, 525, "31.778", 1688, 1066}, {"CLOCK", 4, 3, 525, "31.778", 1688, 1066},
+        {"FSYNC", 2, 5, 0, "31.778", 1688, 1066}, // no input timing: the clock reads 0
+    };
+    std::mt19937 random(22);
+    auto in = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const char* const sources[] = {"CLOCK", "RATIO", "FSYNC", "EXT"};
+    for (int i = 0; i < 150; ++i)
+        cases.push_back({sources[in(0, 3)], in(1, 255), in(1, 255), in(200, 1300),
+                         std::to_string(in(10, 70)) + "." + std::to_string(in(0, 999)), in(400, 2600),
+                         in(300, 1300)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " " + std::to_string(c.inFrames) + ":" + std::to_string(c.outFrames) +
+                     " in " + std::to_string(c.inputVTotal) + " x " + c.lineTime + " out " +
+                     std::to_string(c.hTotal) + " x " + std::to_string(c.vTotal));
+        clsQYModuleProperties m;
+        m.InputVTotal(0, std::to_string(c.inputVTotal));
+        m.InputLineTime(0, c.lineTime);
+        m.OutputHTotal(0, std::to_string(c.hTotal));
+        m.OutputVTotal(0, std::to_string(c.vTotal));
+        m.OutputInFrames(0, std::to_string(c.inFrames));
+        m.OutputOutFrames(0, std::to_string(c.outFrames));
+        m.OutputPixelClock(0, "65.25");
+        m.SyncSource(0, c.source);
+        const std::string sent = SyncLine(m);
+        clsQYModuleProperties back;
+        ASSERT_TRUE(ParseConnectionText(ConnectionFileText(m, false), back, nullptr).complete);
+        EXPECT_EQ(SyncLine(back), sent);
     }
 }
 

@@ -337,15 +337,101 @@ TEST_F(ProjectWindowTest, ProjectFileReadAndWrittenByTheWindow) {
                                    .toUtf8());
 }
 
+// A window never holds a file it did not read whole: a file that could not be read at all opens
+// no window, and one read only in part opens a new, unnamed window whose Save asks for a name.
+// Either way the file stays byte for byte, whether it was opened from the File menu or from the
+// reopen list at start-up.
+TEST_F(ProjectWindowTest, AFileNotReadWholeIsNeverWrittenWithoutASaveDialog) {
+    const QString table = Table("table.txt");
+    QByteArray invalid = FileBytes(table);
+    invalid.insert(invalid.indexOf('\n') + 1, "ZR4 NOSUCH=1\r\n");
+    const QByteArray names =
+        (table + "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n").toUtf8();
+    const struct Case {
+        const char* what;
+        QString path;
+        QByteArray bytes;
+        bool project;
+        MsgAnswer answer; // to the box that reading shows
+        QString caption;  // of the window opened, "" when none is
+    } cases[] = {
+        {"configuration file too large", h.Path("huge.txt"), QByteArray(300 * 1024, 'x'), false,
+         MsgAnswer::OK, ""},
+        {"invalid line answered Cancel", h.Path("invalid.txt"), invalid, false, MsgAnswer::Cancel,
+         "ZR4Config1 - ZR4configure Wizard"},
+        {"project file invalid", h.Path("short.zrp"), names + "0\r\n", true, MsgAnswer::OK, ""},
+        {"project refused after its names", h.Path("mask.zrp"), names + "256\r\n9\r\n", true, MsgAnswer::OK,
+         "ZR4Proj1 - ZR4 Project"},
+    };
+    for (const Case& c : cases) {
+        for (const bool reopen : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (reopen ? ", reopen list" : ", File menu"));
+            WriteFile(QFileInfo(c.path).fileName(), c.bytes);
+            main.reset();
+            h.dialogs.Clear();
+            const QString listed = c.project ? "ZR4Proj0" : "ZR4File0";
+            if (reopen) {
+                Settings().SetString(listed, c.path);
+                h.dialogs.Answer(c.answer);
+                Start();
+                Settings().Delete(listed);
+            } else {
+                Build();
+                h.dialogs.AnswerOpen(c.path).Answer(c.answer);
+                c.project ? main->mnuOpenProject_Click() : main->mnuOpen_Click();
+            }
+            ASSERT_EQ(h.dialogs.Messages().size(), 1) << "the reason, once";
+            if (c.caption.isEmpty()) {
+                EXPECT_TRUE(main->ChildForms().isEmpty());
+            } else {
+                ASSERT_EQ(Captions(), QStringList{c.caption});
+                h.dialogs.AnswerSave("");
+                c.project ? main->mnuSaveProject_Click() : main->mnuSave_Click();
+                ASSERT_EQ(h.dialogs.Transcript().back().kind, ScriptedDialogs::Kind::Save);
+                EXPECT_EQ(QFileInfo(h.dialogs.Transcript().back().request.initialPath).fileName(),
+                          c.project ? "ZR4Proj1.zrp" : "ZR4Config1.txt");
+                if (auto* p = qobject_cast<frmZR4project*>(main->ActiveForm())) {
+                    EXPECT_TRUE(p->IsNew());
+                    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: table") << "what was read stays";
+                } else {
+                    auto* w = qobject_cast<frmZR4ModuleWizard*>(main->ActiveForm());
+                    ASSERT_TRUE(w);
+                    EXPECT_TRUE(w->IsNew);
+                }
+            }
+            EXPECT_EQ(FileBytes(c.path), c.bytes);
+        }
+    }
+
+    // A table window stands for its slot's file: when reading it stops at an invalid line, it does
+    // not open; answered OK, it opens on the file.
+    WriteFile("invalid.txt", invalid);
+    main.reset();
+    Build();
+    ProjectFileContent content;
+    content.FileNames[0] = h.Path("invalid.txt");
+    content.OpenWindows = 1;
+    const QString project = WriteProject("tables.zrp", content);
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::OK}) {
+        h.dialogs.Clear();
+        h.dialogs.Answer(answer);
+        frmZR4project* p = OpenProject(project);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{"Invalide Line:  ZR4 NOSUCH=1"});
+        EXPECT_EQ(bool(p->TableWindow(0)), answer == MsgAnswer::OK);
+        EXPECT_EQ(p->windowTitle(), "tables.zrp - ZR4 Project");
+    }
+    EXPECT_EQ(FileBytes(h.Path("invalid.txt")), invalid);
+}
+
 TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
     const QString path =
         WriteProject("short.zrp", QByteArray("/a.txt\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
                                              "empty\r\nempty\r\n0\r\n"));
     h.dialogs.Answer(MsgAnswer::OK);
-    frmZR4project* p = OpenProject(path);
-    ASSERT_TRUE(p);
+    EXPECT_FALSE(OpenProject(path)) << "nothing was taken from the refused file: no window opens";
     EXPECT_EQ(h.dialogs.Messages(), QStringList("The project file is invalid.\r\rError number = 0x80040006"));
-    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: empty") << "nothing was taken from the refused file";
+    EXPECT_TRUE(main->ChildForms().isEmpty());
 }
 
 TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
@@ -358,8 +444,30 @@ TEST_F(ProjectWindowTest, AMaskOverflowKeepsTheNamesReadBeforeIt) {
     ASSERT_TRUE(p);
     EXPECT_EQ(h.dialogs.Messages(), QStringList("Overflow\r\rError number = 0x6"));
     EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_TRUE(p->IsNew()) << "a new project holding what was read, not tied to the refused file";
+    EXPECT_EQ(p->windowTitle(), "ZR4Proj1 - ZR4 Project");
     EXPECT_FALSE(p->TableWindow(0));
     EXPECT_EQ(p->ProjectPort(), "255") << "the port line is not reached";
+}
+
+// The port the chooser shows is the one Connect opens, so it is the one a save keeps: also when
+// the chooser preselected it, in a new project and in one whose file names no port.
+TEST_F(ProjectWindowTest, ThePortAProjectShowsIsThePortItSaves) {
+    StartBoard();
+    const QString none = WriteProject("none.zrp", ProjectFileContent{});
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "file naming no port" : "new project");
+        frmZR4project* p = opened ? OpenProject(none) : NewProject();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->PortList1->Port(), kPort);
+        EXPECT_FALSE(p->UnsavedData);
+        p->cwbComm->setChecked(true);
+        EXPECT_TRUE(p->cwbComm->isChecked());
+        const QString saved = h.Path("saved.zrp");
+        p->SaveFile(saved);
+        EXPECT_TRUE(FileBytes(saved).endsWith("\r\n0\r\n9\r\n")) << FileBytes(saved).toStdString();
+        p->cwbComm->setChecked(false);
+    }
 }
 
 TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {

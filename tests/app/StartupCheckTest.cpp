@@ -1,0 +1,64 @@
+// The program itself, started as the installation check starts it.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "--startup-check" runs unattended: a box that start-up shows (here: a project in the reopen
+// list that start-up refuses, a configuration file whose reading is stopped) is said on the
+// error output and answered, and the check runs and quits.
+TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath(".config");
+    ASSERT_TRUE(QDir().mkpath(config + "/Kelvor"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString project = home.filePath("short.zrp");
+    QFile p(project);
+    ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    p.write("empty\r\nempty\r\n");
+    p.close();
+    const QString table = home.filePath("bad.txt");
+    QFile t(table);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("//Connection=\r\nthis is no command\r\n\r\n");
+    t.close();
+    {
+        QSettings settings(config + "/Kelvor/ZR4.conf", QSettings::IniFormat);
+        settings.setValue("ZR4File0", table);
+        settings.setValue("ZR4Proj0", project);
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(ZR4_PROGRAM, {"--startup-check"});
+    ASSERT_TRUE(program.waitForStarted());
+    // A deadline for a program that hangs, not a measure of its speed.
+    const bool finished = program.waitForFinished(120000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the check waits on a box";
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
+    EXPECT_TRUE(err.contains("zr4configure: Invalide Line:  this is no command")) << err.toStdString();
+    EXPECT_TRUE(err.contains("zr4configure: The project file is invalid.")) << err.toStdString();
+}
+
+} // namespace
