@@ -118,8 +118,9 @@ bool ProjectTree::OwnDrag(const QMimeData* data) const {
 }
 
 QMimeData* ProjectTree::DragData(const frmZR4project* form, const QString& key) {
+    // The key travels in the tree's own format only: as text, a drop on a text field of another
+    // window would type it there.
     auto* data = new QMimeData;
-    data->setText(key);
     data->setData(MimeType(), QByteArray::number(reinterpret_cast<quintptr>(form)) + ' ' + key.toUtf8());
     return data;
 }

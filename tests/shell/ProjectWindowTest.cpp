@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -1117,6 +1118,33 @@ TEST_F(ProjectWindowTest, ADragDroppedOutsideTheTreeKeepsTheSelection) {
     EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a1")}));
     EXPECT_EQ(p->Node("a1")->text(0), "Table 1: one");
     EXPECT_FALSE(p->UnsavedData);
+}
+
+// A table node dragged out of the tree carries no text: dropped on a text field of another window
+// (a connection window's alias), it types nothing there and changes nothing.
+TEST_F(ProjectWindowTest, ANodeDraggedOntoATextFieldTypesNothing) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    main->mnuNewConnection_Click();
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    ASSERT_TRUE(w);
+    w->UnsavedData = false;
+    const QString alias = w->txtModName->text();
+    Select(p, "a2");
+    std::unique_ptr<QMimeData> mime(ProjectTree::DragData(p, p->tvProject_OLEStartDrag()));
+    EXPECT_FALSE(mime->hasText());
+    QLineEdit* field = w->txtModName;
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "the field takes no such drop";
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+    p->DragEnded();
+    EXPECT_EQ(field->text(), alias);
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a2")}));
 }
 
 // Enter File over a table whose window is open closes that window and opens one on the new file;
