@@ -186,6 +186,17 @@ void ProjectTree::mouseReleaseEvent(QMouseEvent* event) {
     form_->tvProject_MouseUp(event->button(), event->position().toPoint());
 }
 
+QItemSelectionModel::SelectionFlags ProjectTree::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    // A press on the selected node leaves its selection to the release, so that the node can be
+    // dragged; a drag takes that release, and the next release over empty space would then clear
+    // the selection. The mouse never selects empty space: the selected node stays.
+    if (!index.isValid() && event &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QTreeWidget::selectionCommand(index, event);
+}
+
 frmTableStatus::frmTableStatus(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setWindowTitle("Saving...");
     lblStatus = new QLabel("Saving...", this);
