@@ -231,6 +231,21 @@ TEST_F(AdjustPageTest, ArrowsResetAndSetSendTheFourValuesStoreThemAndRefreshTheS
     EXPECT_FALSE(page->State().m_DataChanged);
 }
 
+// The arrows move within the edits' range, as the user's own entries do.
+TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "-100");
+    M().AdjVAlign(0, "100");
+    M().AdjVSize(0, "0");
+    M().AdjADCPhase(0, "0");
+    auto page = SyncedPage();
+    page->cmdAdjLeft->click();
+    page->cmdAdjUp->click();
+    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-100 100 0 0", "ZR4 Status?", "ZR4 ADJA=-100 100 0 0",
+                                                "ZR4 Status?"}));
+    EXPECT_EQ(M().AdjHAlign(0), "-100");
+}
+
 TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
     OpenBoardWindow();
     ProgramState().CurrentInput = 1;
