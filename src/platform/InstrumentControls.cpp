@@ -55,7 +55,8 @@ CWNumEdit::CWNumEdit(QWidget* parent) : QAbstractSpinBox(parent) {
 void CWNumEdit::SetValue(double value) {
     if (std::isnan(value))
         return;
-    value = std::clamp(value, minimum_, maximum_);
+    if (coerced_)
+        value = std::clamp(value, minimum_, maximum_);
     const double previous = value_;
     if (value == previous) {
         ShowValue();
@@ -66,10 +67,21 @@ void CWNumEdit::SetValue(double value) {
     emit ValueChanged(value_, previous);
 }
 
+void CWNumEdit::EnterValue(double value) {
+    if (std::isnan(value))
+        return;
+    SetValue(std::clamp(value, minimum_, maximum_));
+}
+
 void CWNumEdit::SetMinMax(double minimum, double maximum) {
     minimum_ = minimum;
     maximum_ = std::max(minimum, maximum);
     updateGeometry();
+    SetValue(value_);
+}
+
+void CWNumEdit::SetCoercedToLimits(bool coerced) {
+    coerced_ = coerced;
     SetValue(value_);
 }
 
@@ -112,7 +124,7 @@ QSize CWNumEdit::sizeHint() const {
 
 QSize CWNumEdit::minimumSizeHint() const { return sizeHint(); }
 
-void CWNumEdit::stepBy(int steps) { SetValue(value_ + steps * increment_); }
+void CWNumEdit::stepBy(int steps) { EnterValue(value_ + steps * increment_); }
 
 QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
     StepEnabled e = StepNone;
@@ -130,7 +142,7 @@ void CWNumEdit::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
         if (!isReadOnly())
-            SetValue(value_ + (event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_));
+            EnterValue(value_ + (event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_));
         return;
     case Qt::Key_Escape: ShowValue(); return;
     default: QAbstractSpinBox::keyPressEvent(event);
@@ -157,7 +169,7 @@ void CWNumEdit::CommitText() {
             text = text.left(text.size() - unit.size()).trimmed();
     }
     if (IsNumeric(text.toStdString()))
-        SetValue(CDbl(text.toStdString()));
+        EnterValue(CDbl(text.toStdString()));
     else
         ShowValue();
 }
@@ -185,9 +197,9 @@ CWSlide::CWSlide(Qt::Orientation orientation, QWidget* parent)
 void CWSlide::SetValue(double value) {
     if (std::isnan(value))
         return;
-    // A value the program sets is kept as it is (the handle shows the nearest step), so that a
-    // page loading a stored value never changes it; only the user's moves land on steps.
-    value = std::clamp(value, minimum_, maximum_);
+    // A value the program sets is kept as it is (the handle shows the nearest step, or stops at
+    // its end), so that a page loading a stored value never changes it; only the user's moves
+    // land on steps within the limits.
     const double previous = value_;
     if (value == previous)
         return;
@@ -212,7 +224,8 @@ void CWSlide::SyncSlider() {
     syncing_ = true;
     const int steps = static_cast<int>(std::lround((maximum_ - minimum_) / increment_));
     slider_->setRange(0, steps);
-    slider_->setValue(static_cast<int>(std::lround((value_ - minimum_) / increment_)));
+    const double position = std::clamp((value_ - minimum_) / increment_, 0.0, static_cast<double>(steps));
+    slider_->setValue(static_cast<int>(std::lround(position)));
     syncing_ = false;
 }
 

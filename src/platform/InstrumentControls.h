@@ -4,6 +4,11 @@
 // Like the controls the pages were designed for, they raise their value-changed events also
 // when the program sets a new value (before the setter returns); setting the value a control
 // already holds raises nothing.
+//
+// The limits of an edit or a slide bound what the user enters (typing, arrows, page keys, the
+// wheel, dragging the handle). A value the program sets (one loaded from the data, or derived
+// from other values) is kept whole even outside them, so that nothing changes a value nobody
+// edited; a later change of the limits leaves it as well.
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -27,10 +32,15 @@ public:
     explicit CWNumEdit(QWidget* parent = nullptr);
 
     double Value() const { return value_; }
-    void SetValue(double value); // coerced to the limits; raises ValueChanged when it changes
+    void SetValue(double value); // kept whole; raises ValueChanged when it changes
+    // A value as the user enters it: brought within the limits.
+    void EnterValue(double value);
     void SetMinMax(double minimum, double maximum);
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
+    // The limits hold every value, also one the program sets (a change of the limits pulls the
+    // value within them): for edits whose limits are geometry rather than a range to type in.
+    void SetCoercedToLimits(bool coerced);
     void SetIncrement(double increment, double pageIncrement);
     double Increment() const { return increment_; }
     double PageIncrement() const { return pageIncrement_; }
@@ -62,6 +72,7 @@ private:
     double maximum_ = 9999;
     double increment_ = 1;
     double pageIncrement_ = 5;
+    bool coerced_ = false;
     QString format_;
 };
 
@@ -71,7 +82,7 @@ public:
     explicit CWSlide(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
     double Value() const { return value_; }
-    void SetValue(double value); // coerced to the limits; raises ValueChanged when it changes
+    void SetValue(double value); // kept whole (the handle stops at its end); raises ValueChanged
     void SetMinMax(double minimum, double maximum);
     void SetIncrement(double increment);
     double Minimum() const { return minimum_; }

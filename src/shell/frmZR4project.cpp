@@ -118,8 +118,9 @@ bool ProjectTree::OwnDrag(const QMimeData* data) const {
 }
 
 QMimeData* ProjectTree::DragData(const frmZR4project* form, const QString& key) {
+    // The key travels in the tree's own format only: as text, a drop on a text field of another
+    // window would type it there.
     auto* data = new QMimeData;
-    data->setText(key);
     data->setData(MimeType(), QByteArray::number(reinterpret_cast<quintptr>(form)) + ' ' + key.toUtf8());
     return data;
 }
@@ -183,6 +184,17 @@ void ProjectTree::mousePressEvent(QMouseEvent* event) {
 void ProjectTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     form_->tvProject_MouseUp(event->button(), event->position().toPoint());
+}
+
+QItemSelectionModel::SelectionFlags ProjectTree::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    // A press on the selected node leaves its selection to the release, so that the node can be
+    // dragged; a drag takes that release, and the next release over empty space would then clear
+    // the selection. The mouse never selects empty space: the selected node stays.
+    if (!index.isValid() && event &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        return QItemSelectionModel::NoUpdate;
+    return QTreeWidget::selectionCommand(index, event);
 }
 
 frmTableStatus::frmTableStatus(QWidget* parent) : QWidget(parent, Qt::Tool) {

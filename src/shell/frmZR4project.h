@@ -50,6 +50,8 @@ class ProjectTree : public QTreeWidget {
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
   private:
     bool OwnDrag(const QMimeData* data) const;

@@ -31,12 +31,14 @@ TEST(InstrumentControls, NumEditRaisesOnProgramChangesOnlyWhenTheValueChanges) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy[0][0].toDouble(), 800);
     EXPECT_EQ(spy[0][1].toDouble(), 0);
-    edit.SetValue(12000); // coerced to the limit
-    EXPECT_EQ(edit.Value(), 9999);
+    edit.SetValue(12000); // a value the program sets is kept whole, outside the limits too
+    EXPECT_EQ(edit.Value(), 12000);
     edit.SetIncrement(0.5, 1);
+    edit.stepBy(-2); // the user's step lands within them
+    EXPECT_EQ(edit.Value(), 9999);
     edit.stepBy(-2);
     EXPECT_EQ(edit.Value(), 9998);
-    EXPECT_EQ(spy.count(), 3);
+    EXPECT_EQ(spy.count(), 4);
 }
 
 TEST(InstrumentControls, NumEditTakesTypedTextWithThePoint) {
@@ -101,9 +103,12 @@ TEST(InstrumentControls, SlideKeepsProgramValuesAndStepsForTheUser) {
     EXPECT_DOUBLE_EQ(slide.Value(), -10);
     slide.Slider()->setValue(3);
     EXPECT_DOUBLE_EQ(slide.Value(), -8.5);
-    slide.SetValue(99);
-    EXPECT_DOUBLE_EQ(slide.Value(), 10);
+    slide.SetValue(99); // kept whole, the handle at its end
+    EXPECT_DOUBLE_EQ(slide.Value(), 99);
+    EXPECT_EQ(slide.Slider()->value(), slide.Slider()->maximum());
     EXPECT_EQ(spy.count(), 4);
+    slide.Slider()->setValue(39); // the user's move lands within the limits
+    EXPECT_DOUBLE_EQ(slide.Value(), 9.5);
 }
 
 TEST(InstrumentControls, GraphKeepsPlotsAndCursors) {

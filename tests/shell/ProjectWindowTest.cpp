@@ -17,8 +17,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -1225,6 +1227,66 @@ TEST_F(ProjectWindowTest, ADragDroppedOutsideTheTreeKeepsTheSelection) {
     EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a1")}));
     EXPECT_EQ(p->Node("a1")->text(0), "Table 1: one");
     EXPECT_FALSE(p->UnsavedData);
+}
+
+// A press on the selected node leaves its selection to the release, which a drag takes: after the
+// drag a release over empty space must not clear the selection, and the right button's menu opens
+// for the node that was selected.
+TEST_F(ProjectWindowTest, AfterADragARightClickOverEmptySpaceActsOnTheSelectedNode) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    QWidget* viewport = p->tvProject->viewport();
+    const QPoint empty(10, viewport->height() - 4);
+    ASSERT_FALSE(p->tvProject->itemAt(empty)) << "the tree needs empty space below its nodes";
+    const QPoint node = p->tvProject->visualItemRect(p->Node("a2")).center();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, node);
+    ASSERT_TRUE(p->Node("a2")->isSelected());
+
+    // The user drags the selected node out of the tree and lets go elsewhere: the drag takes the
+    // release, which the tree never sees.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, node);
+    const int far = 3 * QApplication::startDragDistance();
+    QTest::mouseMove(viewport, node + QPoint(0, far / 3));
+    QTest::mouseMove(viewport, node + QPoint(0, far));
+    EXPECT_EQ(p->tvProject->findChildren<QDrag*>().size(), 1) << "the drag started";
+    QTest::mouseRelease(main.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(p->Dragging());
+    ASSERT_TRUE(p->Node("a2")->isSelected());
+
+    bool selectedWhileShown = false;
+    EXPECT_TRUE(WithPopup([&](QMenu*) { selectedWhileShown = p->Node("a2")->isSelected(); },
+                          [&] { QTest::mouseClick(viewport, Qt::RightButton, {}, empty); }));
+    EXPECT_TRUE(selectedWhileShown);
+    EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a2")}));
+    EXPECT_FALSE(p->UnsavedData);
+}
+
+// A table node dragged out of the tree carries no text: dropped on a text field of another window
+// (a connection window's alias), it types nothing there and changes nothing.
+TEST_F(ProjectWindowTest, ANodeDraggedOntoATextFieldTypesNothing) {
+    ProjectFileContent c;
+    c.FileNames[2] = Table("two.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    main->mnuNewConnection_Click();
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    ASSERT_TRUE(w);
+    w->UnsavedData = false;
+    const QString alias = w->txtModName->text();
+    Select(p, "a2");
+    std::unique_ptr<QMimeData> mime(ProjectTree::DragData(p, p->tvProject_OLEStartDrag()));
+    EXPECT_FALSE(mime->hasText());
+    QLineEdit* field = w->txtModName;
+    const QPoint at = field->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "the field takes no such drop";
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+    p->DragEnded();
+    EXPECT_EQ(field->text(), alias);
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(p->tvProject->selectedItems(), QList<QTreeWidgetItem*>({p->Node("a2")}));
 }
 
 // Enter File over a table whose window is open closes that window and opens one on the new file;

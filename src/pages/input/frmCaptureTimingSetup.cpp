@@ -1006,10 +1006,10 @@ void frmCaptureTimingSetup::FieldBackPorchFromFrame(bool odd) {
     const CWNumEdit* front = odd ? cwnVFrontPorchOdd : cwnVFrontPorchEven;
     CWNumEdit* field = odd ? cwnVBackPorchOddInt : cwnVBackPorchEvenInt;
     const double value = Int(blank / 2) - front->Value() - cwnVPulseWidth->Value();
-    // The per-field edit cannot show a negative value (a progressive timing often gives one),
-    // and the frame value must not be recomputed from the clipped value it shows: the frame
-    // value is the master. A value the edit can show answers as usual, which settles a frame
-    // value with a fraction on the whole lines that the front porch counted.
+    // A value outside the per-field edit's limits (a progressive timing often gives a negative
+    // one) is held, but the frame value must not be recomputed from it: the frame value is the
+    // master. A value within the limits answers as usual, which settles a frame value with a
+    // fraction on the whole lines that the front porch counted.
     m_FieldUpdating = value < field->Minimum() || value > field->Maximum();
     try {
         field->SetValue(value);

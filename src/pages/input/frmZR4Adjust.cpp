@@ -511,10 +511,11 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
             cwnHAdjust->SetValue(0);
             cwnVAdjust->SetValue(0);
         } else {
+            // The arrows move within the edits' range, as the user's own entries do.
             if (dH)
-                cwnHAdjust->SetValue(cwnHAdjust->Value() + dH);
+                cwnHAdjust->EnterValue(cwnHAdjust->Value() + dH);
             if (dV)
-                cwnVAdjust->SetValue(cwnVAdjust->Value() + dV);
+                cwnVAdjust->EnterValue(cwnVAdjust->Value() + dV);
         }
         WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
                          CInt(cwnHSPhaseDelay->Value()));
@@ -552,8 +553,9 @@ void frmZR4Adjust::cmdIBD_Click() {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
                 bool clipped = false;
+                // The detected values reach the edits as an entry does: within their range.
                 const auto take = [&clipped](CWNumEdit* edit, double found) {
-                    edit->SetValue(found);
+                    edit->EnterValue(found);
                     clipped = clipped || edit->Value() != found;
                 };
                 take(cwnHAdjust, BoundaryDetectionValue(reply, 0));
@@ -569,9 +571,13 @@ void frmZR4Adjust::cmdIBD_Click() {
                         "if you wish to try again.",
                         MsgButtons::OK, QString(), MsgIcon::Exclamation);
                 // A value beyond the edits' range was cut to it: the board then holds what the page
-                // cannot show, and only an Apply of what the page shows brings both together.
-                if (clipped)
+                // cannot show, and only an Apply of what the page shows brings both together. The
+                // cut values go into the window's data below, so the window says so at once too,
+                // however the page is closed.
+                if (clipped) {
                     SetSynced(false);
+                    win_->SyncedWithBox(ProgramState().CurrentChannel, false);
+                }
                 win_->GetStatus(ProgramState().CurrentChannel);
                 StoreTimingAdjustments();
             }

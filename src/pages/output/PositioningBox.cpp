@@ -209,10 +209,12 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, const Design& d, bool ce
 
 // The box's edits hold the exact proportional values that drags and raster changes write, and
 // show them shortened to one decimal. Leaving an edit or pressing Return without having typed
-// takes nothing from the shortened text: the value stays as it was.
+// takes nothing from the shortened text: the value stays as it was. Their limits hold the sub
+// window inside the raster, so they hold every value, also the ones the program writes.
 class ShortEdit : public CWNumEdit {
   public:
     explicit ShortEdit(QWidget* parent) : CWNumEdit(parent) {
+        SetCoercedToLimits(true);
         SetFormat("0.#");
         disconnect(this, &QAbstractSpinBox::editingFinished, this, nullptr);
         connect(this, &QAbstractSpinBox::editingFinished, this, [this] { TakeTypedText(); });
@@ -230,7 +232,7 @@ class ShortEdit : public CWNumEdit {
         if (text == ShownText())
             return;
         if (IsNumeric(text.toStdString()))
-            SetValue(CDbl(text.toStdString()));
+            EnterValue(CDbl(text.toStdString()));
         if (Editor()->text() != ShownText())
             Editor()->setText(ShownText());
     }

@@ -112,7 +112,6 @@ CWNumEdit* frmOutputSetup::NewEdit(double maximum, double increment, double page
     e->SetMinMax(0, maximum);
     e->SetIncrement(increment, pageIncrement);
     e->SetFormat(format);
-    m_DesignLimits[e] = {0, maximum};
     m_Controls.push_back(e);
     return e;
 }
@@ -461,10 +460,8 @@ void frmOutputSetup::BuildForm() {
 void frmOutputSetup::ConnectHandlers() {
     for (QWidget* w : m_Controls) {
         if (auto* e = qobject_cast<CWNumEdit*>(w))
-            connect(e, &CWNumEdit::ValueChanged, this, [this, e](double value, double) {
-                NarrowLimits(e);
-                Guard([&] { EditChanged(e, value); });
-            });
+            connect(e, &CWNumEdit::ValueChanged, this,
+                    [this, e](double value, double) { Guard([&] { EditChanged(e, value); }); });
     }
     auto options = [this](QRadioButton* const* group, int count) {
         for (int k = 0; k < count; ++k)
@@ -502,8 +499,7 @@ void frmOutputSetup::ConnectHandlers() {
 
 // The limits of an edit bound what the user types. A value the page writes (one loaded, or one
 // derived from others, such as a negative porch from a total smaller than its parts) is held as
-// written, for the validation to report: the edit's limits are widened to take it, and narrowed
-// again once the edit holds a value within them.
+// written, for the validation to report (the edit keeps it whole).
 void frmOutputSetup::Put(CWNumEdit* edit, double value) {
     if (!std::isfinite(value))
         return;
@@ -512,29 +508,10 @@ void frmOutputSetup::Put(CWNumEdit* edit, double value) {
         return;
     {
         const QSignalBlocker quiet(edit);
-        const auto [low, high] = DesignLimits(edit);
-        edit->SetMinMax(std::min(low, value), std::max(high, value));
         edit->SetValue(value);
     }
     if (edit->Value() != previous)
         EditChanged(edit, edit->Value());
-}
-
-std::pair<double, double> frmOutputSetup::DesignLimits(const CWNumEdit* edit) const {
-    const auto found = m_DesignLimits.find(edit);
-    if (found == m_DesignLimits.end())
-        return {edit->Minimum(), edit->Maximum()};
-    return found->second;
-}
-
-// After the user's own change: an edit back within its limits bounds the user by them again.
-void frmOutputSetup::NarrowLimits(CWNumEdit* edit) {
-    const auto [low, high] = DesignLimits(edit);
-    if (edit->Value() >= low && edit->Value() <= high &&
-        (edit->Minimum() != low || edit->Maximum() != high)) {
-        const QSignalBlocker quiet(edit);
-        edit->SetMinMax(low, high);
-    }
 }
 
 void frmOutputSetup::Select(QRadioButton* const* group, int count, int index) {

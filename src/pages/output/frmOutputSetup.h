@@ -168,8 +168,6 @@ class frmOutputSetup : public QDialog {
 
     // Program writes that raise the control's handler as a user change would.
     void Put(CWNumEdit* edit, double value);
-    std::pair<double, double> DesignLimits(const CWNumEdit* edit) const;
-    void NarrowLimits(CWNumEdit* edit);
     void Select(QRadioButton* const* group, int count, int index);
     void SetCheck(QCheckBox* box, int state);
     void SetListIndex(QComboBox* list, int index);
@@ -206,7 +204,6 @@ class frmOutputSetup : public QDialog {
 
     std::vector<QWidget*> m_Controls; // every control in the page's order, for the tool tips
     std::unique_ptr<clsToolTip> m_ToolTip;
-    std::map<const CWNumEdit*, std::pair<double, double>> m_DesignLimits; // minimum, maximum
     bool m_DataChanged = false;
     bool m_SyncedWithBox = false;
     bool m_Loading = false;

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "shell/frmZR4ModuleWizard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -804,6 +805,11 @@ void frmSeqEditor::ValueFocusOut(QLineEdit* box) {
         // The click that took the focus away is acted upon after this; bring the user back to
         // the box once it has been, without a second message meanwhile.
         QTimer::singleShot(0, this, [this, box, row, generation] {
+            // A button whose press took the focus away was pressed after the message, and its
+            // release went to the message: it did nothing and is drawn up again.
+            for (QAbstractButton* button : findChildren<QAbstractButton*>())
+                if (button->isDown())
+                    button->setDown(false);
             if (generation != m_ReturnGeneration || m_Unloading)
                 return;
             ReturnToCell(row, 2);

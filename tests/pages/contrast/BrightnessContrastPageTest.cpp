@@ -107,6 +107,31 @@ TEST_F(BrightnessContrastPage, StoresEveryChoiceAtTheCurrentChannel) {
     EXPECT_FALSE(again->DataChangedFlag());
 }
 
+// The maxima that the loaded choices set bound what the user types, not the values loaded after
+// them: a file's default beyond them is shown and stored whole, for the validation to judge.
+TEST_F(BrightnessContrastPage, LoadedDefaultsBeyondTheChosenStepsStayWhole) {
+    frmZR4ModuleWizard* w = Unconnected();
+    clsQYModuleProperties& m = w->Moduleinfo;
+    m.ContrastControl(0, "DIGITAL");
+    m.ContrastTable(0, "2");
+    m.ContrastDefaultValue(0, "20");
+    m.BrightnessControl(0, "DIGITAL");
+    m.BrightnessDigitalStep(0, "4");
+    m.BrightnessDefaultValue(0, "40");
+    auto p = Page();
+    ASSERT_EQ(p->cwnContrastDefaultValue->Maximum(), 16);
+    ASSERT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
+    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 20);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 40);
+    EXPECT_FALSE(p->DataChangedFlag());
+    p->cwnContrastDefaultValue->Editor()->setText("30");
+    emit p->cwnContrastDefaultValue->editingFinished();
+    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 16) << "typing keeps the maximum";
+    p->cmdNext->click();
+    EXPECT_EQ(m.ContrastDefaultValue(0), "16");
+    EXPECT_EQ(m.BrightnessDefaultValue(0), "40");
+}
+
 TEST_F(BrightnessContrastPage, DigitalContrastWithTheThirdTable) {
     frmZR4ModuleWizard* w = Unconnected();
     w->Moduleinfo.ContrastControl(0, "DIGITAL");

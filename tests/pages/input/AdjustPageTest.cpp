@@ -231,6 +231,21 @@ TEST_F(AdjustPageTest, ArrowsResetAndSetSendTheFourValuesStoreThemAndRefreshTheS
     EXPECT_FALSE(page->State().m_DataChanged);
 }
 
+// The arrows move within the edits' range, as the user's own entries do.
+TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "-100");
+    M().AdjVAlign(0, "100");
+    M().AdjVSize(0, "0");
+    M().AdjADCPhase(0, "0");
+    auto page = SyncedPage();
+    page->cmdAdjLeft->click();
+    page->cmdAdjUp->click();
+    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-100 100 0 0", "ZR4 Status?", "ZR4 ADJA=-100 100 0 0",
+                                                "ZR4 Status?"}));
+    EXPECT_EQ(M().AdjHAlign(0), "-100");
+}
+
 TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
     OpenBoardWindow();
     ProgramState().CurrentInput = 1;
@@ -696,6 +711,34 @@ TEST_F(AdjustPageTest, BoundaryBeyondTheEditsLeavesThePageForAnApply) {
     page->cmdIBD->click();
     EXPECT_TRUE(page->State().m_SyncedWithBox);
     EXPECT_FALSE(page->cmdApply->isEnabled());
+}
+
+// The detection stores the cut values into the window's data at once; however the page is then
+// left, by its close box too, the window no longer claims that the board holds its data.
+TEST_F(AdjustPageTest, BoundaryBeyondTheEditsThenTheCloseBoxLeavesTheWindowForAnApply) {
+    OpenBoardWindow();
+    Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepAdjust ? CreateAdjustPage() : nullptr;
+    };
+    M().InputSource(0, "ADC");
+    w->SyncedWithBox(0, true);
+    SetBoard([](zr4sim::Board& b) { b.boundary[0] = "500 -500 1"; });
+    WithModals({[&](QWidget* modal) {
+                   auto* page = qobject_cast<frmZR4Adjust*>(modal);
+                   ASSERT_NE(page, nullptr);
+                   ASSERT_TRUE(page->cmdIBD->isEnabled());
+                   h.dialogs.Answer(MsgAnswer::OK);
+                   page->cmdIBD->click();
+                   EXPECT_EQ(page->cwnHAdjust->Value(), 100);
+                   page->close();
+               }},
+               [&] { w->cwbInputAdjustmentsA()->click(); });
+    EXPECT_TRUE(w->Canceled);
+    EXPECT_EQ(M().AdjHAlign(0), "100");
+    EXPECT_EQ(M().AdjVAlign(0), "-100");
+    EXPECT_FALSE(w->SyncedWithBox(0));
+    EXPECT_TRUE(w->cwbApply->isEnabled());
+    EXPECT_FALSE(w->cwbSave->isEnabled());
 }
 
 TEST_F(AdjustPageTest, EachConnectionWindowHasItsOwnSweep) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <algorithm>
 
 using namespace zr4;
@@ -281,6 +282,26 @@ TEST_F(FixDialogTest, OpensOnTheKnownHorizontalActive) {
     fix.close();
     EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 1760);
     EXPECT_NE(measure::BackColour(d->cwnHorizontalActive), measure::FixedColour());
+}
+
+// The dialog has no default button: Return in the known-value edit takes the typed value, and only
+// OK rescales.
+TEST_F(FixDialogTest, ReturnInTheKnownValueTakesItAndPressesNoButton) {
+    frmFix fix(d.get());
+    fix.show();
+    EXPECT_FALSE(fix.cmdOk->isDefault());
+    EXPECT_FALSE(fix.cmdOk->autoDefault());
+    fix.cwnHorizontalActive->setFocus();
+    fix.cwnHorizontalActive->Editor()->setText("1920");
+    QTest::keyClick(fix.cwnHorizontalActive, Qt::Key_Return);
+    EXPECT_EQ(fix.cwnHorizontalActive->Value(), 1920);
+    EXPECT_TRUE(fix.isVisible());
+    EXPECT_EQ(fix.result(), 0);
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1536) << "nothing rescaled";
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 1760);
+    fix.cmdOk->click();
+    EXPECT_EQ(d->cwnHorizontalActive->Value(), 1920);
+    EXPECT_EQ(d->cwnProgrammedHorizontalTotal->Value(), 2200);
 }
 
 TEST_F(FixDialogTest, KnownHorizontalTotal) {

@@ -237,7 +237,7 @@ TEST_F(InputSetupPageTest, TheTotalKeepsTheChosenClockValueAndTheLoadFindsTheRow
 
 TEST_F(InputSetupPageTest, AFrameBackPorchSettlesOnWholeLinesThroughItsFieldValue) {
     // The per-field edit answers with the frame value that its whole field value stands for; a
-    // field value the edit cannot show (below 0) leaves the frame value alone.
+    // field value outside its limits (below 0) is held and leaves the frame value alone.
     struct Case {
         const char* vTotal;
         const char* vPulse;
@@ -249,7 +249,7 @@ TEST_F(InputSetupPageTest, AFrameBackPorchSettlesOnWholeLinesThroughItsFieldValu
         {"628", "4", "23.5", 24, 10}, // rounded half to even: 24
         {"628", "4", "22.5", 22, 8},  // and 22
         {"628", "4", "23", 23, 9},
-        {"666", "6", "23", 23, 0}, // field value -10: shown as 0, frame kept
+        {"666", "6", "23", 23, -10}, // field value -10: held, frame kept
     };
     frmZR4ModuleWizard* w = IdleWindow();
     clsQYModuleProperties& m = w->Moduleinfo;
@@ -264,6 +264,57 @@ TEST_F(InputSetupPageTest, AFrameBackPorchSettlesOnWholeLinesThroughItsFieldValu
         EXPECT_EQ(page->cwnVBackPorchOddInt->Value(), c.field);
         EXPECT_EQ(page->cwnVBackPorchEven->Value(), c.frame);
     }
+}
+
+// Values beyond the edits' limits, as a board's tables may hold them (the simulated board's hold
+// converter offsets of 128), are shown whole: the page opens as synchronised as its window, and
+// what it stores and applies is what it loaded.
+TEST_F(InputSetupPageTest, ValuesBeyondTheEditsLimitsAreLoadedStoredAndSentWhole) {
+    zr4sim::Simulator* sim = nullptr;
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    clsQYModuleProperties& m = w->Moduleinfo;
+    ValidTiming(m, 0);
+    m.InputADCROffset(0, "128");
+    m.InputADCGOffset(0, "-130");
+    m.InputADCBOffset(0, "5");
+    m.InputADCRGain(0, "600");
+    m.InputClampWidth(0, "70");
+    m.VideoSharpness(0, "9");
+    w->SyncedWithBox(0, true);
+    sim->ClearTranscript();
+
+    auto page = Page();
+    const std::pair<CWNumEdit*, double> shown[] = {
+        {page->cwnADCROffset, 128}, {page->cwnADCGOffset, -130}, {page->cwnADCBOffset, 5},
+        {page->cwnADCRGain, 600},   {page->cwnClampWidth, 70},   {page->cwnSharpness, 9},
+    };
+    for (const auto& [edit, value] : shown) {
+        EXPECT_EQ(edit->Value(), value);
+        EXPECT_EQ(edit->Editor()->text(), QString::number(value));
+    }
+    EXPECT_EQ(page->cwsSharpness->Value(), 9) << "the slide passes the value on unchanged";
+    EXPECT_TRUE(page->SyncedWithBoxState());
+    EXPECT_FALSE(page->cmdApply->isEnabled());
+    EXPECT_TRUE(sim->ReceivedLines().empty()) << "the load sends nothing";
+
+    // Typing keeps the limits.
+    page->cwnADCBOffset->Editor()->setText("200");
+    emit page->cwnADCBOffset->editingFinished();
+    EXPECT_EQ(page->cwnADCBOffset->Value(), 127);
+
+    ASSERT_TRUE(page->cmdApply->isEnabled());
+    page->cmdApply->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_EQ(m.InputADCROffset(0), "128");
+    EXPECT_EQ(m.InputADCGOffset(0), "-130");
+    EXPECT_EQ(m.InputADCRGain(0), "600");
+    EXPECT_EQ(m.InputClampWidth(0), "70");
+    EXPECT_EQ(m.VideoSharpness(0), "9");
+    const std::vector<std::string> wire = Wire(*sim);
+    const auto adc = std::find_if(wire.begin(), wire.end(),
+                                  [](const std::string& line) { return line.rfind("ZR4 ADCA=", 0) == 0; });
+    ASSERT_NE(adc, wire.end());
+    EXPECT_NE(adc->find(" 70 128 -130 127 600 "), std::string::npos) << *adc;
 }
 
 // ---------------------------------------------------------------------------------------------

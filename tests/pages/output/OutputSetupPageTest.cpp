@@ -590,8 +590,36 @@ TEST_F(OutputSetupPageTest, DerivedPorchesAreHeldAsComputedAndNeverChangeTypedOn
     EXPECT_TRUE(h.dialogs.Messages()[0].contains("The horizontal timing parameters are invalid."));
 
     // The user's own entries are still bounded by the edit's limits.
-    p.cwnHBackPorch->SetValue(-5);
+    p.cwnHBackPorch->Editor()->setText("-5");
+    emit p.cwnHBackPorch->editingFinished();
     EXPECT_EQ(p.cwnHBackPorch->Value(), 0);
+}
+
+// Only what the page writes may lie outside an edit's limits: an edit that holds a derived negative
+// porch still bounds what the user types into it, and so does one that a loaded value lay outside.
+TEST_F(OutputSetupPageTest, TypingKeepsTheLimitsOfAnEditHoldingAValueOutsideThem) {
+    Xga();
+    M().OutputClockSkew(0, "20"); // the board's value is beyond the edit's 15
+    frmOutputSetup& p = Open();
+    EXPECT_EQ(p.cwnClockSkew->Value(), 20) << "loaded whole";
+    p.cwnHBackPorch->SetValue(288);
+    ASSERT_EQ(p.cwnHFrontPorchIntPixel->Value(), -104);
+    struct Case {
+        CWNumEdit* edit;
+        const char* typed;
+        double taken;
+    } cases[] = {
+        {p.cwnHFrontPorchIntPixel, "-50", 0},
+        {p.cwnClockSkew, "18", 15},
+        {p.cwnHFrontPorchIntPixel, "12", 12},
+    };
+    for (const Case& c : cases) {
+        c.edit->Editor()->setText(c.typed);
+        emit c.edit->editingFinished();
+        EXPECT_EQ(c.edit->Value(), c.taken) << c.typed;
+        EXPECT_EQ(c.edit->Minimum(), 0);
+    }
+    EXPECT_EQ(p.cwnHBackPorch->Value(), 1344 - 1024 - 136 - 12) << "the typed porch took effect";
 }
 
 // The choice of what a new total keeps (line time or pixel clock) is a setting: it marks the

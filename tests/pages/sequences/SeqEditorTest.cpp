@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
@@ -271,6 +272,37 @@ TEST_F(SeqEditorTest, DelayBoxTakesDigitsAndChecksTheRangeWhenLeft) {
     QTest::keyClick(ed->txtDelay, Qt::Key_Tab);
     EXPECT_FALSE(ed->txtDelay->isVisible());
     EXPECT_EQ(ed->TextMatrix(1, 2), "255 msec");
+}
+
+// A button pressed while leaving a value box out of range: the range message answers it, the button
+// does nothing and is drawn up again (its release went to the message), and the next click works.
+TEST_F(SeqEditorTest, AButtonPressedWhileLeavingAnOutOfRangeBoxIsLeftUp) {
+    SetList(0, {{"Delay", "100 msec"}, {"Video", "On"}});
+    auto ed = Editor(0);
+    ed->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ed.get()));
+    for (QPushButton* button : {ed->cmdAdd, ed->cmdOk}) {
+        SCOPED_TRACE(button->text().toStdString());
+        h.dialogs.Clear();
+        ed->grdPowerSeq->setCurrentCell(0, 2);
+        ASSERT_TRUE(ed->txtDelay->isVisible());
+        ASSERT_TRUE(ed->txtDelay->hasFocus());
+        ed->txtDelay->setText("300");
+        h.dialogs.Answer(MsgAnswer::OK);
+        QTest::mousePress(button, Qt::LeftButton);
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList{"Delay time is out of range.\r\rEnter a delay from 1 to 255 msec."});
+        QCoreApplication::processEvents(); // the return to the box
+        EXPECT_FALSE(button->isDown());
+        EXPECT_TRUE(ed->txtDelay->hasFocus());
+        QTest::mouseRelease(ed.get(), Qt::LeftButton, {}, QPoint(1, 1)); // the release the message took
+        EXPECT_EQ(Sequences().EditStepCount, 2) << "nothing ran";
+        EXPECT_TRUE(ed->isVisible());
+    }
+    ed->txtDelay->setText("30");
+    QTest::mouseClick(ed->cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(Sequences().EditStepCount, 3);
+    EXPECT_EQ(ed->TextMatrix(1, 2), "30 msec");
 }
 
 TEST_F(SeqEditorTest, OsdTimeEditorHandlesIndefinitely) {

@@ -104,6 +104,21 @@ TEST_F(VideoActionPageTest, VideoLostOptionDelayAndColourLoadAndStore) {
         EXPECT_EQ(m.VideoLostDelay(0), "0");
         EXPECT_EQ(m.FieldBlue(0), "0");
     }
+    // Values beyond the limits of the edits and slides load and store whole.
+    {
+        clsQYModuleProperties& m = Window()->Moduleinfo;
+        m.VideoLostDelay(0, "300");
+        m.FieldRed(0, "256");
+        frmVideoAction page(main.get());
+        EXPECT_EQ(page.cwnDelay->Value(), 300);
+        EXPECT_EQ(page.cwsRed->Value(), 256);
+        EXPECT_EQ(page.cwnRed->Value(), 256);
+        page.StoreSettings();
+        EXPECT_EQ(m.VideoLostDelay(0), "300");
+        EXPECT_EQ(m.FieldRed(0), "256");
+        m.VideoLostDelay(0, "");
+        m.FieldRed(0, "10");
+    }
     frmVideoAction page(main.get());
     page.cwsBlue->SetValue(200);
     EXPECT_EQ(page.cwnBlue->Value(), 200);
