@@ -1,6 +1,6 @@
 #include "maintenance/EdidCommands.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/AnsiFile.h"

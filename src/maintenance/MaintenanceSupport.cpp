@@ -1,6 +1,6 @@
 #include "maintenance/MaintenanceSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "model/clsQYModuleProperties.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/InstrumentControls.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

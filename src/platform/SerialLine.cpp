@@ -1,6 +1,6 @@
 #include "platform/SerialLine.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/PortDirectory.h"
 #include "platform/SettingsStore.h"
 

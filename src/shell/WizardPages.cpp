@@ -1,7 +1,7 @@
 #include "shell/WizardPages.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/Dialogs.h"
 #include "shell/ShellServices.h"

@@ -1,10 +1,10 @@
 // A channel's configuration sent to the simulated board as Apply sends it, then read back
 // with the queries of a board load, must give the same command lines again.
 
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 

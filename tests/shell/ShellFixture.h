@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "shell/ShellServices.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"

@@ -1,6 +1,6 @@
 #include "pages/contrast/ContrastTableCommands.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <cmath>
 #include <cstdio>

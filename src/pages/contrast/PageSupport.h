@@ -2,7 +2,7 @@
 
 #include "shell/mdiZR4Setup.h" // ActiveWizard
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,10 +2,10 @@
 
 #include "pages/PageContract.h"
 
+#include "base/VbCompat.h"
 #include "engine/InputCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/input/MeasurementDialogs.h"

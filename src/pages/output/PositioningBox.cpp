@@ -1,6 +1,6 @@
 #include "pages/output/PositioningBox.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/output/MCapture.h"
 #include "platform/InstrumentControls.h"
 

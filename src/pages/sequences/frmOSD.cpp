@@ -1,8 +1,8 @@
 #include "pages/sequences/frmOSD.h"
 
+#include "base/VbCompat.h"
 #include "engine/FontTable.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/sequences/SequenceLists.h"

@@ -1,7 +1,7 @@
 #include "pages/sequences/frmSeqEditor.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/sequences/SequenceLists.h"
 #include "platform/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <charconv>
 #include <cmath>

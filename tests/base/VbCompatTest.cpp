@@ -1,8 +1,8 @@
-#include "support/CoreTestSupport.h"
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
+#include "support/CoreTestSupport.h"
 
 #include <clocale>
 #include <cmath>
