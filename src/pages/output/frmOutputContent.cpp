@@ -58,11 +58,6 @@ std::string Text(double value) {
     return NumText(value);
 }
 
-// Round half to even into a 32-bit integer.
-long RoundEven(double v) {
-    return static_cast<long>(std::nearbyint(v));
-}
-
 // The built-in example pictures: a landscape for input A, colour bars for input B.
 QImage DefaultPicture(int input) {
     QImage img(156, 116, QImage::Format_RGB888);
@@ -915,10 +910,10 @@ void frmOutputContent::StretchAOIFromPicture(int Index, bool FlipH, bool FlipV, 
         vs = -vs;
     }
     const double rw = aoi->MasterWindowHSize(), rh = aoi->MasterWindowVSize();
-    ho = RoundEven(double(PW * ho) / rw);
-    vo = RoundEven(double(PH * vo) / rh);
-    hs = RoundEven(double(PW * hs) / rw);
-    vs = RoundEven(double(PH * vs) / rh);
+    ho = static_cast<long>(RoundHalfEven(double(PW * ho) / rw));
+    vo = static_cast<long>(RoundHalfEven(double(PH * vo) / rh));
+    hs = static_cast<long>(RoundHalfEven(double(PW * hs) / rw));
+    vs = static_cast<long>(RoundHalfEven(double(PH * vs) / rh));
     if (hs == 0 || vs == 0 || picture.isNull())
         return;
     // A negative extent runs backwards from its start: the same pixels, mirrored.
