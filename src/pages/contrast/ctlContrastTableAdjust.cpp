@@ -1,6 +1,7 @@
 #include "pages/contrast/ctlContrastTableAdjust.h"
 
 #include "base/VbCompat.h"
+#include "pages/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -10,11 +11,6 @@
 namespace zr4 {
 
 namespace {
-
-// Twips to pixels at the usual 15 twips a pixel.
-int Px(int twips) {
-    return twips / 15;
-}
 
 constexpr double kPercentPerCode = 200.0 / 1024.0; // exactly 0.1953125
 

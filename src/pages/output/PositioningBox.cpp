@@ -43,6 +43,7 @@ std::uint32_t ValueFromRgb(int red, int green, int blue) {
 namespace positioning {
 
 namespace {
+// A fractional twip length to the nearest pixel (the placement's setters take fractions).
 int Px(double twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
