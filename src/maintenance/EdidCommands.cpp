@@ -139,18 +139,6 @@ void EndAfterLostLine(const ActiveBoardLink& link) {
 
 } // namespace
 
-std::string getEdidAddress() {
-    const auto link = ActiveLink();
-    if (!link)
-        return {};
-    EdidSession session(*link);
-    try {
-        return session.Address();
-    } catch (const LineLostReported&) {
-        return {}; // the lost line has been reported
-    }
-}
-
 void mnuLoadEDID_Click() {
     const auto link = ConnectedLink();
     if (!link)

@@ -326,7 +326,6 @@ std::int64_t SerialLine::InBufferCount() {
     return port_->bytesAvailable();
 }
 
-std::int64_t SerialLine::OutBufferCount() const { return PortOpen() ? port_->bytesToWrite() : 0; }
 
 void SerialLine::SetSettings(std::string_view text) {
     auto ls = LineSettings::Parse(text);

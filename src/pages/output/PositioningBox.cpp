@@ -642,9 +642,6 @@ void PositioningBox::MasterWindowStyle(std::int16_t value) {
 QWidget* PositioningBox::SubWindowHWnd() const {
     return Picture2;
 }
-QWidget* PositioningBox::MasterWindowhWnd() const {
-    return Picture1;
-}
 QImage* PositioningBox::SubWindowHDC() {
     return Picture2->Surface();
 }

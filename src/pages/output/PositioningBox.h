@@ -202,7 +202,6 @@ class PositioningBox : public QWidget {
 
     // The windows and their drawing surfaces, for hosts that paint into them.
     QWidget* SubWindowHWnd() const;
-    QWidget* MasterWindowhWnd() const;
     QImage* SubWindowHDC();
     QImage* MasterWindowHDC();
     void LockPicture();
@@ -220,10 +219,6 @@ class PositioningBox : public QWidget {
     // The pointer shape of a sub-window form (the state the hover test keeps).
     Pointer SubPointer(Form form) const { return m_Pointer[form]; }
     bool Moving() const { return m_Moving; }
-    bool Sizing() const { return m_Sizing; }
-
-    // The background picture of the control surface (only the property bag reaches it).
-    const QImage& SurfacePicture() const { return m_SurfacePicture; }
 
     // Constituent controls.
     positioning::PictureBox* Picture1;
