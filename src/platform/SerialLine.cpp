@@ -326,7 +326,6 @@ std::int64_t SerialLine::InBufferCount() {
     return port_->bytesAvailable();
 }
 
-
 void SerialLine::SetSettings(std::string_view text) {
     auto ls = LineSettings::Parse(text);
     if (!ls)
