@@ -3,7 +3,7 @@
 // (ZrError: a field that is no number, a value beyond a 32-bit whole number) is an expected
 // outcome; a crash, a sanitizer report or any other exception is a failure.
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/input/AdjustReplies.h"
 
 #include <cstddef>

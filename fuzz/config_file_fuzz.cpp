@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "shell/ConnectionFile.h"
 

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/contrast/ProfileText.h"
 
 #include <QByteArray>

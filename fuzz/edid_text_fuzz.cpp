@@ -1,7 +1,7 @@
 // Reads arbitrary text as an EDID text file. A refused file (ZrError) is an expected outcome; a
 // crash, a sanitizer report or any other exception is a failure.
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "maintenance/EdidFiles.h"
 
 #include <cstddef>

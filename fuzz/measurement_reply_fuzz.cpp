@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/input/MeasurementReplies.h"
 
 #include <cstddef>

@@ -7,9 +7,9 @@
 // first line is prefixed with "ZR4 ", one of the command words or comment keys, and "=", so that
 // the short runs reach the word handlers as well as the frame. The text is split at LF.
 
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 

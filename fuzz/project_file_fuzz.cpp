@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "shell/ProjectFile.h"
 
 #include <QByteArray>

@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
+#include "base/VbCompat.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "shell/BoardRules.h"
 
 #include <cstddef>

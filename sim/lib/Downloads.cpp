@@ -182,10 +182,6 @@ bool Downloads::FpgaComplete() const {
     std::lock_guard lock(mutex_);
     return fpgaComplete_;
 }
-std::size_t Downloads::Announced() const {
-    std::lock_guard lock(mutex_);
-    return announced_;
-}
 std::vector<std::size_t> Downloads::AckedAt() const {
     std::lock_guard lock(mutex_);
     return ackedAt_;

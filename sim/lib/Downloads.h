@@ -55,7 +55,6 @@ class Downloads {
     std::vector<std::uint8_t> FpgaBytes() const;
     bool FontComplete() const;
     bool FpgaComplete() const;
-    std::size_t Announced() const;
     // Positions (byte indices) after which an acknowledgement was sent, for the last download.
     std::vector<std::size_t> AckedAt() const;
     int AcksDropped() const;

@@ -1,6 +1,6 @@
 #include "engine/CommSlots.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 namespace zr4 {
 

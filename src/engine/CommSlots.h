@@ -20,7 +20,6 @@ public:
     void ReleaseComm(std::int16_t index);
 
     const std::string& Tag(int index) const { return tags_.at(static_cast<std::size_t>(index)); }
-    void SetTag(int index, std::string tag) { tags_.at(static_cast<std::size_t>(index)) = std::move(tag); }
 
     // Called by ReleaseComm with the slot whose port must be closed if it is open.
     std::function<void(int)> closePort;

@@ -1,6 +1,6 @@
 #include "engine/CommandGrammar.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,6 @@
 #include "engine/GenerateCommands.h"
 
+#include "base/VbCompat.h"
 #include "engine/CommandGrammar.h"
 #include "engine/InputCommands.h"
 #include "engine/OsdCommands.h"
@@ -7,7 +8,6 @@
 #include "engine/PanelCommands.h"
 #include "engine/ProgramState.h"
 #include "engine/SequenceCommands.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 namespace zr4 {

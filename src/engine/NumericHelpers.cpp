@@ -1,7 +1,7 @@
 #include "engine/NumericHelpers.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 
 #include <cmath>
 

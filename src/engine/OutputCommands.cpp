@@ -1,7 +1,7 @@
 #include "engine/OutputCommands.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 namespace zr4 {

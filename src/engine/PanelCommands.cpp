@@ -1,6 +1,6 @@
 #include "engine/PanelCommands.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 #include <vector>

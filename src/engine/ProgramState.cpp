@@ -1,6 +1,6 @@
 #include "engine/ProgramState.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "engine/SequenceCommands.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 #include <array>

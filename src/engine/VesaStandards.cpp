@@ -1,6 +1,6 @@
 #include "engine/VesaStandards.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "maintenance/EdidCommands.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/AnsiFile.h"
@@ -138,18 +138,6 @@ void EndAfterLostLine(const ActiveBoardLink& link) {
 }
 
 } // namespace
-
-std::string getEdidAddress() {
-    const auto link = ActiveLink();
-    if (!link)
-        return {};
-    EdidSession session(*link);
-    try {
-        return session.Address();
-    } catch (const LineLostReported&) {
-        return {}; // the lost line has been reported
-    }
-}
 
 void mnuLoadEDID_Click() {
     const auto link = ConnectedLink();

@@ -9,8 +9,4 @@ namespace zr4 {
 void mnuLoadEDID_Click();
 void mnuReadEDID_Click();
 
-// The EEPROM's device address on the active window's board: "A0", "A2", or empty when neither
-// answers (or an exchange timed out).
-std::string getEdidAddress();
-
 } // namespace zr4

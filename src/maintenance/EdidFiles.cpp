@@ -1,6 +1,6 @@
 #include "maintenance/EdidFiles.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <cstdio>
 

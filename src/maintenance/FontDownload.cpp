@@ -1,7 +1,7 @@
 #include "maintenance/FontDownload.h"
 
 #include "engine/FontTable.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/Dialogs.h"

@@ -3,7 +3,7 @@
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "maintenance/frmFPGAspeed.h"

@@ -1,6 +1,6 @@
 #include "maintenance/MaintenanceSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -111,9 +111,6 @@ SerialLine& mscFPGALoad() {
     static SerialLine* line = [] {
         auto* l = new SerialLine; // lives as long as the program, like the main window's control
         l->SetSettings("115200,n,8,1");
-        l->SetInBufferSize(4096);
-        l->SetOutBufferSize(4096);
-        l->SetInputMode(SerialLine::InputMode::Binary);
         return l;
     }();
     return *line;

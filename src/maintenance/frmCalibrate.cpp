@@ -1,7 +1,7 @@
 #include "maintenance/frmCalibrate.h"
 
 #include "LunetraCtl.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"

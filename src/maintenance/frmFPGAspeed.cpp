@@ -1,7 +1,7 @@
 #include "maintenance/frmFPGAspeed.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "platform/InstrumentControls.h"
 #include "platform/SettingsStore.h"
 #include "shell/mdiZR4Setup.h"

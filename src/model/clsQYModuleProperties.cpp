@@ -1,6 +1,6 @@
 #include "model/clsQYModuleProperties.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <algorithm>
 #include <array>
@@ -175,17 +175,6 @@ bool BoolFromText(const std::string& value) {
     if (EqualsNoCase(t, "False"))
         return false;
     return CDbl(t) != 0.0;
-}
-
-// Round to the nearest whole number, a half going to the even neighbour, with no range limit.
-double RoundHalfEven(double x) {
-    const double lower = std::floor(x);
-    const double diff = x - lower;
-    if (diff > 0.5)
-        return lower + 1.0;
-    if (diff < 0.5)
-        return lower;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
 const char* const kCrLf = "\r\n";

@@ -1,6 +1,6 @@
 #include "pages/PageContract.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/Dialogs.h"
 #include "shell/frmZR4ModuleWizard.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"

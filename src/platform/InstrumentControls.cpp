@@ -1,6 +1,6 @@
 #include "platform/InstrumentControls.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -255,11 +255,6 @@ const QVector<double>& CWGraph::PlotValues(const QString& plot) const {
     return it == plots_.end() ? none : it->values;
 }
 
-void CWGraph::SetPlotColor(const QString& plot, const QColor& color) {
-    plots_[plot].color = color;
-    update();
-}
-
 void CWGraph::SetCursorX(const QString& cursor, double x) {
     cursors_[cursor] = x;
     update();
@@ -274,17 +269,10 @@ void CWGraph::SetXRange(double minimum, double maximum) {
     update();
 }
 
-void CWGraph::SetYRange(double minimum, double maximum) {
-    fixedY_ = true;
-    ymin_ = minimum;
-    ymax_ = maximum;
-    update();
-}
-
 QRectF CWGraph::PlotArea() const { return QRectF(rect()).adjusted(6, 6, -6, -6); }
 
 void CWGraph::AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) const {
-    xmin = xmin_, xmax = xmax_, ymin = ymin_, ymax = ymax_;
+    xmin = xmin_, xmax = xmax_, ymin = 0, ymax = 1;
     bool any = false;
     double ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
     for (const Plot& p : plots_) {
@@ -300,7 +288,7 @@ void CWGraph::AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) 
     }
     if (!fixedX_ && any)
         xmin = ax0, xmax = ax1;
-    if (!fixedY_ && any)
+    if (any)
         ymin = ay0, ymax = ay1;
     if (xmax <= xmin)
         xmax = xmin + 1;
@@ -333,8 +321,8 @@ void CWGraph::paintEvent(QPaintEvent*) {
     }
     double x0, x1, y0, y1;
     AutoRange(x0, x1, y0, y1);
+    painter.setPen(QColor(Qt::yellow));
     for (const Plot& p : plots_) {
-        painter.setPen(p.color);
         QPointF last;
         for (int i = 0; i < p.values.size(); ++i) {
             const double x = p.firstX + i * p.stepX;

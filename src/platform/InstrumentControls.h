@@ -113,13 +113,11 @@ public:
     void ClearData(const QString& plot);
     void PlotY(const QString& plot, const QVector<double>& values, double firstX = 0, double stepX = 1);
     const QVector<double>& PlotValues(const QString& plot) const;
-    void SetPlotColor(const QString& plot, const QColor& color);
 
     void SetCursorX(const QString& cursor, double x); // raises nothing
     double CursorX(const QString& cursor) const;
 
     void SetXRange(double minimum, double maximum);
-    void SetYRange(double minimum, double maximum);
 
 signals:
     // The user moved a cursor.
@@ -136,7 +134,6 @@ private:
         QVector<double> values;
         double firstX = 0;
         double stepX = 1;
-        QColor color = Qt::yellow;
     };
     QRectF PlotArea() const;
     double XToPixel(double x) const;
@@ -146,8 +143,8 @@ private:
     QMap<QString, Plot> plots_;
     QMap<QString, double> cursors_;
     QString dragging_;
-    bool fixedX_ = false, fixedY_ = false;
-    double xmin_ = 0, xmax_ = 1, ymin_ = 0, ymax_ = 1;
+    bool fixedX_ = false;
+    double xmin_ = 0, xmax_ = 1;
 };
 
 } // namespace zr4

@@ -1,6 +1,6 @@
 #include "platform/PortDirectory.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>

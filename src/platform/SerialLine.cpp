@@ -1,6 +1,6 @@
 #include "platform/SerialLine.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/PortDirectory.h"
 #include "platform/SettingsStore.h"
 
@@ -325,8 +325,6 @@ std::int64_t SerialLine::InBufferCount() {
     PullReceived();
     return port_->bytesAvailable();
 }
-
-std::int64_t SerialLine::OutBufferCount() const { return PortOpen() ? port_->bytesToWrite() : 0; }
 
 void SerialLine::SetSettings(std::string_view text) {
     auto ls = LineSettings::Parse(text);

@@ -48,8 +48,6 @@ bool RequestLowLatency(int fd);
 // character, which a terminal with software flow control would swallow.
 class SerialLine {
 public:
-    enum class InputMode { Text, Binary };
-
     SerialLine();
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
@@ -63,7 +61,6 @@ public:
     QString DevicePath() const;
 
     bool PortOpen() const;
-    void SetPortOpen(bool open) { open ? Open() : Close(); }
     void Open();  // raises one of the errors above, with a text for the user
     void Close(); // closing a closed port does nothing
 
@@ -78,8 +75,6 @@ public:
     std::string TakeWaiting();
     // Bytes received and not yet read.
     std::int64_t InBufferCount();
-    // Bytes written and not yet taken by the system.
-    std::int64_t OutBufferCount() const;
     // Blocks until everything written has been taken by the system, or the time has passed.
     bool WaitForWritten(int timeoutMs);
 
@@ -87,15 +82,6 @@ public:
     std::string Settings() const { return settings_.Text(); }
     void SetSettings(std::string_view text);
     const LineSettings& Line() const { return settings_; }
-
-    // Buffer sizes as the control had them. The system's and Qt's buffers grow as needed, so
-    // these only record what the caller asked for.
-    int InBufferSize() const { return inBufferSize_; }
-    void SetInBufferSize(int size) { inBufferSize_ = size; }
-    int OutBufferSize() const { return outBufferSize_; }
-    void SetOutBufferSize(int size) { outBufferSize_ = size; }
-    InputMode Mode() const { return inputMode_; }
-    void SetInputMode(InputMode mode) { inputMode_ = mode; }
 
     // Modem lines. A pseudo-terminal has none: a failure to set them is not an error.
     void SetDTREnable(bool on);
@@ -118,9 +104,6 @@ private:
 
     int commPort_ = 0;
     LineSettings settings_;
-    int inBufferSize_ = 1024;
-    int outBufferSize_ = 512;
-    InputMode inputMode_ = InputMode::Text;
     bool dtr_ = false;
     bool rts_ = false;
     QString openedPath_;

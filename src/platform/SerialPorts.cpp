@@ -1,7 +1,7 @@
 #include "platform/SerialPorts.h"
 
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
-#include "engine/VbCompat.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "shell/BoardRules.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 namespace zr4 {

@@ -1,9 +1,9 @@
 #include "shell/ConnectionFile.h"
 
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/ParseReply.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
 

@@ -1,8 +1,8 @@
 #include "shell/ProjectDownload.h"
 
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/PowerSequenceConversion.h"
-#include "engine/VbCompat.h"
 #include "shell/BoardRules.h"
 
 namespace zr4 {

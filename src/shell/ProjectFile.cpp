@@ -1,6 +1,6 @@
 #include "shell/ProjectFile.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 
 #include <QFileInfo>

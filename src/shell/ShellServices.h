@@ -13,7 +13,7 @@ class ProjectWindow;
 
 // The windows and commands that the shell opens but that live in other parts of the program.
 // The program registers them at start (src/app); an empty entry means the part is not built
-// in, and the shell then shows its own stand-in (wizard pages) or keeps the menu item disabled.
+// in, and the shell then keeps the menu item disabled (a step without a page raises error 9).
 struct ShellServices {
     // The page of a wizard step (0 to 5), shown modally by the step engine.
     std::function<std::unique_ptr<QDialog>(int step)> wizardPage;

@@ -6,7 +6,7 @@
 #include "engine/ParseReply.h"
 #include "engine/PowerSequenceConversion.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"

@@ -1,8 +1,8 @@
 #include "shell/mdiZR4Setup.h"
 
+#include "base/VbCompat.h"
 #include "engine/FontTable.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFiles.h"

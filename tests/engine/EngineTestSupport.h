@@ -3,9 +3,9 @@
 // Helpers of the command engine's tests: error numbers, both decimal-separator locales, and a
 // whole-module snapshot so that a parse case can state every property it changes and nothing else.
 
-#include "support/CoreTestSupport.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
+#include "support/CoreTestSupport.h"
 
 #include <clocale>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "support/CoreTestSupport.h"
 #include "engine/FontTable.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
+#include "support/CoreTestSupport.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "support/CoreTestSupport.h"
 #include "engine/VesaStandards.h"
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
-#include "engine/VbCompat.h"
+#include "support/CoreTestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "maintenance/EdidFiles.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "support/CoreTestSupport.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
+#include "support/CoreTestSupport.h"
 
 #include <cstdint>
 #include <fstream>

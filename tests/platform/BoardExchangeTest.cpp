@@ -1,7 +1,7 @@
 // The exchange primitives over the real serial layer, against the simulated board.
 
 #include "support/CoreTestSupport.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 

@@ -1,14 +1,16 @@
 // A channel's configuration sent to the simulated board as Apply sends it, then read back
 // with the queries of a board load, must give the same command lines again.
 
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 
+#include <cctype>
 #include <fstream>
+#include <ostream>
 
 using namespace zr4;
 
@@ -234,6 +236,27 @@ struct Golden {
     bool oldStyle;
 };
 
+// A parameter's name in the test list: its letters and digits, each run of anything else one
+// underscore ("new module, firmware 6.13" -> "new_module_firmware_6_13").
+std::string TestName(const std::string& text) {
+    std::string name;
+    for (char ch : text)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    return name;
+}
+
+std::string GoldenName(const ::testing::TestParamInfo<Golden>& info) {
+    const std::string file = info.param.file;
+    return TestName(file.substr(0, file.find('.')) + " firmware " + info.param.firmware);
+}
+
+void PrintTo(const Golden& g, std::ostream* os) {
+    *os << g.file << " at firmware " << g.firmware;
+}
+
 class GoldenRoundTrip : public RoundTripFixture, public ::testing::WithParamInterface<Golden> {};
 
 } // namespace
@@ -249,7 +272,8 @@ TEST_P(BoardRoundTrip, TheBoardGivesBackWhatApplySent) {
     RoundTrip(c.firmware, c.oldStyle, lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configurations, BoardRoundTrip, ::testing::Range<std::size_t>(0, 5));
+INSTANTIATE_TEST_SUITE_P(Configurations, BoardRoundTrip, ::testing::Range<std::size_t>(0, 5),
+                         [](const auto& info) { return TestName(Configs()[info.param].name); });
 
 // The command engine's own pinned configurations.
 TEST_P(GoldenRoundTrip, TheBoardGivesBackThePinnedLines) {
@@ -258,12 +282,11 @@ TEST_P(GoldenRoundTrip, TheBoardGivesBackThePinnedLines) {
     RoundTrip(g.firmware, g.oldStyle, FixtureLines(g.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(EngineConfigurations, GoldenRoundTrip,
-                         ::testing::Values(Golden{"new_module_v6.txt", "6.13", false},
-                                           Golden{"new_module_old.txt", "5.2", true},
-                                           Golden{"maximal_v6.txt", "6.13", false},
-                                           Golden{"adc_csync_v6.txt", "6.0", false},
-                                           Golden{"dvi_interlaced_v6.txt", "6.24", false},
-                                           Golden{"video_v6.txt", "6.13", false},
-                                           Golden{"full_sequences_old.txt", "5.2", true},
-                                           Golden{"full_sequences_old.txt", "3.12", true}));
+INSTANTIATE_TEST_SUITE_P(
+    EngineConfigurations, GoldenRoundTrip,
+    ::testing::Values(Golden{"new_module_v6.txt", "6.13", false}, Golden{"new_module_old.txt", "5.2", true},
+                      Golden{"maximal_v6.txt", "6.13", false}, Golden{"adc_csync_v6.txt", "6.0", false},
+                      Golden{"dvi_interlaced_v6.txt", "6.24", false}, Golden{"video_v6.txt", "6.13", false},
+                      Golden{"full_sequences_old.txt", "5.2", true},
+                      Golden{"full_sequences_old.txt", "3.12", true}),
+    GoldenName);

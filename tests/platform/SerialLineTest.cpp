@@ -1,10 +1,10 @@
-#include "support/CoreTestSupport.h"
+#include "platform/SerialLine.h"
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
-#include "engine/VbCompat.h"
 #include "platform/PortDirectory.h"
 #include "platform/PtyPeer.h"
-#include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
+#include "support/CoreTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <termios.h>

@@ -1,6 +1,6 @@
 #include "shell/BoardRules.h"
+#include "base/VbCompat.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "model/ModelTestHelpers.h"
 #include "model/clsQYModuleProperties.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ConnectionFile.h"
+#include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/ModelTestHelpers.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"

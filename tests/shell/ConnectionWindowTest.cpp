@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
 

@@ -1,7 +1,7 @@
 #include "ProjectTestSupport.h"
 
+#include "base/VbCompat.h"
 #include "engine/SequenceCommands.h"
-#include "engine/VbCompat.h"
 #include "shell/ProjectDownload.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "shell/ProjectFile.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ProjectTestSupport.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
 #include "engine/SequenceCommands.h"
-#include "engine/VbCompat.h"
 #include "shell/ProjectSlots.h"
 
 #include <QTemporaryDir>

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "shell/ShellServices.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
+#include "support/StandInPage.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -39,10 +40,12 @@ class ShellTest : public ::testing::Test {
     ShellTest() {
         ResetProgramState();
         Services() = ShellServices{};
+        UseStandInPages();
     }
     ~ShellTest() override {
         main.reset();
         Services() = ShellServices{};
+        UseStandInPages();
     }
 
     // Builds the main window and runs its start-up.

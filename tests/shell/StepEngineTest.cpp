@@ -238,6 +238,17 @@ TEST_F(StepEngineTest, AnErrorInTheEngineShowsThePageErrorBox) {
     EXPECT_FALSE(w.shpStep[0]->isHidden()) << "a marker that was shown stays";
 }
 
+// A step the program registers no page for is refused with the subscript error in the page error
+// box; the wizard stops there.
+TEST_F(StepEngineTest, AStepWithoutAPageShowsTheSubscriptError) {
+    frmZR4ModuleWizard& w = Window();
+    w.pageFactory = nullptr;
+    Services().wizardPage = nullptr;
+    h.dialogs.Answer(MsgAnswer::OK);
+    w.cwbStartWizard->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"Subscript out of range\r\n\r\nError Number:  0x9"});
+}
+
 TEST_F(ShellTest, StandInPagesKeepThePageContract) {
     Build();
     main->mnuNewConnection_Click();

@@ -3,7 +3,7 @@
 // Helpers every test may use, with no Qt: the number of a raised error and a run under a
 // comma-decimal locale.
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <clocale>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "pages/contrast/ContrastTableCommands.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <cmath>
 #include <cstdio>
@@ -61,7 +61,7 @@ double DefaultGain(int table, int row) {
         if (row == 15)
             return 100;
         const double g = 199.8046875 - row * 99.8046875 / 15;
-        return std::nearbyint(g * 1e7) / 1e7;
+        return RoundHalfEven(g * 1e7) / 1e7;
     }
     return 200 - 6.25 * row;
 }

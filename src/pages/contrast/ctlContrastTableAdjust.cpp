@@ -1,6 +1,7 @@
 #include "pages/contrast/ctlContrastTableAdjust.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
+#include "pages/Twips.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,16 +12,11 @@ namespace zr4 {
 
 namespace {
 
-// Twips to pixels at the usual 15 twips a pixel.
-int Px(int twips) {
-    return twips / 15;
-}
-
 constexpr double kPercentPerCode = 200.0 / 1024.0; // exactly 0.1953125
 
 // One decimal, an exact half to the even digit.
 double RoundToTenth(double value) {
-    return std::nearbyint(value * 10.0) / 10.0;
+    return RoundHalfEven(value * 10.0) / 10.0;
 }
 
 [[noreturn]] void RaiseNotAtRunTime() {
@@ -73,7 +69,7 @@ double ctlContrastTableAdjust::Gain(int step) const {
 
 void ctlContrastTableAdjust::Gain(int step, double percent) {
     const int row = RowOf(step);
-    const double position = std::nearbyint((1024.0 / 200.0) * percent);
+    const double position = RoundHalfEven((1024.0 / 200.0) * percent);
     if (!(position >= -32768 && position <= 32767))
         RaiseOverflow();
     if (position < 0 || position > 1023)

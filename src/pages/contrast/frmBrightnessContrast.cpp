@@ -2,6 +2,7 @@
 
 #include "pages/PageContract.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/frmContrastTable.h"
@@ -290,17 +291,17 @@ void frmBrightnessContrast::Form_Load() {
     SelectText(grpContrastTable, m.ContrastTable(c), {"1", "2", "3"});
     SelectText(grpContrastDefaultUsed, m.ContrastDefaultUsed(c), {"0", "1"});
     SelectText(grpContrastDigital, m.ContrastDigitalControl(c), {"0", "1"});
-    cwnContrastIAccel->SetValue(NumberOf(m.ContrastIAccel(c)));
-    cwnContrastFAccel->SetValue(NumberOf(m.ContrastFAccel(c)));
-    cwnContrastDefaultValue->SetValue(NumberOf(m.ContrastDefaultValue(c)));
+    cwnContrastIAccel->SetValue(Val(m.ContrastIAccel(c)));
+    cwnContrastFAccel->SetValue(Val(m.ContrastFAccel(c)));
+    cwnContrastDefaultValue->SetValue(Val(m.ContrastDefaultValue(c)));
 
     SelectText(grpBrightnessControl, m.BrightnessControl(c), {"DIGITAL", "REMOTE", "NONE"});
     SelectText(grpBrightnessDefaultUsed, m.BrightnessDefaultUsed(c), {"0", "1"});
     SelectText(grpBrightnessDigital, m.BrightnessDigitalControl(c), {"0", "1"});
     SelectText(grpBrightnessDigitalSteps, m.BrightnessDigitalStep(c), {"1", "2", "4"});
-    cwnBrightnessIAccel->SetValue(NumberOf(m.BrightnessIAccel(c)));
-    cwnBrightnessFAccel->SetValue(NumberOf(m.BrightnessFAccel(c)));
-    cwnBrightnessDefaultValue->SetValue(NumberOf(m.BrightnessDefaultValue(c)));
+    cwnBrightnessIAccel->SetValue(Val(m.BrightnessIAccel(c)));
+    cwnBrightnessFAccel->SetValue(Val(m.BrightnessFAccel(c)));
+    cwnBrightnessDefaultValue->SetValue(Val(m.BrightnessDefaultValue(c)));
 
     m_Loading = false;
     m_DataChanged = false;
@@ -314,16 +315,16 @@ void frmBrightnessContrast::StoreSettings() {
     m.ContrastTable(c, TextOfSelection(grpContrastTable, {"1", "2", "3"}));
     m.ContrastDefaultUsed(c, TextOfSelection(grpContrastDefaultUsed, {"0", "1"}));
     m.ContrastDigitalControl(c, TextOfSelection(grpContrastDigital, {"0", "1"}));
-    m.ContrastDefaultValue(c, TextOf(cwnContrastDefaultValue->Value()));
-    m.ContrastIAccel(c, TextOf(cwnContrastIAccel->Value()));
-    m.ContrastFAccel(c, TextOf(cwnContrastFAccel->Value()));
+    m.ContrastDefaultValue(c, NumText(cwnContrastDefaultValue->Value()));
+    m.ContrastIAccel(c, NumText(cwnContrastIAccel->Value()));
+    m.ContrastFAccel(c, NumText(cwnContrastFAccel->Value()));
     m.BrightnessControl(c, TextOfSelection(grpBrightnessControl, {"DIGITAL", "REMOTE", "NONE"}));
     m.BrightnessDefaultUsed(c, TextOfSelection(grpBrightnessDefaultUsed, {"0", "1"}));
     m.BrightnessDigitalControl(c, TextOfSelection(grpBrightnessDigital, {"0", "1"}));
     m.BrightnessDigitalStep(c, TextOfSelection(grpBrightnessDigitalSteps, {"1", "2", "4"}));
-    m.BrightnessDefaultValue(c, TextOf(cwnBrightnessDefaultValue->Value()));
-    m.BrightnessIAccel(c, TextOf(cwnBrightnessIAccel->Value()));
-    m.BrightnessFAccel(c, TextOf(cwnBrightnessFAccel->Value()));
+    m.BrightnessDefaultValue(c, NumText(cwnBrightnessDefaultValue->Value()));
+    m.BrightnessIAccel(c, NumText(cwnBrightnessIAccel->Value()));
+    m.BrightnessFAccel(c, NumText(cwnBrightnessFAccel->Value()));
     w.SyncedWithBox(c, m_SyncedWithBox);
     if (m_DataChanged)
         w.DataChanged();

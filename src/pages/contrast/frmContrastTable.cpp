@@ -1,5 +1,6 @@
 #include "pages/contrast/frmContrastTable.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/ContrastTableCommands.h"
 #include "pages/contrast/PageSupport.h"
@@ -143,7 +144,7 @@ void frmContrastTable::LoadSettings() {
     for (int t = 1; t <= 3; ++t) {
         const int n = ContrastTable(t).steps;
         for (int k = 0; k < n; ++k)
-            columns_[t - 1]->Gain(k, NumberOf(GainText(m, t, c * n + k)));
+            columns_[t - 1]->Gain(k, Val(GainText(m, t, c * n + k)));
     }
 }
 
@@ -153,7 +154,7 @@ void frmContrastTable::StoreSettings() {
     for (int t = 1; t <= 3; ++t) {
         const int n = ContrastTable(t).steps;
         for (int k = 0; k < n; ++k)
-            SetGainText(m, t, c * n + k, TextOf(columns_[t - 1]->Gain(k)));
+            SetGainText(m, t, c * n + k, NumText(columns_[t - 1]->Gain(k)));
     }
 }
 
@@ -249,7 +250,7 @@ void frmContrastTable::cmdSave_Click() {
         for (int t = 1; t <= 3; ++t)
             for (int n = 1; n <= ContrastTable(t).steps; ++n)
                 file.SetValue(SectionOf(t), QStringLiteral("Gain%1").arg(n),
-                              QString::fromStdString(TextOf(columns_[t - 1]->Gain(n - 1))));
+                              QString::fromStdString(NumText(columns_[t - 1]->Gain(n - 1))));
         QString error;
         if (!WriteFileAtomically(path, file.Bytes(), &error))
             throw ZrError(ErrDownload, error.toStdString());

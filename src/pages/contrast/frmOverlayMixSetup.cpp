@@ -2,6 +2,7 @@
 
 #include "pages/PageContract.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "platform/Dialogs.h"
@@ -391,7 +392,7 @@ void frmOverlayMixSetup::Form_Load() {
     if (!m.MixPercent(c).empty())
         cwnMixPercent->SetValue(PercentValue(m.MixPercent(c)));
     // 1 checked, 2 the grey state, anything else clear.
-    const double substitute = std::nearbyint(Val(m.Substitute(c)));
+    const double substitute = RoundHalfEven(Val(m.Substitute(c)));
     chkSubstitute->setCheckState(substitute == 1   ? Qt::Checked
                                  : substitute == 2 ? Qt::PartiallyChecked
                                                    : Qt::Unchecked);

@@ -1,6 +1,6 @@
 #include "pages/input/AdjustReplies.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 namespace zr4 {
 

@@ -20,8 +20,8 @@ const MeasurementDialogRunner& MeasurementDialogs() {
 
 } // namespace zr4
 
+#include "base/VbCompat.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/input/frmDVIVideoMeasurements.h"
 #include "pages/input/frmMeasurements.h"

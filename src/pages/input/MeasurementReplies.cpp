@@ -1,7 +1,7 @@
 #include "pages/input/MeasurementReplies.h"
 
+#include "base/VbCompat.h"
 #include "engine/ParseReply.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
 namespace zr4::measure {

@@ -1,11 +1,12 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 
 #include "pages/PageContract.h"
+#include "pages/Twips.h"
 
+#include "base/VbCompat.h"
 #include "engine/InputCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/input/MeasurementDialogs.h"
@@ -37,11 +38,6 @@
 namespace zr4 {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-int Px(int twips) {
-    return twips / kTwipsPerPixel;
-}
 
 const char* const kScanText[3] = {"PROG", "INT", "INT_STATIC"};
 const char* const kSourceText[3] = {"ADC", "DVI", "VIDEO"};

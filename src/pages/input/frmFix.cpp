@@ -1,6 +1,6 @@
 #include "pages/input/frmFix.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmMeasurements.h"
 #include "platform/Dialogs.h"

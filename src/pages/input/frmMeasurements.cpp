@@ -1,7 +1,7 @@
 #include "pages/input/frmMeasurements.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/PageContract.h"
 #include "pages/input/MeasurementDialogs.h"

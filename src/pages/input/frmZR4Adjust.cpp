@@ -5,7 +5,7 @@
 
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"

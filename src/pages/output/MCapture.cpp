@@ -1,6 +1,6 @@
 #include "pages/output/MCapture.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <QFrame>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "pages/output/PositioningBox.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "pages/output/MCapture.h"
 #include "platform/InstrumentControls.h"
 
@@ -43,6 +43,7 @@ std::uint32_t ValueFromRgb(int red, int green, int blue) {
 namespace positioning {
 
 namespace {
+// A fractional twip length to the nearest pixel (the placement's setters take fractions).
 int Px(double twips) {
     return static_cast<int>(std::lround(twips / kTwipsPerPixel));
 }
@@ -247,16 +248,12 @@ CWNumEdit* MakeEdit(QWidget* parent, const Design& d) {
     return e;
 }
 
-// Round half to even, as the 16-bit conversions of the placement do, kept within 16 bits.
+// Round half to even, as the 16-bit conversions of the placement do, kept within 16 bits: the
+// placement clamps where CInt would raise an overflow.
 int RoundEven16(double n) {
     if (!std::isfinite(n))
         return 0;
-    const double r = std::nearbyint(n);
-    return static_cast<int>(std::clamp(r, -32768.0, 32767.0));
-}
-
-double Round(double v) {
-    return std::nearbyint(v);
+    return static_cast<int>(std::clamp(RoundHalfEven(n), -32768.0, 32767.0));
 }
 
 std::uint32_t ReadColor(const QVariantMap& bag, const char* key, std::uint32_t def) {
@@ -647,9 +644,6 @@ void PositioningBox::MasterWindowStyle(std::int16_t value) {
 QWidget* PositioningBox::SubWindowHWnd() const {
     return Picture2;
 }
-QWidget* PositioningBox::MasterWindowhWnd() const {
-    return Picture1;
-}
 QImage* PositioningBox::SubWindowHDC() {
     return Picture2->Surface();
 }
@@ -1003,8 +997,8 @@ void PositioningBox::SubMouseDown(Form form, Qt::MouseButton button, int X, int 
     } else if (ptr != Pointer::Default && ptr != Pointer::Custom && button == Qt::LeftButton) {
         m_Sizing = true;
     }
-    m_DragX = static_cast<std::int32_t>(Round(Left(w) + X));
-    m_DragY = static_cast<std::int32_t>(Round(Top(w) + Y));
+    m_DragX = static_cast<std::int32_t>(RoundHalfEven(Left(w) + X));
+    m_DragY = static_cast<std::int32_t>(RoundHalfEven(Top(w) + Y));
     emit MouseDown();
 }
 
@@ -1033,8 +1027,8 @@ void PositioningBox::SubMouseUp(Form form, Qt::MouseButton button) {
 void PositioningBox::HoverTest(Form form, int X, int Y) {
     QWidget* w = FormWidget(form);
     const int W = Width(w), H = Height(w);
-    const int reach = 0.3 * W > 210 ? 210 : static_cast<int>(Round(0.3 * W));
-    const int vreach = 0.3 * H > 210 ? 210 : static_cast<int>(Round(0.3 * H));
+    const int reach = 0.3 * W > 210 ? 210 : static_cast<int>(RoundHalfEven(0.3 * W));
+    const int vreach = 0.3 * H > 210 ? 210 : static_cast<int>(RoundHalfEven(0.3 * H));
     const bool zones = !m_Moving && !m_Sizing && (form == FormImage || m_SizingEnabled);
     // left edge, top edge: 1 yes, 0 no, -1 unchanged; axes: 3 both, 1 width, 2 height.
     struct Zone {

@@ -7,6 +7,8 @@
 // Lengths of the constituent controls are in twips, 15 to a screen pixel; the widgets keep them
 // in whole pixels, so a length reads back as a multiple of 15, as it always did.
 
+#include "pages/Twips.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
@@ -28,7 +30,7 @@ std::uint32_t ValueFromRgb(int red, int green, int blue);
 
 namespace positioning {
 
-constexpr int kTwipsPerPixel = 15;
+using zr4::kTwipsPerPixel;
 
 // A picture box: a background colour, an optional picture of its own and a retained drawing
 // surface that hosts paint into; optionally framed (the frame's children then live in client()).
@@ -200,7 +202,6 @@ class PositioningBox : public QWidget {
 
     // The windows and their drawing surfaces, for hosts that paint into them.
     QWidget* SubWindowHWnd() const;
-    QWidget* MasterWindowhWnd() const;
     QImage* SubWindowHDC();
     QImage* MasterWindowHDC();
     void LockPicture();
@@ -218,10 +219,6 @@ class PositioningBox : public QWidget {
     // The pointer shape of a sub-window form (the state the hover test keeps).
     Pointer SubPointer(Form form) const { return m_Pointer[form]; }
     bool Moving() const { return m_Moving; }
-    bool Sizing() const { return m_Sizing; }
-
-    // The background picture of the control surface (only the property bag reaches it).
-    const QImage& SurfacePicture() const { return m_SurfacePicture; }
 
     // Constituent controls.
     positioning::PictureBox* Picture1;

@@ -2,8 +2,8 @@
 
 #include "pages/PageContract.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/output/PositioningBox.h"
 #include "platform/Dialogs.h"
@@ -47,20 +47,9 @@ int Channel() {
     return ProgramState().CurrentChannel;
 }
 
-// The leading number of a module text, and its 16-bit conversion.
-double Num(const std::string& text) {
-    return Val(text);
-}
+// The 16-bit conversion of a module text's leading number.
 std::int16_t Num16(const std::string& text) {
     return CInt(Val(text));
-}
-std::string Text(double value) {
-    return NumText(value);
-}
-
-// Round half to even into a 32-bit integer.
-long RoundEven(double v) {
-    return static_cast<long>(std::nearbyint(v));
 }
 
 // The built-in example pictures: a landscape for input A, colour bars for input B.
@@ -397,18 +386,18 @@ void frmOutputContent::Form_Load() {
         // Offsets to 0 first, so that the size limits (raster less offset) admit the stored size.
         aoi->SubWindowHOffset(0);
         aoi->SubWindowVOffset(0);
-        aoi->SubWindowHSize(Num(m.AOIHSize(n)));
-        aoi->SubWindowVSize(Num(m.AOIVSize(n)));
-        aoi->SubWindowHOffset(Num(m.AOIHOffset(n)));
-        aoi->SubWindowVOffset(Num(m.AOIVOffset(n)));
+        aoi->SubWindowHSize(Val(m.AOIHSize(n)));
+        aoi->SubWindowVSize(Val(m.AOIVSize(n)));
+        aoi->SubWindowHOffset(Val(m.AOIHOffset(n)));
+        aoi->SubWindowVOffset(Val(m.AOIVOffset(n)));
         chkFullScreen[i]->setChecked(Num16(m.FullScreen(n)) != 0);
         scale->ResizeMasterWindow(Num16(m.OutputHActive(Channel())), Num16(m.OutputVActive(Channel())));
         scale->SubWindowHOffset(0);
         scale->SubWindowVOffset(0);
-        scale->SubWindowHSize(Num(m.ScaledAOIHSize(n)));
-        scale->SubWindowVSize(Num(m.ScaledAOIVSize(n)));
-        scale->SubWindowHOffset(Num(m.ScaledAOIHOffset(n)));
-        scale->SubWindowVOffset(Num(m.ScaledAOIVOffset(n)));
+        scale->SubWindowHSize(Val(m.ScaledAOIHSize(n)));
+        scale->SubWindowVSize(Val(m.ScaledAOIVSize(n)));
+        scale->SubWindowHOffset(Val(m.ScaledAOIHOffset(n)));
+        scale->SubWindowVOffset(Val(m.ScaledAOIVOffset(n)));
         // A stored picture that is gone or cannot be read shows the built-in one; the path stays
         // as stored, so that the file keeps naming it.
         m_PictureFile[i] = QString::fromStdString(m.AOIPictureFile(n));
@@ -438,10 +427,10 @@ void frmOutputContent::Form_Load() {
     WindowPositioningBox->ResizeMasterWindow(Num16(m.OutputHActive(c)), Num16(m.OutputVActive(c)));
     WindowPositioningBox->SubWindowHOffset(0);
     WindowPositioningBox->SubWindowVOffset(0);
-    WindowPositioningBox->SubWindowHSize(Num(m.PIPHSize(c)));
-    WindowPositioningBox->SubWindowVSize(Num(m.PIPVSize(c)));
-    WindowPositioningBox->SubWindowHOffset(Num(m.PIPHOffset(c)));
-    WindowPositioningBox->SubWindowVOffset(Num(m.PIPVOffset(c)));
+    WindowPositioningBox->SubWindowHSize(Val(m.PIPHSize(c)));
+    WindowPositioningBox->SubWindowVSize(Val(m.PIPVSize(c)));
+    WindowPositioningBox->SubWindowHOffset(Val(m.PIPHOffset(c)));
+    WindowPositioningBox->SubWindowVOffset(Val(m.PIPVOffset(c)));
 
     const QString nameA = QString::fromStdString(m.InAName(c));
     const QString nameB = QString::fromStdString(m.InBName(c));
@@ -450,14 +439,14 @@ void frmOutputContent::Form_Load() {
     lblInput[0]->setText(nameA + suffixA);
     lblInput[1]->setText(nameB + suffixB);
 
-    cwsRed[0]->SetValue(Num(m.BorderRed(c)));
-    cwsGreen[0]->SetValue(Num(m.BorderGreen(c)));
-    cwsBlue[0]->SetValue(Num(m.BorderBlue(c)));
+    cwsRed[0]->SetValue(Val(m.BorderRed(c)));
+    cwsGreen[0]->SetValue(Val(m.BorderGreen(c)));
+    cwsBlue[0]->SetValue(Val(m.BorderBlue(c)));
     for (int k = 1; k <= 2; ++k) {
         const int n = c * 2 + k - 1;
-        cwsRed[k]->SetValue(Num(m.FillRed(n)));
-        cwsGreen[k]->SetValue(Num(m.FillGreen(n)));
-        cwsBlue[k]->SetValue(Num(m.FillBlue(n)));
+        cwsRed[k]->SetValue(Val(m.FillRed(n)));
+        cwsGreen[k]->SetValue(Val(m.FillGreen(n)));
+        cwsBlue[k]->SetValue(Val(m.FillBlue(n)));
     }
     for (int k = 0; k < 3; ++k) {
         pctColor[k]->BackColor(
@@ -501,32 +490,32 @@ void frmOutputContent::StoreSettings() {
         const int n = c * 2 + i;
         const PositioningBox* aoi = AOIPositioningBox[i];
         const PositioningBox* scale = ScalePositioningBox[i];
-        m.AOIHSize(n, Text(aoi->SubWindowHSize()));
-        m.AOIVSize(n, Text(aoi->SubWindowVSize()));
-        m.AOIHOffset(n, Text(aoi->SubWindowHOffset()));
-        m.AOIVOffset(n, Text(aoi->SubWindowVOffset()));
+        m.AOIHSize(n, NumText(aoi->SubWindowHSize()));
+        m.AOIVSize(n, NumText(aoi->SubWindowVSize()));
+        m.AOIHOffset(n, NumText(aoi->SubWindowHOffset()));
+        m.AOIVOffset(n, NumText(aoi->SubWindowVOffset()));
         m.FullScreen(n, chkFullScreen[i]->isChecked() ? "1" : "0");
-        m.ScaledAOIHSize(n, Text(scale->SubWindowHSize()));
-        m.ScaledAOIVSize(n, Text(scale->SubWindowVSize()));
-        m.ScaledAOIHOffset(n, Text(scale->SubWindowHOffset()));
-        m.ScaledAOIVOffset(n, Text(scale->SubWindowVOffset()));
+        m.ScaledAOIHSize(n, NumText(scale->SubWindowHSize()));
+        m.ScaledAOIVSize(n, NumText(scale->SubWindowVSize()));
+        m.ScaledAOIHOffset(n, NumText(scale->SubWindowHOffset()));
+        m.ScaledAOIVOffset(n, NumText(scale->SubWindowVOffset()));
         m.FlipVertical(n, chkFlipVertical[i]->isChecked() ? "1" : "0");
         m.FlipHorizontal(n, chkFlipHorizontal[i]->isChecked() ? "1" : "0");
         m.AOIPictureFile(n, m_PictureFile[i].toStdString());
     }
     m.BackGroundSource(c, optBackground[0]->isChecked() ? "A" : optBackground[1]->isChecked() ? "B" : "");
-    m.PIPHSize(c, Text(WindowPositioningBox->SubWindowHSize()));
-    m.PIPVSize(c, Text(WindowPositioningBox->SubWindowVSize()));
-    m.PIPHOffset(c, Text(WindowPositioningBox->SubWindowHOffset()));
-    m.PIPVOffset(c, Text(WindowPositioningBox->SubWindowVOffset()));
-    m.BorderRed(c, Text(cwsRed[0]->Value()));
-    m.BorderGreen(c, Text(cwsGreen[0]->Value()));
-    m.BorderBlue(c, Text(cwsBlue[0]->Value()));
+    m.PIPHSize(c, NumText(WindowPositioningBox->SubWindowHSize()));
+    m.PIPVSize(c, NumText(WindowPositioningBox->SubWindowVSize()));
+    m.PIPHOffset(c, NumText(WindowPositioningBox->SubWindowHOffset()));
+    m.PIPVOffset(c, NumText(WindowPositioningBox->SubWindowVOffset()));
+    m.BorderRed(c, NumText(cwsRed[0]->Value()));
+    m.BorderGreen(c, NumText(cwsGreen[0]->Value()));
+    m.BorderBlue(c, NumText(cwsBlue[0]->Value()));
     for (int k = 1; k <= 2; ++k) {
         const int n = c * 2 + k - 1;
-        m.FillRed(n, Text(cwsRed[k]->Value()));
-        m.FillGreen(n, Text(cwsGreen[k]->Value()));
-        m.FillBlue(n, Text(cwsBlue[k]->Value()));
+        m.FillRed(n, NumText(cwsRed[k]->Value()));
+        m.FillGreen(n, NumText(cwsGreen[k]->Value()));
+        m.FillBlue(n, NumText(cwsBlue[k]->Value()));
     }
     m.MainSource(c, SourceKeyword(cmbMainSource->currentText()));
     m.PIPSource(c, SourceKeyword(cmbPIPSource->currentText()));
@@ -915,10 +904,10 @@ void frmOutputContent::StretchAOIFromPicture(int Index, bool FlipH, bool FlipV, 
         vs = -vs;
     }
     const double rw = aoi->MasterWindowHSize(), rh = aoi->MasterWindowVSize();
-    ho = RoundEven(double(PW * ho) / rw);
-    vo = RoundEven(double(PH * vo) / rh);
-    hs = RoundEven(double(PW * hs) / rw);
-    vs = RoundEven(double(PH * vs) / rh);
+    ho = static_cast<long>(RoundHalfEven(double(PW * ho) / rw));
+    vo = static_cast<long>(RoundHalfEven(double(PH * vo) / rh));
+    hs = static_cast<long>(RoundHalfEven(double(PW * hs) / rw));
+    vs = static_cast<long>(RoundHalfEven(double(PH * vs) / rh));
     if (hs == 0 || vs == 0 || picture.isNull())
         return;
     // A negative extent runs backwards from its start: the same pixels, mirrored.

@@ -2,9 +2,9 @@
 
 #include "pages/PageContract.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/Dialogs.h"

@@ -4,9 +4,9 @@
 
 #include "pages/output/frmOutputSetup.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/InstrumentControls.h"

@@ -1,8 +1,8 @@
 #include "pages/sequences/frmOSD.h"
 
+#include "base/VbCompat.h"
 #include "engine/FontTable.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/sequences/SequenceLists.h"
@@ -199,7 +199,7 @@ void ShowStoredLine(QLineEdit* box, const QString& line) {
 // The list entry of a stored scale: the scale less one, rounded, wrapped into the four entries
 // as its lowest two bits; no stored value is too large for that.
 int ScaleEntry(double stored) {
-    const double r = std::nearbyint(stored - 1);
+    const double r = RoundHalfEven(stored - 1);
     if (!std::isfinite(r))
         return 3;
     const int entry = int(std::fmod(r, 4.0));

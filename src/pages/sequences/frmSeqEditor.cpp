@@ -1,8 +1,9 @@
 #include "pages/sequences/frmSeqEditor.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
+#include "pages/Twips.h"
 #include "pages/sequences/SequenceLists.h"
 #include "platform/Dialogs.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -48,11 +49,6 @@ ParameterKind ParameterKindOf(const QString& action) {
 }
 
 namespace {
-
-// Twips to pixels at the form's 15 twips to a pixel.
-int Px(int twips) {
-    return twips / 15;
-}
 
 // The number part of a parameter: the text before a unit word, without its blanks.
 QString NumberPart(QString param) {

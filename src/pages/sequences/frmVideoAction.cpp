@@ -4,8 +4,8 @@
 
 #include "engine/SequenceCommands.h"
 
+#include "base/VbCompat.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/sequences/SequenceLists.h"
 #include "pages/sequences/frmOSD.h"

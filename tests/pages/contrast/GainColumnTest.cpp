@@ -1,6 +1,6 @@
 #include "pages/contrast/ctlContrastTableAdjust.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <QLabel>
 #include <QScrollBar>

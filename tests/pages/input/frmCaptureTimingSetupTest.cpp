@@ -4,6 +4,7 @@
 #include "pages/input/MeasurementDialogs.h"
 #include "shell/WizardPages.h"
 #include "shell/clsToolTip.h"
+#include "support/StandInPage.h"
 
 #include <QKeyEvent>
 #include <QTest>

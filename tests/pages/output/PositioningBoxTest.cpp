@@ -1,7 +1,7 @@
 #include "pages/output/PositioningBox.h"
 #include "pages/output/MCapture.h"
 
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/InstrumentControls.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 
 #include <charconv>
 #include <cmath>
@@ -243,36 +243,33 @@ std::string GeneralForm(double value, int significant) {
 std::string NumText(double value) { return GeneralForm(value, 15); }
 std::string NumTextSingle(float value) { return GeneralForm(static_cast<double>(value), 7); }
 
-namespace {
 double RoundHalfEven(double value) {
-    if (std::isnan(value))
-        RaiseOverflow();
     double r = std::round(value);
     if (std::fabs(value - std::trunc(value)) == 0.5)
         r = 2.0 * std::round(value / 2.0);
     return r;
 }
+
+namespace {
+// RoundHalfEven within [low, high]; outside it, or not a number: error 6.
+double RoundedWithin(double value, double low, double high) {
+    const double r = RoundHalfEven(value);
+    if (!(r >= low && r <= high))
+        RaiseOverflow();
+    return r;
+}
 } // namespace
 
 std::int16_t CInt(double value) {
-    double r = RoundHalfEven(value);
-    if (r < -32768.0 || r > 32767.0)
-        RaiseOverflow();
-    return static_cast<std::int16_t>(r);
+    return static_cast<std::int16_t>(RoundedWithin(value, -32768.0, 32767.0));
 }
 
 std::int32_t CLng(double value) {
-    double r = RoundHalfEven(value);
-    if (r < -2147483648.0 || r > 2147483647.0)
-        RaiseOverflow();
-    return static_cast<std::int32_t>(r);
+    return static_cast<std::int32_t>(RoundedWithin(value, -2147483648.0, 2147483647.0));
 }
 
 std::uint8_t CByte(double value) {
-    double r = RoundHalfEven(value);
-    if (r < 0.0 || r > 255.0)
-        RaiseOverflow();
-    return static_cast<std::uint8_t>(r);
+    return static_cast<std::uint8_t>(RoundedWithin(value, 0.0, 255.0));
 }
 
 std::int16_t CIntText(std::string_view text) { return CInt(CDbl(text)); }

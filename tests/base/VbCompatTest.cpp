@@ -1,12 +1,14 @@
-#include "support/CoreTestSupport.h"
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "engine/VbCompat.h"
+#include "support/CoreTestSupport.h"
 
+#include <cfenv>
 #include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace zr4;
 using zr4::test::ErrorOf;
@@ -66,6 +68,39 @@ TEST(VbCompat, NumberText) {
         EXPECT_EQ(NumTextSingle(1.1f), "1.1");
         EXPECT_EQ(NumTextSingle(12345678.0f), "1.234568E+07");
     });
+}
+
+TEST(VbCompat, RoundHalfEven) {
+    struct Case {
+        double value, rounded;
+    } cases[] = {
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {-2.6, -3},
+        {0.49999999999999994, 0},
+        {4503599627370495.5, 4503599627370496},
+        {2251799813685248.5, 2251799813685248},
+        {1e300, 1e300},
+    };
+    // The result is the same whatever rounding mode the floating-point unit is in.
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (const auto& c : cases)
+            EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value << " in mode " << mode;
+    }
+    std::fesetround(FE_TONEAREST);
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(RoundHalfEven(inf), inf);
+    EXPECT_EQ(RoundHalfEven(-inf), -inf);
+    EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
+    EXPECT_EQ(ErrorOf([] { CInt(std::nan("")); }), ErrOverflow);
+    EXPECT_EQ(ErrorOf([&] { CLng(inf); }), ErrOverflow);
 }
 
 TEST(VbCompat, IntegerConversions) {

@@ -77,6 +77,11 @@ bool IsNumeric(std::string_view text);
 std::string NumText(double value);
 std::string NumTextSingle(float value);
 
+// The nearest whole number, an exact half to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2),
+// with no range limit; a value that is not finite comes back as it is. Independent of the
+// floating-point rounding mode.
+double RoundHalfEven(double value);
+
 // Round half to even into a 16-bit integer (CInt), a 32-bit one (CLng) or a byte (CByte);
 // outside the range: error 6.
 std::int16_t CInt(double value);
