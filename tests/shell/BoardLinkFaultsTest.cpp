@@ -4,9 +4,15 @@
 #include "BoardWindowFixture.h"
 #include "ProjectTestSupport.h"
 
+#include "engine/ProgramState.h"
+#include "maintenance/FontDownload.h"
+#include "maintenance/FpgaDownload.h"
+#include "maintenance/MaintenanceSupport.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 
+#include <QFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace zr4::test {
@@ -396,6 +402,56 @@ TEST_F(BoardLinkFaultsTest, WhatTheProbeReadOutlivesAFailedLoad) {
     ASSERT_TRUE(p->TableWindow(5));
     EXPECT_EQ(p->TableWindow(5)->lblSerialNumber->text(), "42300");
     EXPECT_EQ(p->TableWindow(5)->lblFirmwareVersion->text(), "6.13");
+}
+
+// A line lost in the middle of a font or FPGA transfer, while the window's port is handed to
+// the transfer: one box, and the window ends not connected, its port closed.
+TEST_F(BoardLinkFaultsTest, ALineLostDuringATransferLeavesTheWindowNotConnected) {
+    {
+        QFile f(h.Path("image.rpd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600, '\x5a'));
+    }
+    ProgramState().FPGADownloadSpeed = 15;
+    for (const bool fpga : {false, true}) {
+        SCOPED_TRACE(fpga ? "FPGA" : "font");
+        // Firmware 6.25 answers every FPGA block.
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 25});
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::No});
+        ASSERT_TRUE(PortOpen(w));
+        h.dialogs.Clear();
+        // The board goes away once the transfer has the line.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (mscFPGALoad().PortOpen()) {
+                watch.stop();
+                sim.Stop();
+            }
+        });
+        watch.start();
+        if (fpga) {
+            h.dialogs.AnswerOpen(h.Path("image.rpd")).Answer(MsgAnswer::OK);
+            mnuFPGA_Click();
+        } else {
+            h.dialogs.Answer(MsgAnswer::OK);
+            mnuFontDownload_Click();
+        }
+        watch.stop();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_TRUE(h.dialogs.Messages()[0].contains("was lost; the window is now disconnected"))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_FALSE(PortOpen(w));
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(mscFPGALoad().PortOpen());
+        EXPECT_FALSE(BusyPointerShown());
+        CloseWindows();
+        boards.clear();
+    }
+    ProgramState().FPGADownloadSpeed = 0;
 }
 
 } // namespace
