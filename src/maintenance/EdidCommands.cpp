@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
+#include "shell/BoardLink.h"
 #include "platform/AnsiFile.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -149,6 +150,8 @@ void mnuLoadEDID_Click() {
     const QString path = UI().GetOpenFileName(request);
     if (path.isEmpty())
         return;
+    // A line lost on the way leaves its window disconnected when the command ends.
+    const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     LetEventsRun();
@@ -208,6 +211,8 @@ void mnuReadEDID_Click() {
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;
+    // A line lost on the way leaves its window disconnected when the command ends.
+    const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     LetEventsRun();

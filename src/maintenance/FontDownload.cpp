@@ -4,6 +4,7 @@
 #include "base/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
+#include "shell/BoardLink.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -24,6 +25,8 @@ void mnuFontDownload_Click() {
     const auto link = ConnectedLink();
     if (!link)
         return;
+    // A line lost on the way leaves its window disconnected when the command ends.
+    const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;

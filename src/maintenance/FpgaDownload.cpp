@@ -6,6 +6,7 @@
 #include "base/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
+#include "shell/BoardLink.h"
 #include "maintenance/frmFPGAspeed.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
@@ -153,6 +154,8 @@ void mnuFPGA_Click() {
     if (path.isEmpty())
         return;
 
+    // A line lost on the way leaves its window disconnected when the command ends.
+    const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;

@@ -123,6 +123,7 @@ PortTakeOver::PortTakeOver(int commNumber) : commNumber_(commNumber) {
         load.SetCommPort(own.CommPort());
         own.Close();
         load.Open();
+        loadOpened_ = true;
         load.Input();
     } catch (...) {
         Restore(); // no destructor runs for a take-over that did not complete
@@ -136,15 +137,20 @@ PortTakeOver::~PortTakeOver() {
 }
 
 void PortTakeOver::Restore() {
-    // The failure path: whatever went wrong, the window gets its port back.
+    // The failure path: whatever went wrong, the window gets its port back, unless the line
+    // was lost under the download: then the window ends disconnected, as the loss has said.
+    bool lost = false;
     try {
         SerialLine& load = mscFPGALoad();
+        lost = loadOpened_ && !load.PortOpen();
         if (load.PortOpen()) {
             load.Input();
             load.Close();
         }
     } catch (...) {
     }
+    if (lost)
+        return;
     try {
         SerialLine& own = MSComm(commNumber_);
         if (!own.PortOpen())

@@ -72,7 +72,8 @@ SerialLine& mscFPGALoad();
 
 // The COM port of a window's element handed to mscFPGALoad for a download. HandBack() gives it
 // back in order; without it (a failure) the destructor closes mscFPGALoad and reopens the
-// window's element, so that every path ends with the window's port open.
+// window's element, so that every path ends with the window's port open, except a line lost
+// under the download: its port stays closed and the window ends disconnected.
 class PortTakeOver {
   public:
     explicit PortTakeOver(int commNumber);
@@ -87,6 +88,7 @@ class PortTakeOver {
     void Restore();
 
     int commNumber_;
+    bool loadOpened_ = false;
     bool handedBack_ = false;
 };
 

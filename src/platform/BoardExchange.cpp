@@ -8,6 +8,8 @@
 #include "platform/SerialPorts.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QString>
 #include <algorithm>
@@ -29,13 +31,55 @@ QString BoxText(const std::string& text) {
 
 } // namespace
 
+namespace {
+
+// While a line waits, a window the user tries to close stays: the exchange belongs to it.
+class RefuseCloseWhileWaiting : public QObject {
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->spontaneous()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+// The busy pointer for as long as a line waits, unless an operation shows it already.
+class WaitPointer {
+  public:
+    WaitPointer() {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        if (c && c->shape() == Qt::WaitCursor)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        set_ = true;
+    }
+    ~WaitPointer() {
+        if (set_)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+
+  private:
+    bool set_ = false;
+};
+
+} // namespace
+
 void RepaintWhileWaiting() {
-    if (!QCoreApplication::instance())
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
         return;
-    // Only the posted layout and paint requests: a full event pass would also run timers,
-    // queued calls and input, and with them a second exchange in the middle of this one.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // Window events run, so that what the window system asks to be drawn again (a box that
+    // just closed, a window uncovered) is drawn; user input waits until the exchange is over.
+    RefuseCloseWhileWaiting refuseClose;
+    app->installEventFilter(&refuseClose);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    app->removeEventFilter(&refuseClose);
 }
 
 SerialLine& BoardExchange::Port() const {
@@ -44,6 +88,7 @@ SerialLine& BoardExchange::Port() const {
 
 bool BoardExchange::Collect(std::string& buffer, long timeoutMs) {
     SerialLine& port = Port();
+    const WaitPointer pointer;
     Clock& clock = SystemClock();
     const std::int64_t start = clock.Ms();
     for (;;) {

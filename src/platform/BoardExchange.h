@@ -13,8 +13,8 @@ class SerialLine;
 // characters of which the second is DC1. The connection window, the project window, the
 // pages and the maintenance commands all talk to the board through this class.
 //
-// While a reply is awaited the thread sleeps on the serial line: no CPU is used, no user
-// input and no other window event is handled, but windows that changed are repainted.
+// While a reply is awaited the thread sleeps on the serial line: no CPU is used and no user
+// input is handled, but window events run, so that windows repaint, and the pointer is busy.
 class BoardExchange {
   public:
     static constexpr char DC1 = 0x11;
@@ -70,7 +70,8 @@ class BoardExchange {
     int commNumber_;
 };
 
-// Lets windows that changed repaint, and nothing else: no input, no timers, no queued calls.
+// Lets window events run once, so that windows repaint; user input waits, and a window the
+// user asks to close stays open.
 void RepaintWhileWaiting();
 
 } // namespace zr4

@@ -108,6 +108,15 @@ LineSettings SerialLine::DefaultLineSettings() {
     return LineSettings{};
 }
 
+std::function<void(SerialLine&)>& SerialLine::LostHandler() {
+    static std::function<void(SerialLine&)> handler;
+    return handler;
+}
+
+void SerialLine::SetLostHandler(std::function<void(SerialLine&)> handler) {
+    LostHandler() = std::move(handler);
+}
+
 SerialLine::SerialLine() : settings_(DefaultLineSettings()) {}
 
 SerialLine::~SerialLine() { Close(); }
@@ -250,10 +259,17 @@ void SerialLine::LineLost() {
     // "Inappropriate ioctl for device") and says nothing true about the loss: keep it out.
     const std::string text = "The connection to port " + std::to_string(commPort_) + " (" +
                              Utf8(openedPath_) +
-                             ") was lost. Check the cable or adapter, then disconnect and connect to the "
-                             "board again.";
+                             ") was lost; the window is now disconnected. Check the cable, then connect again.";
     // A line that has gone stays gone; closing it keeps later waits from returning at once.
     Close();
+    // Whoever used the line is told at once, whatever flow was running on it.
+    if (LostHandler()) {
+        try {
+            LostHandler()(*this);
+        } catch (...) {
+            // The loss itself is what the caller must hear of.
+        }
+    }
     throw ZrError(ErrPortLost, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,11 +97,16 @@ public:
     static std::string FailureText(OpenFailure why, int number, const QString& device,
                                    const QString& group = QString());
 
+    // Called with the line when it was lost while in use, after it has been closed and before
+    // the loss is raised to the caller; one handler for the program (nullptr: none).
+    static void SetLostHandler(std::function<void(SerialLine&)> handler);
+
 private:
     void ApplyLineSettings();
     void PullReceived();
     [[noreturn]] void LineLost();
     void RequireOpen() const;
+    static std::function<void(SerialLine&)>& LostHandler();
 
     int commPort_ = 0;
     LineSettings settings_;

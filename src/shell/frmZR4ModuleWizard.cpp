@@ -50,30 +50,6 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
-// A status field too long for a number is shown as the board sent it: a label never ends a
-// connect.
-QString HexDecimal(const std::string& text) {
-    try {
-        return QString::number(HexStatusValue(text));
-    } catch (const ZrError&) {
-        return QString::fromStdString(text);
-    }
-}
-
-// The two configuration bytes read as one hexadecimal number: the serial number, never
-// negative (the four-digit reading alone would give 0xA53C as -23236).
-QString SerialNumberText(const std::string& high, const std::string& low) {
-    const std::string digits = high + low;
-    try {
-        std::int64_t value = HexStatusValue(digits);
-        if (value < 0 && digits.size() <= 4)
-            value += 0x10000;
-        return QString::number(value);
-    } catch (const ZrError&) {
-        return QString::fromStdString(digits);
-    }
-}
-
 void ShowPageError(const ZrError& e) {
     UI().MsgBox(QString::fromStdString(PageErrorText(e)));
 }
@@ -263,6 +239,18 @@ void frmZR4ModuleWizard::BuildForm() {
     connect(cwbRestore, &QPushButton::clicked, this, [this] { cwbRestore_ValueChanged(0, true); });
     connect(cwbSaveFile, &QPushButton::clicked, this, [this] { cwbSaveFile_ValueChanged(true); });
     connect(cwbSaveAs, &QPushButton::clicked, this, [this] { cwbSaveAs_ValueChanged(true); });
+
+    BoardLinkControls link;
+    link.portList = PortList1;
+    link.button = cwbComm;
+    link.autoBox = chkAuto;
+    link.tableCombo = cmbTable;
+    link.boardControls = {cmbTable, lblTable, lblFirmwareVersion, lblFPGARevision, lblSerialNumber,
+                          lblFirmware, lblFPGA, lblSerial, chkAuto};
+    link.firmware = lblFirmwareVersion;
+    link.fpga = lblFPGARevision;
+    link.serial = lblSerialNumber;
+    m_OwnLink.reset(new BoardLink(*this, std::move(link)));
 }
 
 QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
@@ -390,9 +378,9 @@ void frmZR4ModuleWizard::Connected(bool value) {
 }
 
 void frmZR4ModuleWizard::FillBoardLabels() {
-    lblFirmwareVersion->setText(HexDecimal(Moduleinfo.FWConfig(0)) + "." + HexDecimal(Moduleinfo.FWRev(0)));
-    lblFPGARevision->setText(HexDecimal(Moduleinfo.FPGARev(0)) + "." + HexDecimal(Moduleinfo.BoardID(0)));
-    lblSerialNumber->setText(SerialNumberText(Moduleinfo.Config3(0), Moduleinfo.Config4(0)));
+    lblFirmwareVersion->setText(FirmwareLabelText(Moduleinfo));
+    lblFPGARevision->setText(FpgaLabelText(Moduleinfo));
+    lblSerialNumber->setText(SerialLabelText(Moduleinfo));
 }
 
 void frmZR4ModuleWizard::CommPort(std::int16_t value) {
@@ -821,28 +809,31 @@ void ResetMousePointer() {
         QGuiApplication::restoreOverrideCursor();
 }
 
+BoardLink& frmZR4ModuleWizard::Link() {
+    if (m_SharedLink)
+        return *m_SharedLink;
+    // The element is the window's public CommNumber, which the load sets.
+    m_OwnLink->CommNumber(CommNumber);
+    return *m_OwnLink;
+}
+
 // A failed exchange whose line was lost (ReadMixer has said so) leaves the window disconnected
 // at once, whoever asked for it: a page, a maintenance command or the window itself.
 bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
-    if (BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return Link().ReadMixer(inBuffer, Timeout);
 }
 
 bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
-    if (BoardExchange(CommNumber).SendCommand(CommandName, Response))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return Link().SendCommand(CommandName, Response);
 }
 
-bool frmZR4ModuleWizard::CheckForMixerBoard(int Channel) {
-    return BoardExchange(CommNumber).CheckForMixerBoard(Channel, Moduleinfo);
+bool frmZR4ModuleWizard::CheckForMixerBoard(int /*Channel*/) {
+    return Link().Probe(&Moduleinfo);
 }
 
 bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPending) {
-    BoardExchange exchange(CommNumber);
+    const ExchangeFrame frame;
+    BoardExchange exchange(Link().CommNumber());
     if (discardPending)
         exchange.DiscardPending();
     exchange.WriteLine(line);
@@ -862,25 +853,10 @@ bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
     return true;
 }
 
-bool frmZR4ModuleWizard::SelectBoardTable(const std::string& table, bool discardPending) {
-    BoardExchange exchange(CommNumber);
-    if (discardPending)
-        exchange.DiscardPending();
-    exchange.WriteLine("ZR4 Table=" + table);
-    std::string reply;
-    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs)) {
-        ReleaseIfLineGone();
-        return false;
-    }
-    if (TableSelectionRefused(reply))
-        throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
-    return true;
-}
-
 bool frmZR4ModuleWizard::SelectProjectTable() {
     if (m_WindowNumber.isEmpty())
         return true;
-    return SelectBoardTable(cmbTable->currentText().toStdString(), false);
+    return Link().SelectTable(cmbTable->currentText().toStdString(), false);
 }
 
 bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
@@ -891,170 +867,49 @@ bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
 }
 
 void frmZR4ModuleWizard::ReleaseIfLineGone() {
-    // A table window's line is its project's, whose own button follows it.
-    if (!m_WindowNumber.isEmpty() || !cwbComm->isChecked() || CommNumber < 0 || MSComm(CommNumber).PortOpen())
-        return;
-    ResetMousePointer();
-    m_IgnoreNextConnectEvent = false;
-    ReleaseConnectButton();
-}
-
-void frmZR4ModuleWizard::EnableBoardControls(bool enabled) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(cmbTable), static_cast<QWidget*>(lblTable),
-          static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGARevision),
-          static_cast<QWidget*>(lblSerialNumber), static_cast<QWidget*>(lblFirmware),
-          static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(chkAuto)})
-        w->setEnabled(enabled);
-}
-
-void frmZR4ModuleWizard::EmptyBoardLabels() {
-    lblFirmwareVersion->clear();
-    lblFPGARevision->clear();
-    lblSerialNumber->clear();
-}
-
-// Releasing the button from code runs the handler again for the release, as a user's release
-// would; the ignore flag, when set, makes that run do nothing.
-void frmZR4ModuleWizard::ReleaseConnectButton() {
-    cwbComm->setChecked(false);
+    // A table window's line is its project's: the project and its table windows follow it.
+    Link().ReleaseIfLineGone();
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     if (!m_WindowNumber.isEmpty())
         return;
-    if (m_IgnoreNextConnectEvent) {
-        m_IgnoreNextConnectEvent = false;
-        return;
-    }
-    BringToFront();
-    if (AliasEmpty() || BusyPointerShown()) {
-        // A user's press refused for the empty alias puts the button back, so that a pressed
-        // button always means an open port. (While the hourglass shows, only the flows
-        // themselves release the button, and they finish the job.)
-        if (!BusyPointerShown() && cwbComm->isChecked() == Value) {
-            m_IgnoreNextConnectEvent = true;
-            cwbComm->setChecked(!Value);
-        }
-        return;
-    }
-    try {
-        if (Value)
-            Connect();
-        else
-            Disconnect();
-    } catch (const ZrError& e) {
-        m_TableBeingSet = false;
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-        if (cwbComm->isChecked()) {
-            // A port that another window or program holds is left alone: the release must not
-            // run the disconnect, which would close it. Any other failure ends disconnected,
-            // also one that came while the hourglass showed, which would make the release's
-            // own run of this handler do nothing.
-            m_IgnoreNextConnectEvent = e.number() == ErrPortAlreadyOpen;
-            if (!m_IgnoreNextConnectEvent)
-                ResetMousePointer();
-            ReleaseConnectButton();
-        }
-        ResetMousePointer();
-    }
+    Link().ButtonToggled(Value);
 }
 
-void frmZR4ModuleWizard::Disconnect() {
-    // A window that got no serial-port element has no port to close.
-    const bool hasPort = CommNumber >= 0;
-    if (PortList1->Port() != 0) {
-        // A line that was lost has no board behind it to put back into AUTO mode.
-        if (chkAuto->isChecked() && hasPort && MSComm(CommNumber).PortOpen()) {
-            if (FirmwareMajor(Moduleinfo.FWConfig(0)) >= 3) {
-                // A board that does not answer is still let go: the time-out has been reported,
-                // and the window must be able to connect again.
-                try {
-                    SelectBoardTable("AUTO", true);
-                } catch (const ZrError& e) {
-                    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-                }
-            } else {
-                UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
-            }
-        }
-        chkAuto->setChecked(false);
-        if (hasPort)
-            MSComm(CommNumber).Close();
-        PortList1->setEnabled(true);
-    }
-    MixerFound(0, false);
-    EnableBoardControls(false);
-    chkAuto->setChecked(false);
-    EmptyBoardLabels();
-    ResetMousePointer();
+std::string frmZR4ModuleWizard::NoFreePortText() const {
+    return kNoFreePort;
 }
 
-void frmZR4ModuleWizard::Connect() {
-    const int port = PortList1->Port();
-    if (port == 0) {
-        UI().MsgBox("A comm port was not selected.");
-        ReleaseConnectButton();
-        for (QLabel* l : {lblFirmwareVersion, lblFPGARevision, lblSerialNumber})
-            l->setEnabled(false);
-        EmptyBoardLabels();
-        ResetMousePointer();
-        return;
-    }
-    if (CommNumber < 0)
-        throw ZrError(ErrNoControlElement, kNoFreePort);
-    SerialLine& line = MSComm(CommNumber);
-    line.SetCommPort(port);
-    line.Open();
-    PortList1->setEnabled(false);
-    ShowBusyPointer();
+bool frmZR4ModuleWizard::MayUseLink() {
+    return !AliasEmpty();
+}
 
-    MixerFound(0, CheckForMixerBoard(0));
-    const bool olderBoard = IsOlderBoard(Moduleinfo.FWConfig(0), MixerFound(0));
+void frmZR4ModuleWizard::LinkProbed(bool found, bool /*olderBoard*/) {
+    MixerFound(0, found);
+    if (found)
+        Link().PutStatusInto(Moduleinfo);
     SetSynced(0, false);
     SetSynced(1, false);
+}
 
-    if (!MixerFound(0)) {
-        UI().MsgBox("A ZR4 board is not connected.");
-        ReleaseConnectButton();
-        line.Close();
-        PortList1->setEnabled(true);
-        ResetMousePointer();
-        EnableBoardControls(false);
-        EmptyBoardLabels();
-        return;
-    }
-
+bool frmZR4ModuleWizard::LinkBoardFound(bool olderBoard) {
     if (UI().MsgBox("Do you want to load settings from the ZR4 into the wizard?", MsgButtons::YesNo) ==
         MsgAnswer::Yes) {
         ZR4board = olderBoard ? 1 : 0;
         LoadFromMixer(0);
         DataChanged();
-        // A line lost during the load has released the button and closed the port.
-        if (!cwbComm->isChecked())
-            return;
-    } else {
-        SetSynced(0, false);
-        ReconcileSequenceStyle(olderBoard);
+        // A line lost during the load has left the window disconnected.
+        return Link().Connected();
     }
+    SetSynced(0, false);
+    ReconcileSequenceStyle(olderBoard);
+    return true;
+}
 
-    EnableBoardControls(true);
-    m_TableBeingSet = true;
-    const BoardTable table = TableFromStatus(Moduleinfo.Table(0));
-    cmbTable->setCurrentText(QString::number(table.table));
-    if (table.autoMode) {
-        UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
-                    "will be reset to AUTO upon disconnecting, if the option remains selected.");
-        chkAuto->setChecked(true);
-        if (!SelectBoardTable(cmbTable->currentText().toStdString(), true)) {
-            m_TableBeingSet = false;
-            ResetMousePointer();
-            return;
-        }
-    }
-    FillBoardLabels();
-    m_TableBeingSet = false;
-    ResetMousePointer();
+void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
+    m_Connected = connected;
+    MixerFound(0, connected);
 }
 
 void frmZR4ModuleWizard::ReconcileSequenceStyle(bool olderBoard) {
@@ -1082,10 +937,11 @@ void frmZR4ModuleWizard::ReconcileSequenceStyle(bool olderBoard) {
 }
 
 void frmZR4ModuleWizard::cmbTable_Click() {
-    if (!m_WindowNumber.isEmpty() || m_TableBeingSet)
+    if (!m_WindowNumber.isEmpty())
         return;
     try {
-        if (!SelectBoardTable(cmbTable->currentText().toStdString(), true)) {
+        // A refused or unanswered pick leaves the combo on the board's table.
+        if (!Link().TableChosen()) {
             ResetMousePointer();
             return;
         }
@@ -1122,7 +978,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             if (!SendCommand(command, reply)) {
                 ResetMousePointer();
                 // What was read stays; the flags must describe it, not what was there before.
-                RevalidateChannel(Moduleinfo, Channel);
+                AfterFailedLoad(Channel);
                 return false;
             }
             bool ok = !QueryReplyIsError(reply);
@@ -1154,13 +1010,31 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         ResetMousePointer();
         UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
         try {
-            RevalidateChannel(Moduleinfo, Channel);
+            AfterFailedLoad(Channel);
         } catch (const ZrError&) {
             // A channel outside 0..1 was never loaded: nothing to validate.
         }
         ReleaseAfterLostLine(e);
         return false;
     }
+}
+
+void frmZR4ModuleWizard::AfterFailedLoad(int Channel) {
+    // The load began with the channel's defaults: the status the probe read is still the
+    // board's, and stays what the labels and the maintenance commands use.
+    if (Link().Connected())
+        Link().PutStatusInto(Moduleinfo);
+    RevalidateChannel(Moduleinfo, Channel);
+    ColourFromFlags(Channel);
+}
+
+void frmZR4ModuleWizard::ColourFromFlags(int Channel) {
+    ColourButton(Channel, StepInput, Moduleinfo.InputValid(Channel * 2));
+    ColourButton(Channel, StepOutput, Moduleinfo.OutputValid(Channel));
+    ColourButton(Channel, StepScalePos, Moduleinfo.OutputContentValid(Channel));
+    ColourButton(Channel, StepVideoAction, Moduleinfo.VideoActionValid(Channel));
+    ColourButton(Channel, StepBrightnessContrast, Moduleinfo.BrightnessContrastValid(Channel));
+    ColourButton(Channel, StepAdjust, Moduleinfo.AdjustmentsValid(Channel * 2));
 }
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {

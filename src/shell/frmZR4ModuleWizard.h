@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/clsQYModuleProperties.h"
+#include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ class ZrError;
 // table of a project's board. It owns the module's settings (Moduleinfo) and its configuration
 // file, runs the six setup pages one after the other (the step engine), and offers the members
 // that the pages, the project window and the main window call by name.
-class frmZR4ModuleWizard : public QWidget, public ChildWindow {
+class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLinkOwner {
     Q_OBJECT
   public:
     // The steps of the wizard, in order.
@@ -117,6 +118,9 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool ReleaseAfterLostLine(const ZrError& e);
     // The same after a failed exchange: when the window's port has closed under it.
     void ReleaseIfLineGone();
+    // The window's link to its board: its own, or its project's for a table window.
+    BoardLink& Link();
+    void UseLink(BoardLink* link) { m_SharedLink = link; }
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
@@ -204,23 +208,25 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     void SetAlias(const QString& text);
     void ReleaseOwnSlot();
     QMdiSubWindow* SubWindow() const;
-    // The connect flow.
-    void Connect();
-    void Disconnect();
-    void ReleaseConnectButton();
-    void EnableBoardControls(bool enabled);
-    void EmptyBoardLabels();
+    // The window's part of the link's connect and disconnect.
+    bool MayUseLink() override;
+    void BringLinkWindowToFront() override { BringToFront(); }
+    std::string NoFreePortText() const override;
+    void LinkProbed(bool found, bool olderBoard) override;
+    bool LinkBoardFound(bool olderBoard) override;
+    void LinkStateChanged(bool connected) override;
     void ReconcileSequenceStyle(bool olderBoard);
+    // After a load that ended early: the status the probe read, and step colours that follow
+    // the flags of what the window holds now.
+    void AfterFailedLoad(int Channel);
+    void ColourFromFlags(int Channel);
     // Writes a line itself and collects the reply without judging it; false after a time-out
     // (whose box has been shown). The connect flow drops what was pending first.
     bool DirectExchange(const std::string& line, bool discardPending);
     // A full exchange whose reply must not be an error; false after a time-out.
     bool SendJudged(const std::string& line);
+    // A table window selects its table on the board (judged, see BoardLink::SelectTable).
     bool SelectProjectTable();
-    // Selects a table on the board with a direct exchange and judges the reply for an error,
-    // whatever the feedback level: a refusal raises 0x80040005 naming the table, so that
-    // nothing meant for that table goes into the one the board kept. False after a time-out.
-    bool SelectBoardTable(const std::string& table, bool discardPending);
 
     bool m_Loading = false;
     FileRead m_FileRead = FileRead::Whole;
@@ -233,8 +239,8 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow {
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
     std::int16_t m_OwnSlot = -1; // the serial-port element this window took at its load
-    bool m_IgnoreNextConnectEvent = false;
-    bool m_TableBeingSet = false;
+    std::unique_ptr<BoardLink> m_OwnLink;
+    BoardLink* m_SharedLink = nullptr;
 };
 
 // True while the busy pointer is shown: the connection windows' buttons then do nothing.

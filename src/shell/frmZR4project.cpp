@@ -71,10 +71,6 @@ void LetWindowEventsRun() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString HexDecimal(const std::string& text) {
-    return QString::number(HexStatusValue(text));
-}
-
 mdiZR4Setup& Main() {
     if (mdiZR4Setup* main = MainWindow())
         return *main;
@@ -279,6 +275,18 @@ void frmZR4project::BuildForm() {
     // Until a board answers, only the port, the connect button and the tree can be used.
     EnableBoardControls(false);
 
+    BoardLinkControls link;
+    link.portList = PortList1;
+    link.button = cwbComm;
+    link.autoBox = chkAuto;
+    link.tableCombo = cmbTable;
+    link.boardControls = {lblFirmwareVersion, lblFPGARevision, lblFirmware, lblFPGA,
+                          lblTable,           chkAuto,         cwbDownload, cmbTable};
+    link.firmware = lblFirmwareVersion;
+    link.fpga = lblFPGARevision;
+    m_Link.reset(new BoardLink(*this, std::move(link)));
+    m_Link->SelectTableOnDisconnect(true);
+
     connect(PortList1, &PortList::PortChanged, this, &frmZR4project::PortList1_PortChanged);
     connect(cwbComm, &QPushButton::toggled, this, [this](bool on) {
         cwbComm->setText(on ? "To Disconnect" : "To Connect");
@@ -298,11 +306,6 @@ void frmZR4project::EnableBoardControls(bool enabled) {
                        static_cast<QWidget*>(lblTable), static_cast<QWidget*>(chkAuto),
                        static_cast<QWidget*>(cwbDownload), static_cast<QWidget*>(cmbTable)})
         w->setEnabled(enabled);
-}
-
-void frmZR4project::ClearBoardLabels() {
-    lblFirmwareVersion->clear();
-    lblFPGARevision->clear();
 }
 
 void frmZR4project::BringToFront() {
@@ -709,13 +712,12 @@ void frmZR4project::ShowFile(int NKey) {
         w->WindowOpen = true;
         w->WindowNumber(s.WindowIndex);
         w->TableNum(static_cast<std::int16_t>(NKey));
-        w->Moduleinfo.FWConfig(0, m_Moduleinfo.FWConfig(0));
-        w->Moduleinfo.FWRev(0, m_Moduleinfo.FWRev(0));
-        w->Moduleinfo.FPGARev(0, m_Moduleinfo.FPGARev(0));
-        w->Moduleinfo.BoardID(0, m_Moduleinfo.BoardID(0));
-        w->Connected(cwbComm->isChecked());
-        w->ZR4boardFromProject = ZR4board;
+        // Every field the probe read, the serial number's bytes among them.
+        Link().PutStatusInto(w->Moduleinfo);
         w->CommNumber = CommNumber;
+        w->UseLink(&Link());
+        w->Connected(Link().Connected());
+        w->ZR4boardFromProject = ZR4board;
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
             MenuError(e);
@@ -846,35 +848,43 @@ void frmZR4project::DragEnded() {
 // ---------------------------------------------------------------------------------------------
 // The board
 
+BoardLink& frmZR4project::Link() {
+    // The element is the project's public CommNumber, which the load sets.
+    m_Link->CommNumber(CommNumber);
+    return *m_Link;
+}
+
 bool frmZR4project::ReadMixer(std::string& inBuffer, long Timeout) {
-    return BoardExchange(CommNumber).ReadMixer(inBuffer, Timeout);
+    return Link().ReadMixer(inBuffer, Timeout);
 }
 
 bool frmZR4project::SendCommand(const std::string& CommandName, std::string& Response) {
-    return BoardExchange(CommNumber).SendCommand(CommandName, Response);
+    return Link().SendCommand(CommandName, Response);
 }
 
-bool frmZR4project::ReadBoardStatus() {
-    return BoardExchange(CommNumber).CheckForMixerBoard(0, m_Moduleinfo);
+std::string frmZR4project::NoFreePortText() const {
+    return kNoFreePort;
 }
 
-bool frmZR4project::PortSelected() const {
-    return PortList1->Port() != 0;
+void frmZR4project::LinkProbed(bool /*found*/, bool olderBoard) {
+    // Worked out at every connection: a board met earlier says nothing about this one.
+    ZR4board = olderBoard ? 1 : 0;
 }
 
-bool frmZR4project::SelectTable(const std::string& table, bool discardPending) {
-    BoardExchange exchange(CommNumber);
-    if (discardPending)
-        exchange.DiscardPending();
-    exchange.WriteLine("ZR4 Table=" + table);
-    std::string reply;
-    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs))
-        return false;
-    // Whatever the feedback level: lines meant for this table must not go into the one the
-    // board kept.
-    if (TableSelectionRefused(reply))
-        throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
-    return true;
+void frmZR4project::LinkStateChanged(bool connected) {
+    if (!connected) {
+        TellTableWindowsConnected(false);
+        return;
+    }
+    for (const TableSlot& s : m_TableSlots) {
+        frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())];
+        if (!w)
+            continue; // a window that is not loaded is told when it is shown
+        Link().PutStatusInto(w->Moduleinfo);
+        if (w->WindowOpen)
+            w->Connected(true);
+        w->ZR4boardFromProject = ZR4board;
+    }
 }
 
 void frmZR4project::TellTableWindowsConnected(bool connected) {
@@ -884,159 +894,18 @@ void frmZR4project::TellTableWindowsConnected(bool connected) {
 }
 
 void frmZR4project::cmbTable_Click() {
-    if (m_SettingTable)
-        return;
     try {
-        if (!SelectTable(cmbTable->currentText().toStdString(), true))
+        // A refused or unanswered pick leaves the combo on the board's table.
+        if (!Link().TableChosen())
             ResetMousePointer();
     } catch (const std::exception& e) {
-        PageError(e);
         ResetMousePointer();
+        PageError(e);
     }
 }
 
 void frmZR4project::cwbComm_ValueChanged(bool Value) {
-    if (m_IgnoreCommEvent) {
-        m_IgnoreCommEvent = false;
-        return;
-    }
-    if (BusyPointerShown())
-        return;
-    try {
-        if (!Value) {
-            // A project that got no serial-port element has no port to talk through or close.
-            if (PortSelected() && CommNumber >= 0) {
-                SerialLine& port = MSComm(CommNumber);
-                // Nothing is said to a board whose line was never opened (a failed connect) or
-                // has gone (a lost line).
-                if (port.PortOpen()) {
-                    if (chkAuto->isChecked()) {
-                        if (FirmwareMajor(m_Moduleinfo.FWConfig(0)) >= 3) {
-                            if (!SelectTable("AUTO", true)) {
-                                ResetMousePointer();
-                                return;
-                            }
-                        } else {
-                            UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
-                        }
-                        chkAuto->setChecked(false);
-                    } else if (!SelectTable(cmbTable->currentText().toStdString(), true)) {
-                        ResetMousePointer();
-                        return;
-                    }
-                }
-                port.Close();
-            }
-            if (PortSelected()) {
-                PortList1->setEnabled(true);
-                TellTableWindowsConnected(false);
-            }
-            m_BoardFound = false;
-            EnableBoardControls(false);
-            chkAuto->setChecked(false);
-            ClearBoardLabels();
-        } else {
-            if (!PortSelected()) {
-                UI().MsgBox("A comm port was not selected.");
-                cwbComm->setChecked(false);
-                lblFPGARevision->setEnabled(false);
-                lblFirmware->setEnabled(false);
-                ClearBoardLabels();
-                return;
-            }
-            if (CommNumber < 0)
-                throw ZrError(ErrNoControlElement, kNoFreePort);
-            SerialLine& port = MSComm(CommNumber);
-            port.SetCommPort(PortList1->Port());
-            port.Open();
-            PortList1->setEnabled(false);
-            ShowBusyPointer();
-
-            const bool found = ReadBoardStatus();
-            m_BoardFound = found;
-            // Worked out at every connection: a board met earlier says nothing about this one.
-            ZR4board = IsOlderBoard(m_Moduleinfo.FWConfig(0), found) ? 1 : 0;
-
-            if (found) {
-                EnableBoardControls(true);
-                m_SettingTable = true;
-                const BoardTable table = TableFromStatus(m_Moduleinfo.Table(0));
-                cmbTable->setCurrentText(QString::number(table.table));
-                if (table.autoMode) {
-                    UI().MsgBox(
-                        "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, "
-                        "and will be reset to AUTO upon disconnecting, if the option remains selected.");
-                    chkAuto->setChecked(true);
-                    if (!SelectTable(std::to_string(table.table), true)) {
-                        m_SettingTable = false;
-                        ResetMousePointer();
-                        return;
-                    }
-                }
-                lblFirmwareVersion->setText(HexDecimal(m_Moduleinfo.FWConfig(0)) + "." +
-                                            HexDecimal(m_Moduleinfo.FWRev(0)));
-                lblFPGARevision->setText(HexDecimal(m_Moduleinfo.FPGARev(0)) + "." +
-                                         HexDecimal(m_Moduleinfo.BoardID(0)));
-                for (const TableSlot& s : m_TableSlots) {
-                    frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())];
-                    if (!w)
-                        continue; // a window that is not loaded is told when it is shown
-                    w->Moduleinfo.FWConfig(0, m_Moduleinfo.FWConfig(0));
-                    w->Moduleinfo.FWRev(0, m_Moduleinfo.FWRev(0));
-                    w->Moduleinfo.FPGARev(0, m_Moduleinfo.FPGARev(0));
-                    w->Moduleinfo.BoardID(0, m_Moduleinfo.BoardID(0));
-                    if (w->WindowOpen)
-                        w->Connected(true);
-                    w->ZR4boardFromProject = ZR4board;
-                }
-                m_SettingTable = false;
-                ResetMousePointer();
-            } else {
-                UI().MsgBox("A ZR4 board is not connected.");
-                cwbComm->setChecked(false); // ignored while the pointer is busy
-                port.Close();
-                PortList1->setEnabled(true);
-                ResetMousePointer();
-                EnableBoardControls(false);
-                ClearBoardLabels();
-                TellTableWindowsConnected(false);
-            }
-        }
-    } catch (const std::exception& e) {
-        m_SettingTable = false;
-        PageError(e);
-        const auto* z = dynamic_cast<const ZrError*>(&e);
-        if (cwbComm->isChecked()) {
-            // A port that another window or program holds is left alone: the release must not
-            // run the disconnect. Any other failure runs it, also one that came while the
-            // hourglass showed, which would make the release's own run do nothing.
-            m_IgnoreCommEvent = z && z->number() == ErrPortAlreadyOpen;
-            if (!m_IgnoreCommEvent)
-                ResetMousePointer();
-            cwbComm->setChecked(false);
-        }
-        ResetMousePointer();
-        // However the failure came, also in the disconnect itself (a line lost under it, which
-        // leaves no release to run), the window ends disconnected with its port closed.
-        if (!cwbComm->isChecked())
-            EndDisconnected();
-    }
-    ResetMousePointer();
-}
-
-void frmZR4project::EndDisconnected() {
-    try {
-        if (CommNumber >= 0)
-            MSComm(CommNumber).Close();
-    } catch (const std::exception&) {
-        // An element that does not exist has no port to close.
-    }
-    PortList1->setEnabled(true);
-    m_BoardFound = false;
-    EnableBoardControls(false);
-    chkAuto->setChecked(false);
-    ClearBoardLabels();
-    TellTableWindowsConnected(false);
+    Link().ButtonToggled(Value);
 }
 
 void frmZR4project::EndDownload() {
@@ -1046,9 +915,8 @@ void frmZR4project::EndDownload() {
         m_Status->hide();
     ResetMousePointer();
     // A line lost during the download (its box has been shown) leaves no board behind the
-    // button: release it; the disconnect runs on the closed port and says nothing more.
-    if (CommNumber >= 0 && !MSComm(CommNumber).PortOpen() && cwbComm->isChecked())
-        cwbComm->setChecked(false);
+    // button: the project and its table windows end not connected, without a further box.
+    Link().ReleaseIfLineGone();
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
@@ -1096,7 +964,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
         for (int i : TablesToDownload(m_TableSlots)) {
             m_Status->lblStatus->setText(QStringLiteral("Saving Table %1...").arg(i));
             LetWindowEventsRun();
-            if (!SelectTable(std::to_string(i), false)) {
+            if (!Link().SelectTable(std::to_string(i), false)) {
                 EndDownload();
                 return;
             }
@@ -1111,7 +979,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 if (IsUnexpected(reply))
                     throw ZrError(ErrUnexpected, "Unexpected Response:  " + reply);
             }
-            if (!SelectTable(cmbTable->currentText().toStdString(), true)) {
+            if (!Link().SelectTable(cmbTable->currentText().toStdString(), true)) {
                 EndDownload();
                 return;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/clsQYModuleProperties.h"
+#include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
 #include "shell/ProjectSlots.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -69,7 +71,7 @@ class frmTableStatus : public QWidget {
 // The window that groups the configuration files of a board's eight tables: a tree of the eight
 // slots, a table window for each slot on demand, the project file, and its own connection to a
 // board, through which it downloads every table in one run.
-class frmZR4project : public QWidget, public ProjectWindow {
+class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwner {
     Q_OBJECT
   public:
     explicit frmZR4project(QWidget* parent = nullptr);
@@ -126,7 +128,9 @@ class frmZR4project : public QWidget, public ProjectWindow {
     // The table window of a slot's window index while it is loaded, else nullptr.
     frmZR4ModuleWizard* TableWindow(int windowIndex) const;
     QString ProjectPort() const { return m_ProjectPort; }
-    const clsQYModuleProperties& BoardStatus() const { return m_Moduleinfo; }
+    const clsQYModuleProperties& BoardStatus() const { return m_Link->Status(); }
+    // The project's link to its board, which its table windows use as well.
+    BoardLink& Link();
     // The node of a key ("Root", "a0".."a7"), or nullptr.
     QTreeWidgetItem* Node(const QString& key) const;
     static QString KeyOf(const QTreeWidgetItem* node);
@@ -158,7 +162,6 @@ class frmZR4project : public QWidget, public ProjectWindow {
     void AddTableDetails(int NKey);
     void LoadTableFile(int NKey);
     void LoadProject();
-    bool ReadBoardStatus();
     void BringToFront();
     // Makes `window` the active child again once the frame of a closed window has gone.
     void ActivateWhenGone(const QPointer<QWidget>& oldFrame, QWidget* window);
@@ -166,27 +169,24 @@ class frmZR4project : public QWidget, public ProjectWindow {
     bool AskToClose(); // the close part of QueryUnload: true when the window may close
     bool SaveProject();
     bool CloseTableWindow(int windowIndex); // true when the window is not open afterwards
-    bool PortSelected() const;
-    bool SelectTable(const std::string& table, bool discardPending);
     void EnableBoardControls(bool enabled);
-    void ClearBoardLabels();
     void TellTableWindowsConnected(bool connected);
-    // The state after a failed connection or disconnection: port closed, board controls off.
-    void EndDisconnected();
+    // The project's part of the link's connect and disconnect.
+    std::string NoFreePortText() const override;
+    void LinkProbed(bool found, bool olderBoard) override;
+    void LinkStateChanged(bool connected) override;
+    void BringLinkWindowToFront() override {}
     void EndDownload();
     int SelectedSlot() const;
 
     bool m_IsNew = false;
     FileRead m_FileRead = FileRead::Whole;
     QString m_ProjectFileName;
-    clsQYModuleProperties m_Moduleinfo; // the connected board's status only
+    std::unique_ptr<BoardLink> m_Link;
     TableSlotArray m_TableSlots;
     std::array<QPointer<frmZR4ModuleWizard>, kTableSlots> m_TableWindows;
     QString m_ProjectPort = QStringLiteral("255");
     bool m_PortListArmed = false;
-    bool m_BoardFound = false;
-    bool m_SettingTable = false;
-    bool m_IgnoreCommEvent = false;
     int m_DragIndex = kNoDragSlot;
     bool m_Dragging = false;
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere

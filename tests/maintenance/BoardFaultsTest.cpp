@@ -166,8 +166,8 @@ TEST_F(BoardFaultsTest, ALineLostDuringAnEdidCommandIsOneBox) {
     EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9 ("))
         << h.dialogs.Messages()[0].toStdString();
     EXPECT_TRUE(
-        h.dialogs.Messages()[0].endsWith(") was lost. Check the cable or adapter, then disconnect and "
-                                         "connect to the board again.\r\n\r\nError Number:  0x1F54"))
+        h.dialogs.Messages()[0].endsWith(") was lost; the window is now disconnected. Check the cable, then "
+                                         "connect again.\r\n\r\nError Number:  0x1F54"))
         << h.dialogs.Messages()[0].toStdString();
     EXPECT_EQ(FileOf(path), "old");
     ExpectDisconnected();

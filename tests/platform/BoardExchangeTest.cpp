@@ -6,6 +6,8 @@
 #include "platform/SimBoardFixture.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
@@ -204,29 +206,31 @@ namespace {
 class PaintCounter : public QWidget {
 public:
     int paints = 0;
+    int busyPaints = 0; // paints while the pointer was busy
 
 protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
+    void paintEvent(QPaintEvent*) override {
+        ++paints;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        if (c && c->shape() == Qt::WaitCursor)
+            ++busyPaints;
+    }
 };
 } // namespace
 
-TEST_F(ExchangeTest, WhileWaitingWindowsRepaintButNothingElseRuns) {
+// While a line waits, window events run: a window that appeared (or was uncovered) just before
+// the exchange is drawn during the wait, under the busy pointer, instead of staying blank or
+// showing what covered it.
+TEST_F(ExchangeTest, WhileALineWaitsWindowsAreDrawnUnderTheBusyPointer) {
     PaintCounter w;
     w.resize(50, 50);
-    w.show();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    const int before = w.paints;
-    bool timerRan = false;
-    QTimer::singleShot(0, [&] { timerRan = true; });
-    w.update();
-    sim->InjectFault(Fault::Make(FaultKind::LateReply, "", 100));
+    w.show(); // its first drawing waits for the window system
+    sim->InjectFault(Fault::Make(FaultKind::LateReply, "", 200));
     std::string reply;
     ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
-    EXPECT_GT(w.paints, before);
-    EXPECT_FALSE(timerRan);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(timerRan);
+    EXPECT_GT(w.paints, 0) << "drawn while the line waited";
+    EXPECT_GT(w.busyPaints, 0);
+    EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the pointer is normal again";
 }
 
 using LinkedBoard = test::SimBoardFixture;

@@ -175,8 +175,7 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
               ErrPortLost);
     // The plain sentence: no system error text (often a stale one) in the middle of it.
     EXPECT_EQ(text, "The connection to port 7 (" + peer.Path().toStdString() +
-                        ") was lost. Check the cable or adapter, then disconnect and connect to the board "
-                        "again.");
+                        ") was lost; the window is now disconnected. Check the cable, then connect again.");
     EXPECT_FALSE(line.PortOpen());
 }
 

@@ -265,7 +265,10 @@ TEST_F(ApplyTest, ALoadThatStopsEarlyLeavesNoStaleValidityFlags) {
     EXPECT_EQ(w->Moduleinfo.OutputHTotal(0), "1688") << "the groups before it stay loaded";
     EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "NONE") << "the rest keeps its defaults";
     EXPECT_FALSE(w->SyncedWithBox(0)) << "not refreshed";
-    EXPECT_EQ(w->cwbOutput()->OffColor(), frmZR4ModuleWizard::Green()) << "not refreshed";
+    // The step colours follow what the load left: the half-loaded output settings are not valid.
+    EXPECT_EQ(w->cwbOutput()->OffColor(), frmZR4ModuleWizard::Red());
+    EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13") << "what the probe read stays shown";
+    EXPECT_EQ(w->Moduleinfo.FWConfig(0), "06") << "and used";
     EXPECT_FALSE(BusyPointerShown());
 
     // The flags follow the data: an Apply now refuses the half-loaded output settings.

@@ -4,9 +4,15 @@
 #include "BoardWindowFixture.h"
 #include "ProjectTestSupport.h"
 
+#include "engine/ProgramState.h"
+#include "maintenance/FontDownload.h"
+#include "maintenance/FpgaDownload.h"
+#include "maintenance/MaintenanceSupport.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 
+#include <QFile>
+#include <QTimer>
 #include <algorithm>
 
 namespace zr4::test {
@@ -25,6 +31,14 @@ class BoardLinkFaultsTest : public BoardWindowTest {
 
     // A project with tables in slots 2 and 5 (the window of 5 open), connected to a board.
     frmZR4project* ConnectedProject(zr4sim::Simulator& sim) {
+        frmZR4project* p = OpenProject();
+        EXPECT_TRUE(p->cwbComm->isChecked());
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        return p;
+    }
+    // The same project after the press of its connect button, however the connect ended.
+    frmZR4project* OpenProject() {
         WriteConfigFile(h.Path("two.txt"), ValidTable());
         WriteConfigFile(h.Path("five.txt"), ValidTable());
         ProjectFileContent c;
@@ -36,9 +50,6 @@ class BoardLinkFaultsTest : public BoardWindowTest {
         EXPECT_TRUE(p);
         p->PortList1->Port(kPortA);
         p->cwbComm->setChecked(true);
-        EXPECT_TRUE(p->cwbComm->isChecked());
-        sim.ClearTranscript();
-        h.dialogs.Clear();
         return p;
     }
 };
@@ -192,6 +203,255 @@ TEST_F(BoardLinkFaultsTest, ARefusedAutoModeAtTheDisconnectIsSaid) {
     EXPECT_FALSE(w->cwbComm->isChecked());
     EXPECT_FALSE(PortOpen(w));
     EXPECT_TRUE(w->PortList1->isEnabled());
+}
+
+} // namespace
+} // namespace zr4::test
+
+namespace zr4::test {
+namespace {
+
+// The two states a window with a connect button may be in, and nothing in between.
+void ExpectOneState(frmZR4ModuleWizard* w) {
+    const bool connected = w->cwbComm->isChecked();
+    EXPECT_EQ(MSComm(w->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
+    EXPECT_EQ(w->PortList1->isEnabled(), !connected);
+    EXPECT_EQ(w->cmbTable->isEnabled(), connected);
+    EXPECT_EQ(w->MixerFound(0), connected);
+}
+void ExpectOneState(frmZR4project* p) {
+    const bool connected = p->cwbComm->isChecked();
+    EXPECT_EQ(MSComm(p->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
+    EXPECT_EQ(p->PortList1->isEnabled(), !connected);
+    EXPECT_EQ(p->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
+    EXPECT_EQ(p->cmbTable->isEnabled(), connected);
+    if (frmZR4ModuleWizard* w = p->TableWindow(5))
+        EXPECT_EQ(w->cwbComm->isChecked(), connected) << "its table window follows";
+}
+
+// A table the board refuses, or a pick it does not answer: the combo shows the table the board
+// is on again, and the next Apply and Save go to that table, not the refused one.
+TEST_F(BoardLinkFaultsTest, ATablePickThatFailsLeavesTheComboOnTheBoardsTable) {
+    for (const bool project : {false, true}) {
+        for (const auto kind : {zr4sim::FaultKind::ErrorReply, zr4sim::FaultKind::NoReply}) {
+            SCOPED_TRACE(std::string(project ? "project" : "window") +
+                         (kind == zr4sim::FaultKind::NoReply ? " / no reply" : " / refused"));
+            zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+            Preset(sim, {"ZR4 Table=3"});
+            frmZR4ModuleWizard* w = nullptr;
+            frmZR4project* p = nullptr;
+            QComboBox* combo = nullptr;
+            if (project) {
+                p = ConnectedProject(sim);
+                combo = p->cmbTable;
+            } else {
+                w = NewWindow(kPortA);
+                Press(w->cwbComm, {MsgAnswer::Yes});
+                ASSERT_TRUE(w->SyncedWithBox(0));
+                combo = w->cmbTable;
+            }
+            ASSERT_EQ(combo->currentText(), "3");
+            h.dialogs.Clear();
+            sim.InjectFault(zr4sim::Fault::Make(kind, "ZR4 Table=5"));
+            if (kind == zr4sim::FaultKind::NoReply)
+                clock.ArmWhenReceived(sim, "ZR4 Table=5");
+            h.dialogs.Answer(MsgAnswer::OK);
+            combo->setCurrentText("5");
+            if (project)
+                p->cmbTable_Click();
+            else
+                w->cmbTable_Click();
+            clock.armed = false;
+            ASSERT_EQ(h.dialogs.Messages().size(), 1);
+            EXPECT_EQ(combo->currentText(), "3") << "the board's table";
+            EXPECT_EQ(sim.WithBoard([](zr4sim::Board& b) { return b.Table(); }), 3);
+            if (project) {
+                ExpectOneState(p);
+                EXPECT_TRUE(p->cwbComm->isChecked());
+            } else {
+                ExpectOneState(w);
+                EXPECT_TRUE(w->cwbComm->isChecked());
+                if (kind == zr4sim::FaultKind::ErrorReply)
+                    EXPECT_FALSE(w->SyncedWithBox(0));
+            }
+            EXPECT_FALSE(BusyPointerShown());
+            if (p)
+                p->UnsavedData = false;
+            CloseWindows();
+            boards.clear();
+        }
+    }
+}
+
+// Whatever fails while the project selects a table of its own (at the disconnect, at a connect
+// to a board in AUTO mode, in the combo), the project ends connected or not connected, its
+// table windows with it.
+TEST_F(BoardLinkFaultsTest, TheProjectEndsInOneStateAfterEveryFailedTableSelection) {
+    using K = zr4sim::FaultKind;
+    struct Case {
+        const char* name;
+        K kind;
+        const char* line;
+        bool autoMode;     // the board starts in AUTO mode on table 2
+        const char* what;  // "connect", "disconnect" or "combo"
+        bool connectedAfter;
+    };
+    const Case cases[] = {
+        {"silent at the disconnect's table", K::NoReply, "ZR4 Table=0", false, "disconnect", false},
+        {"silent at the disconnect's AUTO", K::NoReply, "ZR4 Table=AUTO", true, "disconnect", false},
+        {"off at the disconnect's table", K::PowerCycle, "ZR4 Table=0", false, "disconnect", false},
+        {"lost at the disconnect's table", K::CloseMidReply, "ZR4 Table=0", false, "disconnect", false},
+        {"lost at the disconnect's AUTO", K::CloseMidReply, "ZR4 Table=AUTO", true, "disconnect", false},
+        {"lost at the AUTO connect", K::CloseMidReply, "ZR4 Table=2", true, "connect", false},
+        {"lost in the combo", K::CloseMidReply, "ZR4 Table=4", false, "combo", false},
+        {"silent at the AUTO connect", K::NoReply, "ZR4 Table=2", true, "connect", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+        if (c.autoMode)
+            Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+        const std::string what = c.what;
+        if (what == "connect") {
+            sim.InjectFault(zr4sim::Fault::Make(c.kind, c.line, c.kind == K::PowerCycle ? 20000 : 50));
+            if (c.kind == K::NoReply || c.kind == K::PowerCycle)
+                clock.ArmWhenReceived(sim, c.line);
+        }
+        for (int k = 0; k < 3; ++k)
+            h.dialogs.Answer(MsgAnswer::OK);
+        frmZR4project* p = what == "connect" ? OpenProject() : ConnectedProject(sim);
+        clock.armed = false;
+        if (what == "connect") {
+            ExpectOneState(p);
+            EXPECT_EQ(p->cwbComm->isChecked(), c.connectedAfter);
+        } else {
+            ASSERT_TRUE(p->cwbComm->isChecked());
+            ASSERT_TRUE(p->TableWindow(5) && p->TableWindow(5)->cwbComm->isChecked());
+            sim.InjectFault(zr4sim::Fault::Make(c.kind, c.line, c.kind == K::PowerCycle ? 20000 : 50));
+            if (c.kind == K::NoReply || c.kind == K::PowerCycle)
+                clock.ArmWhenReceived(sim, c.line);
+            h.dialogs.Answer(MsgAnswer::OK);
+            if (what == "combo") {
+                p->cmbTable->setCurrentText("4");
+                p->cmbTable_Click();
+            } else {
+                p->cwbComm->setChecked(false);
+            }
+            clock.armed = false;
+            EXPECT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+            ExpectOneState(p);
+            EXPECT_EQ(p->cwbComm->isChecked(), c.connectedAfter);
+        }
+        EXPECT_FALSE(BusyPointerShown());
+        h.dialogs.Clear();
+        p->UnsavedData = false;
+        CloseWindows();
+        boards.clear();
+    }
+}
+
+// A line lost in a table window (Apply or Save) leaves its project, and every table window of
+// it, not connected: "Save Tables to ZR4" is off and the project can connect again.
+TEST_F(BoardLinkFaultsTest, ALineLostInATableWindowReleasesItsProject) {
+    for (const char* line : {"ZR4 Save", "ZR4 Apply"}) {
+        SCOPED_TRACE(line);
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+        frmZR4project* p = ConnectedProject(sim);
+        frmZR4ModuleWizard* w = p->TableWindow(5);
+        ASSERT_TRUE(w);
+        sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, line));
+        h.dialogs.Answer(MsgAnswer::OK);
+        if (std::string(line) == "ZR4 Save")
+            EXPECT_FALSE(w->Save(0));
+        else
+            EXPECT_FALSE(w->ApplyCommands(0));
+        ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_TRUE(h.dialogs.Messages()[0].contains(
+            ") was lost; the window is now disconnected. Check the cable, then connect again."))
+            << h.dialogs.Messages()[0].toStdString();
+        ExpectOneState(p);
+        EXPECT_FALSE(p->cwbComm->isChecked());
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_FALSE(BusyPointerShown());
+        w->UnsavedData = false;
+        p->UnsavedData = false;
+        CloseWindows();
+        boards.clear();
+    }
+}
+
+// What the status probe read stays shown and used after a load that failed: the labels, the
+// firmware the maintenance commands judge, and the serial number in a project's table window.
+TEST_F(BoardLinkFaultsTest, WhatTheProbeReadOutlivesAFailedLoad) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
+    clock.armed = false;
+    ASSERT_TRUE(w->cwbComm->isChecked());
+    EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13");
+    EXPECT_EQ(w->lblSerialNumber->text(), "42300");
+    EXPECT_EQ(w->Moduleinfo.FWConfig(0), "06");
+    EXPECT_EQ(w->Moduleinfo.Config3(0), "A5");
+    EXPECT_EQ(w->cwbOutput()->OffColor(), frmZR4ModuleWizard::Red()) << "the colours follow the flags";
+    w->UnsavedData = false;
+    CloseWindows();
+    boards.clear();
+
+    zr4sim::Simulator& board = StartBoard(kPortA, {6, 13});
+    frmZR4project* p = ConnectedProject(board);
+    ASSERT_TRUE(p->TableWindow(5));
+    EXPECT_EQ(p->TableWindow(5)->lblSerialNumber->text(), "42300");
+    EXPECT_EQ(p->TableWindow(5)->lblFirmwareVersion->text(), "6.13");
+}
+
+// A line lost in the middle of a font or FPGA transfer, while the window's port is handed to
+// the transfer: one box, and the window ends not connected, its port closed.
+TEST_F(BoardLinkFaultsTest, ALineLostDuringATransferLeavesTheWindowNotConnected) {
+    {
+        QFile f(h.Path("image.rpd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600, '\x5a'));
+    }
+    ProgramState().FPGADownloadSpeed = 15;
+    for (const bool fpga : {false, true}) {
+        SCOPED_TRACE(fpga ? "FPGA" : "font");
+        // Firmware 6.25 answers every FPGA block.
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 25});
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::No});
+        ASSERT_TRUE(PortOpen(w));
+        h.dialogs.Clear();
+        // The board goes away once the transfer has the line.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (mscFPGALoad().PortOpen()) {
+                watch.stop();
+                sim.Stop();
+            }
+        });
+        watch.start();
+        if (fpga) {
+            h.dialogs.AnswerOpen(h.Path("image.rpd")).Answer(MsgAnswer::OK);
+            mnuFPGA_Click();
+        } else {
+            h.dialogs.Answer(MsgAnswer::OK);
+            mnuFontDownload_Click();
+        }
+        watch.stop();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_TRUE(h.dialogs.Messages()[0].contains("was lost; the window is now disconnected"))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_FALSE(w->cwbComm->isChecked());
+        EXPECT_FALSE(PortOpen(w));
+        EXPECT_TRUE(w->PortList1->isEnabled());
+        EXPECT_FALSE(w->cmbTable->isEnabled());
+        EXPECT_FALSE(mscFPGALoad().PortOpen());
+        EXPECT_FALSE(BusyPointerShown());
+        CloseWindows();
+        boards.clear();
+    }
+    ProgramState().FPGADownloadSpeed = 0;
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "maintenance/MaintenanceSupport.h"
 #include "maintenance/frmCalibrate.h"
 #include "pages/contrast/frmContrastTable.h"
+#include "pages/input/frmZR4Adjust.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 
@@ -48,7 +49,23 @@ class MatrixDialogs : public Dialogs {
     QString GetSaveFileName(const FileDialogRequest&) override { return savePath; }
 };
 
-enum class Fault { NoReply, LateReply, Garbage, ErrorLine, LineClosed };
+enum class Fault {
+    NoReply,
+    LateReply,
+    Garbage,
+    ErrorLine,
+    LineClosed,
+    PowerCycle,  // the board goes silent with the power and starts afresh
+    SplitReply,  // the reply comes in pieces of three bytes
+    Dc3End,      // the reply ends with DC3 DC1
+    LateInside,  // the reply comes just before the exchange's time-out
+    LateOutside, // the reply comes just after it
+};
+
+// Faults after which nobody can know the board's table: the combo keeps what was last judged.
+bool TableUnknownAfter(Fault f) {
+    return f == Fault::NoReply || f == Fault::PowerCycle || f == Fault::LateOutside;
+}
 
 const char* Name(Fault f) {
     switch (f) {
@@ -62,9 +79,64 @@ const char* Name(Fault f) {
         return "error line";
     case Fault::LineClosed:
         return "line closed";
+    case Fault::PowerCycle:
+        return "power cycle";
+    case Fault::SplitReply:
+        return "split reply";
+    case Fault::Dc3End:
+        return "DC3 DC1 end";
+    case Fault::LateInside:
+        return "late, just inside the time-out";
+    case Fault::LateOutside:
+        return "late, just outside the time-out";
     }
     return "";
 }
+
+// A clock that runs in real time and, from the board's receipt of a line on, is ahead by a
+// given amount: the exchange waiting for that line's reply sees its time all but gone (or gone).
+// The shift lands at the second reading after the receipt, so that the exchange has read its
+// start before it, whichever came first.
+class ShiftClock : public Clock {
+  public:
+    ShiftClock() { timer_.start(); }
+    std::int64_t Ms() override {
+        if (armed && ++readsSinceArmed_ == 2)
+            shift_ += shiftMs.load();
+        return timer_.elapsed() + shift_;
+    }
+    void Sleep(std::int64_t) override {}
+    void ShiftWhenReceived(zr4sim::Simulator& sim, const std::string& text, std::int64_t ms) {
+        shiftMs = ms;
+        readsSinceArmed_ = 0;
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        sim.OnTranscript([this, text, fired](const zr4sim::TranscriptEntry& e) {
+            if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find(text) != std::string::npos &&
+                !fired->exchange(true))
+                armed = true;
+        });
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<std::int64_t> shiftMs{0};
+
+  private:
+    QElapsedTimer timer_;
+    std::int64_t shift_ = 0;
+    int readsSinceArmed_ = 0;
+};
+
+struct Flow {
+    const char* name;
+    std::string line;           // the line whose exchange gets the fault
+    std::vector<QString> okays; // boxes that belong to the flow's normal course
+    QString success;            // the message that claims success ("" when the flow has none)
+    bool project = false;       // runs on a project window
+    QString file;               // a file the flow writes (checked: old or whole)
+    std::function<bool(const QByteArray&)> whole; // whether a written file is complete
+    std::function<void()> run;
+    long timeoutMs = 10000; // the time-out of the exchange that carries the line
+    int faultedReads = 1;   // how many exchanges of the line get the fault
+};
 
 class FaultMatrixTest : public BoardWindowTest {
   protected:
@@ -72,6 +144,7 @@ class FaultMatrixTest : public BoardWindowTest {
     zr4sim::Simulator* sim = nullptr;
     frmZR4ModuleWizard* window = nullptr;
     frmZR4project* project = nullptr;
+    ShiftClock shiftClock;
 
     void SetUp() override {
         BoardWindowTest::SetUp();
@@ -118,9 +191,30 @@ class FaultMatrixTest : public BoardWindowTest {
         ASSERT_TRUE(project->cwbComm->isChecked());
     }
 
-    void Inject(Fault fault, const std::string& line) {
+    // timeoutMs: the time-out of the exchange that carries the line.
+    void Inject(Fault fault, const std::string& line, long timeoutMs = 10000) {
         using K = zr4sim::FaultKind;
         switch (fault) {
+        case Fault::PowerCycle:
+            sim->InjectFault(zr4sim::Fault::Make(K::PowerCycle, line, 300));
+            clock.ArmWhenReceived(*sim, line);
+            break;
+        case Fault::SplitReply:
+            sim->InjectFault(zr4sim::Fault::Make(K::SplitReply, line, 1, "3"));
+            break;
+        case Fault::Dc3End:
+            sim->InjectFault(zr4sim::Fault::Make(K::Dc3End, line));
+            break;
+        case Fault::LateInside:
+            SetClock(&shiftClock);
+            sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 100));
+            shiftClock.ShiftWhenReceived(*sim, line, timeoutMs - 600);
+            break;
+        case Fault::LateOutside:
+            SetClock(&shiftClock);
+            sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 100));
+            shiftClock.ShiftWhenReceived(*sim, line, timeoutMs + 1);
+            break;
         case Fault::NoReply:
             sim->InjectFault(zr4sim::Fault::Make(K::NoReply, line));
             clock.ArmWhenReceived(*sim, line);
@@ -141,18 +235,27 @@ class FaultMatrixTest : public BoardWindowTest {
     }
 
     // One of the two stated states of a connection window.
-    void ExpectWindowState() {
+    void ExpectWindowState(Fault fault) {
         const bool connected = window->cwbComm->isChecked();
         EXPECT_EQ(PortOpen(window), connected) << "a pressed button means an open port";
         EXPECT_EQ(window->PortList1->isEnabled(), !connected);
         EXPECT_EQ(window->cmbTable->isEnabled(), connected);
+        EXPECT_EQ(window->chkAuto->isEnabled(), connected);
         EXPECT_EQ(window->MixerFound(0), connected);
+        if (connected && !TableUnknownAfter(fault))
+            EXPECT_EQ(window->cmbTable->currentText().toInt(), sim->WithBoard([](zr4sim::Board& b) {
+                return b.Table();
+            })) << "the combo shows the board's table";
     }
     void ExpectProjectState() {
         const bool connected = project->cwbComm->isChecked();
         EXPECT_EQ(MSComm(project->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
-        EXPECT_EQ(project->cwbDownload->isEnabled(), connected);
+        EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
+        EXPECT_EQ(project->cmbTable->isEnabled(), connected);
+        for (int i = 0; i < 8; ++i)
+            if (frmZR4ModuleWizard* w = project->TableWindow(i))
+                EXPECT_EQ(w->cwbComm->isChecked(), connected) << "table window " << i;
     }
     void ExpectNoOperationLeft() {
         EXPECT_FALSE(BusyPointerShown());
@@ -164,8 +267,89 @@ class FaultMatrixTest : public BoardWindowTest {
                 << "progress window left";
     }
 
+    // One cell: a fresh board and window, the fault on the flow's line, the flow, and what
+    // must hold after it.
+    void RunCell(const Flow& flow, Fault fault) {
+        const QByteArray oldFile = "old file\r\n";
+        SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
+        if (flow.project)
+            ConnectProject();
+        else
+            ConnectWindow();
+        if (HasFatalFailure())
+            return;
+        if (!flow.file.isEmpty()) {
+            QFile f(flow.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(oldFile);
+        }
+        dialogs.messages.clear();
+        for (int k = 0; k < flow.faultedReads; ++k)
+            Inject(fault, flow.line, flow.timeoutMs);
+        const QStringList entriesBefore = QDir(h.dir.path()).entryList(QDir::Files);
+
+        flow.run(); // the flow ends: it returned
+
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        EXPECT_TRUE(std::any_of(wire.begin(), wire.end(), [&](const std::string& l) {
+            return l.find(flow.line) != std::string::npos;
+        })) << "the flow reached the line of its fault";
+        const QStringList shown = dialogs.messages;
+        // The first box that is neither a question of the flow nor its success is a failure;
+        // no success message may follow it.
+        int firstFailure = -1;
+        for (int i = 0; i < shown.size(); ++i) {
+            const bool normal = std::find(flow.okays.begin(), flow.okays.end(), shown[i]) != flow.okays.end();
+            const bool success = !flow.success.isEmpty() && shown[i].startsWith(flow.success);
+            if (!normal && !success) {
+                firstFailure = i;
+                break;
+            }
+        }
+        if (firstFailure >= 0 && !flow.success.isEmpty())
+            for (int i = firstFailure; i < shown.size(); ++i)
+                EXPECT_FALSE(shown[i].startsWith(flow.success))
+                    << "success after: " << shown[firstFailure].toStdString();
+        // A board that answers late but within the time-out, in pieces or with DC3 DC1 at the
+        // end is no failure.
+        if (fault == Fault::LateReply || fault == Fault::LateInside || fault == Fault::SplitReply ||
+            fault == Fault::Dc3End)
+            EXPECT_EQ(firstFailure, -1) << shown.join(" | ").toStdString();
+        // A silent board, an error line and a lost line never end in success.
+        if (fault == Fault::NoReply || fault == Fault::ErrorLine || fault == Fault::LineClosed ||
+            fault == Fault::PowerCycle || fault == Fault::LateOutside) {
+            if (!flow.success.isEmpty())
+                for (const QString& s : shown)
+                    EXPECT_FALSE(s.startsWith(flow.success)) << s.toStdString();
+            EXPECT_GE(firstFailure, 0) << "the failure is said: " << shown.join(" | ").toStdString();
+        }
+        // One box per failure: a lost line is said once, and nothing about a closed port follows.
+        if (fault == Fault::LineClosed) {
+            EXPECT_EQ(shown.filter("was lost").size(), 1) << shown.join(" | ").toStdString();
+            EXPECT_TRUE(shown.filter("The serial port is not open").isEmpty())
+                << shown.join(" | ").toStdString();
+        }
+
+        SCOPED_TRACE(shown.join(" | ").toStdString());
+        if (flow.project)
+            ExpectProjectState();
+        else
+            ExpectWindowState(fault);
+        ExpectNoOperationLeft();
+        if (!flow.file.isEmpty()) {
+            QFile f(flow.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray now = f.readAll();
+            EXPECT_TRUE(now == oldFile || flow.whole(now)) << now.toStdString();
+        }
+        EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), entriesBefore) << "no file left behind";
+        EndCell();
+    }
+
     void EndCell() {
         clock.armed = false;
+        shiftClock.armed = false;
+        SetClock(&clock);
         if (sim)
             sim->OnTranscript(nullptr);
         for (QWidget* child : main->ChildForms()) {
@@ -181,17 +365,6 @@ class FaultMatrixTest : public BoardWindowTest {
         boards.clear();
         dialogs.messages.clear();
     }
-};
-
-struct Flow {
-    const char* name;
-    std::string line;           // the line whose exchange gets the fault
-    std::vector<QString> okays; // boxes that belong to the flow's normal course
-    QString success;            // the message that claims success ("" when the flow has none)
-    bool project = false;       // runs on a project window
-    QString file;               // a file the flow writes (checked: old or whole)
-    std::function<bool(const QByteArray&)> whole; // whether a written file is complete
-    std::function<void()> run;
 };
 
 TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
@@ -342,87 +515,217 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
              // Both reads of the register get the fault: the one that counts fails.
              calibrate->cmdProduceText->click();
              calibrate.reset();
-         }},
+         },
+         5000,
+         2},
     };
     const Fault faults[] = {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine,
                             Fault::LineClosed};
 
-    for (const Flow& flow : flows) {
+    for (const Flow& flow : flows)
         for (Fault fault : faults) {
-            SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
-            if (flow.project)
-                ConnectProject();
-            else
-                ConnectWindow();
+            RunCell(flow, fault);
             if (HasFatalFailure())
                 return;
-            if (!flow.file.isEmpty()) {
-                QFile f(flow.file);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(oldFile);
-            }
-            dialogs.messages.clear();
-            Inject(fault, flow.line);
-            if (std::string(flow.name) == "calibration text file")
-                Inject(fault, flow.line);
-            const QStringList entriesBefore = QDir(h.dir.path()).entryList(QDir::Files);
-
-            flow.run(); // the flow ends: it returned
-
-            const std::vector<std::string> wire = sim->ReceivedLines();
-            EXPECT_TRUE(std::any_of(wire.begin(), wire.end(), [&](const std::string& l) {
-                return l.find(flow.line) != std::string::npos;
-            })) << "the flow reached the line of its fault";
-            const QStringList shown = dialogs.messages;
-            // The first box that is neither a question of the flow nor its success is a failure;
-            // no success message may follow it.
-            int firstFailure = -1;
-            for (int i = 0; i < shown.size(); ++i) {
-                const bool normal =
-                    std::find(flow.okays.begin(), flow.okays.end(), shown[i]) != flow.okays.end();
-                const bool success = !flow.success.isEmpty() && shown[i].startsWith(flow.success);
-                if (!normal && !success) {
-                    firstFailure = i;
-                    break;
-                }
-            }
-            if (firstFailure >= 0 && !flow.success.isEmpty())
-                for (int i = firstFailure; i < shown.size(); ++i)
-                    EXPECT_FALSE(shown[i].startsWith(flow.success))
-                        << "success after: " << shown[firstFailure].toStdString();
-            // A board that answers late but within the time-out is no failure.
-            if (fault == Fault::LateReply)
-                EXPECT_EQ(firstFailure, -1) << shown.join(" | ").toStdString();
-            // A silent board, an error line and a lost line never end in success.
-            if (fault == Fault::NoReply || fault == Fault::ErrorLine || fault == Fault::LineClosed) {
-                if (!flow.success.isEmpty())
-                    for (const QString& s : shown)
-                        EXPECT_FALSE(s.startsWith(flow.success)) << s.toStdString();
-                EXPECT_GE(firstFailure, 0) << "the failure is said: " << shown.join(" | ").toStdString();
-            }
-            // One box per failure: a lost line is said once, and nothing about a closed port follows.
-            if (fault == Fault::LineClosed) {
-                EXPECT_EQ(shown.filter("was lost").size(), 1) << shown.join(" | ").toStdString();
-                EXPECT_TRUE(shown.filter("The serial port is not open").isEmpty())
-                    << shown.join(" | ").toStdString();
-            }
-
-            SCOPED_TRACE(shown.join(" | ").toStdString());
-            if (flow.project)
-                ExpectProjectState();
-            else
-                ExpectWindowState();
-            ExpectNoOperationLeft();
-            if (!flow.file.isEmpty()) {
-                QFile f(flow.file);
-                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                const QByteArray now = f.readAll();
-                EXPECT_TRUE(now == oldFile || flow.whole(now)) << now.toStdString();
-            }
-            EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), entriesBefore) << "no file left behind";
-            EndCell();
         }
-    }
+}
+
+} // namespace
+} // namespace zr4::test
+
+namespace zr4::test {
+namespace {
+
+const QString kAutoMessage =
+    "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and will be reset "
+    "to AUTO upon disconnecting, if the option remains selected.";
+const QString kLoadQuestion = "Do you want to load settings from the ZR4 into the wizard?";
+
+// The project window's own table selections and its table windows, under every fault.
+TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
+    const std::vector<Flow> flows = {
+        {"project AUTO connect",
+         "ZR4 Table=2",
+         {kAutoMessage},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->cwbComm->setChecked(false);
+             Preset(*sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+             dialogs.messages.clear();
+             project->cwbComm->setChecked(true);
+         },
+         5000},
+        {"project combo",
+         "ZR4 Table=4",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->cmbTable->setCurrentText("4");
+             project->cmbTable_Click();
+         },
+         5000},
+        {"project disconnect",
+         "ZR4 Table=0",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] { project->cwbComm->setChecked(false); },
+         5000},
+        {"table window Apply",
+         "ZR4 Apply",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->ShowFile(5);
+             ASSERT_TRUE(project->TableWindow(5));
+             project->TableWindow(5)->cwbApply_ValueChanged(0, true);
+         }},
+        {"table window Save",
+         "ZR4 Save",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->ShowFile(2);
+             ASSERT_TRUE(project->TableWindow(2));
+             project->TableWindow(2)->Save(0);
+         }},
+    };
+    for (const Flow& flow : flows)
+        for (Fault fault :
+             {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine, Fault::LineClosed}) {
+            RunCell(flow, fault);
+            if (HasFatalFailure())
+                return;
+        }
+}
+
+// Every kind of exchange (status probe, full command, table selection, live adjustment, a
+// maintenance command's announcement, the calibration reads) with a reply that comes just
+// inside or just outside its time-out, in pieces, ended by DC3 DC1, or not at all because the
+// board lost its power.
+TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
+    std::unique_ptr<frmCalibrate> calibrate;
+    const auto calWhole = [](const QByteArray& bytes) {
+        return bytes.endsWith("//!!!CYCLE POWER!!!\r\n") && !bytes.contains("  ") && !bytes.contains(" \r\n");
+    };
+    const std::vector<Flow> flows = {
+        {"connect probe",
+         "ZR4 Status?",
+         {kLoadQuestion},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             window->cwbComm->setChecked(false);
+             dialogs.messages.clear();
+             window->cwbComm->setChecked(true);
+         },
+         3000},
+        {"load",
+         "ZR4 OSYNC?",
+         {kLoadQuestion},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             window->cwbComm->setChecked(false);
+             dialogs.messages.clear();
+             window->cwbComm->setChecked(true);
+         }},
+        {"Save", "ZR4 Save", {}, "", false, {}, nullptr, [&] { window->Save(0); }},
+        {"table change",
+         "ZR4 Table=3",
+         {"Do you want to load settings from the ZR4 table into the wizard?"},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             window->cmbTable->setCurrentText("3");
+             window->cmbTable_Click();
+         },
+         5000},
+        {"adjust page",
+         "ZR4 ADJA",
+         {},
+         "",
+         false,
+         {},
+         nullptr,
+         [&] {
+             frmZR4Adjust page(std::make_shared<frmZR4Adjust::Fields>());
+             page.cmdAdjUp_Click();
+         },
+         5000},
+        {"project disconnect",
+         "ZR4 Table=0",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] { project->cwbComm->setChecked(false); },
+         5000},
+        {"table window Apply",
+         "ZR4 Apply",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->ShowFile(5);
+             ASSERT_TRUE(project->TableWindow(5));
+             project->TableWindow(5)->cwbApply_ValueChanged(0, true);
+         }},
+        {"font download",
+         "EEBLAST WRITE FONT",
+         {},
+         "Font load successful!  Cycle power to use the new font.",
+         false,
+         {},
+         nullptr,
+         [&] { mnuFontDownload_Click(); }},
+        {"calibration text file",
+         "RGA 00 5F",
+         {},
+         "",
+         false,
+         h.Path("cal.txt"),
+         calWhole,
+         [&] {
+             calibrate = std::make_unique<frmCalibrate>(window, main.get());
+             calibrate->Form_Load();
+             dialogs.savePath = h.Path("cal.txt");
+             calibrate->cmdProduceText->click();
+             calibrate.reset();
+         },
+         5000,
+         2},
+    };
+    for (const Flow& flow : flows)
+        for (Fault fault :
+             {Fault::LateInside, Fault::LateOutside, Fault::SplitReply, Fault::Dc3End, Fault::PowerCycle}) {
+            RunCell(flow, fault);
+            if (HasFatalFailure())
+                return;
+        }
 }
 
 } // namespace

@@ -461,9 +461,9 @@ void frmZR4Adjust::cmdRestore_Click() {
 bool frmZR4Adjust::SelectTable() {
     if (win_->WindowNumber().isEmpty())
         return true;
-    BoardExchange(win_->CommNumber).WriteLine("ZR4 Table=" + win_->cmbTable->currentText().toStdString());
-    std::string reply;
-    return win_->ReadMixer(reply, kLiveMs);
+    // Judged like every table selection: a refusal raises, so that nothing meant for this
+    // table goes into the one the board kept.
+    return win_->Link().SelectTable(win_->cmbTable->currentText().toStdString(), false);
 }
 
 bool frmZR4Adjust::WriteCommand(const std::string& line) {

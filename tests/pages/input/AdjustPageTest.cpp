@@ -492,6 +492,29 @@ TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
     MSComm(w->CommNumber).Close();
 }
 
+// A table the board refuses to select gets nothing meant for it: the live line stays unsent.
+TEST_F(AdjustPageTest, ARefusedTableSelectionStopsTheLiveCommand) {
+    OpenBoardWindow();
+    w->WindowNumber("1");
+    MSComm(w->CommNumber).SetCommPort(kPortA);
+    MSComm(w->CommNumber).Open();
+    w->cmbTable->setCurrentText("3");
+    sim->ClearTranscript();
+    auto page = SyncedPage();
+    for (QPushButton* button : {page->cmdAdjUp, page->cmdIBD}) {
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Table=3"));
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        button->click();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].contains("The board refused to select table 3"))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_EQ(Wire().back(), "ZR4 Table=3") << "nothing after the refused selection";
+        EXPECT_FALSE(BusyPointerShown());
+    }
+    MSComm(w->CommNumber).Close();
+}
+
 TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
     OpenBoardWindow();
     auto page = SyncedPage();

@@ -4,6 +4,9 @@
 #include "shell/ConnectionFile.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QRadioButton>
@@ -429,6 +432,11 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
     v->Connected(true);
     v->ZR4boardFromProject = 0;
     window_ = v;
+    // What the window system has to say about the windows just opened arrives before the user
+    // can press anything (windows are drawn while the line waits); the user works in v.
+    QCoreApplication::processEvents();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(v->parentWidget()))
+        sub->mdiArea()->setActiveSubWindow(sub);
     ASSERT_EQ(v->ZR4board, 1);
     {
         frmVideoAction page(main.get());

@@ -1,0 +1,389 @@
+#include "shell/BoardLink.h"
+
+#include "engine/CommSlots.h"
+#include "engine/NumericHelpers.h"
+#include "engine/VbCompat.h"
+#include "platform/BoardExchange.h"
+#include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
+#include "platform/SerialPorts.h"
+#include "shell/BoardRules.h"
+#include "shell/CWButton.h"
+#include "shell/PortList.h"
+#include "shell/frmZR4ModuleWizard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <algorithm>
+
+namespace zr4 {
+
+namespace {
+
+std::vector<BoardLink*>& Links() {
+    static std::vector<BoardLink*> links;
+    return links;
+}
+
+int& FrameDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+ZrError AsZrError(const std::exception& e) {
+    if (const auto* z = dynamic_cast<const ZrError*>(&e))
+        return *z;
+    return ZrError(51, e.what());
+}
+
+// A status field too long for a number is shown as the board sent it: a label never ends a
+// connect.
+QString HexDecimal(const std::string& text) {
+    try {
+        return QString::number(HexStatusValue(text));
+    } catch (const ZrError&) {
+        return QString::fromStdString(text);
+    }
+}
+
+// The two configuration bytes read as one hexadecimal number: the serial number, never
+// negative (the four-digit reading alone would give 0xA53C as -23236).
+QString SerialNumberText(const std::string& high, const std::string& low) {
+    const std::string digits = high + low;
+    try {
+        std::int64_t value = HexStatusValue(digits);
+        if (value < 0 && digits.size() <= 4)
+            value += 0x10000;
+        return QString::number(value);
+    } catch (const ZrError&) {
+        return QString::fromStdString(digits);
+    }
+}
+
+// Every field the status reply sets, from one module to another.
+void CopyStatus(const clsQYModuleProperties& from, clsQYModuleProperties& to) {
+    to.FWConfig(0, from.FWConfig(0));
+    to.FWRev(0, from.FWRev(0));
+    to.FPGARev(0, from.FPGARev(0));
+    to.BoardID(0, from.BoardID(0));
+    to.Table(0, from.Table(0));
+    to.BoardState(0, from.BoardState(0));
+    to.Adjusted(0, from.Adjusted(0));
+    to.Config1(0, from.Config1(0));
+    to.Config2(0, from.Config2(0));
+    to.Config3(0, from.Config3(0));
+    to.Config4(0, from.Config4(0));
+}
+
+// A lost line is released where it was lost: the window that used the port is not connected
+// from then on, whatever flow was running.
+void ReleaseLinksOf(SerialLine& line) {
+    for (BoardLink* link : std::vector<BoardLink*>(Links()))
+        if (link->Connected() && link->CommNumber() >= 0 && &MSComm(link->CommNumber()) == &line)
+            link->ReleaseIfLineGone();
+}
+
+} // namespace
+
+QString FirmwareLabelText(const clsQYModuleProperties& status) {
+    return HexDecimal(status.FWConfig(0)) + "." + HexDecimal(status.FWRev(0));
+}
+
+QString FpgaLabelText(const clsQYModuleProperties& status) {
+    return HexDecimal(status.FPGARev(0)) + "." + HexDecimal(status.BoardID(0));
+}
+
+QString SerialLabelText(const clsQYModuleProperties& status) {
+    return SerialNumberText(status.Config3(0), status.Config4(0));
+}
+
+ExchangeFrame::ExchangeFrame() {
+    ++FrameDepth();
+}
+
+ExchangeFrame::~ExchangeFrame() {
+    if (--FrameDepth() > 0)
+        return;
+    // A port that closed under a window on the way, on any line, leaves that window released.
+    BoardLink::SettleAll();
+}
+
+BoardLink::BoardLink(BoardLinkOwner& owner, BoardLinkControls controls)
+    : m_Owner(owner), m_Controls(std::move(controls)) {
+    static const bool handlerSet = [] {
+        SerialLine::SetLostHandler(&ReleaseLinksOf);
+        return true;
+    }();
+    (void)handlerSet;
+    Links().push_back(this);
+}
+
+BoardLink::~BoardLink() {
+    auto& links = Links();
+    links.erase(std::remove(links.begin(), links.end(), this), links.end());
+}
+
+bool BoardLink::PortOpen() const {
+    return m_CommNumber >= 0 && MSComm(m_CommNumber).PortOpen();
+}
+
+SerialLine& BoardLink::Line() const {
+    return MSComm(m_CommNumber);
+}
+
+void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
+    CopyStatus(m_Status, module);
+}
+
+QString BoardLink::FirmwareText() const {
+    return FirmwareLabelText(m_Status);
+}
+
+QString BoardLink::FpgaText() const {
+    return FpgaLabelText(m_Status);
+}
+
+QString BoardLink::SerialText() const {
+    return SerialLabelText(m_Status);
+}
+
+void BoardLink::ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const {
+    if (firmware)
+        firmware->setText(FirmwareText());
+    if (fpga)
+        fpga->setText(FpgaText());
+    if (serial)
+        serial->setText(SerialText());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exchanges
+
+bool BoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) {
+    ExchangeFrame frame;
+    if (BoardExchange(m_CommNumber).ReadMixer(inBuffer, timeoutMs))
+        return true;
+    ReleaseIfLineGone();
+    return false;
+}
+
+bool BoardLink::SendCommand(const std::string& command, std::string& response) {
+    ExchangeFrame frame;
+    if (BoardExchange(m_CommNumber).SendCommand(command, response))
+        return true;
+    ReleaseIfLineGone();
+    return false;
+}
+
+bool BoardLink::Probe(clsQYModuleProperties* module) {
+    ExchangeFrame frame;
+    clsQYModuleProperties read;
+    if (!BoardExchange(m_CommNumber).CheckForMixerBoard(0, read))
+        return false;
+    CopyStatus(read, m_Status);
+    if (module)
+        CopyStatus(read, *module);
+    return true;
+}
+
+bool BoardLink::SelectTable(const std::string& table, bool discardPending) {
+    ExchangeFrame frame;
+    BoardExchange exchange(m_CommNumber);
+    if (discardPending)
+        exchange.DiscardPending();
+    exchange.WriteLine("ZR4 Table=" + table);
+    std::string reply;
+    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs)) {
+        ReleaseIfLineGone();
+        return false;
+    }
+    if (TableSelectionRefused(reply))
+        throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
+    if (table.size() == 1 && table[0] >= '0' && table[0] <= '7')
+        m_BoardTable = table[0] - '0';
+    return true;
+}
+
+bool BoardLink::TableChosen() {
+    ExchangeFrame frame;
+    const auto showBoardTable = [this] {
+        if (m_Controls.tableCombo)
+            m_Controls.tableCombo->setCurrentText(QString::number(m_BoardTable));
+    };
+    try {
+        if (SelectTable(m_Controls.tableCombo->currentText().toStdString(), true))
+            return true;
+    } catch (...) {
+        showBoardTable();
+        throw;
+    }
+    showBoardTable();
+    return false;
+}
+
+bool BoardLink::ReleaseIfLineGone() {
+    if (!m_Connected || PortOpen())
+        return false;
+    ResetMousePointer();
+    EndNotConnected();
+    return true;
+}
+
+void BoardLink::SettleAll() {
+    for (BoardLink* link : std::vector<BoardLink*>(Links()))
+        link->ReleaseIfLineGone();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connect and disconnect
+
+void BoardLink::SetButton(bool pressed) {
+    if (!m_Controls.button || m_Controls.button->isChecked() == pressed)
+        return;
+    m_SettingButton = true;
+    m_Controls.button->setChecked(pressed);
+    m_SettingButton = false;
+}
+
+void BoardLink::ClearLabels() {
+    for (QLabel* l : {m_Controls.firmware, m_Controls.fpga, m_Controls.serial})
+        if (l)
+            l->clear();
+}
+
+void BoardLink::EndConnected() {
+    m_Connected = true;
+    SetButton(true);
+    m_Controls.portList->setEnabled(false);
+    for (QWidget* w : m_Controls.boardControls)
+        w->setEnabled(true);
+    ShowStatus(m_Controls.firmware, m_Controls.fpga, m_Controls.serial);
+    m_Owner.LinkStateChanged(true);
+}
+
+void BoardLink::EndNotConnected() {
+    try {
+        if (m_CommNumber >= 0)
+            MSComm(m_CommNumber).Close();
+    } catch (const std::exception&) {
+        // An element that does not exist has no port to close.
+    }
+    m_Connected = false;
+    SetButton(false);
+    m_Controls.portList->setEnabled(true);
+    for (QWidget* w : m_Controls.boardControls)
+        w->setEnabled(false);
+    m_Controls.autoBox->setChecked(false);
+    ClearLabels();
+    m_Owner.LinkStateChanged(false);
+}
+
+void BoardLink::ButtonToggled(bool value) {
+    if (m_SettingButton)
+        return;
+    m_Owner.BringLinkWindowToFront();
+    // A press while an operation runs, or one the window refuses, is put back: a pressed
+    // button always means an open port.
+    if (BusyPointerShown() || !m_Owner.MayUseLink()) {
+        SetButton(!value);
+        return;
+    }
+    try {
+        if (value)
+            Connect();
+        else
+            Disconnect();
+    } catch (const std::exception& e) {
+        const ZrError error = AsZrError(e);
+        ResetMousePointer();
+        UI().MsgBox(QString::fromStdString(PageErrorText(error)));
+        // A failed connect ends as a release would: the disconnect runs (it puts a board it
+        // reached back into AUTO mode), except for a port that another window or program holds,
+        // which is left as it is.
+        if (value && error.number() != ErrPortAlreadyOpen) {
+            try {
+                Disconnect();
+            } catch (const std::exception&) {
+                EndNotConnected();
+            }
+        } else {
+            EndNotConnected();
+        }
+    }
+    ResetMousePointer();
+}
+
+void BoardLink::Connect() {
+    ExchangeFrame frame;
+    const int port = m_Controls.portList->Port();
+    if (port == 0) {
+        UI().MsgBox("A comm port was not selected.");
+        EndNotConnected();
+        return;
+    }
+    if (m_CommNumber < 0)
+        throw ZrError(ErrNoControlElement, m_Owner.NoFreePortText());
+    SerialLine& line = MSComm(m_CommNumber);
+    line.SetCommPort(port);
+    line.Open();
+    m_Connected = true;
+    m_Controls.portList->setEnabled(false);
+    ShowBusyPointer();
+
+    const bool found = Probe(nullptr);
+    // Worked out at every connection: a board met earlier says nothing about this one.
+    const bool olderBoard = IsOlderBoard(m_Status.FWConfig(0), found);
+    m_Owner.LinkProbed(found, olderBoard);
+    if (!found) {
+        UI().MsgBox("A ZR4 board is not connected.");
+        EndNotConnected();
+        return;
+    }
+    const BoardTable table = TableFromStatus(m_Status.Table(0));
+    m_BoardTable = table.table;
+    if (!m_Owner.LinkBoardFound(olderBoard) || !m_Connected)
+        return;
+
+    for (QWidget* w : m_Controls.boardControls)
+        w->setEnabled(true);
+    m_Controls.tableCombo->setCurrentText(QString::number(table.table));
+    if (table.autoMode) {
+        UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
+                    "will be reset to AUTO upon disconnecting, if the option remains selected.");
+        m_Controls.autoBox->setChecked(true);
+        // A board that does not answer keeps its table: the window stays connected to it.
+        SelectTable(std::to_string(table.table), true);
+        if (!m_Connected)
+            return;
+    }
+    EndConnected();
+}
+
+void BoardLink::Disconnect() {
+    ExchangeFrame frame;
+    // Nothing is said to a board whose line was never opened or has gone.
+    if (PortOpen()) {
+        // A board that does not answer or refuses is still let go: the failure has been said,
+        // and the window must be able to connect again.
+        try {
+            if (m_Controls.autoBox->isChecked()) {
+                if (FirmwareMajor(m_Status.FWConfig(0)) >= 3)
+                    SelectTable("AUTO", true);
+                else
+                    UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
+            } else if (m_SelectTableOnDisconnect) {
+                SelectTable(m_Controls.tableCombo->currentText().toStdString(), true);
+            }
+        } catch (const std::exception& e) {
+            ResetMousePointer();
+            UI().MsgBox(QString::fromStdString(PageErrorText(AsZrError(e))));
+        }
+    }
+    EndNotConnected();
+    ResetMousePointer();
+}
+
+} // namespace zr4
