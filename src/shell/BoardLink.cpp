@@ -2,7 +2,7 @@
 
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
-#include "engine/VbCompat.h"
+#include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
