@@ -1,5 +1,6 @@
 #include "shell/BoardRules.h"
 
+#include "engine/NumericHelpers.h"
 #include "engine/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 
@@ -112,7 +113,7 @@ std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::st
 }
 
 bool TableSelectionRefused(const std::string& buffer) {
-    return buffer.find("error") != std::string::npos || buffer.find("ERROR") != std::string::npos;
+    return ReplyHoldsError(buffer);
 }
 
 std::string TableRefusedText(const std::string& table, const std::string& buffer) {
