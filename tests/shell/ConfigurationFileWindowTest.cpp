@@ -112,6 +112,14 @@ TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
         EXPECT_EQ(Snapshot(lfWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
         EXPECT_EQ(lfWindow->windowTitle(), "lf.txt - ZR4configure Wizard");
 
+        // And so does one that starts with a byte-order mark, as many editors save "UTF-8".
+        const QString bom = h.Path("bom.txt");
+        Write(bom, "\xEF\xBB\xBF" + written);
+        frmZR4ModuleWizard* bomWindow = OpenWindow(bom);
+        EXPECT_EQ(Snapshot(bomWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
+        EXPECT_EQ(bomWindow->PortList1->Port(), kPortA) << "the first line is read";
+        EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
+
         CloseWindows();
         boards.clear();
     }
