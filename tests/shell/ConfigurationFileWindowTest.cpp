@@ -177,6 +177,20 @@ TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
     EXPECT_TRUE(cancel->Moduleinfo.OutputValid(0));
 }
 
+// On a path too long for a box line, the box still says why and gives the error number.
+TEST_F(BoardWindowTest, AMissingFileOnALongPathIsReportedWithItsReason) {
+    QString path = h.Path("");
+    for (int i = 0; i < 12; ++i)
+        path += QStringLiteral("/a-folder-whose-name-is-long-%1").arg(i);
+    path += "/gone.txt";
+    h.dialogs.Answer(MsgAnswer::OK);
+    OpenWindow(path);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    const QString box = h.dialogs.Messages()[0];
+    EXPECT_TRUE(box.startsWith("The file \"" + path.left(10))) << box.toStdString();
+    EXPECT_TRUE(box.endsWith("/gone.txt\" does not exist.\r\rError number = 0x80040006")) << box.toStdString();
+}
+
 TEST_F(BoardWindowTest, MissingFileIsReportedAndNotCreated) {
     const QString path = h.Path("gone.txt");
     h.dialogs.Answer(MsgAnswer::OK);
@@ -247,8 +261,10 @@ TEST_F(BoardWindowTest, ASaveThatCannotBeWrittenLeavesTheOldFileIntact) {
     h.dialogs.Answer(MsgAnswer::OK);
     v->cwbSaveFile->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].contains(longName));
-    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
+    // The box shortens the long path in its middle and keeps the sentence around it whole.
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains(longName.right(60) + "\": "));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("then save again.\r\rError number = 0x80040006"))
+        << h.dialogs.Messages()[0].toStdString();
     EXPECT_EQ(Bytes(longName), old);
     EXPECT_TRUE(v->UnsavedData);
     v->UnsavedData = false;
