@@ -41,10 +41,14 @@ void CalcFrontPorch(std::int16_t total, std::int16_t active, std::int16_t syncWi
     frontPorch = r;
 }
 
+bool ReplyHoldsError(std::string_view text) {
+    return text.find("error") != std::string_view::npos || text.find("ERROR") != std::string_view::npos;
+}
+
 bool IsUnexpected(std::string_view text) {
     if (ProgramState().FeedbackHigh)
         return !text.empty();
-    return text.find("error") != std::string_view::npos || text.find("ERROR") != std::string_view::npos;
+    return ReplyHoldsError(text);
 }
 
 } // namespace zr4

@@ -21,8 +21,12 @@ void CalcFrontPorch(std::int16_t total, std::int16_t active, std::int16_t syncWi
 // 16-bit subtraction with the overflow error.
 std::int16_t Sub16(std::int32_t a, std::int32_t b);
 
+// A board's reply that says it refused the command, at any feedback level: the text holds
+// "error" or "ERROR" (exact case; "Error" alone is not an error).
+bool ReplyHoldsError(std::string_view text);
+
 // The reply error rule: at high feedback any non-empty text is an error; otherwise a text
-// that holds "error" or "ERROR" (exact case).
+// that holds "error" or "ERROR" (ReplyHoldsError).
 bool IsUnexpected(std::string_view text);
 
 } // namespace zr4

@@ -163,9 +163,9 @@ void mnuLoadEDID_Click() {
             throw ZrError(ErrEdid, FormatProblem());
         const QByteArray bytes = ReadChosenFile(path, kEdidFileKind, ErrEdid);
         const std::string text = bytes.toStdString();
-        std::vector<std::uint8_t> image = format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
-        if (image.size() > 256)
-            image.resize(256); // the EEPROM holds 256 bytes
+        // Both readers refuse an image larger than the EEPROM's 256 bytes.
+        const std::vector<std::uint8_t> image =
+            format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
 
         EdidSession session(*link);
         session.SetBit0();

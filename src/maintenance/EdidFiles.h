@@ -18,7 +18,7 @@ enum class EdidFormat { Unknown, Text, Hex };
 EdidFormat EdidFormatOf(std::string_view fileName);
 
 // Text file: bytes of one or two hexadecimal digits (leading zeros allowed, an optional "0x"),
-// separated by blanks, tabs, commas, semicolons and line ends.
+// separated by blanks, tabs, commas, semicolons and line ends; at most the EEPROM's 256 bytes.
 std::vector<std::uint8_t> ReadEdidText(std::string_view text);
 
 // Intel HEX file: data records (type 00) up to the end record (type 01); every record's

@@ -39,7 +39,7 @@ std::optional<std::string> ReadStatusAfterDownload(const ActiveBoardLink& link, 
         std::string reply;
         if (!BoardExchange(link.commNumber).SendCommandQuiet("ZR4 Status?", reply))
             return std::string("the board did not answer the status query within 10 seconds");
-        if (reply.find("error") != std::string::npos || reply.find("ERROR") != std::string::npos)
+        if (ReplyHoldsError(reply))
             return "the board answered the status query with \"" + reply + "\"";
         ParseReply("ZR4 Status=" + reply, window->Moduleinfo);
         window->RefreshStepColours(0);

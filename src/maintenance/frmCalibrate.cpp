@@ -2,6 +2,7 @@
 
 #include "LunetraCtl.h"
 #include "base/VbCompat.h"
+#include "engine/NumericHelpers.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
@@ -220,7 +221,7 @@ void frmCalibrate::cmdSet_Click() {
             return;
         }
         const std::string reply = BoardExchange::CutReply(buffer);
-        if (reply.find("ERROR") != std::string::npos || reply.find("error") != std::string::npos) {
+        if (ReplyHoldsError(reply)) {
             UI().MsgBox("The board refused the serial number and revision: " +
                             QString::fromStdString(Trim(reply)),
                         MsgButtons::OK, "Calibrate", MsgIcon::Critical);
@@ -290,6 +291,20 @@ bool frmCalibrate::ReadRegisterForFile(const QString& cmd, QString& value, QStri
 void frmCalibrate::cmdProduceText_Click() {
     const int type = SelectedBoardType();
     const QString L = type < 0 ? QString() : QString(kModelLetters[type]);
+    // The header carries the serial number and revision as typed. A line break there would split
+    // it and give the file a line of its own, which a board would run as a command; a character
+    // the code page cannot keep would be written as "?".
+    const QString header =
+        "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " + txtRev->text() + " TYPE ZR4" + L;
+    const bool lineBreak = header.contains('\r') || header.contains('\n');
+    if (lineBreak || !FitsAnsi(header)) {
+        UI().MsgBox(QString("The text file was not written: the serial number or revision holds ") +
+                        (lineBreak ? "a line break, which would split the file's first line"
+                                   : "characters outside the Western European code page (1252)") +
+                        ".  Correct the S/N and Rev boxes, then produce the file again.",
+                    MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
+        return;
+    }
     FileDialogRequest request;
     request.title = "Save As";
     request.filter = "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*";
@@ -304,8 +319,7 @@ void frmCalibrate::cmdProduceText_Click() {
     setCursor(Qt::WaitCursor);
     try {
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
-        QString text = "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " +
-                       txtRev->text() + " TYPE ZR4" + L + "\r\n";
+        QString text = header + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {
             // Each register is read twice and the second reply counts. When that read fails,

@@ -251,6 +251,8 @@ bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* byt
     if (got > kind.maxBytes)
         return fail(tooLarge);
     out.resize(static_cast<qsizetype>(got));
+    if (kind.text && out.startsWith("\xEF\xBB\xBF"))
+        out.remove(0, 3);
     *bytes = std::move(out);
     return true;
 }

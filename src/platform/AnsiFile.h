@@ -33,17 +33,19 @@ void SetFileSyncForTests(FileSyncCall call);
 struct UserFileKind {
     const char* name; // "a configuration file", as a message names it
     qint64 maxBytes;
+    bool text = true; // a text file: a leading UTF-8 byte-order mark is no part of its text
 };
 inline constexpr UserFileKind kConfigurationFileKind{"a configuration file", 256 * 1024};
 inline constexpr UserFileKind kProjectFileKind{"a project file", 64 * 1024};
 inline constexpr UserFileKind kContrastTableFileKind{"a contrast table file", 256 * 1024};
 inline constexpr UserFileKind kEdidFileKind{"an EDID file", 64 * 1024};
-inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024};
+inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024, false};
 
 // Reads a whole file that the user chose (or that a file or setting names). Before a byte is
 // read it refuses what is not a regular file (a pipe or a device would never end) and a file
 // longer than the kind's limit; a file that grows past the limit while it is read is refused
-// too. On failure returns false and puts a sentence naming the file into *error.
+// too. On failure returns false and puts a sentence naming the file into *error. Of a text file
+// the bytes come without the UTF-8 byte-order mark that many editors put at its start.
 bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error);
 
 // "256 KB", "64 MB", "1000 bytes": a size as the messages say it.

@@ -71,6 +71,58 @@ QString QtFilter(const QString& filter) {
     return out.join(";;");
 }
 
+namespace {
+
+// Paths in a line too long for a box are shortened in their middle, the longest first, so that
+// the sentence around them (why, what to do) stays whole. A path is a run of the line, between
+// double quotes or between blanks, that holds a "/"; none is made shorter than kKeptPathChars.
+constexpr qsizetype kKeptPathChars = 40;
+
+QString ShortenPaths(QString line) {
+    for (int round = 0; round < 8 && line.size() > kMaxBoxLineChars; ++round) {
+        qsizetype best = -1;
+        qsizetype bestLength = 0;
+        const qsizetype n = line.size();
+        for (qsizetype i = 0; i < n;) {
+            if (line[i].isSpace()) {
+                ++i;
+                continue;
+            }
+            qsizetype start = i;
+            qsizetype end = i;
+            if (line[i] == '"') {
+                start = i + 1;
+                end = line.indexOf('"', start);
+                if (end < 0)
+                    end = n;
+                i = end + 1;
+            } else {
+                while (end < n && !line[end].isSpace())
+                    ++end;
+                i = end;
+            }
+            if (end - start > bestLength && QStringView(line).mid(start, end - start).contains(u'/')) {
+                best = start;
+                bestLength = end - start;
+            }
+        }
+        if (bestLength <= kKeptPathChars)
+            break;
+        const qsizetype kept = std::max(kKeptPathChars, bestLength - (n - kMaxBoxLineChars));
+        // A third from the start (where it lies), the rest from the end (the file's name).
+        qsizetype head = (kept - 1) / 3;
+        qsizetype tail = kept - 1 - head;
+        if (head > 0 && line[best + head - 1].isHighSurrogate())
+            --head;
+        if (line[best + bestLength - tail].isLowSurrogate())
+            --tail;
+        line = line.left(best + head) + QChar(0x2026) + line.mid(best + bestLength - tail);
+    }
+    return line;
+}
+
+} // namespace
+
 QString BoxText(const QString& text) {
     // Lines end at CR LF, CR or LF, as the boxes take them; the breaks themselves stay as given.
     QString out;
@@ -84,9 +136,11 @@ QString BoxText(const QString& text) {
             out += QChar(0x2026);
             break;
         }
-        const qsizetype length = end - i;
-        out += text.mid(i, std::min<qsizetype>(length, kMaxBoxLineChars));
-        if (length > kMaxBoxLineChars)
+        QString line = text.mid(i, end - i);
+        if (line.size() > kMaxBoxLineChars)
+            line = ShortenPaths(line);
+        out += line.left(kMaxBoxLineChars);
+        if (line.size() > kMaxBoxLineChars)
             out += QChar(0x2026);
         if (end == text.size())
             break;

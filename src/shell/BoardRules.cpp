@@ -1,6 +1,7 @@
 #include "shell/BoardRules.h"
 
 #include "base/VbCompat.h"
+#include "engine/NumericHelpers.h"
 #include "model/clsQYModuleProperties.h"
 
 namespace zr4 {
@@ -112,7 +113,7 @@ std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::st
 }
 
 bool TableSelectionRefused(const std::string& buffer) {
-    return buffer.find("error") != std::string::npos || buffer.find("ERROR") != std::string::npos;
+    return ReplyHoldsError(buffer);
 }
 
 std::string TableRefusedText(const std::string& table, const std::string& buffer) {

@@ -15,9 +15,15 @@ namespace {
 constexpr std::int64_t ErrFileNotFound = 53;
 constexpr std::int64_t ErrFileAccess = 75;
 
-// A short reason for the tree: the file system's own words when the file cannot be opened (for
-// example "Permission denied"), else what the reader or the parser said.
+// A short reason for the tree: what the name is when it is no regular file, the file system's own
+// words when the file cannot be opened (for example "Permission denied"), else what the reader or
+// the parser said. Only a regular file is opened here: the open of a pipe waits for a writer.
 QString UnreadableReason(const QString& path, const QString& error) {
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QStringLiteral("it is a folder");
+    if (!info.isFile())
+        return QStringLiteral("it is not a regular file");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) && !file.errorString().isEmpty())
         return file.errorString();
@@ -55,7 +61,9 @@ void RefreshTableSlot(TableSlot& slot) {
         return;
     }
     slot.DisplayName = FileBaseName(slot.FileName);
-    if (QFileInfo(slot.FileName).isFile()) {
+    // Whatever exists under the name is read (the reader refuses a folder, a pipe or a device
+    // without waiting on it), so that it is said why, as for any file that cannot be read.
+    if (QFileInfo::exists(slot.FileName)) {
         // One unreadable file must not cost the other slots their rebuild: the slot is shown
         // with its reason and can be removed or given another file like a missing one.
         try {

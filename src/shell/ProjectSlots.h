@@ -40,9 +40,10 @@ void InitTableSlots(TableSlotArray& tableSlots);
 // raises 53 or 75 with the file system's reason.
 void LoadTableFile(TableSlot& slot);
 
-// Sets DisplayName and FileFound from FileName and parses the file when it exists. A file that
-// exists but cannot be read (no permission, refused by the reader, a parse that fails) never
-// raises: the slot is then not found, like a missing file, and DisplayName and ReadError say why.
+// Sets DisplayName and FileFound from FileName and parses the file when it exists. A name that
+// exists but cannot be read (no permission, a folder or a pipe, refused by the reader, a parse
+// that fails) never raises: the slot is then not found, like a missing file, and DisplayName and
+// ReadError say why.
 void RefreshTableSlot(TableSlot& slot);
 
 // Raises the reader's error when the file cannot be read now; reads nothing into any slot.

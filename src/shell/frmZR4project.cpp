@@ -685,7 +685,7 @@ void frmZR4project::ShowFile(int NKey) {
                     area->setActiveSubWindow(sub);
             return;
         }
-        if (!QFileInfo(s.FileName).isFile())
+        if (!QFileInfo::exists(s.FileName))
             throw ZrError(ErrDownload, (s.FileName + " does not exist.").toStdString());
         // A window never opens on a file it cannot read: it would show defaults under the
         // file's name, and a save would put them in place of the file.

@@ -131,18 +131,17 @@ TEST_F(EdidTest, LoadEdidWritesEveryByteAndReadsItBack) {
         std::string address;
         std::vector<std::uint8_t> image;
     };
-    std::string many;
-    std::vector<std::uint8_t> first256;
-    for (int i = 0; i < 300; ++i) {
-        many += Hex(i & 0xFF) + (i % 16 == 15 ? "\r\n" : " ");
-        if (i < 256)
-            first256.push_back(static_cast<std::uint8_t>(i));
+    std::string full;
+    std::vector<std::uint8_t> all256;
+    for (int i = 0; i < 256; ++i) {
+        full += Hex(i) + (i % 16 == 15 ? "\r\n" : " ");
+        all256.push_back(static_cast<std::uint8_t>(i));
     }
     std::vector<std::string> texts(128, "5A");
     const std::vector<Case> cases = {
         {"runs.txt", "00 ff,FF\r\n3c", "A0", {0x00, 0xFF, 0xFF, 0x3C}},
         {"at-a2.txt", "00 ff,FF\r\n3c", "A2", {0x00, 0xFF, 0xFF, 0x3C}},
-        {"many.txt", many, "A0", first256},
+        {"full.txt", full, "A0", all256},
         {"read.hex", WriteEdidHex(texts), "A0", std::vector<std::uint8_t>(128, 0x5A)},
     };
     for (const Case& c : cases) {
@@ -180,6 +179,42 @@ TEST_F(EdidTest, LoadEdidWritesEveryByteAndReadsItBack) {
         ExpectCleanEnd();
         CloseWindows();
         boards.clear();
+    }
+}
+
+// An EDID larger than the EEPROM (a base block with two extension blocks, 384 bytes) is refused
+// alike as text and as Intel HEX, before any board command: never cut short and reported loaded.
+TEST_F(EdidTest, AnEdidLargerThanTheEepromIsRefusedBeforeAnyBoardCommand) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 384; ++i) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%02X", i & 0xFF);
+        texts.push_back(buf);
+    }
+    const QString invalid = "The EDID file is not valid: ";
+    const struct {
+        const char* name;
+        std::string content;
+        QString why;
+    } cases[] = {
+        {"three-blocks.txt", WriteEdidText(texts),
+         "it holds 384 bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one "
+         "extension block does not fit."},
+        {"three-blocks.hex", WriteEdidHex(texts),
+         "line 17 holds bytes at addresses 0100 to 010F, beyond the EEPROM's 256 bytes (0000 to 00FF)."},
+    };
+    Connect();
+    Fill([](int) { return 0x77; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->ClearTranscript();
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(Write(c.name, c.content)).Answer(MsgAnswer::OK);
+        mnuLoadEDID_Click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox(invalid + c.why, "80040007")});
+        EXPECT_TRUE(sim->ReceivedLines().empty()) << "nothing was sent to the board";
+        EXPECT_EQ(Memory(256), std::vector<std::uint8_t>(256, 0x77));
+        ExpectCleanEnd();
     }
 }
 

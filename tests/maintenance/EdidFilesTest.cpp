@@ -50,6 +50,12 @@ TEST(EdidFiles, TextFileReadsEveryHexadecimalByte) {
     EXPECT_EQ(ErrorOf([] { ReadEdidText("0x"); }),
               "The EDID file is not valid: line 1 holds \"0x\", which is not a hexadecimal byte.");
     EXPECT_EQ(ErrorOf([] { ReadEdidText(" \r\n"); }), "The EDID file holds no bytes.");
+
+    // The EEPROM holds 256 bytes: a longer EDID is refused as its Intel HEX form is.
+    EXPECT_EQ(ReadEdidText(WriteEdidText(Texts(256))).size(), 256u);
+    EXPECT_EQ(ErrorOf([] { ReadEdidText(WriteEdidText(Texts(256)) + "FF"); }),
+              "The EDID file is not valid: it holds 257 bytes, more than the EEPROM's 256 bytes (0000 to "
+              "00FF); an EDID with more than one extension block does not fit.");
 }
 
 TEST(EdidFiles, FilesAsReadEdidWritesThem) {

@@ -177,6 +177,37 @@ TEST(AnsiFile, OnlyARegularFileWithinTheKindsLimitIsRead) {
     EXPECT_TRUE(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 }
 
+// Many editors start a "UTF-8" file with a byte-order mark: every text file is read past it, only
+// at its start; an FPGA image is bytes and keeps it.
+TEST(AnsiFile, ATextFileIsReadPastALeadingByteOrderMark) {
+    QTemporaryDir dir;
+    const QByteArray bom("\xEF\xBB\xBF");
+    const struct {
+        const char* name;
+        QByteArray content, read;
+        const UserFileKind* kind;
+    } cases[] = {
+        {"a.txt", bom + "ZR4 ICA=0\r\n", "ZR4 ICA=0\r\n", &kConfigurationFileKind},
+        {"a.zrp", bom + "empty\r\n", "empty\r\n", &kProjectFileKind},
+        {"a.cts", bom + "[ZR4 Contrast Table 1]", "[ZR4 Contrast Table 1]", &kContrastTableFileKind},
+        {"e.txt", bom + "00 01", "00 01", &kEdidFileKind},
+        {"only.txt", bom, "", &kConfigurationFileKind},
+        {"twice.txt", bom + bom + "x", bom + "x", &kConfigurationFileKind},
+        {"inside.txt", "x" + bom, "x" + bom, &kConfigurationFileKind},
+        {"short.txt", "\xEF\xBB", "\xEF\xBB", &kConfigurationFileKind},
+        {"image.bin", bom + "\x01", bom + "\x01", &kFpgaImageKind},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        QString error;
+        ASSERT_TRUE(WriteFileAtomically(path, c.content, &error)) << error.toStdString();
+        QByteArray read;
+        ASSERT_TRUE(ReadUserFile(path, *c.kind, &read, &error)) << error.toStdString();
+        EXPECT_EQ(read, c.read);
+    }
+}
+
 TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {
     EXPECT_EQ(SizeText(64 * 1024), "64 KB");
     EXPECT_EQ(SizeText(64 * 1024 * 1024), "64 MB");

@@ -43,6 +43,39 @@ TEST(DialogText, LongLinesAndManyLinesAreCutWithAnEllipsis) {
     }
 }
 
+// A long path is shortened in its middle, so that the sentence around it (why, what to do) and
+// the error number stay whole; its start and its file name stay.
+TEST(DialogText, ALongPathIsShortenedInItsMiddleAndTheSentenceStaysWhole) {
+    QString folder = "/home/user";
+    for (int i = 0; i < 30; ++i)
+        folder += QStringLiteral("/folder-%1").arg(i, 3, 10, QChar('0'));
+    const QString file = folder + "/report.txt";
+    const QString other = "/srv/share/" + QString(200, 'b') + "/old.txt";
+    const struct {
+        QString text, start, end;
+    } cases[] = {
+        {"Cannot read \"" + file + "\": Permission denied.\r\rError number = 0x4B", "Cannot read \"/home/user/",
+         "/report.txt\": Permission denied.\r\rError number = 0x4B"},
+        {file + " does not exist.\r\rError number = 0x80040006", "/home/user/folder-000",
+         "/report.txt does not exist.\r\rError number = 0x80040006"},
+        {"Cannot replace \"" + other + "\" by \"" + file + "\": the disk is full. Free some space.",
+         "Cannot replace \"/srv/share/b", "/report.txt\": the disk is full. Free some space."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const QString shown = BoxText(c.text);
+        const QString first = shown.section('\r', 0, 0);
+        EXPECT_LE(first.size(), kMaxBoxLineChars);
+        EXPECT_TRUE(first.contains(kEllipsis));
+        EXPECT_FALSE(first.endsWith(kEllipsis)) << "the sentence is not cut";
+        EXPECT_TRUE(shown.startsWith(c.start)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+    }
+    // Both paths of the third case are shortened, the longer one first.
+    EXPECT_TRUE(BoxText(cases[2].text).contains("/old.txt\" by \"/home/"));
+    EXPECT_EQ(BoxText(cases[2].text).count(kEllipsis), 2);
+}
+
 // The real box: a refused line of a megabyte is laid out as a few hundred characters, at once.
 TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
     QString shown;

@@ -110,6 +110,14 @@ TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
         EXPECT_EQ(Snapshot(lfWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
         EXPECT_EQ(lfWindow->windowTitle(), "lf.txt - ZR4configure Wizard");
 
+        // And so does one that starts with a byte-order mark, as many editors save "UTF-8".
+        const QString bom = h.Path("bom.txt");
+        Write(bom, "\xEF\xBB\xBF" + written);
+        frmZR4ModuleWizard* bomWindow = OpenWindow(bom);
+        EXPECT_EQ(Snapshot(bomWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
+        EXPECT_EQ(bomWindow->PortList1->Port(), kPortA) << "the first line is read";
+        EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
+
         CloseWindows();
         boards.clear();
     }
@@ -190,6 +198,20 @@ TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
     EXPECT_EQ(cancel->PortList1->Port(), 0) << "connection choice left as it was";
     // The flags describe what was read, although the colours are not refreshed.
     EXPECT_TRUE(cancel->Moduleinfo.OutputValid(0));
+}
+
+// On a path too long for a box line, the box still says why and gives the error number.
+TEST_F(BoardWindowTest, AMissingFileOnALongPathIsReportedWithItsReason) {
+    QString path = h.Path("");
+    for (int i = 0; i < 12; ++i)
+        path += QStringLiteral("/a-folder-whose-name-is-long-%1").arg(i);
+    path += "/gone.txt";
+    h.dialogs.Answer(MsgAnswer::OK);
+    OpenWindow(path);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    const QString box = h.dialogs.Messages()[0];
+    EXPECT_TRUE(box.startsWith("The file \"" + path.left(10))) << box.toStdString();
+    EXPECT_TRUE(box.endsWith("/gone.txt\" does not exist.\r\rError number = 0x80040006")) << box.toStdString();
 }
 
 TEST_F(BoardWindowTest, MissingFileIsReportedAndNotCreated) {

@@ -5,7 +5,10 @@
 #include "engine/SequenceCommands.h"
 #include "shell/ProjectSlots.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace zr4;
@@ -151,6 +154,31 @@ TEST_F(ProjectSlotsTest, OnlyADragFromATableNodeOntoATableNodeIsAccepted) {
     EXPECT_FALSE(DropAccepted(1, "Root"));
     EXPECT_FALSE(DropAccepted(1, ""));
     EXPECT_FALSE(DropAccepted(-1, "a2"));
+}
+
+// A pipe or a folder under a table's name exists but cannot be read; the pipe is never opened in a
+// way that waits for a writer.
+TEST_F(ProjectSlotsTest, APipeOrAFolderIsUnreadableNotMissing) {
+    const QString pipe = Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(Path("folder.txt")));
+    const struct {
+        QString path, node;
+    } cases[] = {
+        {pipe, "Table 2: pipe (cannot be read: it is not a regular file)"},
+        {Path("folder.txt"), "Table 2: folder (cannot be read: it is a folder)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TableSlot& s = tableSlots[2];
+        s.FileName = c.path;
+        RefreshTableSlot(s);
+        EXPECT_FALSE(s.FileFound);
+        EXPECT_EQ(TableNodeText(2, s), c.node);
+        EXPECT_TRUE(s.ReadError.contains("is not a regular file")) << s.ReadError.toStdString();
+        EXPECT_TRUE(TableDetails(s).isEmpty());
+        EXPECT_THROW(CheckTableFileReadable(c.path), ZrError);
+    }
 }
 
 TEST_F(ProjectSlotsTest, AnUnreadableFileIsNotFoundAndSaysWhy) {

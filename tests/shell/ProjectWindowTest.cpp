@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLabel>
@@ -1170,6 +1171,55 @@ TEST_F(ProjectWindowTest, TheDownloadPassesOverAnUnreadableTable) {
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
     ASSERT_TRUE(p->Node("a4")) << "the tree was rebuilt whole";
     EXPECT_EQ(p->Node("a4")->text(0), "Table 4: four (cannot be read: Permission denied)");
+}
+
+// A table's name that is a pipe or a folder is a file that cannot be read, not a missing one: the
+// tree and a double click say why (without opening the pipe, which would wait for a writer), and
+// the download names it instead of passing over it under the success message.
+TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
+    StartBoard();
+    const QString pipe = h.Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = h.Path("folder.txt");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ProjectFileContent c;
+    c.FileNames[1] = pipe;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[3] = folder;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: pipe (cannot be read: it is not a regular file)");
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: folder (cannot be read: it is a folder)");
+
+    const auto refused = [](const QString& path) {
+        return "\"" + path +
+               "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a "
+               "configuration file. Choose another file.";
+    };
+    for (const auto& [key, path] : {std::pair{"a1", pipe}, std::pair{"a3", folder}}) {
+        SCOPED_TRACE(key);
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        p->tvProject_DblClick(p->Node(key));
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(refused(path))) << h.dialogs.Messages()[0].toStdString();
+    }
+    EXPECT_FALSE(p->TableWindow(1));
+    EXPECT_FALSE(p->TableWindow(3));
+
+    Connect(p);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    ASSERT_EQ(h.dialogs.Messages().size(), 1) << "no success message for the tables passed over";
+    const QString box = h.dialogs.Messages()[0];
+    EXPECT_TRUE(box.startsWith("The other tables were saved, but nothing was sent to table 1 (" + refused(pipe) +
+                               "), table 3 (\"" + folder))
+        << box.toStdString();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    EXPECT_TRUE(p->cwbComm->isChecked());
+    EXPECT_TRUE(MSComm(p->CommNumber).PortOpen());
 }
 
 // The table menu acts only on the node that shows selected: a right click over empty space keeps

@@ -71,6 +71,11 @@ QString ProfileText::Value(const QString& section, const QString& key, const QSt
     return value.left(maxChars);
 }
 
+bool ProfileText::Has(const QString& section, const QString& key) const {
+    const int header = FindSection(section);
+    return header >= 0 && FindKey(header, key) >= 0;
+}
+
 void ProfileText::SetValue(const QString& section, const QString& key, const QString& value) {
     const QString entry = key + "=" + value;
     int header = FindSection(section);

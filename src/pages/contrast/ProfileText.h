@@ -20,6 +20,8 @@ class ProfileText {
     // maxChars characters; `fallback` when the section or the key is missing.
     QString Value(const QString& section, const QString& key, const QString& fallback,
                   int maxChars = 19) const;
+    // Whether the section holds the key.
+    bool Has(const QString& section, const QString& key) const;
     void SetValue(const QString& section, const QString& key, const QString& value);
 
     QByteArray Bytes() const;

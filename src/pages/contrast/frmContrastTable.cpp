@@ -1,6 +1,7 @@
 #include "pages/contrast/frmContrastTable.h"
 
 #include "base/VbCompat.h"
+#include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/ContrastTableCommands.h"
 #include "pages/contrast/PageSupport.h"
@@ -66,6 +67,43 @@ void RememberPath(const QString& path) {
 
 QString SectionOf(int table) {
     return QStringLiteral("ZR4 Contrast Table %1").arg(table);
+}
+
+const QString kAllRowsMissing = QStringLiteral("all");
+
+// The rows whose key the file lacks, by table and by the step numbers the columns show ("table 1,
+// steps 1 to 4 and 32; table 3, step 7"); kAllRowsMissing when it holds none; "" when it holds all.
+QString MissingRowsText(const ProfileText& file) {
+    QStringList tables;
+    int total = 0, absent = 0;
+    for (int t = 1; t <= 3; ++t) {
+        const int steps = ContrastTable(t).steps;
+        total += steps;
+        QStringList ranges;
+        int count = 0;
+        for (int step = 1; step <= steps; ++step) {
+            // Key Gain<n> holds the row of step number steps + 1 - n.
+            if (file.Has(SectionOf(t), QStringLiteral("Gain%1").arg(steps + 1 - step)))
+                continue;
+            int last = step;
+            while (last < steps && !file.Has(SectionOf(t), QStringLiteral("Gain%1").arg(steps - last)))
+                ++last;
+            ranges << (last == step ? QString::number(step) : QStringLiteral("%1 to %2").arg(step).arg(last));
+            count += last - step + 1;
+            step = last;
+        }
+        absent += count;
+        if (ranges.isEmpty())
+            continue;
+        const QString last = ranges.takeLast();
+        tables << QStringLiteral("table %1, %2 %3")
+                      .arg(t)
+                      .arg(count == 1 ? "step" : "steps")
+                      .arg(ranges.isEmpty() ? last : ranges.join(", ") + " and " + last);
+    }
+    if (absent == total)
+        return kAllRowsMissing;
+    return tables.join("; ");
 }
 
 } // namespace
@@ -169,10 +207,13 @@ void frmContrastTable::done(int result) {
 
 void frmContrastTable::cmdQ3Write_Click() {
     ShowBusyPointer();
-    // The row being written, for the box of a failure: the rows before it are on the board.
+    // The row being written, for the box of a failure: the rows before it are on the board. It is
+    // named by the step number its column shows beside it (the top row is the highest step).
     int table = 1;
     int row = 0;
-    const auto rowText = [&] { return QStringLiteral("table %1, row %2").arg(table).arg(row + 1); };
+    const auto rowText = [&] {
+        return QStringLiteral("table %1, step %2").arg(table).arg(ContrastTable(table).steps - row);
+    };
     const auto stop = [&](const QString& why) {
         ResetMousePointer();
         UI().MsgBox("Writing the contrast tables stopped at " + rowText() + ": " + why +
@@ -193,7 +234,8 @@ void frmContrastTable::cmdQ3Write_Click() {
                     stop("the board did not answer within 10 seconds.");
                     return;
                 }
-                if (reply.find("ERROR") != std::string::npos) {
+                // Judged as every other reply of the board: "error" and "ERROR" alike.
+                if (IsUnexpected(reply)) {
                     stop("the board answered \"" + QString::fromStdString(reply) + "\".");
                     return;
                 }
@@ -220,11 +262,25 @@ void frmContrastTable::cmdLoadFile_Click() {
         if (!ReadUserFile(path, kContrastTableFileKind, &bytes, &error))
             throw ZrError(ErrDownload, error.toStdString());
         const ProfileText file(bytes);
+        // A row the file does not hold is set to 100 %, and said: a file of none of the rows
+        // is no contrast table file and changes nothing.
+        const QString missing = MissingRowsText(file);
+        if (missing == kAllRowsMissing) {
+            UI().MsgBox("\"" + path +
+                            "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast "
+                            "Table 1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded.",
+                        MsgButtons::OK, kTitle, MsgIcon::Exclamation);
+            return;
+        }
         for (int t = 1; t <= 3; ++t)
             for (int n = 1; n <= ContrastTable(t).steps; ++n) {
                 const QString value = file.Value(SectionOf(t), QStringLiteral("Gain%1").arg(n), "100");
                 columns_[t - 1]->Gain(n - 1, Val(value.toStdString()));
             }
+        if (!missing.isEmpty())
+            UI().MsgBox("\"" + path + "\" holds no gain for " + missing +
+                            ". These rows were set to 100 %.",
+                        MsgButtons::OK, kTitle, MsgIcon::Exclamation);
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle);
     }

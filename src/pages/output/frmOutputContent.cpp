@@ -3,6 +3,7 @@
 #include "pages/PageContract.h"
 
 #include "base/VbCompat.h"
+#include "engine/CommandGrammar.h"
 #include "engine/ProgramState.h"
 #include "model/clsQYModuleProperties.h"
 #include "pages/output/PositioningBox.h"
@@ -595,6 +596,19 @@ void frmOutputContent::cmdOpenPicture_Click(int Index) {
         const QString chosen = UI().GetOpenFileName(r);
         if (chosen.isEmpty())
             return;
+        // The path goes into the configuration's picture line, which may hold no control
+        // character: such a name would make every later Apply, save and download fail.
+        if (HoldsControlCharacter(chosen.toStdString())) {
+            QString shown = chosen;
+            for (QChar& ch : shown)
+                if (HoldsControlCharacter(QString(ch).toStdString()))
+                    ch = QChar(' ');
+            UI().MsgBox("The file name \"" + shown +
+                            "\" holds a control character, which a configuration file cannot keep.  Rename "
+                            "the file or choose another one.",
+                        MsgButtons::OK, QString(), MsgIcon::Exclamation);
+            return;
+        }
         // The path is taken only once the picture has loaded: a file that is no picture leaves
         // the page as it was.
         const QImage picture = LoadPicture(chosen);

@@ -107,42 +107,45 @@ TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
     EXPECT_FALSE(BusyPointerShown());
 }
 
-// The write stops at the first failed exchange, names its row, and claims no success: the rows
-// after it never reach the board.
+// The write stops at the first failed exchange, names its row by the step number the editor
+// shows beside it, and claims no success: the rows after it never reach the board. A reply is
+// judged by the board's reply rule, so "error" in lower case stops it as "ERROR" does.
 TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
+    const struct {
+        const char* line;  // the row's command, as far as it names it
+        std::string reply; // nothing: the board's own error reply
+        const char* shown; // nothing: the write ends in success
+        std::size_t sent;
+    } cases[] = {
+        {"WGT 02 0F", "", "table 2, step 16: the board answered \"ERROR\".", 33},
+        {"WGT 01 1E", "ZR4 WGT 01 1E\r\nerror: gain clipped\r\n>\x11",
+         "table 1, step 31: the board answered \"error: gain clipped\".", 2},
+        {"WGT 03 00", "ZR4 WGT 03 00\r\nGAIN ERRORS 1\r\n>\x11",
+         "table 3, step 1: the board answered \"GAIN ERRORS 1\".", 80},
+        {"WGT 01 00", "ZR4 WGT 01 00\r\nError count 0\r\n>\x11", nullptr, 80},
+    };
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
-    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WGT 02 0F"));
-    auto e = Editor();
-    h.dialogs.Answer(MsgAnswer::OK);
-    e->cmdQ3Write->click();
-    const QStringList shown = h.dialogs.Messages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(
-        shown[0].startsWith("Writing the contrast tables stopped at table 2, row 1: the board answered "
-                            "\"ERROR\"."))
-        << shown[0].toStdString();
-    EXPECT_EQ(Wire(sim).size(), 33u);
-    EXPECT_FALSE(BusyPointerShown());
-}
-
-TEST_F(ContrastTableEditor, OnlyAnUpperCaseErrorInTheReplyStopsTheWrite) {
-    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
-    Connected(sim);
-    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 01 1E", 0,
-                                        "ZR4 WGT 01 1E\r\nerror: gain clipped\r\n>\x11"));
-    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "WGT 03 00", 0,
-                                        "ZR4 WGT 03 00\r\nGAIN ERRORS 1\r\n>\x11"));
-    auto e = Editor();
-    h.dialogs.Answer(MsgAnswer::OK);
-    e->cmdQ3Write->click();
-    const QStringList shown = h.dialogs.Messages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(
-        shown[0].startsWith("Writing the contrast tables stopped at table 3, row 32: the board answered "
-                            "\"GAIN ERRORS 1\"."))
-        << shown[0].toStdString();
-    EXPECT_EQ(Wire(sim).size(), 80u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        sim.ClearTranscript();
+        sim.InjectFault(c.reply.empty()
+                            ? zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, c.line)
+                            : zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, c.line, 0, c.reply));
+        auto e = Editor();
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        e->cmdQ3Write->click();
+        const QStringList shown = h.dialogs.Messages();
+        ASSERT_EQ(shown.size(), 1);
+        if (c.shown)
+            EXPECT_TRUE(shown[0].startsWith(QString("Writing the contrast tables stopped at ") + c.shown))
+                << shown[0].toStdString();
+        else
+            EXPECT_EQ(shown[0], "Contrast tables written to hardware.");
+        EXPECT_EQ(Wire(sim).size(), c.sent);
+        EXPECT_FALSE(BusyPointerShown());
+    }
 }
 
 // A silent board: one box, not one per row, and the rows after it are not sent.
@@ -155,7 +158,7 @@ TEST_F(ContrastTableEditor, ATimedOutRowStopsTheWrite) {
     const QStringList shown = h.dialogs.Messages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(
-        "Writing the contrast tables stopped at table 3, row 1: the board did not answer within 10 seconds."))
+        "Writing the contrast tables stopped at table 3, step 32: the board did not answer within 10 seconds."))
         << shown[0].toStdString();
     EXPECT_EQ(Wire(sim).size(), 49u);
     EXPECT_FALSE(BusyPointerShown());
@@ -170,7 +173,7 @@ TEST_F(ContrastTableEditor, UnexpectedTextStopsTheWrite) {
     e->cmdQ3Write->click();
     const QStringList shown = h.dialogs.Messages();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("table 1, row 1: Unexpected Message:  ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("table 1, step 32: Unexpected Message:  ")) << shown[0].toStdString();
     EXPECT_TRUE(Wire(sim).empty());
     EXPECT_FALSE(BusyPointerShown());
 }

@@ -87,6 +87,7 @@ TEST_F(ContrastTableFile, SavedDefaultsLoadBackToTheSamePositions) {
     EXPECT_EQ(Read(path), bytes);
 }
 
+// Rows the file does not hold are set to 100 %, and the box names them by their step numbers.
 TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
     const QString path = WriteFile("t2.cts", "[zr4 contrast table 2]\r\n"
                                              "gain1=abc\r\n"
@@ -95,9 +96,13 @@ TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
                                              "Gain4=199.9\r\n"
                                              "Gain5=  \"12.5\"  \r\n"
                                              "Gain6=&H32\r\n"
-                                             "Gain7=1 0 0\r\n");
-    Load(path);
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+                                             "Gain7=1 0 0\r\n"
+                                             "Gain9=100\r\n");
+    Load(path, true);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"\"" + path +
+                          "\" holds no gain for table 1, steps 1 to 32; table 2, steps 1 to 7 and 9; table 3, "
+                          "steps 1 to 32. These rows were set to 100 %."});
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(editor->Column(1)->EncodedGain(k), 512) << k;
         EXPECT_EQ(editor->Column(3)->EncodedGain(k), 512) << k;
@@ -112,6 +117,30 @@ TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
     Save(out);
     EXPECT_TRUE(
         Read(out).contains("[ZR4 Contrast Table 2]\r\nGain1=0\r\nGain2=199\r\nGain3=0\r\nGain4=199.8\r\n"));
+}
+
+// A byte-order mark at the start (as many editors save "UTF-8") is no part of the first section's
+// name; a file that holds none of the gains (another kind of file) changes nothing.
+TEST_F(ContrastTableFile, AByteOrderMarkIsReadPastAndAFileOfNoGainsIsRefused) {
+    const QString plain = h.Path("plain.cts");
+    Save(plain);
+    const QByteArray saved = Read(plain);
+    const std::vector<int> defaults = All();
+    const QString marked = WriteFile("marked.cts", "\xEF\xBB\xBF" + saved);
+    for (int t = 1; t <= 3; ++t)
+        for (int k = 0; k < (t == 2 ? 16 : 32); ++k)
+            editor->Column(t)->Gain(k, 50);
+    Load(marked);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_EQ(All(), defaults);
+
+    const QString other = WriteFile("board.cts", "\xEF\xBB\xBFZR4 ICA=0\r\n[Other]\r\nGain1=5\r\n");
+    Load(other, true);
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"\"" + other +
+                          "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table "
+                          "1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded."});
+    EXPECT_EQ(All(), defaults);
 }
 
 TEST_F(ContrastTableFile, AGainOutsideTheBarStopsTheLoadAtThatKey) {

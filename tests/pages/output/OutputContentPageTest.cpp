@@ -1,5 +1,6 @@
 #include "shell/BoardWindowFixture.h"
 
+#include "engine/GenerateCommands.h"
 #include "engine/ProgramState.h"
 #include "pages/output/PositioningBox.h"
 #include "pages/output/frmOutputContent.h"
@@ -302,6 +303,53 @@ TEST_F(OutputContentPageTest, OpenPictureCancelledChosenOrUnreadable) {
     EXPECT_EQ(w->Moduleinfo.AOIPictureFile(0), path.toStdString());
     Load();
     EXPECT_EQ(page->picAOI[0].size(), QSize(40, 30));
+}
+
+// The picture's path goes into the configuration's picture line: a name the command lines cannot
+// hold (a control character other than Tab) is refused where it is chosen, not at every later
+// Apply, save and download.
+TEST_F(OutputContentPageTest, APictureNameWithAControlCharacterIsRefusedAtTheDialog) {
+    frmOutputContent& p = Load();
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString kept = h.Path("red.bmp");
+    ASSERT_TRUE(picture.save(kept, "BMP"));
+    h.dialogs.AnswerOpen(kept);
+    p.cmdOpenPicture[0]->click();
+    ASSERT_EQ(p.PictureFile(0), kept);
+
+    const struct {
+        const char* name;
+        const char* shown; // nothing: the name is taken
+    } cases[] = {
+        {"esc\x1b.bmp", "esc .bmp"},
+        {"dc1\x11.bmp", "dc1 .bmp"},
+        {"del\x7f.bmp", "del .bmp"},
+        {"tab\t.bmp", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : c.name);
+        const QString path = h.Path(c.name);
+        ASSERT_TRUE(picture.save(path, "BMP"));
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(path);
+        if (c.shown)
+            h.dialogs.Answer(MsgAnswer::OK);
+        p.cmdOpenPicture[0]->click();
+        if (c.shown) {
+            EXPECT_EQ(h.dialogs.Messages(),
+                      QStringList{"The file name \"" + h.Path(c.shown) +
+                                  "\" holds a control character, which a configuration file cannot keep.  "
+                                  "Rename the file or choose another one."});
+            EXPECT_EQ(p.PictureFile(0), kept);
+        } else {
+            EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+            EXPECT_EQ(p.PictureFile(0), path);
+        }
+    }
+    // What the page holds can be written as command lines.
+    p.cmdNext->click();
+    EXPECT_NO_THROW(GenerateCommands(0, w->Moduleinfo, false));
 }
 
 // A stored path that cannot be read (no picture, gone, a directory) never stops the page: it
