@@ -174,7 +174,7 @@ void mdiZR4Setup::BuildMenus() {
     mnuWindowTile = mnuWindow->addAction("&Tile");
     connect(mnuWindowTile, &QAction::triggered, this, &mdiZR4Setup::TileHorizontally);
     mnuWindowCascade = mnuWindow->addAction("&Cascade");
-    connect(mnuWindowCascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+    connect(mnuWindowCascade, &QAction::triggered, this, &mdiZR4Setup::Cascade);
     connect(mnuWindow, &QMenu::aboutToShow, this, &mdiZR4Setup::FillWindowMenu);
 
     mnuHelp = bar->addMenu("&Help");
@@ -218,6 +218,15 @@ void mdiZR4Setup::FillWindowMenu() {
                 mdi_->setActiveSubWindow(sub);
         });
     }
+}
+
+void mdiZR4Setup::Cascade() {
+    // The cascade starts at the top left of what is seen: an area scrolled by an earlier tile is
+    // scrolled back first, or the windows would begin below a blank band.
+    for (QScrollBar* bar : {mdi_->horizontalScrollBar(), mdi_->verticalScrollBar()})
+        if (bar)
+            bar->setValue(bar->minimum());
+    mdi_->cascadeSubWindows();
 }
 
 void mdiZR4Setup::TileHorizontally() {

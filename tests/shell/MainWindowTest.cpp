@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <climits>
+
 using namespace zr4;
 using namespace zr4::test;
 
@@ -496,6 +498,30 @@ TEST_F(ShellTest, TilingNeverSquashesAWindowBelowItsMinimum) {
         const int leastWidth = Sub(main->ChildForms().front())->minimumSizeHint().width();
         EXPECT_EQ(frames.front().width(), std::max(main->mdiArea()->viewport()->width(), leastWidth))
             << "sideways scrolling only for a window wider than the area";
+    }
+}
+
+// Cascade after a Tile that made the area scroll, scrolled down or not: the windows start at the
+// top of what is seen, with no blank band above them.
+TEST_F(ShellTest, CascadeAfterAScrollingTileStartsAtTheTop) {
+    Build();
+    for (int count = 0; count < 5; ++count)
+        main->mnuNewConnection_Click();
+    QScrollBar* bar = main->mdiArea()->verticalScrollBar();
+    for (bool scrolledDown : {false, true}) {
+        SCOPED_TRACE(scrolledDown ? "scrolled down" : "as tiled");
+        main->mnuWindowTile->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->isVisible()) << "the tiles need more height than the area has";
+        if (scrolledDown)
+            bar->setValue(bar->maximum());
+        main->mnuWindowCascade->trigger();
+        QCoreApplication::processEvents();
+        int top = INT_MAX;
+        for (QWidget* child : main->ChildForms())
+            top = std::min(top, Sub(child)->geometry().top());
+        EXPECT_EQ(top, 0);
+        EXPECT_EQ(bar->value(), bar->minimum());
     }
 }
 
