@@ -131,13 +131,24 @@ bool QueryReplyIsError(const std::string& reply) {
     return TableSelectionRefused(reply);
 }
 
-std::string RefusedQueriesText(const std::vector<std::string>& queries) {
-    std::string list;
-    for (const std::string& q : queries)
-        list += (list.empty() ? "" : ", ") + q;
-    return "The board refused these queries: " + list +
-           ".\r\n\r\nTheir settings were not read and keep their default values in the wizard. The "
-           "wizard is not synchronised with the board: check these settings before you press Apply.";
+std::string RefusedQueriesText(const std::vector<std::string>& refused,
+                               const std::vector<std::string>& unreadable) {
+    auto join = [](const std::vector<std::string>& queries) {
+        std::string list;
+        for (const std::string& q : queries)
+            list += (list.empty() ? "" : ", ") + q;
+        return list;
+    };
+    std::string text;
+    if (!refused.empty())
+        text = "The board refused these queries: " + join(refused) + ".";
+    // A reply that is no error but cannot be read (garbled on the line) is no refusal.
+    if (!unreadable.empty())
+        text += (text.empty() ? "" : "\r\n") +
+                std::string("The board's replies to these queries could not be read: ") + join(unreadable) +
+                ".";
+    return text + "\r\n\r\nTheir settings were not read and keep their default values in the wizard. The "
+                  "wizard is not synchronised with the board: check these settings before you press Apply.";
 }
 
 void RevalidateChannel(clsQYModuleProperties& m, int channel) {

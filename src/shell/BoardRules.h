@@ -88,8 +88,10 @@ std::string TableRefusedText(const std::string& table, const std::string& buffer
 
 // A settings query answered with an error: the reply holds "error" or "ERROR".
 bool QueryReplyIsError(const std::string& reply);
-// The message after a load in which the board refused some queries (each "ZR4 <word>?").
-std::string RefusedQueriesText(const std::vector<std::string>& queries);
+// The message after a load in which the board refused some queries (answered with an error) or
+// gave replies that could not be read (each "ZR4 <word>?"); either list may be empty.
+std::string RefusedQueriesText(const std::vector<std::string>& refused,
+                               const std::vector<std::string>& unreadable = {});
 
 // Runs every validation of a channel's steps, so that its validity flags describe the data it
 // holds now (input A of the channel for the input steps).

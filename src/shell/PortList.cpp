@@ -16,6 +16,15 @@ PortList::PortList(QWidget* parent) : QComboBox(parent) {
     setCurrentIndex(count() > 0 ? 0 : -1);
     connect(this, &QComboBox::activated, this, [this] { emit PortChanged(); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, &PortList::TakeTypedPath);
+    // A chosen entry is shown from its start, so that a long device path hides its tail rather
+    // than the port number.
+    connect(this, &QComboBox::currentIndexChanged, this, &PortList::ShowHead);
+    ShowHead();
+}
+
+void PortList::ShowHead() {
+    if (currentIndex() >= 0 && itemText(currentIndex()) == currentText())
+        lineEdit()->setCursorPosition(0);
 }
 
 void PortList::AddEntry(int number, const QString& path) {
@@ -48,6 +57,8 @@ void PortList::Refresh() {
     setCurrentIndex(selected > 0 ? IndexOf(selected) : -1);
     if (typing)
         setEditText(typed);
+    else
+        ShowHead();
 }
 
 int PortList::Port() const {
@@ -68,6 +79,7 @@ void PortList::Port(int number) {
             setCurrentIndex(IndexOf(number));
         }
     }
+    ShowHead();
     emit PortChanged();
 }
 
@@ -80,6 +92,7 @@ void PortList::TakeTypedPath() {
     const int number = Ports().NumberFor(typed, false);
     if (number <= 0) {
         setEditText(currentIndex() >= 0 ? itemText(currentIndex()) : QString());
+        ShowHead();
         return;
     }
     Port(number);

@@ -27,6 +27,7 @@ class PortList : public QComboBox {
     void AddEntry(int number, const QString& path);
     int IndexOf(int number) const;
     void TakeTypedPath();
+    void ShowHead();
 };
 
 } // namespace zr4

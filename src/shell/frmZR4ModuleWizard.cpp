@@ -969,7 +969,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         const bool oldStyle = ZR4board != 0;
         // Queries the board answered with an error or with a line that cannot be read: their
         // groups keep the defaults, which must not reach the board as if they were its own.
-        std::vector<std::string> refused;
+        std::vector<std::string> refused, unreadable;
         for (const SettingsQuery& query : SettingsQueries(oldStyle)) {
             if (!QueryWanted(query, Moduleinfo, Channel, oldStyle))
                 continue;
@@ -981,26 +981,27 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
                 AfterFailedLoad(Channel);
                 return false;
             }
-            bool ok = !QueryReplyIsError(reply);
-            if (ok) {
+            const bool error = QueryReplyIsError(reply);
+            bool read = !error;
+            if (read) {
                 for (const std::string& line : ReplyLinesFor(query, reply)) {
                     try {
                         ParseReply(line, Moduleinfo);
                     } catch (const ZrError& e) {
                         if (e.number() != ErrInvalidLine)
                             throw;
-                        ok = false;
+                        read = false;
                     }
                 }
             }
-            if (!ok && !query.optional)
-                refused.push_back(command);
+            if (!read && !query.optional)
+                (error ? refused : unreadable).push_back(command);
         }
         RefreshStepColours(Channel);
-        if (!refused.empty()) {
+        if (!refused.empty() || !unreadable.empty()) {
             SetSynced(Channel, false);
             ResetMousePointer();
-            UI().MsgBox(QString::fromStdString(RefusedQueriesText(refused)));
+            UI().MsgBox(QString::fromStdString(RefusedQueriesText(refused, unreadable)));
             return false;
         }
         SetSynced(Channel, true);

@@ -201,6 +201,15 @@ frmTableStatus::frmTableStatus(QWidget* parent) : QWidget(parent, Qt::Tool) {
     layout->addWidget(lblStatus);
 }
 
+void frmTableStatus::showEvent(QShowEvent* event) {
+    // A window of its own: it opens over the program, not where the desktop puts new windows.
+    if (QWidget* over = parentWidget() ? parentWidget()->window() : nullptr) {
+        adjustSize();
+        move(over->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    QWidget::showEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Form
 

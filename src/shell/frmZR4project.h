@@ -66,6 +66,9 @@ class frmTableStatus : public QWidget {
   public:
     explicit frmTableStatus(QWidget* parent = nullptr);
     QLabel* lblStatus;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 // The window that groups the configuration files of a board's eight tables: a tree of the eight

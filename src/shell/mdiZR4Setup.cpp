@@ -22,9 +22,11 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -174,7 +176,7 @@ void mdiZR4Setup::BuildMenus() {
     mnuWindowTile = mnuWindow->addAction("&Tile");
     connect(mnuWindowTile, &QAction::triggered, this, &mdiZR4Setup::TileHorizontally);
     mnuWindowCascade = mnuWindow->addAction("&Cascade");
-    connect(mnuWindowCascade, &QAction::triggered, mdi_, &QMdiArea::cascadeSubWindows);
+    connect(mnuWindowCascade, &QAction::triggered, this, &mdiZR4Setup::Cascade);
     connect(mnuWindow, &QMenu::aboutToShow, this, &mdiZR4Setup::FillWindowMenu);
 
     mnuHelp = bar->addMenu("&Help");
@@ -218,6 +220,15 @@ void mdiZR4Setup::FillWindowMenu() {
                 mdi_->setActiveSubWindow(sub);
         });
     }
+}
+
+void mdiZR4Setup::Cascade() {
+    // The cascade starts at the top left of what is seen: an area scrolled by an earlier tile is
+    // scrolled back first, or the windows would begin below a blank band.
+    for (QScrollBar* bar : {mdi_->horizontalScrollBar(), mdi_->verticalScrollBar()})
+        if (bar)
+            bar->setValue(bar->minimum());
+    mdi_->cascadeSubWindows();
 }
 
 void mdiZR4Setup::TileHorizontally() {
@@ -634,10 +645,33 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         UI().MsgBox(text, MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-        UI().MsgBox(QStringLiteral("The manual %1 could not be opened: no program to show PDF files was found.")
+    const auto notOpened = [manual] {
+        UI().MsgBox(QStringLiteral("No program could open the manual: there seems to be no program for PDF "
+                                   "files on this computer.\n\nThe manual is here:\n    %1")
                         .arg(QDir::toNativeSeparators(manual)),
                     MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+    };
+    // The desktop's opener says by its exit status whether a program took the file; it starts
+    // at once whether or not one exists, so its end is awaited, without blocking the window.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+            notOpened();
+        return;
+    }
+    auto* process = new QProcess(this);
+    connect(process, &QProcess::finished, this, [process, notOpened](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            notOpened();
+    });
+    connect(process, &QProcess::errorOccurred, this, [process, notOpened](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        notOpened();
+    });
+    process->start(opener, {manual});
 }
 
 void mdiZR4Setup::mnuAbout_Click() {

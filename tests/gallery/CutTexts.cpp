@@ -123,6 +123,77 @@ void CheckHeader(QHeaderView* header, QStringList& out) {
     }
 }
 
+// Two shown siblings that cover each other: a text under another control. Windows in a
+// multiple-document area may overlap, and so may what a control builds inside itself (the
+// parts of an edit, a list or a scroll area). Stacking on purpose is no fault: siblings placed
+// on exactly the same rectangle (frames of which the one in front hides the others whole, or
+// signs composed of two texts), and a drawing that lets the mouse through to what lies below
+// (an outline over a picture).
+bool Overlaps(const QWidget* a, const QWidget* b) {
+    if (!a->geometry().intersects(b->geometry()) || a->geometry() == b->geometry())
+        return false;
+    return !a->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+           !b->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool OwnParts(const QWidget* parent) {
+    return qobject_cast<const QAbstractSpinBox*>(parent) || qobject_cast<const QComboBox*>(parent) ||
+           qobject_cast<const QAbstractScrollArea*>(parent) || qobject_cast<const QMdiSubWindow*>(parent) ||
+           (parent->parentWidget() && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()));
+}
+
+void CheckSiblings(QWidget* window, QStringList& out) {
+    QList<QWidget*> holders{window};
+    holders += window->findChildren<QWidget*>();
+    for (QWidget* holder : holders) {
+        if (!holder->isVisibleTo(window) || (holder->isWindow() && holder != window) || OwnParts(holder))
+            continue;
+        QList<QWidget*> shown;
+        for (QObject* o : holder->children())
+            if (auto* w = qobject_cast<QWidget*>(o);
+                w && !w->isWindow() && w->isVisibleTo(window) && !w->geometry().isEmpty())
+                shown << w;
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (Overlaps(shown[i], shown[j])) {
+                    const QRect common = shown[i]->geometry().intersected(shown[j]->geometry());
+                    out << Name(shown[i], shown[i]->property("text").toString()) + " and " +
+                               Name(shown[j], shown[j]->property("text").toString()) +
+                               QStringLiteral(": cover each other (%1x%2 at %3,%4 in %5)")
+                                   .arg(common.width())
+                                   .arg(common.height())
+                                   .arg(common.x())
+                                   .arg(common.y())
+                                   .arg(holder->objectName().isEmpty() ? holder->metaObject()->className()
+                                                                       : holder->objectName());
+                }
+    }
+}
+
+// Shown controls that reach past the window's edge, however deep they sit: a container that
+// its holder lets reach out takes its contents with it. Each is named at the outermost one.
+void CheckVisibleArea(QWidget* window, QStringList& out) {
+    const QRect area = window->rect();
+    auto inside = [&](const QWidget* w) {
+        return w == window || area.contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow() || InsideScrolledContent(w) || inside(w))
+            continue;
+        if (w->parentWidget() && !inside(w->parentWidget()))
+            continue; // named at its holder
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        out << Name(w, w->property("text").toString()) +
+                   QStringLiteral(": reaches past the window's visible area (%1,%2 %3x%4 in %5x%6)")
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(area.width())
+                       .arg(area.height());
+    }
+}
+
 } // namespace
 
 QStringList CutTexts(QWidget* window) {
@@ -148,6 +219,8 @@ QStringList CutTexts(QWidget* window) {
                        .arg(desk.width())
                        .arg(desk.height());
     }
+    CheckSiblings(window, out);
+    CheckVisibleArea(window, out);
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || (w->isWindow() && w != window))
             continue;

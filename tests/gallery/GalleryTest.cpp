@@ -2,8 +2,9 @@
 // it, with its real widgets and against a simulated board, saved as a PNG at its opening size
 // into <build>/gallery/scale<QT_SCALE_FACTOR>/. ctest runs it at scale factor 1 and 2.
 //
-// Each window is also searched for texts that its controls cut (CutTexts.h); they are listed in
-// cuts.txt beside the pictures. For the windows in kStrict a cut text fails the test.
+// Each window is also searched for texts that its controls cut or cover and for controls past its
+// edge (CutTexts.h); they are listed in cuts.txt beside the pictures, and any of them fails the
+// test. CTest runs it on a 1280 x 1024 and on a 1280 x 800 desktop.
 
 #include "CutTexts.h"
 #include "shell/BoardWindowFixture.h"
@@ -17,6 +18,7 @@
 #include "pages/contrast/frmOverlayMixSetup.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmCaptureTimingSetup.h"
+#include "pages/input/frmDVIVideoMeasurements.h"
 #include "pages/input/frmFix.h"
 #include "pages/input/frmMeasurements.h"
 #include "pages/input/frmZR4Adjust.h"
@@ -24,6 +26,8 @@
 #include "pages/output/frmOutputSetup.h"
 #include "pages/sequences/frmVideoAction.h"
 #include "platform/ProgramFiles.h"
+#include "platform/QtDialogs.h"
+#include "shell/BoardRules.h"
 #include "shell/frmZR4project.h"
 
 #include <QDir>
@@ -34,12 +38,6 @@
 
 namespace zr4::test {
 namespace {
-
-// Windows whose cut texts fail the test; the others' are listed in cuts.txt only.
-const QStringList kStrict = {"main-window", "connection-window",   "project-window",
-                             "about",       "fpga-download-speed", "download-progress",
-                             "calibrate",   "brightness-contrast", "contrast-table-editor",
-                             "overlay-mix"};
 
 class Gallery : public BoardWindowTest {
   protected:
@@ -72,8 +70,14 @@ class Gallery : public BoardWindowTest {
         RegisterMaintenanceCommands(Services());
         QApplication::setWindowIcon(ProgramIcon());
 
+        // scale<factor> on the 1280 x 1024 desktop, scale<factor>-1280x800 on the smaller one.
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR", "1");
-        out.setPath(QString(ZR4_BUILD_DIR) + "/gallery/scale" + scale);
+        const QSize desk = QGuiApplication::primaryScreen()->size();
+        const QString folder =
+            desk.height() >= 1024
+                ? "scale" + scale
+                : QStringLiteral("scale%1-%2x%3").arg(scale).arg(desk.width()).arg(desk.height());
+        out.setPath(QString(ZR4_BUILD_DIR) + "/gallery/" + folder);
         out.removeRecursively();
         ASSERT_TRUE(out.mkpath("."));
     }
@@ -101,8 +105,7 @@ class Gallery : public BoardWindowTest {
                       .arg(cuts.isEmpty() ? "nothing cut" : QString::number(cuts.size()) + " cut");
         for (const QString& c : cuts)
             report << "    " + c;
-        if (kStrict.contains(name))
-            EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << ":\n  " << cuts.join("\n  ").toStdString();
+        EXPECT_TRUE(cuts.isEmpty()) << name.toStdString() << ":\n  " << cuts.join("\n  ").toStdString();
     }
 
     // Runs `open`, which shows a modal window; once it is up, saves it, lets `inside` open what
@@ -168,13 +171,22 @@ TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
     ShootModal(
         "input-measurements-analog", [] { ShowMeasurementDialog(MeasurementKind::AnalogRgb); },
         [&](QWidget* dialog) {
+            // Measured by the board, as its Measure button does, with the values it shows then.
+            auto* measurements = As<frmMeasurements>(dialog);
+            measurements->cmdApply->click();
+            Shoot(dialog, "input-measurements-analog-measured");
             // Its Fix button waits for a measurement; the dialog it opens is shown here.
-            frmFix fix(As<frmMeasurements>(dialog));
+            frmFix fix(measurements);
             fix.Form_Load();
             fix.show();
             Shoot(&fix, "input-measurements-fix");
         });
-    ShootModal("input-measurements-digital", [] { ShowMeasurementDialog(MeasurementKind::DigitalVideo); });
+    ShootModal(
+        "input-measurements-digital", [] { ShowMeasurementDialog(MeasurementKind::DigitalVideo); },
+        [&](QWidget* dialog) {
+            As<frmDVIVideoMeasurements>(dialog)->cmdApply->click();
+            Shoot(dialog, "input-measurements-digital-measured");
+        });
     ShootModal("output-setup", [&] { w->cwbStep[frmZR4ModuleWizard::StepOutput]->click(); });
     ShootModal("output-content", [&] { w->cwbStep[frmZR4ModuleWizard::StepScalePos]->click(); });
     ShootModal(
@@ -207,12 +219,43 @@ TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
         Shoot(&progress, "download-progress");
     }
 
-    // The project window and the About box.
+    // The project window, the window its download shows over the program, and the About box.
     main->mnuNewProject_Click();
     QWidget* project = main->ActiveForm();
     ASSERT_NE(qobject_cast<frmZR4project*>(project), nullptr);
     Shoot(Sub(project), "project-window");
+    {
+        frmTableStatus status(main.get());
+        status.lblStatus->setText("Saving Table 7...");
+        status.show();
+        Shoot(&status, "saving-table");
+    }
     ShootModal("about", [&] { main->mnuAbout_Click(); });
+
+    // Message boxes as the program shows them: a question, the save question, an error box,
+    // and a long message.
+    {
+        QtDialogs boxes;
+        SetDialogs(&boxes);
+        const struct {
+            const char* name;
+            QString text;
+            MsgButtons buttons;
+            MsgIcon icon;
+        } kBoxes[] = {
+            {"box-question", "Do you want to load settings from the ZR4 into the wizard?", MsgButtons::YesNo,
+             MsgIcon::None},
+            {"box-save", "Do you want to save changes to ZR4Config1.txt?", MsgButtons::YesNoCancel,
+             MsgIcon::None},
+            {"box-error", "COMM Timeout!\r\n\r\nError Number:  0x80040001", MsgButtons::OK, MsgIcon::None},
+            {"box-long",
+             QString::fromStdString(RefusedQueriesText({"ZR4 CTRST?"}, {"ZR4 OCSYNC?", "ZR4 VLST?"})),
+             MsgButtons::OK, MsgIcon::None},
+        };
+        for (const auto& box : kBoxes)
+            ShootModal(box.name, [&] { UI().MsgBox(box.text, box.buttons, QString(), box.icon); });
+        SetDialogs(&h.dialogs);
+    }
 
     EXPECT_TRUE(h.dialogs.Unexpected().isEmpty()) << h.dialogs.Unexpected().join("\n").toStdString();
     std::printf("Gallery: %lld windows in %s\n%s\n", static_cast<long long>(shots.size()),

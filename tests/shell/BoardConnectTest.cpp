@@ -101,21 +101,24 @@ TEST_F(BoardWindowTest, ConnectLoadsTheBoardAndFillsTheLabels) {
     }
 }
 
-// A refused query is read past, then named once; the group keeps its defaults, so the window is
-// not synchronised and Apply stays offered.
+// A refused query, or one whose reply cannot be read, is read past, then named once: a refusal
+// as refused, a garbled reply as unreadable. The group keeps its defaults, so the window is not
+// synchronised and Apply stays offered.
 TEST_F(BoardWindowTest, RefusedQueriesAreNamedAndTheWindowIsNotSynchronised) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Preset(sim, {"ZR4 OTIME=1280 1688 361 112 1024 1066 42 3 1 1 1 PROG", "ZR4 OCSYNC=2S2E 2.5 3 32 64",
                  "ZR4 OSYNC=RATIO 1 2"});
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::Garbage, "ZR4 OCSYNC?", 0, "#?\r\n"));
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::Dc1MidPiece, "ZR4 VLST?", 0));
     sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 CTRST?"));
     frmZR4ModuleWizard* w = NewWindow(kPortA);
     const clsQYModuleProperties defaults;
     Press(w->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
     ASSERT_EQ(h.dialogs.Messages().size(), 2);
     EXPECT_EQ(h.dialogs.Messages()[0], kLoadQuestion);
-    EXPECT_TRUE(
-        h.dialogs.Messages()[1].startsWith("The board refused these queries: ZR4 OCSYNC?, ZR4 CTRST?."))
+    EXPECT_TRUE(h.dialogs.Messages()[1].startsWith(
+        "The board refused these queries: ZR4 CTRST?.\r\nThe board's replies to these queries could not be "
+        "read: ZR4 OCSYNC?, ZR4 VLST?.\r\n\r\nTheir settings were not read"))
         << h.dialogs.Messages()[1].toStdString();
     const std::vector<std::string> wire = Wire(sim);
     const auto ocsync = std::find(wire.begin(), wire.end(), "ZR4 OCSYNC?");

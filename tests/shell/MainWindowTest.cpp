@@ -12,10 +12,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+
+#include <climits>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -499,6 +502,30 @@ TEST_F(ShellTest, TilingNeverSquashesAWindowBelowItsMinimum) {
     }
 }
 
+// Cascade after a Tile that made the area scroll, scrolled down or not: the windows start at the
+// top of what is seen, with no blank band above them.
+TEST_F(ShellTest, CascadeAfterAScrollingTileStartsAtTheTop) {
+    Build();
+    for (int count = 0; count < 5; ++count)
+        main->mnuNewConnection_Click();
+    QScrollBar* bar = main->mdiArea()->verticalScrollBar();
+    for (bool scrolledDown : {false, true}) {
+        SCOPED_TRACE(scrolledDown ? "scrolled down" : "as tiled");
+        main->mnuWindowTile->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(bar->isVisible()) << "the tiles need more height than the area has";
+        if (scrolledDown)
+            bar->setValue(bar->maximum());
+        main->mnuWindowCascade->trigger();
+        QCoreApplication::processEvents();
+        int top = INT_MAX;
+        for (QWidget* child : main->ChildForms())
+            top = std::min(top, Sub(child)->geometry().top());
+        EXPECT_EQ(top, 0);
+        EXPECT_EQ(bar->value(), bar->minimum());
+    }
+}
+
 TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
     // Beside the program (the build folder) and in the installed data folder.
     const QString bin = QCoreApplication::applicationDirPath();
@@ -509,6 +536,14 @@ TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
     QDir().mkpath(beside);
     QDir().mkpath(installed);
     SetProgramDataFolders({beside, installed});
+    // The desktop's opener is the one in this folder, or none.
+    const QString openers = h.Path("openers");
+    QDir().mkpath(openers);
+    struct PathBack {
+        QByteArray path = qgetenv("PATH");
+        ~PathBack() { qputenv("PATH", path); }
+    } pathBack;
+    qputenv("PATH", openers.toLocal8Bit());
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     Build();
@@ -523,17 +558,49 @@ TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
     EXPECT_TRUE(box.contains(beside) && box.contains(installed)) << box.toStdString();
     EXPECT_TRUE(box.contains("not part of this program")) << box.toStdString();
 
-    // The manual in the installed folder is found there and opened.
+    // The manual in the installed folder is found there and opened; without the desktop's
+    // opener, through the desktop services.
     h.dialogs.Clear();
     QFile manual(installed + "/ZR4configure_Manual.pdf");
     ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
     manual.close();
     main->mnuManualHelp->trigger();
     QDesktopServices::unsetUrlHandler("file");
-    SetProgramDataFolders({});
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(manual.fileName()));
     EXPECT_TRUE(h.dialogs.Transcript().empty());
+
+    // The desktop's opener, which ends with 0 when a program took the file and with 3 when no
+    // program for PDF files was found: then a box says so and where the manual is.
+    const QString opened = h.Path("opened.txt");
+    for (int status : {0, 3}) {
+        SCOPED_TRACE(status);
+        h.dialogs.Clear();
+        QFile::remove(opened);
+        QFile opener(openers + "/xdg-open");
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(
+            QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\nexit %2\n").arg(opened).arg(status).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (status != 0)
+            h.dialogs.Answer(MsgAnswer::OK);
+        main->mnuManualHelp->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return main->findChildren<QProcess*>().isEmpty(); }, 20000))
+            << "the opener ended";
+        QFile told(opened);
+        ASSERT_TRUE(told.open(QIODevice::ReadOnly));
+        EXPECT_EQ(told.readAll().trimmed(), manual.fileName().toLocal8Bit());
+        if (status == 0) {
+            EXPECT_TRUE(h.dialogs.Transcript().empty());
+        } else {
+            ASSERT_EQ(h.dialogs.Messages().size(), 1);
+            const QString said = h.dialogs.Messages()[0];
+            EXPECT_TRUE(said.startsWith("No program could open the manual")) << said.toStdString();
+            EXPECT_TRUE(said.contains(manual.fileName())) << said.toStdString();
+        }
+    }
+    SetProgramDataFolders({});
 }
 
 TEST_F(ShellTest, AboutShowsTheProgramAndItsVersion) {

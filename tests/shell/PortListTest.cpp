@@ -1,5 +1,7 @@
 #include "BoardWindowFixture.h"
 
+#include "shell/frmZR4project.h"
+
 #include <QLineEdit>
 
 using namespace zr4;
@@ -60,6 +62,48 @@ TEST_F(ShellTest, ThePortListListsTheMachineAgainEachTimeItIsOpened) {
     list->hidePopup();
 
     w->UnsavedData = false;
+    SetPorts(nullptr);
+}
+
+// A device path longer than the field (a by-id path) hides its tail, never the port number, in
+// either window, however the entry was chosen.
+TEST_F(ShellTest, ALongDevicePathKeepsThePortNumberInView) {
+    const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    QStringList devices{"/dev/ttyS0", byId};
+    PortDirectory machine([&] { return devices; });
+    SetPorts(&machine);
+    Services().newProjectWindow = [] { return new frmZR4project; };
+    Build();
+    const int number = machine.NumberFor(byId);
+    // The character at the left edge of the field, once it is drawn.
+    auto firstShown = [](PortList* list) {
+        list->grab();
+        QLineEdit* edit = list->lineEdit();
+        return edit->cursorPositionAt(QPoint(edit->contentsRect().left() + 3, edit->height() / 2));
+    };
+    main->mnuNewConnection_Click();
+    PortList* connection = main->ActiveConnection()->PortList1;
+    main->mnuNewProject_Click();
+    PortList* project = qobject_cast<frmZR4project*>(main->ActiveForm())->PortList1;
+    for (PortList* list : {connection, project}) {
+        SCOPED_TRACE(list == connection ? "connection window" : "project window");
+        ASSERT_GT(list->fontMetrics().horizontalAdvance(list->currentText() + byId),
+                  list->lineEdit()->width())
+            << "the path is longer than the field";
+        list->Port(number); // chosen by the program
+        EXPECT_TRUE(list->currentText().startsWith(QStringLiteral("COM%1").arg(number)));
+        EXPECT_EQ(firstShown(list), 0);
+        list->Port(1);
+        list->setCurrentIndex(list->findData(number)); // chosen by the user in the list
+        emit list->activated(list->currentIndex());
+        EXPECT_EQ(firstShown(list), 0);
+        list->showPopup(); // listed again while it is chosen
+        list->hidePopup();
+        EXPECT_EQ(firstShown(list), 0);
+    }
+    for (QWidget* child : main->ChildForms())
+        if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
+            w->UnsavedData = false;
     SetPorts(nullptr);
 }
 

@@ -835,10 +835,14 @@ TEST_F(ProjectWindowTest, DownloadSendsEachTableThenReselectsTheShownTable) {
     c.FileNames[6] = h.Path("missing.txt");
     frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
     Connect(p);
+    main->move(200, 150);
 
     h.dialogs.Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
     EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    // The "Saving Table n..." window was shown over the program, not at the desktop's corner.
+    const QPoint offCentre = p->StatusWindow()->geometry().center() - main->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
 
     std::vector<std::string> expected{"ZR4 Table=2"};
     for (const std::string& l : BoardLinesOf(h.Path("two.txt")))

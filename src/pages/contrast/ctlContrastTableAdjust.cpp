@@ -37,7 +37,8 @@ ctlContrastTableAdjust::ctlContrastTableAdjust(QWidget* parent) : QWidget(parent
         // A drag reports its position once, when the thumb is let go.
         hscGain[i]->setTracking(false);
         lblStep[i] = new QLabel(QString::number(32 - i), this);
-        lblStep[i]->setGeometry(Px(600), top - 2, Px(375), Px(240));
+        // Beside the voltage labels of the first and last rows, not under their ends.
+        lblStep[i]->setGeometry(Px(675), top - 2, Px(300), Px(240));
         lblStep[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lblGain[i] = new QLabel("0", this);
         lblGain[i]->setGeometry(Px(8160), top - 2, Px(615), Px(240));

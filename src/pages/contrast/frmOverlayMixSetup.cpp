@@ -73,8 +73,18 @@ frmOverlayMixSetup::frmOverlayMixSetup(QWidget* parent) : QDialog(parent) {
 
 void frmOverlayMixSetup::BuildForm() {
     setWindowTitle("Step #4:  Overlay/Mix Setup");
-    auto* page = new QVBoxLayout(this);
-    auto heading = [this, page](QWidget* head, QFrame*& line) {
+    // Two columns, the keying rules on the left and the rest on the right, so that the page fits
+    // a 1280 x 800 screen.
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addSpacing(12);
+    columns->addLayout(right);
+    QVBoxLayout* page = left;
+    auto heading = [this, &page](QWidget* head, QFrame*& line) {
         line = new QFrame(this);
         line->setFrameShape(QFrame::HLine);
         auto* row = new QHBoxLayout;
@@ -189,7 +199,9 @@ void frmOverlayMixSetup::BuildForm() {
     elseRow->addStretch();
     keying->addLayout(elseRow, 1 + kRows * 4, 0, 1, 8);
     page->addLayout(keying);
+    page->addStretch();
     lblck[6]->setEnabled(false);
+    page = right;
 
     // Alpha blend.
     heading(optAlphaBlend, Line2);
@@ -266,6 +278,7 @@ void frmOverlayMixSetup::BuildForm() {
     auto* f1 = new QVBoxLayout(Frame1);
     f1->addWidget(SSTab1);
     page->addWidget(Frame1);
+    page->addStretch();
 
     cmdApply = new QPushButton("Apply", this);
     cmdSave = new QPushButton("Save", this);
@@ -280,7 +293,7 @@ void frmOverlayMixSetup::BuildForm() {
     buttons->addStretch();
     buttons->addWidget(cmdPrevious);
     buttons->addWidget(cmdNext);
-    page->addLayout(buttons);
+    outer->addLayout(buttons);
 
     // Events.
     connect(optColorKey, &QRadioButton::clicked, this, [this] { Guarded([this] { optColorKey_Click(); }); });

@@ -227,7 +227,9 @@ void frmCaptureTimingSetup::BuildForm() {
     optVPolarity[0] = Add(new QRadioButton("Negative", fraVertical));
     optVPolarity[1] = Add(new QRadioButton("Positive", fraVertical));
     place(optVPolarity[1], xEdit, Px(2160), 100);
-    place(optVPolarity[0], xEdit, Px(2400), 100);
+    place(optVPolarity[0], xEdit, Px(2160), 100);
+    // A choice is higher than a twip row: the second stands below the first, not over its foot.
+    optVPolarity[0]->move(xEdit, optVPolarity[1]->geometry().bottom() + 1);
 
     fraHorizontal = Add(new QGroupBox("Horizontal", fraInputTiming));
     auto* hGrid = new QGridLayout(fraHorizontal);
@@ -906,8 +908,9 @@ void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
         w->setVisible(interlaced);
     moveTo(lblVPolarity, interlaced ? 3360 : 2160);
     moveTo(optVPolarity[1], interlaced ? 3360 : 2160);
-    moveTo(optVPolarity[0], interlaced ? 3600 : 2400);
-    fraVertical->setFixedHeight(Px(interlaced ? 3975 : 2775) + m_VerticalTop);
+    optVPolarity[0]->move(optVPolarity[0]->x(), optVPolarity[1]->geometry().bottom() + 1);
+    fraVertical->setFixedHeight(std::max(Px(interlaced ? 3975 : 2775) + m_VerticalTop,
+                                         optVPolarity[0]->geometry().bottom() + 1 + Px(120)));
 }
 
 void frmCaptureTimingSetup::keyPressEvent(QKeyEvent* event) {

@@ -166,7 +166,10 @@ void frmOutputSetup::BuildForm() {
     clockGrid->addWidget(cwnLineTime, 1, 1);
     clockGrid->addWidget(new QLabel("µs"), 1, 2);
     clockGrid->addWidget(optLineTimeOrPixelClock[0], 1, 3);
-    syncLayout->addWidget(fraClock);
+    // The clock and the frame ratio take turns in one place, which holds its room for the wider
+    // of the two: choosing the sync source moves nothing else on the page.
+    auto* sourcePlace = new QGridLayout;
+    syncLayout->addLayout(sourcePlace);
     fraFrameRatio = new QGroupBox(fraMasterSync);
     c.push_back(fraFrameRatio);
     auto* ratioGrid = new QGridLayout(fraFrameRatio);
@@ -174,7 +177,12 @@ void frmOutputSetup::BuildForm() {
     cwnOutFrames = NewEdit(255, 1, 5);
     Row(ratioGrid, 0, "In Frames", cwnInFrames, QString());
     Row(ratioGrid, 1, "Out Frames", cwnOutFrames, QString());
-    syncLayout->addWidget(fraFrameRatio);
+    for (QGroupBox* frame : {fraClock, fraFrameRatio}) {
+        QSizePolicy policy = frame->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        frame->setSizePolicy(policy);
+        sourcePlace->addWidget(frame, 0, 0);
+    }
     fraFrameRatio->hide();
 
     // Sync type, scan type, composite format.

@@ -105,17 +105,26 @@ std::string ToModule(const QString& text) {
 
 // The board's font has glyphs for codes below 128 only, and a control code would end the command
 // line that carries the text: OSD text is printable ASCII.
-bool IsBoardCharacter(QChar c) {
-    return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
+bool IsBoardCharacter(char32_t c) {
+    return c >= 0x20 && c <= 0x7E;
 }
 
-// How a refused character is named to the user.
-QString CharacterName(QChar c) {
+// How a refused character is named to the user: a whole character, never half of a surrogate
+// pair (an emoji is one character).
+QString CharacterName(char32_t c) {
     if (c == '\t')
         return "Tab";
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-        return "the control character 0x" + QString("%1").arg(int(c.unicode()), 2, 16, QChar('0')).toUpper();
-    return "\"" + QString(c) + "\"";
+    if (c < 0x20 || c == 0x7F)
+        return "the control character 0x" + QString("%1").arg(uint(c), 2, 16, QChar('0')).toUpper();
+    return "\"" + QString::fromUcs4(&c, 1) + "\"";
+}
+
+// The characters of a text one by one, a surrogate pair as one character.
+QList<char32_t> CodePoints(const QString& text) {
+    QList<char32_t> out;
+    for (char32_t c : text.toUcs4())
+        out << c;
+    return out;
 }
 
 // Limits what the user types into a line box without cutting a longer line that the module
@@ -140,15 +149,25 @@ class TypingLimit : public QValidator {
     State validate(QString& input, int& pos) const override {
         if (showing_)
             return Acceptable;
-        QString refused;
-        for (qsizetype i = input.size() - 1; i >= 0; --i)
-            if (!IsBoardCharacter(input[i])) {
-                if (!refused.contains(input[i]))
-                    refused.prepend(input[i]);
-                input.remove(i, 1);
-                if (i < pos)
-                    --pos;
+        QList<char32_t> refused;
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            // A surrogate pair is one character: judged, named and taken out whole.
+            qsizetype first = i;
+            char32_t c = input[i].unicode();
+            if (input[i].isLowSurrogate() && i > 0 && input[i - 1].isHighSurrogate()) {
+                first = i - 1;
+                c = QChar::surrogateToUcs4(input[i - 1], input[i]);
             }
+            const qsizetype units = i - first + 1;
+            if (!IsBoardCharacter(c)) {
+                if (!refused.contains(c))
+                    refused.prepend(c);
+                input.remove(first, units);
+                if (first < pos)
+                    pos -= int(std::min<qsizetype>(units, pos - first));
+            }
+            i = first;
+        }
         if (!refused.isEmpty())
             Report(refused);
         // What goes beyond the limit is dropped from the end of what was just typed or pasted,
@@ -165,15 +184,15 @@ class TypingLimit : public QValidator {
 
   private:
     // Told once the edit is done, not in the middle of the box's own handling of it.
-    void Report(const QString& refused) const {
+    void Report(const QList<char32_t>& refused) const {
         const bool scheduled = !pending_.isEmpty();
-        for (QChar c : refused)
+        for (char32_t c : refused)
             if (!pending_.contains(c))
-                pending_ += c;
+                pending_ << c;
         if (scheduled)
             return;
         QTimer::singleShot(0, this, [this] {
-            const QString refused = pending_;
+            const QString refused = QString::fromUcs4(pending_.constData(), pending_.size());
             pending_.clear();
             refused_(refused);
         });
@@ -183,7 +202,7 @@ class TypingLimit : public QValidator {
     qsizetype current_ = 0; // the length of the box's text before the edit being judged
     bool showing_ = false;
     std::function<void(const QString&)> refused_;
-    mutable QString pending_;
+    mutable QList<char32_t> pending_;
 };
 
 // Shows a line that the module holds, whatever its length.
@@ -559,7 +578,7 @@ void frmOSD::UpdateCenteredCheck(int Index) {
 
 void frmOSD::RefuseCharacters(const QString& refused) {
     QStringList names;
-    for (QChar c : refused)
+    for (char32_t c : CodePoints(refused))
         names << CharacterName(c);
     UI().MsgBox("The board can show only these characters in an OSD message: the blank, the letters A to Z "
                 "and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ "

@@ -82,8 +82,11 @@ TEST_F(InputSetupPageTest, LoadingAnInterlacedInputArrangesTheFieldRowsAndDerive
     EXPECT_GE(top, 0);
     EXPECT_EQ(page->cwnVBackPorchOddInt->y() - top, 1560 / 15);
     EXPECT_EQ(page->cwnVFrontPorchOdd->y() - top, 2520 / 15);
-    EXPECT_EQ(page->optVPolarity[0]->y() - top, 3600 / 15);
-    EXPECT_EQ(page->fraVertical->height() - top, 3975 / 15);
+    // The polarity choices one below the other, neither over the other, inside the group.
+    EXPECT_EQ(page->optVPolarity[1]->y() - top, 3360 / 15);
+    EXPECT_EQ(page->optVPolarity[0]->y(), page->optVPolarity[1]->geometry().bottom() + 1);
+    EXPECT_GE(page->fraVertical->height() - top, 3975 / 15);
+    EXPECT_TRUE(page->fraVertical->contentsRect().contains(page->optVPolarity[0]->geometry()));
     EXPECT_FALSE(page->lblVFrontPorch->isEnabled());
 
     // Back to progressive: the frame back porch row again.
@@ -93,7 +96,9 @@ TEST_F(InputSetupPageTest, LoadingAnInterlacedInputArrangesTheFieldRowsAndDerive
     EXPECT_TRUE(page->cwnVFrontPorchEven->isHidden());
     EXPECT_EQ(page->cwnVBackPorchOdd->y() - top, 1320 / 15);
     EXPECT_EQ(page->optVPolarity[1]->y() - top, 2160 / 15);
-    EXPECT_EQ(page->fraVertical->height() - top, 2775 / 15);
+    EXPECT_EQ(page->optVPolarity[0]->y(), page->optVPolarity[1]->geometry().bottom() + 1);
+    EXPECT_GE(page->fraVertical->height() - top, 2775 / 15);
+    EXPECT_TRUE(page->fraVertical->contentsRect().contains(page->optVPolarity[0]->geometry()));
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 

@@ -79,6 +79,9 @@ class OutputPagesLayoutTest : public ShellTest {
         m.OutputPixelClock(0, "65");
         m.InputHActive(0, "640");
         m.InputVActive(0, "480");
+        m.InputHTotal(0, "800");
+        m.InputLineTime(0, "20");
+        m.InputVTotal(0, "625");
     }
 
     frmZR4ModuleWizard* w = nullptr;
@@ -115,6 +118,21 @@ TEST_F(OutputPagesLayoutTest, OutputSetupFitsTheScreenWithEitherPanel) {
     EXPECT_EQ(page.minimumSizeHint(), opening);
     ExpectNothingCut(page, "interlaced");
     Grab(page, "output_setup_interlaced");
+
+    // The clock and the frame ratio share one place: choosing the sync source moves nothing.
+    const QRect panel = page.fraInterlaced->geometry();
+    const QRect clock = page.fraClock->geometry();
+    page.cwnInFrames->SetValue(1);
+    page.cwnOutFrames->SetValue(1);
+    page.optSync[1]->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(page.fraFrameRatio->isVisible());
+    EXPECT_FALSE(page.fraClock->isVisible());
+    EXPECT_EQ(page.fraFrameRatio->geometry(), clock);
+    EXPECT_EQ(page.fraInterlaced->geometry(), panel) << "the timing panel stays where it was";
+    EXPECT_EQ(page.size(), opening);
+    ExpectNothingCut(page, "frame ratio");
+    Grab(page, "output_setup_frame_ratio");
 }
 
 TEST_F(OutputPagesLayoutTest, OutputContentFitsTheScreen) {

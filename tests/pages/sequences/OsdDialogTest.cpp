@@ -348,6 +348,15 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
               QStringList{shown +
                           "Tab, the control character 0x13, the control character 0x7F. The rest of the "
                           "text is kept."});
+    // A pasted emoji is one character (a surrogate pair in the text), named and taken out whole.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    box->clear();
+    box->insert(QString::fromUtf8("a\U0001F600bc\U0001F600d"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), "abcd");
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{shown + QString::fromUtf8("\"\U0001F600\". The rest of the text is kept.")});
     // Every printable character is taken without a word, and what the dialog stores generates.
     h.dialogs.Clear();
     QString printable;
