@@ -6,7 +6,9 @@
 //   - Apply: a full channel's Apply sequence (76 generated lines); wall time / wire time
 //     (target <= 1.10) and the program's CPU share (target <= 5 %);
 //   - font download (Maintenance > Download Font Table): 4,608 bytes each answered by one
-//     byte; wire limit / wall time (target >= 0.85);
+//     byte; wire limit / wall time, and against its real floor: a bare client (write one byte,
+//     blocking read of the answer) on the same paced board in the same run. The program's
+//     loop per byte / the bare client's (target <= 1.10), and the CPU per byte of both;
 //   - FPGA download (Maintenance > Update FPGA...) of a 100 KiB image with the handshake
 //     every 128 bytes: (wire time + the command's pauses) / wall time (target >= 0.90);
 //   - for both downloads the program's CPU share while it waits (target <= 5 %) and the
@@ -20,6 +22,7 @@
 
 #include "Simulator.h"
 #include "engine/CommSlots.h"
+#include "engine/FontTable.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
@@ -48,9 +51,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <pthread.h>
 #include <string>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zr4;
@@ -240,6 +248,86 @@ Figure Measure(Desk& desk, ScriptedDialogs& dialogs, const QString& expected, F&
     return f;
 }
 
+// The font download's byte loop as the board sees it: the time and the CPU time of the thread
+// that sends (the main thread) at each acknowledgement the board writes, so that the program
+// and the bare client are measured alike, without the announcement, the pauses and the windows.
+class AckMeter {
+  public:
+    AckMeter() { pthread_getcpuclockid(pthread_self(), &sender_); }
+    void Attach(zr4sim::Simulator& sim) {
+        sim.OnTranscript([this](const zr4sim::TranscriptEntry& e) {
+            if (e.dir != zr4sim::TranscriptEntry::Dir::Out || e.bytes != "a")
+                return;
+            timespec ts{};
+            clock_gettime(sender_, &ts);
+            const double cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+            const double t = Now();
+            std::lock_guard lock(mutex_);
+            if (acks_++ == 0) {
+                firstAt_ = t;
+                firstCpu_ = cpu;
+            }
+            lastAt_ = t;
+            lastCpu_ = cpu;
+        });
+    }
+    // Per byte, between the first acknowledgement and the last.
+    double SecondsPerByte() const {
+        std::lock_guard lock(mutex_);
+        return acks_ > 1 ? (lastAt_ - firstAt_) / static_cast<double>(acks_ - 1) : 0.0;
+    }
+    double CpuPerByte() const {
+        std::lock_guard lock(mutex_);
+        return acks_ > 1 ? (lastCpu_ - firstCpu_) / static_cast<double>(acks_ - 1) : 0.0;
+    }
+    long Acks() const {
+        std::lock_guard lock(mutex_);
+        return acks_;
+    }
+
+  private:
+    clockid_t sender_{};
+    mutable std::mutex mutex_;
+    long acks_ = 0;
+    double firstAt_ = 0, lastAt_ = 0, firstCpu_ = 0, lastCpu_ = 0;
+};
+
+// The floor of the font download: the least a sender can do on this line, one byte written and
+// a blocking read of its answer, with none of the program's layers. False when the board did
+// not answer every byte.
+bool BareClientFontDownload(AckMeter& meter) {
+    zr4sim::Simulator sim(zr4sim::Options{zr4sim::Firmware{6, 13}, kBaud, {}});
+    sim.Start();
+    const int fd = ::open(sim.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    t.c_cflag |= CLOCAL | CREAD;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::cfsetspeed(&t, B115200);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const auto writeAll = [fd](const std::string& bytes) {
+        return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+    const std::vector<std::uint8_t> bytes = FontTableBytes();
+    bool ok = writeAll("EEBLAST WRITE FONT " + std::to_string(bytes.size()) + "\r");
+    // The echo and the reply's end.
+    char c = 0;
+    while (ok && c != '\x11')
+        ok = ::read(fd, &c, 1) == 1;
+    meter.Attach(sim);
+    for (std::size_t i = 0; ok && i < bytes.size(); ++i) {
+        ok = ::write(fd, &bytes[i], 1) == 1 && ::read(fd, &c, 1) == 1 && c == 'a';
+    }
+    sim.OnTranscript(nullptr);
+    ::close(fd);
+    return ok && meter.Acks() == static_cast<long>(bytes.size());
+}
+
 // The font download's per-byte turnaround through an adapter of the given latency: 100 bytes
 // sent one by one, each after the board's acknowledgement of the one before.
 double FontSecondsWithLatency(int latencyMs) {
@@ -287,6 +375,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // Each board is opened through a link of this run: the serial port's lock file is named after
+    // that path, never after a /dev/pts number another process may still hold the lock of.
+    zr4sim::Simulator::LinkEveryLineIn(QFile::encodeName(dir.path()).toStdString());
     SettingsStore settings(dir.filePath("settings.ini"));
     SetSettings(&settings);
     ScriptedDialogs dialogs;
@@ -317,17 +408,31 @@ int main(int argc, char** argv) {
     }
     {
         // The font download: every byte answered by one byte before the next may go.
+        AckMeter floor;
+        if (!BareClientFontDownload(floor)) {
+            std::fprintf(stderr, "the bare client's font download failed\n");
+            return 1;
+        }
+        AckMeter loop;
         Desk desk(zr4sim::Options{zr4sim::Firmware{6, 13}, kBaud, {}}, dialogs);
+        loop.Attach(desk.sim);
         dialogs.Clear();
         dialogs.Answer(MsgAnswer::OK);
         const Figure f = Measure(desk, dialogs, "Font load successful!", [] { mnuFontDownload_Click(); });
+        desk.sim.OnTranscript(nullptr);
         if (!f.ok)
             return 1;
         // The line's limit for the bytes that went (each font byte and its answer, the
         // announcement and its echo), and the 100 ms the command waits before reopening the port.
         const double limit = f.wire + 0.1;
         std::printf("font download, 4608 bytes: wire limit %.3f s, wall %.3f s\n", limit, f.wall);
-        std::printf("font: wire limit / wall:    %.3f   (target >= 0.85)\n", limit / f.wall);
+        std::printf("font: wire limit / wall:    %.3f\n", limit / f.wall);
+        std::printf("font: loop per byte:        %.1f us, bare client %.1f us, wire %.1f us\n",
+                    loop.SecondsPerByte() * 1e6, floor.SecondsPerByte() * 1e6, 2 * 10.0 / kBaud * 1e6);
+        std::printf("font: loop / bare client:   %.3f   (target <= 1.10)\n",
+                    loop.SecondsPerByte() / floor.SecondsPerByte());
+        std::printf("font: CPU per byte:         %.1f us, bare client %.1f us\n", loop.CpuPerByte() * 1e6,
+                    floor.CpuPerByte() * 1e6);
         std::printf("font: program CPU share:    %.2f %% (target <= 5 %%)\n", 100.0 * f.cpu / f.wall);
         std::printf("font: longest repaint gap:  %.0f ms (target <= 100 ms)\n", f.gapMs);
     }

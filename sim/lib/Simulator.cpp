@@ -87,7 +87,24 @@ std::string WhyFaultCannotAct(const Fault& fault, const Firmware& firmware) {
     return {};
 }
 
-Simulator::Simulator(Options options) : options_(std::move(options)), board_(options_.firmware) {}
+namespace {
+
+std::mutex linkFolderMutex;
+std::string linkFolder;
+unsigned linkCount = 0;
+
+} // namespace
+
+void Simulator::LinkEveryLineIn(std::string folder) {
+    std::lock_guard lock(linkFolderMutex);
+    linkFolder = std::move(folder);
+}
+
+Simulator::Simulator(Options options) : options_(std::move(options)), board_(options_.firmware) {
+    std::lock_guard lock(linkFolderMutex);
+    if (options_.linkPath.empty() && !linkFolder.empty())
+        options_.linkPath = linkFolder + "/board-" + std::to_string(++linkCount) + ".tty";
+}
 
 Simulator::~Simulator() {
     Stop();

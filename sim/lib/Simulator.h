@@ -101,6 +101,11 @@ class Simulator {
     bool Running() const { return running_; }
     // The device path the program opens (the link when one was asked for).
     std::string DevicePath() const;
+    // From now on every board made without a link path of its own gets one in `folder`
+    // (board-1.tty, board-2.tty, ...); empty: none. A serial library that locks a device by the
+    // name it was opened under then never meets the lock of another process that had the same
+    // pseudo-terminal number before.
+    static void LinkEveryLineIn(std::string folder);
 
     void InjectFault(Fault fault);
     // Writes text now, as a board that talks out of turn; returns once it is on the line.

@@ -31,7 +31,9 @@
 #include "shell/frmZR4project.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTextStream>
@@ -156,6 +158,14 @@ TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
         b.identity().configBytes = {"11", "23", "A5", "3C"};
         return 0;
     });
+    // The port lists show the board's device: a name as short as a real one, and one of this
+    // process, because the serial port's lock file is named after it.
+    const QString device = "/tmp/zr4g" + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(device);
+    ASSERT_TRUE(QFile::link(QFileInfo(QString::fromStdString(sim.DevicePath())).canonicalFilePath(), device));
+    const std::unique_ptr<const QString, void (*)(const QString*)> removeDevice(
+        &device, [](const QString* d) { QFile::remove(*d); });
+    ASSERT_TRUE(ports.SetOverride(kPortA, device));
     const QString path = h.Path("board.txt");
     ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
     frmZR4ModuleWizard* w = OpenWindow(path);

@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -254,4 +257,39 @@ TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
     } catch (const ZrError& e) {
         EXPECT_EQ(e.number(), ErrPortAlreadyOpen);
     }
+}
+
+// /dev/pts numbers are handed out again as soon as a line closes, while another process may
+// still hold the serial lock file it took for the same number: a test's board never depends
+// on it, because the program opens the board under a name of this process.
+TEST_F(LinkedBoard, AnotherProcessesLockOnThePseudoTerminalNumberIsNotInTheWay) {
+    auto board = std::make_unique<zr4sim::Simulator>();
+    board->Start();
+    const QString device = QFileInfo(QString::fromStdString(board->DevicePath())).canonicalFilePath();
+    ASSERT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
+    // The lock another program's serial port holds for that device, in every folder where
+    // such locks are kept and may be made.
+    const QString name = "LCK.." + device.mid(5).replace('/', '_');
+    std::vector<std::unique_ptr<QLockFile>> held;
+    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
+                                  QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
+                                  QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+                                  QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
+                                  QStandardPaths::writableLocation(QStandardPaths::TempLocation)}) {
+        const QFileInfo info(folder);
+        if (!info.isDir() || !info.isWritable())
+            continue;
+        held.push_back(std::make_unique<QLockFile>(QDir(folder).filePath(name)));
+        if (!held.back()->tryLock(0))
+            held.pop_back(); // held already, or the same folder under another name
+    }
+    ASSERT_FALSE(held.empty());
+
+    sim = std::move(board);
+    ASSERT_TRUE(ports.SetOverride(kPort, QString::fromStdString(sim->DevicePath())));
+    Port().SetCommPort(kPort);
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { Port().Open(); }, &text), 0) << text;
+    clsQYModuleProperties m;
+    EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
 }

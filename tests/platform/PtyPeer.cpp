@@ -1,5 +1,7 @@
 #include "platform/PtyPeer.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -15,8 +17,11 @@ PtyPeer::PtyPeer() {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
         throw std::runtime_error("no pseudo-terminal");
-    path_ = QString::fromLocal8Bit(::ptsname(master_));
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    const std::string device = ::ptsname(master_);
+    slave_ = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+    path_ = dir_.filePath("peer.tty");
+    if (slave_ < 0 || !dir_.isValid() || ::symlink(device.c_str(), QFile::encodeName(path_).constData()) != 0)
+        throw std::runtime_error("no pseudo-terminal");
     termios t{};
     ::tcgetattr(slave_, &t);
     ::cfmakeraw(&t);

@@ -1,3 +1,4 @@
+#include "Simulator.h"
 #include "support/StandInPage.h"
 
 #include <QApplication>
@@ -16,6 +17,14 @@ int main(int argc, char** argv) {
                                                      QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     }
+    // Every simulated board of this run is opened through a link in a folder of this process:
+    // the serial port's machine-wide lock file is named after the path it is opened by, and
+    // /dev/pts numbers are handed out again to other processes, which may still hold the lock
+    // of the number they had.
+    QTemporaryDir linkDir;
+    if (!linkDir.isValid())
+        qFatal("no temporary folder for the boards' links");
+    zr4sim::Simulator::LinkEveryLineIn(QFile::encodeName(linkDir.path()).toStdString());
     QApplication app(argc, argv);
     zr4::test::UseStandInPages();
     ::testing::InitGoogleTest(&argc, argv);
