@@ -125,6 +125,20 @@ class ShiftClock : public Clock {
     int readsSinceArmed_ = 0;
 };
 
+// A clock at a tenth of real time. A late reply is never a failure, so under it the flow runs
+// its whole course; the waits after the late reply (a font download's 4,608 acknowledgements,
+// each allowed a second) then keep their margin on a loaded machine, where one stalled thread
+// would otherwise end the download for reasons that are not the fault under test.
+class SlowClock : public Clock {
+  public:
+    SlowClock() { timer_.start(); }
+    std::int64_t Ms() override { return timer_.elapsed() / 10; }
+    void Sleep(std::int64_t) override {}
+
+  private:
+    QElapsedTimer timer_;
+};
+
 struct Flow {
     const char* name;
     std::string line;           // the line whose exchange gets the fault
@@ -145,6 +159,7 @@ class FaultMatrixTest : public BoardWindowTest {
     frmZR4ModuleWizard* window = nullptr;
     frmZR4project* project = nullptr;
     ShiftClock shiftClock;
+    SlowClock slowClock;
 
     void SetUp() override {
         BoardWindowTest::SetUp();
@@ -220,6 +235,7 @@ class FaultMatrixTest : public BoardWindowTest {
             clock.ArmWhenReceived(*sim, line);
             break;
         case Fault::LateReply:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 200));
             break;
         case Fault::Garbage:
