@@ -5,6 +5,7 @@
 #include "maintenance/MaintenanceSupport.h"
 #include "shell/BoardLink.h"
 #include "platform/AnsiFile.h"
+#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"

@@ -5,9 +5,9 @@
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "shell/BoardLink.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QProgressBar>
 #include <memory>

@@ -11,6 +11,7 @@
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"

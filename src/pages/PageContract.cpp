@@ -1,6 +1,7 @@
 #include "pages/PageContract.h"
 
 #include "base/VbCompat.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "shell/frmZR4ModuleWizard.h"
 

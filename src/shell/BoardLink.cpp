@@ -4,13 +4,13 @@
 #include "engine/NumericHelpers.h"
 #include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,6 +8,7 @@
 #include "engine/ProgramState.h"
 #include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
@@ -55,11 +56,6 @@ void ShowPageError(const ZrError& e) {
 }
 
 } // namespace
-
-bool BusyPointerShown() {
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
 
 frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
     setWindowTitle("ZR4 Configure Wizard");
@@ -770,15 +766,6 @@ const QString kConversionProblems =
     throw ZrError(ErrInvalidPage, std::string("There is a problem with the ") + what);
 }
 
-// The hourglass for the life of an operation; every way out shows the normal pointer again.
-class BusyPointer {
-  public:
-    BusyPointer() { ShowBusyPointer(); }
-    ~BusyPointer() { ResetMousePointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // Runs its function at every way out of a scope.
 class AtExit {
   public:
@@ -798,16 +785,6 @@ void ShowOperationError(const ZrError& e) {
 }
 
 } // namespace
-
-void ShowBusyPointer() {
-    if (!BusyPointerShown())
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void ResetMousePointer() {
-    while (BusyPointerShown())
-        QGuiApplication::restoreOverrideCursor();
-}
 
 BoardLink& frmZR4ModuleWizard::Link() {
     if (m_SharedLink)

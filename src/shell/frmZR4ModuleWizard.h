@@ -243,11 +243,4 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     BoardLink* m_SharedLink = nullptr;
 };
 
-// True while the busy pointer is shown: the connection windows' buttons then do nothing.
-bool BusyPointerShown();
-// The one program-wide pointer: the hourglass, or back to the normal pointer however often the
-// hourglass was asked for.
-void ShowBusyPointer();
-void ResetMousePointer();
-
 } // namespace zr4

@@ -5,6 +5,7 @@
 #include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"

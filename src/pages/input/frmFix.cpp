@@ -3,9 +3,9 @@
 #include "base/VbCompat.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmMeasurements.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -8,6 +8,7 @@
 #include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"

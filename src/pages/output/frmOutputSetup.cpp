@@ -7,6 +7,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
 #include "shell/CWButton.h"
