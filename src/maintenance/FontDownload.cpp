@@ -7,6 +7,7 @@
 #include "shell/BoardLink.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 
 #include <QProgressBar>
@@ -69,7 +70,7 @@ void mnuFontDownload_Click() {
     } catch (const std::exception& e) {
         status.reset();
         ResetMousePointer();
-        ShowMenuError(e);
+        ShowProgramError(e);
     }
 }
 

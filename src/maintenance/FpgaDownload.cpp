@@ -14,6 +14,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -149,7 +150,7 @@ void mnuFPGA_Click() {
         request.defaultExt = "rpd";
         path = UI().GetOpenFileName(request);
     } catch (const std::exception& e) {
-        ShowMenuError(e);
+        ShowProgramError(e);
         return;
     }
     if (path.isEmpty())
@@ -255,7 +256,7 @@ void mnuFPGA_Click() {
     } catch (const std::exception& e) {
         status.reset();
         ResetMousePointer();
-        ShowMenuError(e);
+        ShowProgramError(e);
     }
 }
 

@@ -67,12 +67,6 @@ std::optional<ActiveBoardLink> ConnectedLink() {
     return link;
 }
 
-void ShowMenuError(const std::exception& e) {
-    const auto* z = dynamic_cast<const ZrError*>(&e);
-    const std::string text = z ? MenuErrorText(*z) : MenuErrorText(ZrError(51, e.what()));
-    UI().MsgBox(QString::fromStdString(text), MsgButtons::OK, "ZR4configure");
-}
-
 void LetEventsRun() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -40,9 +40,6 @@ std::optional<ActiveBoardLink> ActiveLink();
 // "The ZR4 board is not connected." (or when no child window is active).
 std::optional<ActiveBoardLink> ConnectedLink();
 
-// The main window's error box: text, CR CR, "Error number = 0x" and the number.
-void ShowMenuError(const std::exception& e);
-
 // Lets the windows repaint and timers run once; user input waits until the command ends, so
 // that nothing else can use the port while it belongs to a download.
 void LetEventsRun();

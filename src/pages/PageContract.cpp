@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ namespace zr4 {
 void ShowPageError(const ZrError& e, bool resetPointer) {
     if (resetPointer)
         ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e);
 }
 
 PageErrorHandler PageErrorBox(bool resetPointer) {

@@ -10,6 +10,7 @@
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
@@ -49,10 +50,6 @@ QLabel* ValueLabel(QWidget* parent) {
     l->setMinimumWidth(70);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-void ShowPageError(const ZrError& e) {
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
 }
 
 } // namespace
@@ -781,7 +778,7 @@ class AtExit {
 // The error box of an operation that shows the hourglass: the pointer is normal again first.
 void ShowOperationError(const ZrError& e) {
     ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e);
 }
 
 } // namespace
@@ -931,7 +928,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         // A line that went away while the table was picked, or a board that refused the table:
         // say so rather than end the program. What the window holds is no longer the board's.
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
         SetSynced(0, false);
         ReleaseAfterLostLine(e);
     }
@@ -986,7 +983,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         try {
             AfterFailedLoad(Channel);
         } catch (const ZrError&) {
@@ -1110,7 +1107,7 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1227,7 +1224,7 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
         SetFileCaption(false);
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         return false;
     }
 }
@@ -1242,7 +1239,7 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
         SetFileCaption(false);
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         return false;
     }
 }
@@ -1286,7 +1283,7 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
         UnsavedData = false;
         SetFileCaption(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         RevalidateChannel(Moduleinfo, 0);
         // A save must never put defaults or a part of the file in the file's place.
         if (m_FileRead != FileRead::Whole)

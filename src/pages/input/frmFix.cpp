@@ -5,6 +5,7 @@
 #include "pages/input/frmMeasurements.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 
 #include <QGridLayout>
@@ -126,7 +127,7 @@ void frmFix::cmdOk_Click() {
         ResetMousePointer();
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

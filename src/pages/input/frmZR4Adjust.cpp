@@ -10,6 +10,7 @@
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"
 #include "shell/CWButton.h"
@@ -191,7 +192,7 @@ void frmZR4Adjust::ConnectHandlers() {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowError(PageErrorText(e));
+                ShowPageError(e, true);
             }
         });
     for (QCheckBox* c : chkNVM)
@@ -199,7 +200,7 @@ void frmZR4Adjust::ConnectHandlers() {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowError(PageErrorText(e));
+                ShowPageError(e, true);
             }
         });
     // A changed timing value can be sent with Set; during a sweep the sweep itself sends them.
@@ -236,11 +237,6 @@ std::string frmZR4Adjust::Letter() const {
     if (input < 0 || input > 1)
         RaiseSubscript();
     return ProgramState().InputLetter[input];
-}
-
-void frmZR4Adjust::ShowError(const std::string& text) {
-    ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(text));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -443,7 +439,7 @@ void frmZR4Adjust::cmdApply_Click() {
         StoreSettings();
         ApplyAndRecord(*win_, channel, f_->m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
 }
 
@@ -523,7 +519,7 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
         StoreTimingAdjustments();
         win_->GetStatus(ProgramState().CurrentChannel);
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
 }
 
@@ -584,7 +580,7 @@ void frmZR4Adjust::cmdIBD_Click() {
             }
         }
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
     ResetMousePointer();
 }
@@ -660,7 +656,7 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         win_->GetStatus(ProgramState().CurrentChannel);
         finish();
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
         finish();
     }
 }
