@@ -89,10 +89,6 @@ class PortTakeOver {
     bool handedBack_ = false;
 };
 
-// Waits on mscFPGALoad for a received piece that begins with `first`; pieces that begin with
-// anything else are dropped. False when timeoutMs passed first. Sleeps on the line meanwhile.
-bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs);
-
 // The progress window of the downloads.
 class frmDownloadStatus : public QDialog {
     Q_OBJECT

@@ -715,15 +715,7 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged(int Index, bool Value
     if (Value)
         StepButton(Index, StepAdjust, 0);
 }
-void frmZR4ModuleWizard::cwbMixSetup_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, -1);
-}
 void frmZR4ModuleWizard::cwbInBInput_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, 1);
-}
-void frmZR4ModuleWizard::cwbInputAdjustmentsB_ValueChanged(int Index, bool Value) {
     if (Value)
         StepButton(Index, -1, 1);
 }

@@ -188,7 +188,7 @@ void frmZR4Adjust::ConnectHandlers() {
     auto marking = [this] { SetSynced(false); };
     for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
                          cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
-        connect(e, &CWNumEdit::ValueChanged, this, [this, marking] {
+        connect(e, &CWNumEdit::ValueChanged, this, [marking] {
             try {
                 marking();
             } catch (const ZrError& e) {
@@ -196,7 +196,7 @@ void frmZR4Adjust::ConnectHandlers() {
             }
         });
     for (QCheckBox* c : chkNVM)
-        connect(c, &QCheckBox::toggled, this, [this, marking] {
+        connect(c, &QCheckBox::toggled, this, [marking] {
             try {
                 marking();
             } catch (const ZrError& e) {
@@ -663,7 +663,7 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
 
 void frmZR4Adjust::cwgSumDiff_CursorChange(double x) {
     // The cursor stands on a phase: the edit takes the nearest whole phase.
-    cwnHSPhaseDelay->SetValue(std::nearbyint(x));
+    cwnHSPhaseDelay->SetValue(RoundHalfEven(x));
 }
 
 // ---------------------------------------------------------------------------------------------
