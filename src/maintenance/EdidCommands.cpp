@@ -5,8 +5,10 @@
 #include "maintenance/MaintenanceSupport.h"
 #include "shell/BoardLink.h"
 #include "platform/AnsiFile.h"
+#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "shell/frmZR4ModuleWizard.h"
 
@@ -127,7 +129,7 @@ std::string FormatProblem() {
 // The command's end on an error: the normal pointer, then the main window's error box.
 void EndWithError(const std::exception& e) {
     ResetMousePointer();
-    ShowMenuError(e);
+    ShowProgramError(e);
 }
 
 // The command's end after a lost line whose box has been shown: a connection window's connect

@@ -5,9 +5,10 @@
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "shell/BoardLink.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QProgressBar>
 #include <memory>
@@ -69,7 +70,7 @@ void mnuFontDownload_Click() {
     } catch (const std::exception& e) {
         status.reset();
         ResetMousePointer();
-        ShowMenuError(e);
+        ShowProgramError(e);
     }
 }
 

@@ -11,8 +11,10 @@
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -148,7 +150,7 @@ void mnuFPGA_Click() {
         request.defaultExt = "rpd";
         path = UI().GetOpenFileName(request);
     } catch (const std::exception& e) {
-        ShowMenuError(e);
+        ShowProgramError(e);
         return;
     }
     if (path.isEmpty())
@@ -254,7 +256,7 @@ void mnuFPGA_Click() {
     } catch (const std::exception& e) {
         status.reset();
         ResetMousePointer();
-        ShowMenuError(e);
+        ShowProgramError(e);
     }
 }
 

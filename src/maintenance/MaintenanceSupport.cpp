@@ -19,13 +19,6 @@
 
 namespace zr4 {
 
-namespace {
-
-// How long one sleep on the line may last before windows get a chance to repaint.
-constexpr std::int64_t kSliceMs = 50;
-
-} // namespace
-
 SerialLine& ActiveBoardLink::Port() const {
     return MSComm(commNumber);
 }
@@ -65,12 +58,6 @@ std::optional<ActiveBoardLink> ConnectedLink() {
         return std::nullopt;
     }
     return link;
-}
-
-void ShowMenuError(const std::exception& e) {
-    const auto* z = dynamic_cast<const ZrError*>(&e);
-    const std::string text = z ? MenuErrorText(*z) : MenuErrorText(ZrError(51, e.what()));
-    UI().MsgBox(QString::fromStdString(text), MsgButtons::OK, "ZR4configure");
 }
 
 void LetEventsRun() {
@@ -172,21 +159,6 @@ void PortTakeOver::HandBack() {
     own.Open();
     own.Input();
     handedBack_ = true;
-}
-
-bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs) {
-    Clock& clock = SystemClock();
-    const std::int64_t start = clock.Ms();
-    for (;;) {
-        const std::string piece = line.Input();
-        if (!piece.empty() && piece.front() == first)
-            return true;
-        const std::int64_t elapsed = clock.Ms() - start;
-        if (elapsed >= timeoutMs)
-            return false;
-        if (piece.empty())
-            line.WaitForData(static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kSliceMs)));
-    }
 }
 
 frmDownloadStatus::frmDownloadStatus(const QString& caption, int maximum, QWidget* parent)

@@ -40,9 +40,6 @@ std::optional<ActiveBoardLink> ActiveLink();
 // "The ZR4 board is not connected." (or when no child window is active).
 std::optional<ActiveBoardLink> ConnectedLink();
 
-// The main window's error box: text, CR CR, "Error number = 0x" and the number.
-void ShowMenuError(const std::exception& e);
-
 // Lets the windows repaint and timers run once; user input waits until the command ends, so
 // that nothing else can use the port while it belongs to a download.
 void LetEventsRun();
@@ -91,10 +88,6 @@ class PortTakeOver {
     bool loadOpened_ = false;
     bool handedBack_ = false;
 };
-
-// Waits on mscFPGALoad for a received piece that begins with `first`; pieces that begin with
-// anything else are dropped. False when timeoutMs passed first. Sleeps on the line meanwhile.
-bool AwaitPieceStartingWith(SerialLine& line, char first, long timeoutMs);
 
 // The progress window of the downloads.
 class frmDownloadStatus : public QDialog {

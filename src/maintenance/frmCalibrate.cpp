@@ -6,6 +6,7 @@
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -171,7 +172,7 @@ void frmCalibrate::Form_Load() {
         txtRev->setText(revision ? QString(QChar(64 + revision)) : QString());
         txtSerialNum->setText(QString::number(HexOf(m.Config3(0) + m.Config4(0))));
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     } catch (const LunetraError& e) {
         UI().MsgBox(LoadErrorText(e.number(), e.description()));
     }
@@ -232,7 +233,7 @@ void frmCalibrate::cmdSet_Click() {
         m.Config4(0, s.substr(s.size() - 2));
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
         m_Window->ReleaseAfterLostLine(e);
     }
 }
@@ -254,7 +255,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         const std::string line = ReplyLineAfterEcho(buffer);
         results = QString::fromStdString(Trim(line));
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 
@@ -357,7 +358,7 @@ void frmCalibrate::cmdProduceText_Click() {
         if (!WriteFileAtomically(path, ToAnsi(text), &error))
             throw ZrError(ErrDownload, error.toStdString());
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
     }
     unsetCursor();
 }

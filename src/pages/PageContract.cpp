@@ -1,7 +1,9 @@
 #include "pages/PageContract.h"
 
 #include "base/VbCompat.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QDialog>
@@ -13,7 +15,7 @@ namespace zr4 {
 void ShowPageError(const ZrError& e, bool resetPointer) {
     if (resetPointer)
         ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e);
 }
 
 PageErrorHandler PageErrorBox(bool resetPointer) {

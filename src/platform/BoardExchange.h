@@ -26,7 +26,6 @@ class BoardExchange {
 
     explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
     int CommNumber() const { return commNumber_; }
-    void SetCommNumber(int commNumber) { commNumber_ = commNumber; }
 
     // Collects what arrives until a received piece ends with DC1 (true) or timeoutMs has
     // passed; on the time-out or a port failure shows the error box and returns false, with

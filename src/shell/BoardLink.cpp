@@ -4,13 +4,14 @@
 #include "engine/NumericHelpers.h"
 #include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,12 +32,6 @@ std::vector<BoardLink*>& Links() {
 int& FrameDepth() {
     static int depth = 0;
     return depth;
-}
-
-ZrError AsZrError(const std::exception& e) {
-    if (const auto* z = dynamic_cast<const ZrError*>(&e))
-        return *z;
-    return ZrError(51, e.what());
 }
 
 // A status field too long for a number is shown as the board sent it: a label never ends a
@@ -299,7 +294,7 @@ void BoardLink::ButtonToggled(bool value) {
     } catch (const std::exception& e) {
         const ZrError error = AsZrError(e);
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(error)));
+        ShowPageError(error);
         // A failed connect ends as a release would: the disconnect runs (it puts a board it
         // reached back into AUTO mode), except for a port that another window or program holds,
         // which is left as it is.
@@ -379,7 +374,7 @@ void BoardLink::Disconnect() {
             }
         } catch (const std::exception& e) {
             ResetMousePointer();
-            UI().MsgBox(QString::fromStdString(PageErrorText(AsZrError(e))));
+            ShowPageError(e);
         }
     }
     EndNotConnected();

@@ -8,7 +8,9 @@
 #include "engine/ProgramState.h"
 #include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
@@ -50,16 +52,7 @@ QLabel* ValueLabel(QWidget* parent) {
     return l;
 }
 
-void ShowPageError(const ZrError& e) {
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
-}
-
 } // namespace
-
-bool BusyPointerShown() {
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
 
 frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
     setWindowTitle("ZR4 Configure Wizard");
@@ -722,15 +715,7 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged(int Index, bool Value
     if (Value)
         StepButton(Index, StepAdjust, 0);
 }
-void frmZR4ModuleWizard::cwbMixSetup_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, -1);
-}
 void frmZR4ModuleWizard::cwbInBInput_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, 1);
-}
-void frmZR4ModuleWizard::cwbInputAdjustmentsB_ValueChanged(int Index, bool Value) {
     if (Value)
         StepButton(Index, -1, 1);
 }
@@ -770,15 +755,6 @@ const QString kConversionProblems =
     throw ZrError(ErrInvalidPage, std::string("There is a problem with the ") + what);
 }
 
-// The hourglass for the life of an operation; every way out shows the normal pointer again.
-class BusyPointer {
-  public:
-    BusyPointer() { ShowBusyPointer(); }
-    ~BusyPointer() { ResetMousePointer(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // Runs its function at every way out of a scope.
 class AtExit {
   public:
@@ -794,20 +770,10 @@ class AtExit {
 // The error box of an operation that shows the hourglass: the pointer is normal again first.
 void ShowOperationError(const ZrError& e) {
     ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+    ShowPageError(e);
 }
 
 } // namespace
-
-void ShowBusyPointer() {
-    if (!BusyPointerShown())
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-void ResetMousePointer() {
-    while (BusyPointerShown())
-        QGuiApplication::restoreOverrideCursor();
-}
 
 BoardLink& frmZR4ModuleWizard::Link() {
     if (m_SharedLink)
@@ -954,7 +920,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         // A line that went away while the table was picked, or a board that refused the table:
         // say so rather than end the program. What the window holds is no longer the board's.
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
         SetSynced(0, false);
         ReleaseAfterLostLine(e);
     }
@@ -1009,7 +975,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         try {
             AfterFailedLoad(Channel);
         } catch (const ZrError&) {
@@ -1133,7 +1099,7 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1250,7 +1216,7 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
         SetFileCaption(false);
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         return false;
     }
 }
@@ -1265,7 +1231,7 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
         SetFileCaption(false);
         return true;
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         return false;
     }
 }
@@ -1309,7 +1275,7 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
         UnsavedData = false;
         SetFileCaption(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
         RevalidateChannel(Moduleinfo, 0);
         // A save must never put defaults or a part of the file in the file's place.
         if (m_FileRead != FileRead::Whole)

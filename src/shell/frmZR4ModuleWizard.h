@@ -94,15 +94,13 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void cwbVideoAction_ValueChanged(int Index, bool Value);
     void cwbBrightnessContrast_ValueChanged(int Index, bool Value);
     void cwbInputAdjustmentsA_ValueChanged(int Index, bool Value);
-    void cwbMixSetup_ValueChanged(int Index, bool Value);
     void cwbInBInput_ValueChanged(int Index, bool Value);
-    void cwbInputAdjustmentsB_ValueChanged(int Index, bool Value);
     // Validates every step of a channel and colours its step buttons. Errors reach the caller.
     void RefreshStepColours(int Channel);
     // The step at which the engine starts for a channel.
     std::int16_t WizardStep(int channel) const { return m_WizardStep[channel & 1]; }
 
-    // The page of a step; tests and the program replace the stand-in pages through this.
+    // When set, gives a step's page in place of the step's own (a null page: the step's own).
     std::function<std::unique_ptr<QDialog>(int step)> pageFactory;
 
     // The board: the connect button and the table combo (connect flow), the exchange, loading,
@@ -174,7 +172,6 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     CWButton* cwbOutput() const { return cwbStep[StepOutput]; }
     CWButton* cwbScalePosOutput() const { return cwbStep[StepScalePos]; }
     CWButton* cwbVideoAction() const { return cwbStep[StepVideoAction]; }
-    CWButton* cwbBrightnessContrast() const { return cwbStep[StepBrightnessContrast]; }
     CWButton* cwbInputAdjustmentsA() const { return cwbStep[StepAdjust]; }
 
     // Step colours.
@@ -242,12 +239,5 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     std::unique_ptr<BoardLink> m_OwnLink;
     BoardLink* m_SharedLink = nullptr;
 };
-
-// True while the busy pointer is shown: the connection windows' buttons then do nothing.
-bool BusyPointerShown();
-// The one program-wide pointer: the hourglass, or back to the normal pointer however often the
-// hourglass was asked for.
-void ShowBusyPointer();
-void ResetMousePointer();
 
 } // namespace zr4

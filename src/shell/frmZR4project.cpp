@@ -5,7 +5,9 @@
 #include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
@@ -49,21 +51,6 @@ const char* const kNoFreePort =
     "project, close another connection or project window, then open the project again to connect.";
 const QString kProjectCaption = QStringLiteral(" - ZR4 Project");
 const QString kRootKey = QStringLiteral("Root");
-
-ZrError AsZrError(const std::exception& e) {
-    if (const auto* z = dynamic_cast<const ZrError*>(&e))
-        return *z;
-    return ZrError(51, e.what());
-}
-
-// The two error boxes: the form of the window's load, close, connection and download, and the
-// form of its file commands.
-void PageError(const std::exception& e) {
-    UI().MsgBox(QString::fromStdString(PageErrorText(AsZrError(e))));
-}
-void MenuError(const std::exception& e) {
-    UI().MsgBox(QString::fromStdString(MenuErrorText(AsZrError(e))), MsgButtons::OK, "ZR4configure");
-}
 
 // Lets the status window repaint between tables; the main window is disabled meanwhile, so no
 // user input reaches the program.
@@ -373,7 +360,7 @@ void frmZR4project::Form_Load() {
         RefreshTree();
         m_PortListArmed = false;
     } catch (const std::exception& e) {
-        PageError(e);
+        ShowPageError(e);
     }
 }
 
@@ -422,7 +409,7 @@ bool frmZR4project::AskToClose() {
             return SaveProject(); // the project stays open when it could not be saved
         return answer == MsgAnswer::No;
     } catch (const std::exception& e) {
-        PageError(e);
+        ShowPageError(e);
         return false;
     }
 }
@@ -453,7 +440,7 @@ bool frmZR4project::SaveProject() {
         SetFileCaption(false);
         return true;
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
         return false;
     }
 }
@@ -471,13 +458,13 @@ void frmZR4project::FormUnload() {
             ++main->SessionProjIndex;
         }
     } catch (const std::exception& e) {
-        PageError(e);
+        ShowPageError(e);
     }
     try {
         if (CommNumber >= 0)
             CommSlots().ReleaseComm(CommNumber);
     } catch (const std::exception& e) {
-        PageError(e);
+        ShowPageError(e);
     }
     if (m_Status)
         m_Status->hide();
@@ -547,7 +534,7 @@ void frmZR4project::LoadProject() {
         UnsavedData = false;
         SetFileCaption(false);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
         // A save must never put an empty project or a part of the file in the file's place: the
         // window is not tied to the file it could not read.
         m_FileRead = reached == ProjectReadStage::Nothing ? FileRead::Nothing : FileRead::Partly;
@@ -659,9 +646,9 @@ void frmZR4project::InsertFile() {
         DataChanged();
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
-            MenuError(e);
+            ShowProgramError(e);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -729,9 +716,9 @@ void frmZR4project::ShowFile(int NKey) {
         w->ZR4boardFromProject = ZR4board;
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
-            MenuError(e);
+            ShowProgramError(e);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -832,7 +819,7 @@ void frmZR4project::tvProject_OLEDragDrop(QTreeWidgetItem* target) {
         }
         RefreshTree();
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
     m_Dragging = false;
 }
@@ -909,7 +896,7 @@ void frmZR4project::cmbTable_Click() {
             ResetMousePointer();
     } catch (const std::exception& e) {
         ResetMousePointer();
-        PageError(e);
+        ShowPageError(e);
     }
 }
 
@@ -1012,7 +999,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                         " because its file cannot be read. Make the file readable and download again.");
         ResetMousePointer();
     } catch (const std::exception& e) {
-        PageError(e);
+        ShowPageError(e);
         EndDownload();
     }
 }

@@ -103,7 +103,6 @@ class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwn
     void DataChanged();
     bool ReadMixer(std::string& inBuffer, long Timeout);
     bool SendCommand(const std::string& CommandName, std::string& Response);
-    void NewComm_SendRS232(int) {}
 
     // Event handlers.
     void PortList1_PortChanged();
@@ -127,7 +126,6 @@ class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwn
     bool Dragging() const { return m_Dragging; }
 
     // What the window shows and holds, for the main window and the tests.
-    const TableSlotArray& TableSlots() const { return m_TableSlots; }
     // The table window of a slot's window index while it is loaded, else nullptr.
     frmZR4ModuleWizard* TableWindow(int windowIndex) const;
     QString ProjectPort() const { return m_ProjectPort; }

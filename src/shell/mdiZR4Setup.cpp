@@ -5,6 +5,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SettingsStore.h"
 #include "shell/ChildWindow.h"
@@ -290,14 +291,6 @@ QList<QWidget*> mdiZR4Setup::ChildForms() const {
     return out;
 }
 
-void mdiZR4Setup::MenuError(const std::exception& e) const {
-    if (const auto* z = dynamic_cast<const ZrError*>(&e))
-        UI().MsgBox(QString::fromStdString(MenuErrorText(*z)), MsgButtons::OK, "ZR4configure");
-    else
-        UI().MsgBox(QString::fromStdString(MenuErrorText(ZrError(51, e.what()))), MsgButtons::OK,
-                    "ZR4configure");
-}
-
 QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->show();
@@ -409,7 +402,7 @@ void mdiZR4Setup::Form_Load() {
         if (n == 0 && m == 0)
             mnuNewConnection_Click();
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -420,7 +413,7 @@ void mdiZR4Setup::mnuNewConnection_Click() {
         frmZR4ModuleWizard* w = OpenConnectionWindow(true, cdgFileName);
         w->setWindowTitle(QStringLiteral("ZR4Config%1 - ZR4configure Wizard").arg(count));
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -433,7 +426,7 @@ void mdiZR4Setup::mnuOpen_Click() {
         cdgFileName = path;
         OpenConnectionWindow(false, path);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -461,7 +454,7 @@ void mdiZR4Setup::mnuSave_Click() {
     try {
         RequireConnection()->cwbSaveFile_ValueChanged(true);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -469,7 +462,7 @@ void mdiZR4Setup::mnuSaveAs_Click() {
     try {
         RequireConnection()->cwbSaveAs_ValueChanged(true);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -491,7 +484,7 @@ void mdiZR4Setup::mnuNewProject_Click() {
         ShowChild(w);
         w->setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -504,7 +497,7 @@ void mdiZR4Setup::mnuOpenProject_Click() {
         cdgFileName = path;
         OpenProjectWindow(path);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -523,7 +516,7 @@ void mdiZR4Setup::mnuSaveProject_Click() {
         project->SaveFile(project->ProjectFileName());
         SaveProjectCaption(ActiveForm());
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -548,7 +541,7 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
         project->IsNew(false);
         SaveProjectCaption(ActiveForm());
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -557,9 +550,9 @@ void mdiZR4Setup::mnuEnterFile_Click() {
         ActiveProject()->InsertFile();
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
-            MenuError(e);
+            ShowProgramError(e);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -568,9 +561,9 @@ void mdiZR4Setup::mnuRemoveFile_Click() {
         ActiveProject()->RemoveFile();
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
-            MenuError(e);
+            ShowProgramError(e);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -579,9 +572,9 @@ void mdiZR4Setup::mnuViewFile_Click() {
         ActiveProject()->ViewFile();
     } catch (const ZrError& e) {
         if (e.number() != ErrDialogCancel)
-            MenuError(e);
+            ShowProgramError(e);
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 }
 
@@ -700,7 +693,7 @@ void mdiZR4Setup::closeEvent(QCloseEvent* event) {
         SessionFileIndex = 0;
         SessionProjIndex = 0;
     } catch (const std::exception& e) {
-        MenuError(e);
+        ShowProgramError(e);
     }
 
     // Every child is asked before any of them unloads, so a Cancel leaves all of them open. A

@@ -117,7 +117,6 @@ class mdiZR4Setup : public QMainWindow {
     void FillWindowMenu();
     void TileHorizontally();
     void Cascade();
-    void MenuError(const std::exception& e) const;
     ProjectWindow* ActiveProject() const;          // raises when the active child is not a project window
     frmZR4ModuleWizard* RequireConnection() const; // raises when it is not a connection window
     void SaveProjectCaption(QWidget* project);

@@ -10,6 +10,7 @@
 #include "maintenance/FpgaDownload.h"
 #include "maintenance/frmCalibrate.h"
 #include "platform/AnsiFile.h"
+#include "platform/BusyPointer.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -6,6 +6,7 @@
 #include "maintenance/FpgaDownload.h"
 #include "maintenance/MaintenanceCommands.h"
 #include "maintenance/frmFPGAspeed.h"
+#include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "maintenance/FpgaDownload.h"
 #include "shell/PortList.h"
 #include "shell/frmZR4project.h"
+#include "platform/BusyPointer.h"
 
 #include <QFile>
 

@@ -3,6 +3,7 @@
 #include "shell/BoardWindowFixture.h"
 
 #include "maintenance/MaintenanceSupport.h"
+#include "platform/BusyPointer.h"
 
 #include <QApplication>
 

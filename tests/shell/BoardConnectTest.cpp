@@ -1,6 +1,7 @@
 #include "BoardWindowFixture.h"
 
 #include "shell/ConnectionFile.h"
+#include "platform/BusyPointer.h"
 
 #include <QTest>
 

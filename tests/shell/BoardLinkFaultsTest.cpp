@@ -10,6 +10,7 @@
 #include "maintenance/MaintenanceSupport.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
+#include "platform/BusyPointer.h"
 
 #include <QFile>
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include "ShellFixture.h"
 #include "Simulator.h"
+#include "platform/BusyPointer.h"
 #include "platform/SimBoardFixture.h"
 
 #include "engine/GenerateCommands.h"

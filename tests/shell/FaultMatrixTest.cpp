@@ -18,6 +18,7 @@
 #include "pages/input/frmZR4Adjust.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
+#include "platform/BusyPointer.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include "ProjectTestSupport.h"
 #include "ShellFixture.h"
 #include "Simulator.h"
+#include "platform/BusyPointer.h"
 #include "platform/SimBoardFixture.h"
 
 #include "engine/SequenceCommands.h"

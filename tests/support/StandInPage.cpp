@@ -4,6 +4,7 @@
 #include "engine/ProgramState.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "shell/ShellServices.h"
 #include "shell/WizardPages.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -95,7 +96,7 @@ void StandInPage::LeaveStep(bool goBack) {
         w->GoBack = goBack;
         accept();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

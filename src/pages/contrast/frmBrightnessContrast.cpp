@@ -7,6 +7,7 @@
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 

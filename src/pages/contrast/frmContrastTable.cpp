@@ -9,6 +9,7 @@
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"

@@ -6,6 +6,7 @@
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 

@@ -11,6 +11,7 @@
 #include "model/clsQYModuleProperties.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/CWButton.h"
 #include "shell/ShellServices.h"

@@ -6,6 +6,7 @@
 #include "pages/PageContract.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"

@@ -3,9 +3,10 @@
 #include "base/VbCompat.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmMeasurements.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
-#include "shell/frmZR4ModuleWizard.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -126,7 +127,7 @@ void frmFix::cmdOk_Click() {
         ResetMousePointer();
     } catch (const ZrError& e) {
         ResetMousePointer();
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmFix.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -273,7 +274,7 @@ void frmMeasurements::cwnVerticalSyncPulseWidthAdj_ValueChanged() {
         cwnVerticalTotalAdj->SetValue(cwnVerticalTotal->Value() + cwnVerticalSyncPulseWidthAdj->Value());
         UpdateAdjustedFrameRate();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

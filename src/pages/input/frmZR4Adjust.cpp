@@ -8,7 +8,9 @@
 #include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/BoardExchange.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"
 #include "shell/CWButton.h"
@@ -186,19 +188,19 @@ void frmZR4Adjust::ConnectHandlers() {
     auto marking = [this] { SetSynced(false); };
     for (CWNumEdit* e : {cwnAdjRBlack, cwnAdjGBlack, cwnAdjBBlack, cwnAdjRContrast, cwnAdjGContrast,
                          cwnAdjBContrast, cwnAdjRBrightness, cwnAdjGBrightness, cwnAdjBBrightness})
-        connect(e, &CWNumEdit::ValueChanged, this, [this, marking] {
+        connect(e, &CWNumEdit::ValueChanged, this, [marking] {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowError(PageErrorText(e));
+                ShowPageError(e, true);
             }
         });
     for (QCheckBox* c : chkNVM)
-        connect(c, &QCheckBox::toggled, this, [this, marking] {
+        connect(c, &QCheckBox::toggled, this, [marking] {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowError(PageErrorText(e));
+                ShowPageError(e, true);
             }
         });
     // A changed timing value can be sent with Set; during a sweep the sweep itself sends them.
@@ -235,11 +237,6 @@ std::string frmZR4Adjust::Letter() const {
     if (input < 0 || input > 1)
         RaiseSubscript();
     return ProgramState().InputLetter[input];
-}
-
-void frmZR4Adjust::ShowError(const std::string& text) {
-    ResetMousePointer();
-    UI().MsgBox(QString::fromStdString(text));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,7 +439,7 @@ void frmZR4Adjust::cmdApply_Click() {
         StoreSettings();
         ApplyAndRecord(*win_, channel, f_->m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
 }
 
@@ -522,7 +519,7 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
         StoreTimingAdjustments();
         win_->GetStatus(ProgramState().CurrentChannel);
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
 }
 
@@ -583,7 +580,7 @@ void frmZR4Adjust::cmdIBD_Click() {
             }
         }
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
     }
     ResetMousePointer();
 }
@@ -659,14 +656,14 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         win_->GetStatus(ProgramState().CurrentChannel);
         finish();
     } catch (const ZrError& e) {
-        ShowError(PageErrorText(e));
+        ShowPageError(e, true);
         finish();
     }
 }
 
 void frmZR4Adjust::cwgSumDiff_CursorChange(double x) {
     // The cursor stands on a phase: the edit takes the nearest whole phase.
-    cwnHSPhaseDelay->SetValue(std::nearbyint(x));
+    cwnHSPhaseDelay->SetValue(RoundHalfEven(x));
 }
 
 // ---------------------------------------------------------------------------------------------

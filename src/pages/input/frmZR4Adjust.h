@@ -124,7 +124,6 @@ class frmZR4Adjust : public QDialog {
     // table selection failed (nothing written).
     bool WriteCommand(const std::string& line);
     void PlotSumDiff(int maxIndex);
-    void ShowError(const std::string& text);
 
     std::shared_ptr<Fields> f_;
     QPointer<frmZR4ModuleWizard> win_;

@@ -8,6 +8,7 @@
 #include "model/clsQYModuleProperties.h"
 #include "pages/output/PositioningBox.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
 #include "shell/frmZR4ModuleWizard.h"

@@ -7,7 +7,9 @@
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/CWButton.h"
 #include "shell/clsToolTip.h"
@@ -564,10 +566,7 @@ void frmOutputSetup::SetListIndex(QComboBox* list, int index) {
 
 void frmOutputSetup::ErrorBox(const std::exception& e) {
     ResetMousePointer();
-    if (const auto* z = dynamic_cast<const ZrError*>(&e))
-        UI().MsgBox(QString::fromStdString(PageErrorText(*z)));
-    else
-        UI().MsgBox(QString::fromStdString(PageErrorText(ZrError(51, e.what()))));
+    ShowPageError(e);
 }
 
 void frmOutputSetup::Trap(const std::function<void()>& body) {

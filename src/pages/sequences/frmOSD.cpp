@@ -7,6 +7,7 @@
 #include "pages/output/PositioningBox.h"
 #include "pages/sequences/SequenceLists.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -606,7 +607,7 @@ void frmOSD::ColourChanged(int k, int group, int component, bool fromSlide) {
             m_Slides[k][group][component]->SetValue(m_Fields[k][group][component]->Value());
         SetSynced(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

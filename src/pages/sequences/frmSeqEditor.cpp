@@ -6,6 +6,7 @@
 #include "pages/Twips.h"
 #include "pages/sequences/SequenceLists.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QAbstractButton>
@@ -507,7 +508,7 @@ void frmSeqEditor::cmdOk_Click() {
         m_Unloading = true;
         accept();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "pages/sequences/frmOSD.h"
 #include "pages/sequences/frmSeqEditor.h"
 #include "platform/Dialogs.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/CWButton.h"
 #include "shell/clsToolTip.h"
@@ -398,7 +399,7 @@ void frmVideoAction::ClearSequence(int kind) {
             UpdateSameAsPanel();
         SetSynced(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
     }
 }
 
@@ -419,7 +420,7 @@ void frmVideoAction::EditSequence(int kind) {
         else
             UpdateSameAsPanel();
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(MenuErrorText(e)));
+        ShowMenuError(e);
     }
 }
 
@@ -477,7 +478,7 @@ void frmVideoAction::ColourEditChanged(CWNumEdit* edit, CWSlide* slide) {
         slide->SetValue(edit->Value());
         SetSynced(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 
@@ -487,7 +488,7 @@ void frmVideoAction::ColourSlideChanged(CWSlide* slide, CWNumEdit* edit) {
         edit->SetValue(slide->Value());
         SetSynced(false);
     } catch (const ZrError& e) {
-        UI().MsgBox(QString::fromStdString(PageErrorText(e)));
+        ShowPageError(e);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "pages/contrast/frmBrightnessContrast.h"
 #include "pages/contrast/frmContrastTable.h"
+#include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 
 #include <QGroupBox>

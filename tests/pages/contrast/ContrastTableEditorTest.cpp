@@ -2,6 +2,7 @@
 
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "pages/contrast/frmContrastTable.h"
+#include "platform/BusyPointer.h"
 
 #include <QScrollBar>
 

@@ -1,6 +1,7 @@
 #include "InputPagesFixture.h"
 
 #include "pages/input/frmZR4Adjust.h"
+#include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
 

@@ -4,6 +4,7 @@
 #include "pages/input/frmDVIVideoMeasurements.h"
 #include "pages/input/frmFix.h"
 #include "pages/input/frmMeasurements.h"
+#include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 
 #include <QLabel>
