@@ -29,10 +29,13 @@ const TypeField* FindTypeField(const std::string& upper) {
     return nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
 std::string Join(const std::vector<std::string>& words) {
@@ -71,14 +74,14 @@ struct SingleWord {
 
 // Words whose settings travel as one line of values.
 constexpr SingleWord kSingleWords[] = {
-    {"ICA", 12, Need::Always},    {"ADCA", 10, Need::Always},   {"DVIA", 3, Need::Always},
-    {"DVIB", 3, Need::Always},    {"VIDA", 2, Need::Always},    {"VIDB", 2, Need::Always},
-    {"VIDI", 2, Need::Always},    {"RGBA", 9, Need::Always},    {"NVMA", 4, Need::Always},
-    {"ADJA", 4, Need::Always},    {"ADJB", 4, Need::Always},    {"IBDA", 1, Need::Always},    {"ADCPHASEA", 1, Need::Always},
-    {"OTIME", 10, Need::Always},  {"OCSYNC", 5, Need::Always},  {"OSYNC", 2, Need::Always},
-    {"OFORM", 3, Need::Always},   {"SCPA", 13, Need::Always},   {"VLST", 3, Need::Always},
-    {"CTRST", 1, Need::Always},   {"BRGHT", 1, Need::Always},   {"OSDOPT1", 11, Need::Osd},
-    {"OSDOPT2", 11, Need::OsdNew}, {"OSDOPT3", 11, Need::OsdNew},
+    {"ICA", 12, Need::Always},      {"ADCA", 10, Need::Always},    {"DVIA", 3, Need::Always},
+    {"DVIB", 3, Need::Always},      {"VIDA", 2, Need::Always},     {"VIDB", 2, Need::Always},
+    {"VIDI", 2, Need::Always},      {"RGBA", 9, Need::Always},     {"NVMA", 4, Need::Always},
+    {"ADJA", 4, Need::Always},      {"ADJB", 4, Need::Always},     {"IBDA", 1, Need::Always},
+    {"ADCPHASEA", 1, Need::Always}, {"OTIME", 10, Need::Always},   {"OCSYNC", 5, Need::Always},
+    {"OSYNC", 2, Need::Always},     {"OFORM", 3, Need::Always},    {"SCPA", 13, Need::Always},
+    {"VLST", 3, Need::Always},      {"CTRST", 1, Need::Always},    {"BRGHT", 1, Need::Always},
+    {"OSDOPT1", 11, Need::Osd},     {"OSDOPT2", 11, Need::OsdNew}, {"OSDOPT3", 11, Need::OsdNew},
 };
 
 struct SequenceWord {
@@ -116,7 +119,9 @@ int OsdTextMessage(const std::string& upper) {
     return 0;
 }
 
-Board::Reply Error(const std::string& why) { return {{"ERROR " + why}, true}; }
+Board::Reply Error(const std::string& why) {
+    return {{"ERROR " + why}, true};
+}
 
 } // namespace
 
@@ -170,7 +175,9 @@ double Firmware::Value() const {
     return major + minor / scale;
 }
 
-std::string Firmware::Text() const { return std::to_string(major) + "." + std::to_string(minor); }
+std::string Firmware::Text() const {
+    return std::to_string(major) + "." + std::to_string(minor);
+}
 
 Board::Settings Board::Defaults() {
     // A new board holds what the configuration program's defaults would send.
@@ -226,11 +233,16 @@ bool Board::WordKnown(const std::string& upper) const {
     const bool osd = firmware_.Value() >= 3.6;
     const bool newer = NewerStyle();
     switch (need) {
-    case Need::Always: return true;
-    case Need::Osd: return osd;
-    case Need::OsdNew: return osd && newer;
-    case Need::Older: return !newer;
-    case Need::Newer: return newer;
+    case Need::Always:
+        return true;
+    case Need::Osd:
+        return osd;
+    case Need::OsdNew:
+        return osd && newer;
+    case Need::Older:
+        return !newer;
+    case Need::Newer:
+        return newer;
     }
     return false;
 }
@@ -370,7 +382,8 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
         const auto w = Words(values);
         const std::string action = Upper(w[1]);
         Step st{action, action == "CLEAR" || action == "FIELD" ? "" : Upper(w[2]), AsWritten(values)};
-        working_.sequences[static_cast<std::size_t>(q->sequence)][static_cast<std::size_t>(StepIndex(w[0]))] = st;
+        working_.sequences[static_cast<std::size_t>(q->sequence)][static_cast<std::size_t>(StepIndex(w[0]))] =
+            st;
         return {};
     }
 
@@ -381,7 +394,8 @@ Board::Reply Board::Set(const std::string& word, const std::string& values) {
         const int line = StepIndex(number);
         if (line < 0 || line > 2)
             return Error("Invalid text line");
-        working_.osdText[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(line)] = values.substr(e + 1);
+        working_.osdText[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(line)] =
+            values.substr(e + 1);
         return {};
     }
     return Error("Unknown command");

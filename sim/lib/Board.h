@@ -29,15 +29,15 @@ struct Firmware {
 
 // What the board reports about itself besides the firmware, in the forms it sends.
 struct Identity {
-    std::string fpgaRevision = "3";  // hexadecimal
-    std::string fpgaMinor = "1A";    // hexadecimal
+    std::string fpgaRevision = "3"; // hexadecimal
+    std::string fpgaMinor = "1A";   // hexadecimal
     std::string boardState = "0";
     std::array<std::string, 4> configBytes{"11", "00", "00", "F0"}; // hexadecimal
     bool reportConfigBytes = true;
 };
 
 class Board {
-public:
+  public:
     struct Reply {
         std::vector<std::string> lines; // without line ends
         bool error = false;
@@ -91,7 +91,7 @@ public:
         return t;
     }();
 
-private:
+  private:
     struct Step {
         std::string action; // "" = never set; "CLEAR" ends the sequence
         std::string param;

@@ -207,9 +207,9 @@ class Simulator {
     bool lastWasCr_ = false; // a line ended at CR: an LF right after it belongs to it
     bool pendingCr_ = false; // strict: a command line's CR came, its LF has not yet
     Clock::time_point crAt_{};
-    Clock::time_point lastByteAt_{}; // the last byte taken in byte mode
-    Clock::time_point powerOffUntil_{}; // written under stateMutex_
-    std::size_t chunkLeft_ = 0; // bytes of the current read not yet handed on
+    Clock::time_point lastByteAt_{};     // the last byte taken in byte mode
+    Clock::time_point powerOffUntil_{};  // written under stateMutex_
+    std::size_t chunkLeft_ = 0;          // bytes of the current read not yet handed on
     Clock::time_point replyNotBefore_{}; // the arrival of the byte a download answer is for
 
     // The adapter of the latency option: the pieces the board sent, each with the time it left.

@@ -31,11 +31,16 @@ void RegisterPages() {
     using zr4::frmZR4ModuleWizard;
     zr4::Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
         switch (step) {
-        case frmZR4ModuleWizard::StepOutput: return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
-        case frmZR4ModuleWizard::StepScalePos: return zr4::CreateOutputContentPage();
-        case frmZR4ModuleWizard::StepVideoAction: return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
-        case frmZR4ModuleWizard::StepAdjust: return zr4::CreateAdjustPage();
-        default: return nullptr;
+        case frmZR4ModuleWizard::StepOutput:
+            return std::make_unique<zr4::frmOutputSetup>(zr4::MainWindow());
+        case frmZR4ModuleWizard::StepScalePos:
+            return zr4::CreateOutputContentPage();
+        case frmZR4ModuleWizard::StepVideoAction:
+            return std::make_unique<zr4::frmVideoAction>(zr4::MainWindow());
+        case frmZR4ModuleWizard::StepAdjust:
+            return zr4::CreateAdjustPage();
+        default:
+            return nullptr;
         }
     };
     zr4::RegisterInputSetupPage();

@@ -10,10 +10,18 @@ namespace zr4 {
 ZrError::ZrError(std::int64_t number, std::string description)
     : std::runtime_error(description), number_(number), description_(std::move(description)) {}
 
-void RaiseOverflow() { throw ZrError(ErrOverflow, "Overflow"); }
-void RaiseSubscript() { throw ZrError(ErrSubscript, "Subscript out of range"); }
-void RaiseDivisionByZero() { throw ZrError(ErrDivisionByZero, "Division by zero"); }
-void RaiseTypeMismatch() { throw ZrError(ErrTypeMismatch, "Type mismatch"); }
+void RaiseOverflow() {
+    throw ZrError(ErrOverflow, "Overflow");
+}
+void RaiseSubscript() {
+    throw ZrError(ErrSubscript, "Subscript out of range");
+}
+void RaiseDivisionByZero() {
+    throw ZrError(ErrDivisionByZero, "Division by zero");
+}
+void RaiseTypeMismatch() {
+    throw ZrError(ErrTypeMismatch, "Type mismatch");
+}
 
 std::string HexNumber(std::int64_t number) {
     // Negative numbers show as their 32-bit two's complement, as a Long would.
@@ -35,7 +43,9 @@ std::string MenuErrorText(const ZrError& e) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -240,8 +250,12 @@ std::string GeneralForm(double value, int significant) {
 
 } // namespace
 
-std::string NumText(double value) { return GeneralForm(value, 15); }
-std::string NumTextSingle(float value) { return GeneralForm(static_cast<double>(value), 7); }
+std::string NumText(double value) {
+    return GeneralForm(value, 15);
+}
+std::string NumTextSingle(float value) {
+    return GeneralForm(static_cast<double>(value), 7);
+}
 
 double RoundHalfEven(double value) {
     double r = std::round(value);
@@ -272,10 +286,16 @@ std::uint8_t CByte(double value) {
     return static_cast<std::uint8_t>(RoundedWithin(value, 0.0, 255.0));
 }
 
-std::int16_t CIntText(std::string_view text) { return CInt(CDbl(text)); }
+std::int16_t CIntText(std::string_view text) {
+    return CInt(CDbl(text));
+}
 
-double Int(double value) { return std::floor(value); }
-double Fix(double value) { return std::trunc(value); }
+double Int(double value) {
+    return std::floor(value);
+}
+double Fix(double value) {
+    return std::trunc(value);
+}
 
 std::int16_t Index16(std::int64_t value) {
     if (value < -32768 || value > 32767)
@@ -294,7 +314,9 @@ std::int32_t HexStatusValue(std::string_view text) {
     return static_cast<std::int32_t>(v);
 }
 
-FieldSplitter::FieldSplitter(std::string_view text, std::string_view separators) { Split(text, separators); }
+FieldSplitter::FieldSplitter(std::string_view text, std::string_view separators) {
+    Split(text, separators);
+}
 
 void FieldSplitter::Split(std::string_view text, std::string_view separators) {
     fields_.clear();

@@ -33,12 +33,12 @@ enum : std::int64_t {
 
 // The one failure type: a number and a description, like a raised VB error.
 class ZrError : public std::runtime_error {
-public:
+  public:
     ZrError(std::int64_t number, std::string description);
     std::int64_t number() const { return number_; }
     const std::string& description() const { return description_; }
 
-private:
+  private:
     std::int64_t number_;
     std::string description_;
 };
@@ -105,7 +105,7 @@ std::int32_t HexStatusValue(std::string_view text);
 // Field splitter: every character of the separator string ends a field; empty fields
 // count; fields are numbered from 1, a field past the last is empty.
 class FieldSplitter {
-public:
+  public:
     FieldSplitter() = default;
     FieldSplitter(std::string_view text, std::string_view separators);
     void Split(std::string_view text, std::string_view separators);
@@ -113,7 +113,7 @@ public:
     std::string Field(int n) const;
     const std::vector<std::string>& Fields() const { return fields_; }
 
-private:
+  private:
     std::vector<std::string> fields_;
 };
 

@@ -218,8 +218,8 @@ void LunetraCtl::BuildControls() {
         int hexDigits;
     };
     const SectionLayout sections[3] = {{"OFFSET_1", nullptr, 63, 2},
-                                  {"OFFSET_2", "Apply Black Flat Field", 127, 2},
-                                  {"GAIN Normalization", "Apply White Flat Field", 511, 3}};
+                                       {"OFFSET_2", "Apply Black Flat Field", 127, 2},
+                                       {"GAIN Normalization", "Apply White Flat Field", 511, 3}};
     QGroupBox** frames[3] = {&Frame1, &Frame2, &Frame3};
     QPushButton** starts[3] = {&cmdOffset1Start, &cmdOffset2Start, &cmdGainStart};
     QPushButton** autos[3] = {&cmdOffset1Auto, &cmdOffset2Auto, &cmdGainAuto};

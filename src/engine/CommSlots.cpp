@@ -16,7 +16,8 @@ std::int16_t CommSlotPool::FindFreeComm() {
 
 void CommSlotPool::ReleaseComm(std::int16_t index) {
     if (index < 0 || index >= kSlots)
-        throw ZrError(ErrNoControlElement, "Control array element '" + std::to_string(index) + "' doesn't exist");
+        throw ZrError(ErrNoControlElement,
+                      "Control array element '" + std::to_string(index) + "' doesn't exist");
     tags_[static_cast<std::size_t>(index)].clear();
     if (closePort)
         closePort(index);

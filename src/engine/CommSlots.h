@@ -11,7 +11,7 @@ namespace zr4 {
 // while its tag is "used". The platform layer attaches the real ports and is told to close
 // one when its slot is given back.
 class CommSlotPool {
-public:
+  public:
     static constexpr int kSlots = 61;
 
     // Lowest free slot below 60, marked "used"; -1 when all are taken.
@@ -24,7 +24,7 @@ public:
     // Called by ReleaseComm with the slot whose port must be closed if it is open.
     std::function<void(int)> closePort;
 
-private:
+  private:
     std::array<std::string, kSlots> tags_{};
 };
 

@@ -7,7 +7,9 @@
 
 namespace zr4 {
 
-std::int32_t MakeWord(std::int16_t hi, std::int16_t lo) { return static_cast<std::int32_t>(hi) * 256 + lo; }
+std::int32_t MakeWord(std::int16_t hi, std::int16_t lo) {
+    return static_cast<std::int32_t>(hi) * 256 + lo;
+}
 
 std::int16_t Sub16(std::int32_t a, std::int32_t b) {
     std::int32_t r = a - b;

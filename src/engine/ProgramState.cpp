@@ -11,7 +11,9 @@ ProgramWide& ProgramState() {
     return state;
 }
 
-void ResetProgramState() { ProgramState() = ProgramWide{}; }
+void ResetProgramState() {
+    ProgramState() = ProgramWide{};
+}
 
 int CurrentInputIndex() {
     const ProgramWide& s = ProgramState();

@@ -3,13 +3,13 @@
 #include "base/VbCompat.h"
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
-#include "shell/BoardLink.h"
 #include "platform/AnsiFile.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
+#include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #include "maintenance/FontDownload.h"
 
-#include "engine/FontTable.h"
 #include "base/VbCompat.h"
+#include "engine/FontTable.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
-#include "shell/BoardLink.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
+#include "shell/BoardLink.h"
 
 #include <QProgressBar>
 #include <memory>

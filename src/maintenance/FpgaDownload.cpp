@@ -1,12 +1,11 @@
 #include "maintenance/FpgaDownload.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
 #include "engine/ProgramState.h"
-#include "base/VbCompat.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/MaintenanceSupport.h"
-#include "shell/BoardLink.h"
 #include "maintenance/frmFPGAspeed.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/AnsiFile.h"
@@ -16,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
+#include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 

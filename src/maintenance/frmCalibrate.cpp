@@ -295,8 +295,8 @@ void frmCalibrate::cmdProduceText_Click() {
     // The header carries the serial number and revision as typed. A line break there would split
     // it and give the file a line of its own, which a board would run as a command; a character
     // the code page cannot keep would be written as "?".
-    const QString header =
-        "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " + txtRev->text() + " TYPE ZR4" + L;
+    const QString header = "//ZR4" + L + "Cal settings for S/N" + txtSerialNum->text() + " REV " +
+                           txtRev->text() + " TYPE ZR4" + L;
     const bool lineBreak = header.contains('\r') || header.contains('\n');
     if (lineBreak || !FitsAnsi(header)) {
         UI().MsgBox(QString("The text file was not written: the serial number or revision holds ") +

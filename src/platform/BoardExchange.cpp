@@ -1,16 +1,16 @@
 #include "platform/BoardExchange.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
-#include "base/VbCompat.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QString>
 #include <algorithm>
 

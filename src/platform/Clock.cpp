@@ -7,7 +7,7 @@ namespace zr4 {
 
 namespace {
 class SteadyClock : public Clock {
-public:
+  public:
     SteadyClock() { timer_.start(); }
     std::int64_t Ms() override { return timer_.elapsed(); }
     void Sleep(std::int64_t ms) override {
@@ -15,7 +15,7 @@ public:
             QThread::msleep(static_cast<unsigned long>(ms));
     }
 
-private:
+  private:
     QElapsedTimer timer_;
 };
 
@@ -23,7 +23,11 @@ SteadyClock g_steady;
 Clock* g_clock = nullptr;
 } // namespace
 
-Clock& SystemClock() { return g_clock ? *g_clock : g_steady; }
-void SetClock(Clock* clock) { g_clock = clock; }
+Clock& SystemClock() {
+    return g_clock ? *g_clock : g_steady;
+}
+void SetClock(Clock* clock) {
+    g_clock = clock;
+}
 
 } // namespace zr4

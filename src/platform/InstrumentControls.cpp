@@ -122,9 +122,13 @@ QSize CWNumEdit::sizeHint() const {
     return HintFor(width);
 }
 
-QSize CWNumEdit::minimumSizeHint() const { return sizeHint(); }
+QSize CWNumEdit::minimumSizeHint() const {
+    return sizeHint();
+}
 
-void CWNumEdit::stepBy(int steps) { EnterValue(value_ + steps * increment_); }
+void CWNumEdit::stepBy(int steps) {
+    EnterValue(value_ + steps * increment_);
+}
 
 QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
     StepEnabled e = StepNone;
@@ -144,8 +148,11 @@ void CWNumEdit::keyPressEvent(QKeyEvent* event) {
         if (!isReadOnly())
             EnterValue(value_ + (event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_));
         return;
-    case Qt::Key_Escape: ShowValue(); return;
-    default: QAbstractSpinBox::keyPressEvent(event);
+    case Qt::Key_Escape:
+        ShowValue();
+        return;
+    default:
+        QAbstractSpinBox::keyPressEvent(event);
     }
 }
 
@@ -260,7 +267,9 @@ void CWGraph::SetCursorX(const QString& cursor, double x) {
     update();
 }
 
-double CWGraph::CursorX(const QString& cursor) const { return cursors_.value(cursor, 0); }
+double CWGraph::CursorX(const QString& cursor) const {
+    return cursors_.value(cursor, 0);
+}
 
 void CWGraph::SetXRange(double minimum, double maximum) {
     fixedX_ = true;
@@ -269,7 +278,9 @@ void CWGraph::SetXRange(double minimum, double maximum) {
     update();
 }
 
-QRectF CWGraph::PlotArea() const { return QRectF(rect()).adjusted(6, 6, -6, -6); }
+QRectF CWGraph::PlotArea() const {
+    return QRectF(rect()).adjusted(6, 6, -6, -6);
+}
 
 void CWGraph::AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) const {
     xmin = xmin_, xmax = xmax_, ymin = 0, ymax = 1;
@@ -316,8 +327,10 @@ void CWGraph::paintEvent(QPaintEvent*) {
     const QRectF a = PlotArea();
     painter.setPen(QColor(60, 60, 60));
     for (int i = 0; i <= 4; ++i) {
-        painter.drawLine(QPointF(a.left(), a.top() + a.height() * i / 4), QPointF(a.right(), a.top() + a.height() * i / 4));
-        painter.drawLine(QPointF(a.left() + a.width() * i / 4, a.top()), QPointF(a.left() + a.width() * i / 4, a.bottom()));
+        painter.drawLine(QPointF(a.left(), a.top() + a.height() * i / 4),
+                         QPointF(a.right(), a.top() + a.height() * i / 4));
+        painter.drawLine(QPointF(a.left() + a.width() * i / 4, a.top()),
+                         QPointF(a.left() + a.width() * i / 4, a.bottom()));
     }
     double x0, x1, y0, y1;
     AutoRange(x0, x1, y0, y1);
@@ -360,6 +373,8 @@ void CWGraph::mouseMoveEvent(QMouseEvent* event) {
     emit CursorChange(dragging_, cursors_[dragging_]);
 }
 
-void CWGraph::mouseReleaseEvent(QMouseEvent*) { dragging_.clear(); }
+void CWGraph::mouseReleaseEvent(QMouseEvent*) {
+    dragging_.clear();
+}
 
 } // namespace zr4

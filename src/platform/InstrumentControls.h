@@ -28,7 +28,7 @@ QString FormatNumber(double value, const QString& format);
 
 class CWNumEdit : public QAbstractSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit CWNumEdit(QWidget* parent = nullptr);
 
     double Value() const { return value_; }
@@ -54,15 +54,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     void ValueChanged(double value, double previous);
 
-protected:
+  protected:
     StepEnabled stepEnabled() const override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     void CommitText();
     void ShowValue();
     QSize HintFor(int textWidth) const;
@@ -78,7 +78,7 @@ private:
 
 class CWSlide : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CWSlide(Qt::Orientation orientation = Qt::Horizontal, QWidget* parent = nullptr);
 
     double Value() const { return value_; }
@@ -90,10 +90,10 @@ public:
     double Increment() const { return increment_; }
     QSlider* Slider() const { return slider_; }
 
-signals:
+  signals:
     void ValueChanged(double value, double previous);
 
-private:
+  private:
     void SyncSlider();
     double value_ = 0;
     double minimum_ = 0;
@@ -107,7 +107,7 @@ private:
 // and an X step) and named vertical cursors the user can drag.
 class CWGraph : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CWGraph(QWidget* parent = nullptr);
 
     void ClearData(const QString& plot);
@@ -119,17 +119,17 @@ public:
 
     void SetXRange(double minimum, double maximum);
 
-signals:
+  signals:
     // The user moved a cursor.
     void CursorChange(const QString& cursor, double x);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     struct Plot {
         QVector<double> values;
         double firstX = 0;

@@ -6,7 +6,7 @@ namespace zr4 {
 
 // The real dialogs: QMessageBox, QInputDialog, QFileDialog.
 class QtDialogs : public Dialogs {
-public:
+  public:
     MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;

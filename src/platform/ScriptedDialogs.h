@@ -13,7 +13,7 @@ namespace zr4 {
 // or of another kind than the one queued, is unexpected: it is recorded, onUnexpected is
 // called (tests make that a failure) and the box gets its cancelling answer.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     enum class Kind { Message, Input, Open, Save };
 
     struct Shown {
@@ -41,11 +41,12 @@ public:
     std::function<void(const QString&)> onUnexpected;
 
     MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) override;
-    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
     QString GetOpenFileName(const FileDialogRequest& request) override;
     QString GetSaveFileName(const FileDialogRequest& request) override;
 
-private:
+  private:
     struct Queued {
         Kind kind;
         MsgAnswer answer = MsgAnswer::OK;

@@ -28,7 +28,9 @@ std::set<QString>& OpenDevices() {
     return *devices;
 }
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
+std::string Utf8(const QString& s) {
+    return s.toStdString();
+}
 
 QString DeviceGroup(const QString& path) {
     struct stat st {};
@@ -50,7 +52,9 @@ QString DeviceKey(const QString& path) {
     return canonical.isEmpty() ? path : canonical;
 }
 
-bool MayReadWrite(const QString& path) { return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0; }
+bool MayReadWrite(const QString& path) {
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+}
 
 } // namespace
 
@@ -98,7 +102,8 @@ std::optional<LineSettings> LineSettings::Parse(std::string_view text) {
 }
 
 std::string LineSettings::Text() const {
-    return std::to_string(baud) + "," + parity + "," + std::to_string(dataBits) + "," + std::to_string(stopBits);
+    return std::to_string(baud) + "," + parity + "," + std::to_string(dataBits) + "," +
+           std::to_string(stopBits);
 }
 
 LineSettings SerialLine::DefaultLineSettings() {
@@ -119,7 +124,9 @@ void SerialLine::SetLostHandler(std::function<void(SerialLine&)> handler) {
 
 SerialLine::SerialLine() : settings_(DefaultLineSettings()) {}
 
-SerialLine::~SerialLine() { Close(); }
+SerialLine::~SerialLine() {
+    Close();
+}
 
 void SerialLine::SetCommPort(int number) {
     if (PortOpen())
@@ -129,16 +136,22 @@ void SerialLine::SetCommPort(int number) {
     commPort_ = number;
 }
 
-QString SerialLine::DevicePath() const { return PortOpen() ? openedPath_ : Ports().DeviceFor(commPort_); }
+QString SerialLine::DevicePath() const {
+    return PortOpen() ? openedPath_ : Ports().DeviceFor(commPort_);
+}
 
-bool SerialLine::PortOpen() const { return port_ && port_->isOpen(); }
+bool SerialLine::PortOpen() const {
+    return port_ && port_->isOpen();
+}
 
-std::string SerialLine::FailureText(OpenFailure why, int number, const QString& device, const QString& group) {
+std::string SerialLine::FailureText(OpenFailure why, int number, const QString& device,
+                                    const QString& group) {
     const std::string port = "port " + std::to_string(number) + " (" + Utf8(device) + ")";
     switch (why) {
     case OpenFailure::Missing:
         return "The serial device of " + port +
-               " does not exist. Check that the board's cable or adapter is plugged in, or choose another port.";
+               " does not exist. Check that the board's cable or adapter is plugged in, or choose another "
+               "port.";
     case OpenFailure::NotSerial:
         return "The device of " + port + " is not a serial device. Choose another port.";
     case OpenFailure::Busy:
@@ -221,19 +234,28 @@ void SerialLine::ApplyLineSettings() {
     ok = ok && p.setDataBits(static_cast<QSerialPort::DataBits>(settings_.dataBits));
     QSerialPort::Parity parity = QSerialPort::NoParity;
     switch (settings_.parity) {
-    case 'e': parity = QSerialPort::EvenParity; break;
-    case 'o': parity = QSerialPort::OddParity; break;
-    case 'm': parity = QSerialPort::MarkParity; break;
-    case 's': parity = QSerialPort::SpaceParity; break;
-    default: break;
+    case 'e':
+        parity = QSerialPort::EvenParity;
+        break;
+    case 'o':
+        parity = QSerialPort::OddParity;
+        break;
+    case 'm':
+        parity = QSerialPort::MarkParity;
+        break;
+    case 's':
+        parity = QSerialPort::SpaceParity;
+        break;
+    default:
+        break;
     }
     ok = ok && p.setParity(parity);
     ok = ok && p.setStopBits(settings_.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     ok = ok && p.setFlowControl(QSerialPort::NoFlowControl);
     if (!ok)
         throw ZrError(ErrPortSetup, "The serial device of port " + std::to_string(commPort_) + " (" +
-                                        Utf8(openedPath_) + ") refused the line settings " + settings_.Text() +
-                                        ": " + Utf8(p.errorString()));
+                                        Utf8(openedPath_) + ") refused the line settings " +
+                                        settings_.Text() + ": " + Utf8(p.errorString()));
     p.clearError();
 }
 
@@ -257,9 +279,9 @@ void SerialLine::RequireOpen() const {
 void SerialLine::LineLost() {
     // The system's last error at this point is often left over from an earlier call (such as
     // "Inappropriate ioctl for device") and says nothing true about the loss: keep it out.
-    const std::string text = "The connection to port " + std::to_string(commPort_) + " (" +
-                             Utf8(openedPath_) +
-                             ") was lost; the window is now disconnected. Check the cable, then connect again.";
+    const std::string text =
+        "The connection to port " + std::to_string(commPort_) + " (" + Utf8(openedPath_) +
+        ") was lost; the window is now disconnected. Check the cable, then connect again.";
     // A line that has gone stays gone; closing it keeps later waits from returning at once.
     Close();
     // Whoever used the line is told at once, whatever flow was running on it.

@@ -48,7 +48,7 @@ bool RequestLowLatency(int fd);
 // Settings(), and never any flow control. The board ends its replies with DC1, the XON
 // character, which a terminal with software flow control would swallow.
 class SerialLine {
-public:
+  public:
     SerialLine();
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
@@ -101,7 +101,7 @@ public:
     // the loss is raised to the caller; one handler for the program (nullptr: none).
     static void SetLostHandler(std::function<void(SerialLine&)> handler);
 
-private:
+  private:
     void ApplyLineSettings();
     void PullReceived();
     [[noreturn]] void LineLost();

@@ -30,7 +30,8 @@ PortArray& Array() {
 
 SerialLine& MSComm(int index) {
     if (index < 0 || index >= CommSlotPool::kSlots)
-        throw ZrError(ErrNoControlElement, "Control array element '" + std::to_string(index) + "' doesn't exist");
+        throw ZrError(ErrNoControlElement,
+                      "Control array element '" + std::to_string(index) + "' doesn't exist");
     auto& p = Array().ports[static_cast<std::size_t>(index)];
     if (!p)
         p = std::make_unique<SerialLine>();

@@ -35,8 +35,12 @@ void SettingsStore::Delete(const QString& name) {
     settings_->remove(name);
     Written();
 }
-bool SettingsStore::Contains(const QString& name) const { return settings_->contains(name); }
-void SettingsStore::Sync() { Written(); }
+bool SettingsStore::Contains(const QString& name) const {
+    return settings_->contains(name);
+}
+void SettingsStore::Sync() {
+    Written();
+}
 
 void SettingsStore::Written() {
     // Written at once, so that a failure (a read-only home, a full disk) is seen while the user
@@ -64,6 +68,8 @@ SettingsStore& Settings() {
     return user;
 }
 
-void SetSettings(SettingsStore* store) { g_store = store; }
+void SetSettings(SettingsStore* store) {
+    g_store = store;
+}
 
 } // namespace zr4

@@ -13,8 +13,8 @@ namespace zr4 {
 // change is written to the file at once; when the file cannot be written (a read-only home, a
 // full disk), a box says so, once for the life of the store.
 class SettingsStore {
-public:
-    SettingsStore();                              // the user's settings
+  public:
+    SettingsStore();                                // the user's settings
     explicit SettingsStore(const QString& iniFile); // a given file (tests)
     ~SettingsStore();
 
@@ -26,7 +26,7 @@ public:
     bool Contains(const QString& name) const;
     void Sync();
 
-private:
+  private:
     void Written();
 
     std::unique_ptr<QSettings> settings_;

@@ -1,12 +1,12 @@
 #include "shell/frmZR4ModuleWizard.h"
 
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
 #include "engine/PowerSequenceConversion.h"
 #include "engine/ProgramState.h"
-#include "base/VbCompat.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
@@ -238,8 +238,8 @@ void frmZR4ModuleWizard::BuildForm() {
     link.button = cwbComm;
     link.autoBox = chkAuto;
     link.tableCombo = cmbTable;
-    link.boardControls = {cmbTable, lblTable, lblFirmwareVersion, lblFPGARevision, lblSerialNumber,
-                          lblFirmware, lblFPGA, lblSerial, chkAuto};
+    link.boardControls = {cmbTable,    lblTable, lblFirmwareVersion, lblFPGARevision, lblSerialNumber,
+                          lblFirmware, lblFPGA,  lblSerial,          chkAuto};
     link.firmware = lblFirmwareVersion;
     link.fpga = lblFPGARevision;
     link.serial = lblSerialNumber;

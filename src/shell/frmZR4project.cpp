@@ -1,8 +1,8 @@
 #include "shell/frmZR4project.h"
 
+#include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
-#include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"

@@ -631,7 +631,8 @@ void mdiZR4Setup::mnuManualHelp_Click() {
     // not there, and say so when the desktop has no viewer for it.
     const QString manual = ManualPath();
     if (manual.isEmpty()) {
-        QString text = QStringLiteral("The manual %1 was not found. It was looked for in:\n").arg(kManualName);
+        QString text =
+            QStringLiteral("The manual %1 was not found. It was looked for in:\n").arg(kManualName);
         for (const QString& folder : ProgramDataFolders())
             text += QStringLiteral("    %1\n").arg(QDir::toNativeSeparators(folder));
         text += QStringLiteral("\nThe manual is not part of this program; place it in one of these folders.");

@@ -19,10 +19,10 @@ TEST(VbCompat, LenientReading) {
         const char* text;
         double value;
     } cases[] = {
-        {"", 0},      {"abc", 0},       {" 5 2 5", 525},  {"525abc", 525}, {"-3.5e2x", -350},
-        {"1,5", 1},   {"&H20D", 525},   {"&HFFFF", -1},   {"&H10000", 65536}, {"\t1\n2", 12},
-        {".5", 0.5},  {"-.25", -0.25},  {"1e", 1},        {"+7", 7},       {"2D3", 2000},
-        {"&O17", 15}, {"1.2.3", 1.2},   {"-", 0},         {"1e999", 0},
+        {"", 0},      {"abc", 0},      {" 5 2 5", 525}, {"525abc", 525},    {"-3.5e2x", -350},
+        {"1,5", 1},   {"&H20D", 525},  {"&HFFFF", -1},  {"&H10000", 65536}, {"\t1\n2", 12},
+        {".5", 0.5},  {"-.25", -0.25}, {"1e", 1},       {"+7", 7},          {"2D3", 2000},
+        {"&O17", 15}, {"1.2.3", 1.2},  {"-", 0},        {"1e999", 0},
     };
     InBothLocales([&] {
         for (const auto& c : cases)
@@ -198,8 +198,11 @@ TEST(NumericHelpers, ReplyErrorRule) {
     struct Case {
         const char* text;
         bool low, high;
-    } cases[] = {{"", false, false},        {"ERROR 5", true, true},  {"bad error", true, true},
-                 {"Error here", false, true}, {"OK", false, true}};
+    } cases[] = {{"", false, false},
+                 {"ERROR 5", true, true},
+                 {"bad error", true, true},
+                 {"Error here", false, true},
+                 {"OK", false, true}};
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = false;
         EXPECT_EQ(IsUnexpected(c.text), c.low) << c.text;

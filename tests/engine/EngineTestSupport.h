@@ -15,8 +15,6 @@
 
 namespace zr4::test {
 
-
-
 // Every element of every property, read by name, in catalogue order ("<error n>" when the read
 // fails, as the derived output clock can).
 std::vector<std::string> Snapshot(const clsQYModuleProperties& m);

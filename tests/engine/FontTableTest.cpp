@@ -14,7 +14,6 @@ using zr4::test::ErrorOf;
 
 namespace {
 
-
 int Row(int c, int r) {
     return FontTable()[static_cast<std::size_t>(c * kFontRows + r)];
 }

@@ -30,8 +30,8 @@
 #include "shell/BoardRules.h"
 #include "shell/frmZR4project.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>

@@ -3,9 +3,9 @@
 #include "maintenance/EdidCommands.h"
 #include "maintenance/EdidFiles.h"
 #include "maintenance/FpgaDownload.h"
+#include "platform/BusyPointer.h"
 #include "shell/PortList.h"
 #include "shell/frmZR4project.h"
-#include "platform/BusyPointer.h"
 
 #include <QFile>
 

@@ -14,7 +14,6 @@
 
 namespace zr4::test {
 
-
 inline std::vector<std::string> FixtureLines(const std::string& name) {
     std::ifstream in(std::string(ZR4_FIXTURES_DIR) + "/" + name);
     std::vector<std::string> lines;

@@ -1,15 +1,15 @@
 // The exchange primitives over the real serial layer, against the simulated board.
 
-#include "support/CoreTestSupport.h"
 #include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
+#include "support/CoreTestSupport.h"
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -25,9 +25,8 @@ namespace {
 const std::string kEnd = ">\x11";
 const QString kTimeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
 
-
 class ExchangeTest : public test::SimBoardFixture {
-protected:
+  protected:
     void SetUp() override {
         SimBoardFixture::SetUp();
         StartBoard();
@@ -49,7 +48,7 @@ TEST(CutReply, TakesTheLinesBetweenEchoAndEnd) {
         {"E\r\n" + kEnd, ""},
         {"E\r\n\r\n" + kEnd, ""},
         {"no line end at all" + kEnd, ""},
-        {"E\r\n\r\n", ""},    // too short to hold an end: no reply lines
+        {"E\r\n\r\n", ""}, // too short to hold an end: no reply lines
         {"E\r\nx\r\n", ""},
         {"\x11", ""},
     };
@@ -87,8 +86,8 @@ TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"chatter\r\n", false, false}, {"chatter\r\n", true, true},     {"an ERROR\r\n", false, true},
-        {"an ERROR\r\n", true, true},  {"an error\r\n", false, true},   {"an Error\r\n", false, false},
+        {"chatter\r\n", false, false}, {"chatter\r\n", true, true},   {"an ERROR\r\n", false, true},
+        {"an ERROR\r\n", true, true},  {"an error\r\n", false, true}, {"an Error\r\n", false, false},
     };
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = c.feedbackHigh;
@@ -200,18 +199,19 @@ TEST_F(ExchangeTest, ALineClosingMidReplyEndsTheExchangeWithItsReason) {
     std::string reply;
     EXPECT_FALSE(Exchange().SendCommand("ZR4 SCPA?", reply));
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9")) << h.dialogs.Messages()[0].toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9"))
+        << h.dialogs.Messages()[0].toStdString();
     EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x1F54"));
     EXPECT_FALSE(Port().PortOpen());
 }
 
 namespace {
 class PaintCounter : public QWidget {
-public:
+  public:
     int paints = 0;
     int busyPaints = 0; // paints while the pointer was busy
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         ++paints;
         const QCursor* c = QGuiApplication::overrideCursor();
@@ -271,11 +271,11 @@ TEST_F(LinkedBoard, AnotherProcessesLockOnThePseudoTerminalNumberIsNotInTheWay) 
     // such locks are kept and may be made.
     const QString name = "LCK.." + device.mid(5).replace('/', '_');
     std::vector<std::unique_ptr<QLockFile>> held;
-    for (const QString& folder : {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-                                  QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                                  QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
-                                  QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
-                                  QStandardPaths::writableLocation(QStandardPaths::TempLocation)}) {
+    for (const QString& folder :
+         {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"), QStringLiteral("/var/spool/locks"),
+          QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp"),
+          QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock"),
+          QStandardPaths::writableLocation(QStandardPaths::TempLocation)}) {
         const QFileInfo info(folder);
         if (!info.isDir() || !info.isWritable())
             continue;

@@ -24,12 +24,14 @@ struct Config {
     std::size_t lineCount = 0; // checked when not 0
 };
 
-void Set(clsQYModuleProperties& m, std::initializer_list<std::pair<const char*, const char*>> values, int index = 0) {
+void Set(clsQYModuleProperties& m, std::initializer_list<std::pair<const char*, const char*>> values,
+         int index = 0) {
     for (const auto& [name, value] : values)
         m.Let(name, value, index);
 }
 
-void Sequence(clsQYModuleProperties& m, const char* prefix, std::vector<std::pair<const char*, const char*>> steps) {
+void Sequence(clsQYModuleProperties& m, const char* prefix,
+              std::vector<std::pair<const char*, const char*>> steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         m.Let(std::string(prefix) + "SeqAction", steps[i].first, static_cast<int>(i));
         m.Let(std::string(prefix) + "SeqParam", steps[i].second, static_cast<int>(i));
@@ -37,36 +39,77 @@ void Sequence(clsQYModuleProperties& m, const char* prefix, std::vector<std::pai
 }
 
 void Maximal(clsQYModuleProperties& m) {
-    Set(m, {{"InputSource", "ADC"},       {"InputType", "INT"},         {"InputHActive", "640"},
-            {"InputHTotal", "800"},       {"InputHPulseWidth", "96"},   {"InputHBackPorch", "48"},
-            {"InputLineTime", "31.778"},  {"InputVActive", "480"},      {"InputVTotal", "525"},
-            {"InputVPulseWidth", "3"},    {"InputVBackPorchOdd", "33"}, {"InputHPolarity", "0"},
-            {"InputADCSync", "DCS"},      {"InputClampPlacement", "2"}, {"InputClampWidth", "8"},
-            {"InputADCROffset", "-1"},    {"InputADCGGain", "110"},     {"InputOddOffset", "1"},
-            {"AdjRBlack", "1"},           {"AdjGContrast", "1.25"},     {"AdjBBrightness", "6"},
-            {"NVM_UV", "0"},              {"AdjHAlign", "3"},           {"AdjVAlign", "-2"},
-            {"AdjADCPhase", "256"},       {"AOIHOffset", "8"},          {"AOIHSize", "624"},
-            {"ScaledAOIHSize", "1024"},   {"ScaledAOIVSize", "768"},    {"FillRed", "12"},
+    Set(m, {{"InputSource", "ADC"},       {"InputType", "INT"},
+            {"InputHActive", "640"},      {"InputHTotal", "800"},
+            {"InputHPulseWidth", "96"},   {"InputHBackPorch", "48"},
+            {"InputLineTime", "31.778"},  {"InputVActive", "480"},
+            {"InputVTotal", "525"},       {"InputVPulseWidth", "3"},
+            {"InputVBackPorchOdd", "33"}, {"InputHPolarity", "0"},
+            {"InputADCSync", "DCS"},      {"InputClampPlacement", "2"},
+            {"InputClampWidth", "8"},     {"InputADCROffset", "-1"},
+            {"InputADCGGain", "110"},     {"InputOddOffset", "1"},
+            {"AdjRBlack", "1"},           {"AdjGContrast", "1.25"},
+            {"AdjBBrightness", "6"},      {"NVM_UV", "0"},
+            {"AdjHAlign", "3"},           {"AdjVAlign", "-2"},
+            {"AdjADCPhase", "256"},       {"AOIHOffset", "8"},
+            {"AOIHSize", "624"},          {"ScaledAOIHSize", "1024"},
+            {"ScaledAOIVSize", "768"},    {"FillRed", "12"},
             {"FlipVertical", "1"}});
-    Set(m, {{"OutputHActive", "1024"},      {"OutputHTotal", "1344"},     {"OutputHPulseWidth", "136"},
-            {"OutputHBackPorch", "160"},    {"OutputVActive", "768"},     {"OutputVTotal", "806"},
-            {"OutputVPulseWidth", "6"},     {"OutputVBackPorch", "29"},   {"OutputHPolarity", "0"},
-            {"OutputVPolarity", "0"},       {"OutputDCSEnabled", "1"},    {"OutputScanType", "INT"},
-            {"OutputSyncFormat", "2S2E"},   {"OutputEQPulsesBefore", "3"}, {"OutputEQPulsesAfter", "3"},
-            {"OutputEQPulseWidth", "2"},    {"OutputFSPulseWidth", "4"},  {"SyncSource", "RATIO"},
-            {"OutputInFrames", "1"},        {"OutputOutFrames", "2"},     {"OutputVideoType", "LVDS"},
-            {"OutputDualPixel", "1"},       {"OutputClockEdge", "1"},     {"OutputLVDSMapping", "3"},
-            {"OutputDacUsed", "1"},         {"OutputClockSkew", "2"},     {"Output6BitDither", "1"},
-            {"PDPanel", "1"},               {"VideoLostDelay", "50"},     {"FieldRed", "10"},
-            {"FieldBlue", "30"},            {"ContrastControl", "DIGITAL"}, {"ContrastTable", "2"},
-            {"ContrastIAccel", "10"},       {"ContrastFAccel", "20"},     {"ContrastDefaultUsed", "1"},
-            {"ContrastDefaultValue", "16"}, {"ContrastDigitalControl", "1"}, {"BrightnessControl", "DIGITAL"},
-            {"BrightnessIAccel", "5"},      {"BrightnessFAccel", "6"},    {"BrightnessDefaultUsed", "1"},
-            {"BrightnessDefaultValue", "40"}, {"BrightnessDigitalControl", "1"}, {"BrightnessDigitalStep", "4"},
-            {"OSDFlipHorizontal", "1"},     {"OSDEnabled", "1"}});
+    Set(m, {{"OutputHActive", "1024"},
+            {"OutputHTotal", "1344"},
+            {"OutputHPulseWidth", "136"},
+            {"OutputHBackPorch", "160"},
+            {"OutputVActive", "768"},
+            {"OutputVTotal", "806"},
+            {"OutputVPulseWidth", "6"},
+            {"OutputVBackPorch", "29"},
+            {"OutputHPolarity", "0"},
+            {"OutputVPolarity", "0"},
+            {"OutputDCSEnabled", "1"},
+            {"OutputScanType", "INT"},
+            {"OutputSyncFormat", "2S2E"},
+            {"OutputEQPulsesBefore", "3"},
+            {"OutputEQPulsesAfter", "3"},
+            {"OutputEQPulseWidth", "2"},
+            {"OutputFSPulseWidth", "4"},
+            {"SyncSource", "RATIO"},
+            {"OutputInFrames", "1"},
+            {"OutputOutFrames", "2"},
+            {"OutputVideoType", "LVDS"},
+            {"OutputDualPixel", "1"},
+            {"OutputClockEdge", "1"},
+            {"OutputLVDSMapping", "3"},
+            {"OutputDacUsed", "1"},
+            {"OutputClockSkew", "2"},
+            {"Output6BitDither", "1"},
+            {"PDPanel", "1"},
+            {"VideoLostDelay", "50"},
+            {"FieldRed", "10"},
+            {"FieldBlue", "30"},
+            {"ContrastControl", "DIGITAL"},
+            {"ContrastTable", "2"},
+            {"ContrastIAccel", "10"},
+            {"ContrastFAccel", "20"},
+            {"ContrastDefaultUsed", "1"},
+            {"ContrastDefaultValue", "16"},
+            {"ContrastDigitalControl", "1"},
+            {"BrightnessControl", "DIGITAL"},
+            {"BrightnessIAccel", "5"},
+            {"BrightnessFAccel", "6"},
+            {"BrightnessDefaultUsed", "1"},
+            {"BrightnessDefaultValue", "40"},
+            {"BrightnessDigitalControl", "1"},
+            {"BrightnessDigitalStep", "4"},
+            {"OSDFlipHorizontal", "1"},
+            {"OSDEnabled", "1"}});
     for (int k = 0; k < 3; ++k)
-        Set(m, {{"OSDLeft", "10"}, {"OSDTop", "20"}, {"OSDScale", "2"}, {"OSDForegroundGreen", "128"},
-                {"OSDBackgroundBlue", "64"}}, k);
+        Set(m,
+            {{"OSDLeft", "10"},
+             {"OSDTop", "20"},
+             {"OSDScale", "2"},
+             {"OSDForegroundGreen", "128"},
+             {"OSDBackgroundBlue", "64"}},
+            k);
     m.OSD1Message(0, "  A  B ");
     m.OSD1Message(1, "Hello world");
     m.OSD2Message(0, "x");
@@ -76,9 +119,9 @@ void Maximal(clsQYModuleProperties& m) {
     full[7] = {"FIELD", ""};
     Sequence(m, "PanelPowerUp", full);
     const std::vector<std::pair<const char*, const char*>> eleven = {
-        {"UUTPOWER", "ON"}, {"BLPOWER", "OFF"}, {"BLONOFF", "GROUND"}, {"DISCRETE3", "HIGH"},
-        {"DISCRETES", "ON"}, {"PS2", "GROUND"}, {"PSS", "OFF"}, {"OSD1", "5"},
-        {"OSD3", "INF"}, {"DELAY", "70000"}, {"FIELD", ""}};
+        {"UUTPOWER", "ON"},  {"BLPOWER", "OFF"}, {"BLONOFF", "GROUND"}, {"DISCRETE3", "HIGH"},
+        {"DISCRETES", "ON"}, {"PS2", "GROUND"},  {"PSS", "OFF"},        {"OSD1", "5"},
+        {"OSD3", "INF"},     {"DELAY", "70000"}, {"FIELD", ""}};
     Sequence(m, "PanelPowerDown", eleven);
     Sequence(m, "BacklightPowerUp", eleven);
     Sequence(m, "BacklightPowerDown", eleven);
@@ -91,12 +134,21 @@ const std::vector<Config>& Configs() {
         {"everything present, firmware 6.13", "6.13", false, Maximal, 76}, // the whole table
         {"digital input, remote brightness, firmware 5.2", "5.2", true,
          [](clsQYModuleProperties& m) {
-             Set(m, {{"InputSource", "DVI"}, {"DVIClockEdge", "1"}, {"DVIDEPolarity", "0"}, {"DVIUseDE", "1"},
-                     {"InputHActive", "1280"}, {"InputHTotal", "1688"}, {"InputVActive", "1024"},
+             Set(m, {{"InputSource", "DVI"},
+                     {"DVIClockEdge", "1"},
+                     {"DVIDEPolarity", "0"},
+                     {"DVIUseDE", "1"},
+                     {"InputHActive", "1280"},
+                     {"InputHTotal", "1688"},
+                     {"InputVActive", "1024"},
                      {"InputVTotal", "1066"}});
-             Set(m, {{"BrightnessControl", "REMOTE"}, {"BrightnessDefaultUsed", "0"},
-                     {"BrightnessDigitalControl", "1"}, {"BrightnessDigitalStep", "2"},
-                     {"ContrastControl", "ANALOG"}, {"ContrastTable", "3"}, {"SyncSource", "CLOCK"},
+             Set(m, {{"BrightnessControl", "REMOTE"},
+                     {"BrightnessDefaultUsed", "0"},
+                     {"BrightnessDigitalControl", "1"},
+                     {"BrightnessDigitalStep", "2"},
+                     {"ContrastControl", "ANALOG"},
+                     {"ContrastTable", "3"},
+                     {"SyncSource", "CLOCK"},
                      {"OutputPixelClock", "65"}});
              Sequence(m, "BacklightPowerUp", {{"DELAY", "5"}, {"BLPOWER", "ON"}});
              m.OSD1Message(2, "old style");
@@ -104,11 +156,20 @@ const std::vector<Config>& Configs() {
          0},
         {"video input, firmware 3.5 without on-screen display", "3.5", true,
          [](clsQYModuleProperties& m) {
-             Set(m, {{"InputSource", "VIDEO"}, {"InputType", "INT_STATIC"}, {"VideoOddSignalPol", "0"},
-                     {"VideoInput", "SVIDEO"}, {"VideoStandard", "PAL"}, {"VideoLuminanceBrightness", "120"},
-                     {"VideoLuminanceContrast", "1.5"}, {"VideoChrominanceSaturation", "0.75"},
-                     {"VideoChrominanceHue", "-10.5"}, {"VideoSharpness", "3"}, {"InputVTotal", "625"},
-                     {"InputVActive", "576"}, {"InputVBackPorchOdd", "40"}, {"InputVPulseWidth", "5"}});
+             Set(m, {{"InputSource", "VIDEO"},
+                     {"InputType", "INT_STATIC"},
+                     {"VideoOddSignalPol", "0"},
+                     {"VideoInput", "SVIDEO"},
+                     {"VideoStandard", "PAL"},
+                     {"VideoLuminanceBrightness", "120"},
+                     {"VideoLuminanceContrast", "1.5"},
+                     {"VideoChrominanceSaturation", "0.75"},
+                     {"VideoChrominanceHue", "-10.5"},
+                     {"VideoSharpness", "3"},
+                     {"InputVTotal", "625"},
+                     {"InputVActive", "576"},
+                     {"InputVBackPorchOdd", "40"},
+                     {"InputVPulseWidth", "5"}});
              m.OSD1Message(0, "never sent");
          },
          0},
@@ -146,7 +207,7 @@ std::vector<std::string> ReadBack(const std::vector<std::string>& lines, bool os
 // Sends the lines as Apply does to a board with the given firmware, reads the settings back
 // the way a board load does, into a channel at its defaults, and generates them again.
 class RoundTripFixture : public test::SimBoardFixture {
-protected:
+  protected:
     void RoundTrip(const char* firmware, bool oldStyle, const std::vector<std::string>& lines) {
         zr4sim::Options options;
         ASSERT_TRUE(zr4sim::Firmware::Parse(firmware, options.firmware));
@@ -189,7 +250,8 @@ protected:
             }
             const FieldSplitter fields(reply, "\r\n");
             for (int f = 1, k = 1; f <= fields.NF(); f += 2, ++k)
-                parse("ZR4 " + word + "=" + (form == Numbered ? std::to_string(k) + " " : "") + fields.Field(f));
+                parse("ZR4 " + word + "=" + (form == Numbered ? std::to_string(k) + " " : "") +
+                      fields.Field(f));
         };
         loaded.InitChannel(0);
         for (const char* w : {"ICA", "ADCA", "DVIA", "VIDA", "ADJA", "RGBA", "SCPA", "OTIME"})

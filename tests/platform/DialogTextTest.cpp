@@ -54,8 +54,8 @@ TEST(DialogText, ALongPathIsShortenedInItsMiddleAndTheSentenceStaysWhole) {
     const struct {
         QString text, start, end;
     } cases[] = {
-        {"Cannot read \"" + file + "\": Permission denied.\r\rError number = 0x4B", "Cannot read \"/home/user/",
-         "/report.txt\": Permission denied.\r\rError number = 0x4B"},
+        {"Cannot read \"" + file + "\": Permission denied.\r\rError number = 0x4B",
+         "Cannot read \"/home/user/", "/report.txt\": Permission denied.\r\rError number = 0x4B"},
         {file + " does not exist.\r\rError number = 0x80040006", "/home/user/folder-000",
          "/report.txt does not exist.\r\rError number = 0x80040006"},
         {"Cannot replace \"" + other + "\" by \"" + file + "\": the disk is full. Free some space.",

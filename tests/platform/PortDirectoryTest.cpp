@@ -29,8 +29,9 @@ TEST(PortDirectory, NumbersStayTheSameAcrossRuns) {
     Machine m{{"/dev/ttyS0", "/dev/ttyS3", "/dev/ttyUSB0", "/dev/ttyACM0"}};
     {
         PortDirectory d = m.directory();
-        EXPECT_EQ(Listed(d), (std::vector<std::pair<int, QString>>{
-                                 {1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"}, {3, "/dev/ttyACM0"}, {4, "/dev/ttyS3"}}));
+        EXPECT_EQ(Listed(d),
+                  (std::vector<std::pair<int, QString>>{
+                      {1, "/dev/ttyS0"}, {2, "/dev/ttyUSB0"}, {3, "/dev/ttyACM0"}, {4, "/dev/ttyS3"}}));
     }
     // Next run: the USB adapter is unplugged and another one appears; the ones seen keep their numbers.
     m.devices = {"/dev/ttyS0", "/dev/ttyS3", "/dev/ttyACM0", "/dev/ttyUSB1"};
@@ -71,7 +72,8 @@ TEST(PortDirectory, OneRunMappingsFromCommandLineAndEnvironment) {
     env.insert("ZR4_PORT_X", "/dev/pts/9"); // not ours: ignored
     env.insert("ZR4_PORT_0", "/dev/pts/1");
     const QStringList problems = d.ApplyOverrides(
-        {"zr4configure", "--port", "4=/dev/pts/5", "--port=1=/tmp/sim", "--port", "9=relative", "--other"}, env);
+        {"zr4configure", "--port", "4=/dev/pts/5", "--port=1=/tmp/sim", "--port", "9=relative", "--other"},
+        env);
     EXPECT_EQ(problems.size(), 2) << problems.join("\n").toStdString();
     EXPECT_EQ(d.DeviceFor(3), "/dev/pts/7");
     EXPECT_EQ(d.DeviceFor(4), "/dev/pts/5"); // the command line wins over the environment
@@ -86,9 +88,17 @@ TEST(PortDirectory, OneRunMappingsFromCommandLineAndEnvironment) {
 
 TEST(PortDirectory, ConnectionValueBecomesAWholePortNumber) {
     const std::vector<std::pair<const char*, std::optional<int>>> cases = {
-        {"3", 3}, {" 12 ", 12}, {"0", 0}, {"255", 255}, {"3.0", 3},
-        {"256", std::nullopt}, {"-1", std::nullopt}, {"2.5", std::nullopt}, {"", std::nullopt},
-        {"COM3", std::nullopt}, {"1e9", std::nullopt},
+        {"3", 3},
+        {" 12 ", 12},
+        {"0", 0},
+        {"255", 255},
+        {"3.0", 3},
+        {"256", std::nullopt},
+        {"-1", std::nullopt},
+        {"2.5", std::nullopt},
+        {"", std::nullopt},
+        {"COM3", std::nullopt},
+        {"1e9", std::nullopt},
     };
     for (const auto& [text, want] : cases)
         EXPECT_EQ(PortNumberFromConnection(text), want) << text;

@@ -28,7 +28,9 @@ PtyPeer::PtyPeer() {
     ::tcsetattr(slave_, TCSANOW, &t);
 }
 
-PtyPeer::~PtyPeer() { Hangup(); }
+PtyPeer::~PtyPeer() {
+    Hangup();
+}
 
 void PtyPeer::Hangup() {
     if (slave_ >= 0)

@@ -11,7 +11,7 @@ namespace zr4::test {
 // is a link to the device in a folder of this peer: the serial port's lock file is named after
 // the path it is opened by, and /dev/pts numbers are reused by other processes.
 class PtyPeer {
-public:
+  public:
     PtyPeer();
     ~PtyPeer();
     PtyPeer(const PtyPeer&) = delete;
@@ -24,7 +24,7 @@ public:
     std::string Read(std::size_t count);
     void Hangup(); // closes both ends: the line goes away
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     QTemporaryDir dir_;

@@ -44,7 +44,6 @@ struct PtyFixture : ::testing::Test {
     }
 };
 
-
 } // namespace
 
 TEST_F(PtyFixture, BytesTravelUnchangedBothWaysIncludingFlowControlCharacters) {
@@ -118,7 +117,8 @@ TEST_F(PtyFixture, LowLatencyIsAskedForAndAMissingSettingIsNoError) {
 TEST(LineSettingsText, ParsesTheControlsNotation) {
     EXPECT_EQ(LineSettings::Parse("115200,n,8,1"), (LineSettings{115200, 'n', 8, 1}));
     EXPECT_EQ(LineSettings::Parse(" 9600 , E , 7 , 2 "), (LineSettings{9600, 'e', 7, 2}));
-    for (const char* bad : {"", "115200,n,8", "fast,n,8,1", "9600,x,8,1", "9600,n,9,1", "9600,n,8,3", "0,n,8,1"})
+    for (const char* bad :
+         {"", "115200,n,8", "fast,n,8,1", "9600,x,8,1", "9600,n,9,1", "9600,n,8,3", "0,n,8,1"})
         EXPECT_FALSE(LineSettings::Parse(bad)) << bad;
     SerialLine l;
     EXPECT_EQ(ErrorOf([&] { l.SetSettings("9600"); }), 380);
@@ -132,8 +132,9 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
     SerialLine second;
     second.SetCommPort(7);
     EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortAlreadyOpen);
-    EXPECT_EQ(text, "The serial device of port 7 (" + peer.Path().toStdString() +
-                        ") is already open in another program or window. Close it there, or choose another port.");
+    EXPECT_EQ(text,
+              "The serial device of port 7 (" + peer.Path().toStdString() +
+                  ") is already open in another program or window. Close it there, or choose another port.");
     line.Close();
     second.Open(); // free again once the first window let go
     second.Close();
@@ -142,7 +143,8 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
     second.SetCommPort(8);
     EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortInvalid);
     EXPECT_EQ(text, "The serial device of port 8 (" + h.Path("ttyUSB9").toStdString() +
-                        ") does not exist. Check that the board's cable or adapter is plugged in, or choose another port.");
+                        ") does not exist. Check that the board's cable or adapter is plugged in, or choose "
+                        "another port.");
 
     second.SetCommPort(0);
     EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortInvalid);
@@ -165,13 +167,14 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
     line.Open();
     peer.Hangup();
     std::string text;
-    EXPECT_EQ(ErrorOf([&] {
-                  for (int i = 0; i < 50; ++i) {
-                      line.WaitForData(100);
-                      line.Input();
-                  }
-              },
-                      &text),
+    EXPECT_EQ(ErrorOf(
+                  [&] {
+                      for (int i = 0; i < 50; ++i) {
+                          line.WaitForData(100);
+                          line.Input();
+                      }
+                  },
+                  &text),
               ErrPortLost);
     // The plain sentence: no system error text (often a stale one) in the middle of it.
     EXPECT_EQ(text, "The connection to port 7 (" + peer.Path().toStdString() +

@@ -19,12 +19,12 @@ namespace zr4::test {
 // A clock on which a second of real time is a thousand seconds, so that the exchange's
 // time-outs pass in milliseconds.
 class FastClock : public Clock {
-public:
+  public:
     FastClock() { timer_.start(); }
     std::int64_t Ms() override { return timer_.elapsed() * 1000; }
     void Sleep(std::int64_t) override {}
 
-private:
+  private:
     QElapsedTimer timer_;
 };
 
@@ -32,7 +32,7 @@ private:
 // so that the exchange waiting at that moment times out at once, whatever its time-out. Unlike
 // FastClock it leaves every exchange before the arming its full time, however loaded the machine.
 class JumpClock : public Clock {
-public:
+  public:
     JumpClock() { timer_.start(); }
     std::int64_t Ms() override {
         if (armed)
@@ -53,7 +53,7 @@ public:
 
     std::atomic<bool> armed{false};
 
-private:
+  private:
     QElapsedTimer timer_;
     std::int64_t jump_ = 0;
 };
@@ -61,7 +61,7 @@ private:
 // The real serial layer on a slot of the port array, talking to a simulated board on a
 // pseudo-terminal that port number 9 is mapped to.
 class SimBoardFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kPort = 9;
 
     UiHarness h;

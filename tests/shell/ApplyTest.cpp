@@ -1,7 +1,7 @@
 #include "BoardWindowFixture.h"
 
-#include "shell/ConnectionFile.h"
 #include "platform/BusyPointer.h"
+#include "shell/ConnectionFile.h"
 
 using namespace zr4;
 using namespace zr4::test;

@@ -1,7 +1,7 @@
 #include "BoardWindowFixture.h"
 
-#include "shell/ConnectionFile.h"
 #include "platform/BusyPointer.h"
+#include "shell/ConnectionFile.h"
 
 #include <QTest>
 

@@ -8,9 +8,9 @@
 #include "maintenance/FontDownload.h"
 #include "maintenance/FpgaDownload.h"
 #include "maintenance/MaintenanceSupport.h"
+#include "platform/BusyPointer.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
-#include "platform/BusyPointer.h"
 
 #include <QFile>
 #include <QTimer>
@@ -293,8 +293,8 @@ TEST_F(BoardLinkFaultsTest, TheProjectEndsInOneStateAfterEveryFailedTableSelecti
         const char* name;
         K kind;
         const char* line;
-        bool autoMode;     // the board starts in AUTO mode on table 2
-        const char* what;  // "connect", "disconnect" or "combo"
+        bool autoMode;    // the board starts in AUTO mode on table 2
+        const char* what; // "connect", "disconnect" or "combo"
         bool connectedAfter;
     };
     const Case cases[] = {

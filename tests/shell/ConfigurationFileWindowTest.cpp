@@ -211,7 +211,8 @@ TEST_F(BoardWindowTest, AMissingFileOnALongPathIsReportedWithItsReason) {
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
     const QString box = h.dialogs.Messages()[0];
     EXPECT_TRUE(box.startsWith("The file \"" + path.left(10))) << box.toStdString();
-    EXPECT_TRUE(box.endsWith("/gone.txt\" does not exist.\r\rError number = 0x80040006")) << box.toStdString();
+    EXPECT_TRUE(box.endsWith("/gone.txt\" does not exist.\r\rError number = 0x80040006"))
+        << box.toStdString();
 }
 
 TEST_F(BoardWindowTest, MissingFileIsReportedAndNotCreated) {

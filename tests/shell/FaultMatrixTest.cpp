@@ -16,9 +16,9 @@
 #include "maintenance/frmCalibrate.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "pages/input/frmZR4Adjust.h"
+#include "platform/BusyPointer.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
-#include "platform/BusyPointer.h"
 
 #include <QDir>
 #include <QLineEdit>

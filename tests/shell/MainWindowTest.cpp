@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
+#include "platform/ProgramFiles.h"
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
-#include "platform/ProgramFiles.h"
 
 #include <QApplication>
 #include <QCoreApplication>

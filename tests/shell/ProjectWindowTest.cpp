@@ -1207,7 +1207,8 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
         h.dialogs.Answer(MsgAnswer::OK);
         p->tvProject_DblClick(p->Node(key));
         ASSERT_EQ(h.dialogs.Messages().size(), 1);
-        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(refused(path))) << h.dialogs.Messages()[0].toStdString();
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(refused(path)))
+            << h.dialogs.Messages()[0].toStdString();
     }
     EXPECT_FALSE(p->TableWindow(1));
     EXPECT_FALSE(p->TableWindow(3));
@@ -1218,8 +1219,8 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
     const std::vector<std::string> received = Download(p);
     ASSERT_EQ(h.dialogs.Messages().size(), 1) << "no success message for the tables passed over";
     const QString box = h.dialogs.Messages()[0];
-    EXPECT_TRUE(box.startsWith("The other tables were saved, but nothing was sent to table 1 (" + refused(pipe) +
-                               "), table 3 (\"" + folder))
+    EXPECT_TRUE(box.startsWith("The other tables were saved, but nothing was sent to table 1 (" +
+                               refused(pipe) + "), table 3 (\"" + folder))
         << box.toStdString();
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);

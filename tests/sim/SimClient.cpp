@@ -38,12 +38,12 @@ void SimClient::Send(const std::string& bytes) {
 }
 
 namespace {
-template <class Done>
-std::string ReadUntil(int fd, int timeoutMs, bool& closed, Done done) {
+template <class Done> std::string ReadUntil(int fd, int timeoutMs, bool& closed, Done done) {
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return out;
         pollfd p{fd, POLLIN, 0};
@@ -63,11 +63,13 @@ std::string ReadUntil(int fd, int timeoutMs, bool& closed, Done done) {
 } // namespace
 
 std::string SimClient::ReadReply(int timeoutMs) {
-    return ReadUntil(fd_, timeoutMs, closed_, [](const std::string& s, std::size_t) { return s.back() == 0x11; });
+    return ReadUntil(fd_, timeoutMs, closed_,
+                     [](const std::string& s, std::size_t) { return s.back() == 0x11; });
 }
 
 std::string SimClient::ReadBytes(std::size_t count, int timeoutMs) {
-    return ReadUntil(fd_, timeoutMs, closed_, [count](const std::string& s, std::size_t) { return s.size() >= count; });
+    return ReadUntil(fd_, timeoutMs, closed_,
+                     [count](const std::string& s, std::size_t) { return s.size() >= count; });
 }
 
 std::string SimClient::ReadPiece(int timeoutMs) {

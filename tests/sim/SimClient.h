@@ -7,7 +7,7 @@ namespace zr4sim::test {
 // The program's end of the simulated board's line, opened with plain POSIX calls so that
 // the board is tested on its own.
 class SimClient {
-public:
+  public:
     explicit SimClient(const std::string& path);
     ~SimClient();
     SimClient(const SimClient&) = delete;
@@ -29,7 +29,7 @@ public:
     std::string Drain(int timeoutMs);
     bool Closed() const { return closed_; }
 
-private:
+  private:
     int fd_ = -1;
     bool closed_ = false;
 };

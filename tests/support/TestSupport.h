@@ -12,7 +12,7 @@ namespace zr4::test {
 // Scripted dialogs whose unexpected boxes fail the running test, and a settings store in a
 // temporary folder; both installed for the life of the object.
 class UiHarness {
-public:
+  public:
     UiHarness();
     ~UiHarness();
     ScriptedDialogs dialogs;

@@ -279,8 +279,7 @@ void frmContrastTable::cmdLoadFile_Click() {
                 columns_[t - 1]->Gain(n - 1, Val(value.toStdString()));
             }
         if (!missing.isEmpty())
-            UI().MsgBox("\"" + path + "\" holds no gain for " + missing +
-                            ". These rows were set to 100 %.",
+            UI().MsgBox("\"" + path + "\" holds no gain for " + missing + ". These rows were set to 100 %.",
                         MsgButtons::OK, kTitle, MsgIcon::Exclamation);
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle);

@@ -229,7 +229,8 @@ void frmMeasurements::ShowMeasurement() {
     const clsQYModuleProperties& m = win_->Moduleinfo;
     const int s = InputIndex();
     measure::ShowVerticalMeasurements(
-        m, s, {cwnVerticalTotal, cwnFrameRate, cwnVerticalActive, cwnVerticalActiveStart, lblScanType}, false);
+        m, s, {cwnVerticalTotal, cwnFrameRate, cwnVerticalActive, cwnVerticalActiveStart, lblScanType},
+        false);
 
     cwnHorizontalPeriod->SetValue(CDbl(m.MeasLineTime(s)));
 

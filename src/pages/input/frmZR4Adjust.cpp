@@ -3,9 +3,9 @@
 #include "pages/PageContract.h"
 #include "pages/input/AdjustReplies.h"
 
+#include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
-#include "base/VbCompat.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"

@@ -53,7 +53,6 @@ QString DisplayToKeyword(const QString& text);
 // The list box text of step i: "1.  Delay 100 msec".
 QString SequenceItemText(int i, const SequenceStep& step);
 
-
 // A colour as the windowing system packs it: red + 256 x green + 65536 x blue.
 std::int32_t PackedColour(double red, double green, double blue);
 

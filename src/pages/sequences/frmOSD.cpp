@@ -299,9 +299,8 @@ QWidget* frmOSD::BuildTab(int k) {
     OSDPositioningBox[k] = new PositioningBox;
     OSDPositioningBox[k]->setObjectName(QString("OSDPositioningBox%1").arg(k));
     // At least its designed size, and as large as its edits and captions need.
-    OSDPositioningBox[k]->setFixedSize(
-        OSDPositioningBox[k]->sizeHint().expandedTo(
-            QSize(4215 / positioning::kTwipsPerPixel, 2295 / positioning::kTwipsPerPixel)));
+    OSDPositioningBox[k]->setFixedSize(OSDPositioningBox[k]->sizeHint().expandedTo(
+        QSize(4215 / positioning::kTwipsPerPixel, 2295 / positioning::kTwipsPerPixel)));
     cwnOSDHSize[k] = new CWNumEdit;
     cwnOSDVSize[k] = new CWNumEdit;
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {

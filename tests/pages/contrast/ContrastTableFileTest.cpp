@@ -99,10 +99,11 @@ TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
                                              "Gain7=1 0 0\r\n"
                                              "Gain9=100\r\n");
     Load(path, true);
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"\"" + path +
-                          "\" holds no gain for table 1, steps 1 to 32; table 2, steps 1 to 7 and 9; table 3, "
-                          "steps 1 to 32. These rows were set to 100 %."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{"\"" + path +
+                    "\" holds no gain for table 1, steps 1 to 32; table 2, steps 1 to 7 and 9; table 3, "
+                    "steps 1 to 32. These rows were set to 100 %."});
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(editor->Column(1)->EncodedGain(k), 512) << k;
         EXPECT_EQ(editor->Column(3)->EncodedGain(k), 512) << k;
@@ -136,10 +137,11 @@ TEST_F(ContrastTableFile, AByteOrderMarkIsReadPastAndAFileOfNoGainsIsRefused) {
 
     const QString other = WriteFile("board.cts", "\xEF\xBB\xBFZR4 ICA=0\r\n[Other]\r\nGain1=5\r\n");
     Load(other, true);
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"\"" + other +
-                          "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table "
-                          "1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{"\"" + other +
+                    "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table "
+                    "1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded."});
     EXPECT_EQ(All(), defaults);
 }
 

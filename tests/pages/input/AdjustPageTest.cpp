@@ -242,8 +242,8 @@ TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
     auto page = SyncedPage();
     page->cmdAdjLeft->click();
     page->cmdAdjUp->click();
-    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-100 100 0 0", "ZR4 Status?", "ZR4 ADJA=-100 100 0 0",
-                                                "ZR4 Status?"}));
+    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-100 100 0 0", "ZR4 Status?",
+                                                "ZR4 ADJA=-100 100 0 0", "ZR4 Status?"}));
     EXPECT_EQ(M().AdjHAlign(0), "-100");
 }
 

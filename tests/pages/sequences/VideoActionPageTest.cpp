@@ -5,10 +5,10 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 
 using namespace zr4;
