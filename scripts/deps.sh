@@ -12,6 +12,6 @@ zr4_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-ZR4_BUILD_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+ZR4_BUILD_PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
     locales-all xvfb xauth)
