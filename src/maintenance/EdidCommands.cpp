@@ -4,6 +4,7 @@
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -34,16 +35,6 @@ std::string Hex(int value) {
     throw ZrError(ErrEdid, text);
 }
 
-// The line after the board's echo of the command, up to the next CR LF.
-std::string ReplyLine(const std::string& answer) {
-    const auto crlf = answer.find("\r\n");
-    if (crlf == std::string::npos)
-        return {};
-    const std::string rest = answer.substr(crlf + 2);
-    const auto next = rest.find("\r\n");
-    return next == std::string::npos ? rest : rest.substr(0, next);
-}
-
 bool IsError(const std::string& replyLine) {
     return EqualsNoCase(Trim(replyLine), "ERROR");
 }
@@ -68,7 +59,7 @@ class EdidSession {
                 throw LineLostReported{};
             return std::nullopt;
         }
-        return ReplyLine(answer);
+        return BoardExchange::FirstReplyLine(answer);
     }
 
     void DiscardPending() { link_.Port().Input(); }

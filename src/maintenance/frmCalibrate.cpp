@@ -27,19 +27,6 @@ namespace {
 
 constexpr long kExchangeMs = 5000;
 
-// The reply line follows the board's echo of the command line.
-std::string ReplyLineAfterEcho(const std::string& buffer) {
-    std::string line;
-    const auto echoEnd = buffer.find("\r\n");
-    if (echoEnd != std::string::npos) {
-        line = buffer.substr(echoEnd + 2);
-        const auto replyEnd = line.find("\r\n");
-        if (replyEnd != std::string::npos)
-            line.resize(replyEnd);
-    }
-    return line;
-}
-
 const char* const kBoardTypes[5] = {"ZR4 (HX1)", "ZR4K (HX2)", "ZR4M", "ZR4W", "ZR4X"};
 const char* const kModelLetters[5] = {"", "K", "M", "W", "X"};
 
@@ -252,7 +239,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         std::string buffer;
         if (!m_Window->ReadMixer(buffer, kExchangeMs))
             return;
-        const std::string line = ReplyLineAfterEcho(buffer);
+        const std::string line = BoardExchange::FirstReplyLine(buffer);
         results = QString::fromStdString(Trim(line));
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -269,7 +256,7 @@ bool frmCalibrate::ReadRegisterForFile(const QString& cmd, QString& value, QStri
             why = "the board did not answer within 5 seconds";
             return false;
         }
-        const std::string line = ReplyLineAfterEcho(buffer);
+        const std::string line = BoardExchange::FirstReplyLine(buffer);
         const QString text = QString::fromStdString(Trim(line)).left(2);
         bool hex = text.size() == 2;
         for (QChar c : text)

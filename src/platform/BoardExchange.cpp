@@ -159,6 +159,14 @@ std::string BoardExchange::CutReply(const std::string& buffer) {
     return kept;
 }
 
+std::string BoardExchange::FirstReplyLine(const std::string& buffer) {
+    const auto crlf = buffer.find("\r\n");
+    if (crlf == std::string::npos)
+        return {};
+    const std::string rest = buffer.substr(crlf + 2);
+    return rest.substr(0, rest.find("\r\n"));
+}
+
 bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& moduleinfo) {
     try {
         SerialLine& port = Port();

@@ -58,6 +58,9 @@ class BoardExchange {
     // The reply lines of a complete answer, joined by CR LF: the text after the first CR LF
     // without its last four characters ("" when it holds no CR LF).
     static std::string CutReply(const std::string& buffer);
+    // The first reply line: the text after the echo's CR LF, up to the next CR LF ("" when the
+    // buffer holds no CR LF).
+    static std::string FirstReplyLine(const std::string& buffer);
 
   private:
     SerialLine& Port() const;

@@ -56,6 +56,18 @@ TEST(CutReply, TakesTheLinesBetweenEchoAndEnd) {
         EXPECT_EQ(BoardExchange::CutReply(buffer), reply) << buffer;
 }
 
+TEST(FirstReplyLine, TakesTheLineAfterTheEcho) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"E\r\nL1\r\nL2\r\n" + kEnd, "L1"},
+        {"E\r\nL1 without its end", "L1 without its end"},
+        {"E\r\n\r\n" + kEnd, ""},
+        {"no line end at all", ""},
+        {"", ""},
+    };
+    for (const auto& [buffer, line] : cases)
+        EXPECT_EQ(BoardExchange::FirstReplyLine(buffer), line) << buffer;
+}
+
 TEST_F(ExchangeTest, RepliesComeBackWithoutEchoAndEnd) {
     std::string reply = "x";
     ASSERT_TRUE(Exchange().SendCommand("ZR4 PNPU=1 DELAY 5", reply));
