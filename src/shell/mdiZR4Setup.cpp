@@ -303,20 +303,21 @@ frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString&
     w->IsNew = IsNew;
     w->MixerFileName = FileName;
     w->Form_Load();
-    // A window that could not read its file is never tied to it (see ChildWindow::FileRead).
-    switch (IsNew ? ChildWindow::FileRead::Whole : w->LoadedFile()) {
-    case ChildWindow::FileRead::Nothing:
+    const auto read = IsNew ? ChildWindow::FileRead::Whole : w->LoadedFile();
+    return ShowLoaded(w, read, [this, w] { NameNewConnection(w); }) ? w : nullptr;
+}
+
+bool mdiZR4Setup::ShowLoaded(QWidget* w, ChildWindow::FileRead read, const std::function<void()>& nameAsNew) {
+    // A window that could not read its file is never tied to it (see ChildWindow::FileRead):
+    // one that read nothing is not opened, one that read part is a new window.
+    if (read == ChildWindow::FileRead::Nothing) {
         delete w;
-        return nullptr;
-    case ChildWindow::FileRead::Partly:
-        ShowChild(w);
-        NameNewConnection(w);
-        return w;
-    case ChildWindow::FileRead::Whole:
-        break;
+        return false;
     }
     ShowChild(w);
-    return w;
+    if (read == ChildWindow::FileRead::Partly)
+        nameAsNew();
+    return true;
 }
 
 void mdiZR4Setup::NameNewConnection(frmZR4ModuleWizard* w) {
@@ -348,20 +349,7 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     project->IsNew(false);
     project->ProjectFileName(FileName);
     project->Form_Load();
-    // A project that could not read its file is never tied to it (see ChildWindow::FileRead).
-    switch (project->LoadedFile()) {
-    case ChildWindow::FileRead::Nothing:
-        delete w;
-        return nullptr;
-    case ChildWindow::FileRead::Partly:
-        ShowChild(w);
-        NameNewProject(w);
-        return w;
-    case ChildWindow::FileRead::Whole:
-        break;
-    }
-    ShowChild(w);
-    return w;
+    return ShowLoaded(w, project->LoadedFile(), [this, w] { NameNewProject(w); }) ? w : nullptr;
 }
 
 void mdiZR4Setup::Form_Load() {
