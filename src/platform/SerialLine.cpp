@@ -216,8 +216,10 @@ void SerialLine::Open() {
     // Every turnaround of the line waits for the adapter to pass the reply on: ask for that at
     // once. A driver without the setting, or one that refuses it, still serves the line.
     RequestLowLatency(static_cast<int>(port_->handle()));
-    // A fresh open starts with empty buffers, whatever the line carried before.
-    port_->clear(QSerialPort::AllDirections);
+    // A fresh open reads nothing the board sent before it. Output is left alone: all it can
+    // hold is what this program sent through another handle on the device (a download's port
+    // just handed back) and the line has not carried yet.
+    port_->clear(QSerialPort::Input);
     if (dtr_)
         SetDTREnable(true);
     if (rts_)

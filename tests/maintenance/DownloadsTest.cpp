@@ -291,7 +291,12 @@ TEST_F(MaintenanceTest, PacedFpgaDownloadPausesAfterEverySpeedBytesFromTheFirst)
                   (std::vector<std::int64_t>{100, 1000}))
             << "the port is reopened after 100 ms and the status read a second later";
         EXPECT_EQ(board.downloads().FpgaBytes().size(), 300u);
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages().front().startsWith("FPGA updated.  Version number:  "))
+            << h.dialogs.Messages().front().toStdString();
         ExpectCleanEnd();
+        if (HasFailure())
+            ADD_FAILURE() << "what the board saw:\n" << TranscriptText(board);
         CloseWindows();
         boards.clear();
         h.dialogs.Clear();

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 namespace zr4::test {
 
 // The menu-command error box of the main window.
@@ -35,6 +37,26 @@ class ConditionClock : public Clock {
     QElapsedTimer timer_;
     std::int64_t jump_ = 0;
 };
+
+// The board's transcript, an entry a line, for the message of a failed test.
+inline std::string TranscriptText(const zr4sim::Simulator& board) {
+    std::string text;
+    for (const zr4sim::TranscriptEntry& e : board.Transcript()) {
+        text += e.dir == zr4sim::TranscriptEntry::Dir::In    ? "in:   "
+                : e.dir == zr4sim::TranscriptEntry::Dir::Out ? "out:  "
+                                                             : "note: ";
+        for (const char c : e.bytes)
+            if (c >= 0x20 && c < 0x7F) {
+                text += c;
+            } else {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(c));
+                text += hex;
+            }
+        text += '\n';
+    }
+    return text;
+}
 
 // A connection window of the main window, connected to a simulated board (its settings not
 // loaded), with the board's transcript cleared.

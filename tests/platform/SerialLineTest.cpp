@@ -194,3 +194,24 @@ TEST_F(PtyFixture, GivingTheSlotBackClosesItsPort) {
     EXPECT_EQ(ErrorOf([] { MSComm(61); }), ErrNoControlElement);
     MSComm(60); // the element that is never handed out still exists
 }
+
+// A download hands its device from one port object to another. A fresh open discards what the
+// board sent before it, never what this program sent and the board has not read yet (on a
+// pseudo-terminal, what the far end has not read beyond its first few kilobytes is still on
+// its way).
+TEST_F(PtyFixture, OpeningADeviceAgainKeepsWhatWasSentBeforeAndDropsWhatCameBefore) {
+    std::string sent;
+    for (int i = 0; i < 8000; ++i)
+        sent += static_cast<char>('A' + i % 26);
+    line.Open();
+    line.Output(sent);
+    line.Close();
+    line.Open();
+    EXPECT_EQ(peer.Read(sent.size()).size(), sent.size());
+
+    peer.Write("stale");
+    line.Close();
+    line.Open();
+    EXPECT_EQ(line.Input(), "");
+    EXPECT_FALSE(line.WaitForData(20));
+}
