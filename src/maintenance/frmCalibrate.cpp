@@ -7,6 +7,7 @@
 #include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -110,8 +111,7 @@ frmCalibrate::frmCalibrate(frmZR4ModuleWizard* window, QWidget* parent) : QDialo
     side->addWidget(cmdClose);
     top->addLayout(side);
 
-    for (QPushButton* b : {cmdSet, cmdProduceText, cmdClose})
-        b->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
     connect(cmdSet, &QPushButton::clicked, this, &frmCalibrate::cmdSet_Click);
     connect(cmdProduceText, &QPushButton::clicked, this, &frmCalibrate::cmdProduceText_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmCalibrate::cmdClose_Click);

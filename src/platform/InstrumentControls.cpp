@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -375,6 +376,13 @@ void CWGraph::mouseMoveEvent(QMouseEvent* event) {
 
 void CWGraph::mouseReleaseEvent(QMouseEvent*) {
     dragging_.clear();
+}
+
+void KeepReturnInTheEdits(QWidget& window) {
+    for (QPushButton* b : window.findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 } // namespace zr4

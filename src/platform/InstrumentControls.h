@@ -26,6 +26,11 @@ namespace zr4 {
 // a quoted literal after the number (".#\" Hz\"") is appended. The point is the separator.
 QString FormatNumber(double value, const QString& format);
 
+// A page or editor built from these controls has no default button: Return in an edit takes
+// the edit's value and presses nothing (a dialog otherwise makes its first push button the
+// default when it is shown). Called once every button of the window exists.
+void KeepReturnInTheEdits(QWidget& window);
+
 class CWNumEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:

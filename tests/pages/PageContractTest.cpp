@@ -3,8 +3,21 @@
 #include "sequences/SequenceFixture.h"
 
 #include "pages/PageContract.h"
+#include "pages/contrast/frmBrightnessContrast.h"
+#include "pages/contrast/frmContrastTable.h"
+#include "pages/contrast/frmOverlayMixSetup.h"
+#include "pages/input/frmZR4Adjust.h"
+#include "pages/output/frmOutputContent.h"
+#include "pages/output/frmOutputSetup.h"
+#include "pages/sequences/frmOSD.h"
+#include "pages/sequences/frmSeqEditor.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -79,6 +92,57 @@ TEST_F(PageContractTest, ApplyRecordsTheStateAndRunsTheExtraStepOnlyAfterASend) 
         EXPECT_EQ(w->SyncedWithBox(0), before);
         EXPECT_EQ(extra, 1);
     }
+}
+
+// Return in an edit of a page or an editor takes the edit's value and presses no button: a
+// dialog otherwise makes its first push button the default when it is shown, so Return in a
+// value would open the step editor, a file dialog or the next page. (The input setup page, which
+// asks for its alias when an edit is left, has its own test.)
+TEST_F(PageContractTest, ReturnInAnEditOfAPageOrEditorPressesNoButton) {
+    // A window on a configuration whose pages have their edits in use.
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    OpenWindow(path);
+    SetSequence(0, {{"1", "PANEL ON"}});
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+        {"output setup", [] { return std::make_unique<frmOutputSetup>(MainWindow()); }},
+        {"scale/position", [] { return CreateOutputContentPage(); }},
+        {"overlay/mix", [] { return std::make_unique<frmOverlayMixSetup>(MainWindow()); }},
+        {"contrast/backlight", [] { return std::make_unique<frmBrightnessContrast>(MainWindow()); }},
+        {"contrast table editor", [] { return std::make_unique<frmContrastTable>(MainWindow()); }},
+        {"power sequences", [] { return std::make_unique<frmVideoAction>(MainWindow()); }},
+        {"step editor", [] { return std::make_unique<frmSeqEditor>(MainWindow()); }},
+        {"on-screen display", [] { return std::make_unique<frmOSD>(MainWindow()); }},
+        {"adjustments", [] { return CreateAdjustPage(); }},
+    };
+    int edits = 0;
+    for (const auto& [name, make] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> d = make();
+        d->show();
+        QCoreApplication::processEvents();
+        QStringList pressed;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            QObject::connect(b, &QPushButton::clicked, d.get(), [&pressed, b] { pressed << b->text(); });
+        // Return where no edit has the focus (the step list, a grid), then in every edit.
+        d->setFocus();
+        QTest::keyClick(d.get(), Qt::Key_Return);
+        for (QWidget* e : d->findChildren<QWidget*>()) {
+            const bool takesValues = qobject_cast<QLineEdit*>(e) || qobject_cast<QAbstractSpinBox*>(e) ||
+                                     qobject_cast<QComboBox*>(e);
+            if (!takesValues || !e->isVisible() || !e->isEnabled())
+                continue;
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_Return);
+            ++edits;
+        }
+        EXPECT_EQ(pressed, QStringList{});
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        d->hide();
+        h.dialogs.Clear();
+    }
+    EXPECT_GT(edits, 20) << "edits of the pages were tried";
 }
 
 } // namespace

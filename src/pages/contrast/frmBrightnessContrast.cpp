@@ -49,6 +49,7 @@ CWNumEdit* MakeEdit(QWidget* parent, double minimum, double maximum, double step
 
 frmBrightnessContrast::frmBrightnessContrast(QWidget* parent) : QDialog(parent) {
     BuildForm();
+    KeepReturnInTheEdits(*this);
     Form_Load();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
+#include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
@@ -153,6 +154,7 @@ frmContrastTable::frmContrastTable(QWidget* parent) : QDialog(parent) {
     connect(cmdClose, &QPushButton::clicked, this, &frmContrastTable::cmdClose_Click);
 
     Form_Load();
+    KeepReturnInTheEdits(*this);
 }
 
 void frmContrastTable::Form_Load() {

@@ -423,8 +423,7 @@ void frmCaptureTimingSetup::BuildForm() {
     cmdPrevious->setEnabled(false);
     cmdInputMeasurement->setEnabled(false);
     // Enter commits a typed value; it must not also press a button and leave the page.
-    for (QPushButton* b : {cmdApply, cmdSave, cmdRestore, cmdPrevious, cmdNext, cmdInputMeasurement})
-        b->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
 
     auto* aliasRow = new QHBoxLayout;
     aliasRow->addWidget(lblAlias);

@@ -118,8 +118,7 @@ void frmDVIVideoMeasurements::BuildForm() {
     layout->addWidget(direct);
     layout->addWidget(conditional);
     layout->addLayout(buttons);
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
 
     connect(cmdApply, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdApply_Click);
     connect(cmdUse, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdUse_Click);

@@ -40,7 +40,7 @@ frmFix::frmFix(frmMeasurements* measurements) : QDialog(measurements), meas_(mea
     Label1->setWordWrap(true);
     cmdOk = new QPushButton("OK", this);
     // Return takes a typed known value; only a press on OK rescales the measurements.
-    cmdOk->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
 
     auto* grid = new QGridLayout;
     CWNumEdit* edits[3] = {cwnHorizontalTotal, cwnPixelClockFrequency, cwnHorizontalActive};

@@ -180,8 +180,7 @@ void frmMeasurements::BuildForm() {
     layout->addWidget(conditional);
     layout->addWidget(rtbWarn);
     layout->addLayout(buttons);
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
 
     connect(cmdApply, &QPushButton::clicked, this, &frmMeasurements::cmdApply_Click);
     connect(cmdFixH, &QPushButton::clicked, this, &frmMeasurements::cmdFixH_Click);

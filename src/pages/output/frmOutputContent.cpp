@@ -292,11 +292,7 @@ void frmOutputContent::BuildForm() {
     cmdPrevious = new QPushButton("< Previous", this);
     cmdNext = new QPushButton("Next >", this);
     cmdSave->setEnabled(false);
-    // The page has no default button: Return in an edit only takes the edit's value.
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    KeepReturnInTheEdits(*this);
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });

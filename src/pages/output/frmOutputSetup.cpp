@@ -87,6 +87,7 @@ bool SameValue(double a, double b) {
 
 frmOutputSetup::frmOutputSetup(QWidget* parent) : QDialog(parent) {
     BuildForm();
+    KeepReturnInTheEdits(*this);
     ConnectHandlers();
     Form_Load();
 }
@@ -402,10 +403,8 @@ void frmOutputSetup::BuildForm() {
     cmdRestore = new QPushButton("Restore", this);
     cmdPrevious = new QPushButton("< Previous", this);
     cmdNext = new QPushButton("Next >", this);
-    for (QPushButton* b : {cmdApply, cmdSave, cmdRestore, cmdPrevious, cmdNext}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {cmdApply, cmdSave, cmdRestore, cmdPrevious, cmdNext})
         c.push_back(b);
-    }
     cmdSave->setEnabled(false);
 
     // Each option array is one exclusive group, wherever its elements stand.

@@ -230,6 +230,7 @@ int ScaleEntry(double stored) {
 
 frmOSD::frmOSD(QWidget* parent) : QDialog(parent) {
     BuildForm();
+    KeepReturnInTheEdits(*this);
     Form_Load();
 }
 

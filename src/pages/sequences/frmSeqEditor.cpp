@@ -7,6 +7,7 @@
 #include "pages/sequences/SequenceLists.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QAbstractButton>
@@ -201,6 +202,7 @@ frmSeqEditor::frmSeqEditor(QWidget* parent) : QDialog(parent) {
     connect(chkOSDInf, &QCheckBox::stateChanged, this, [this] { chkOSDInf_Click(); });
 
     Form_Load();
+    KeepReturnInTheEdits(*this);
 }
 
 frmSeqEditor::~frmSeqEditor() = default;

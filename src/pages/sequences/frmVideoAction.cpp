@@ -49,6 +49,7 @@ void SetupEdit(CWNumEdit* edit) {
 
 frmVideoAction::frmVideoAction(QWidget* parent) : QDialog(parent) {
     BuildForm();
+    KeepReturnInTheEdits(*this);
     Form_Load();
 }
 
