@@ -53,4 +53,8 @@ bool IsUnexpected(std::string_view text) {
     return ReplyHoldsError(text);
 }
 
+void RaiseUnexpectedResponse(std::string_view reply) {
+    throw ZrError(ErrUnexpected, "Unexpected Response:  " + std::string(reply));
+}
+
 } // namespace zr4

@@ -29,4 +29,7 @@ bool ReplyHoldsError(std::string_view text);
 // that holds "error" or "ERROR" (ReplyHoldsError).
 bool IsUnexpected(std::string_view text);
 
+// The error for a reply judged a refusal: "Unexpected Response:  " and the reply (0x80040005).
+[[noreturn]] void RaiseUnexpectedResponse(std::string_view reply);
+
 } // namespace zr4

@@ -11,6 +11,8 @@
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,40 @@ void ParseReply(std::string_view line, clsQYModuleProperties& moduleinfo) {
         RaiseInvalidLine(line);
     CommandFields fields(line, words);
     Dispatch(ToUpper(words[1]), fields, moduleinfo);
+}
+
+void MatchFrameCountsToClock(clsQYModuleProperties& m) {
+    const std::string source = m.SyncSource(0);
+    if (source != "FSYNC" && source != "EXT")
+        return;
+    // The stored clock (the one the line gave) is what the channel reads under CLOCK.
+    m.SyncSource(0, "CLOCK");
+    const std::string clock = m.OutputPixelClock(0);
+    m.SyncSource(0, source);
+    const std::string inFrames = m.OutputInFrames(0);
+    const std::string outFrames = m.OutputOutFrames(0);
+    try {
+        if (m.OutputPixelClock(0) == clock)
+            return;
+        m.OutputInFrames(0, "1");
+        m.OutputOutFrames(0, "1");
+        const double oneToOne = Val(m.OutputPixelClock(0));
+        const double ratio = oneToOne > 0 ? Val(clock) / oneToOne : 0;
+        constexpr int kMostFrames = 255;
+        for (int in = 1; ratio > 0 && in <= kMostFrames; ++in) {
+            const long near = std::lround(ratio * in);
+            for (long out = std::max(1L, near - 1); out <= std::min<long>(kMostFrames, near + 1); ++out) {
+                m.OutputInFrames(0, std::to_string(in));
+                m.OutputOutFrames(0, std::to_string(out));
+                if (m.OutputPixelClock(0) == clock)
+                    return;
+            }
+        }
+    } catch (const ZrError&) {
+        // Timing values the clock cannot be worked out from: the generator will say so.
+    }
+    m.OutputInFrames(0, inFrames);
+    m.OutputOutFrames(0, outFrames);
 }
 
 } // namespace zr4

@@ -13,4 +13,12 @@ class clsQYModuleProperties;
 // command word had stored before its failing check. Errors of the module's properties pass.
 void ParseReply(std::string_view line, clsQYModuleProperties& moduleinfo);
 
+// After a whole read (a configuration file, or the settings loaded from a board): a Frame Sync
+// or External Sync line carries the clock that was sent, which the generator works out from the
+// input timing and the frame counts; the counts themselves are in no line. So that channel 0
+// sends the line it was read from, the counts are chosen again to give that clock: the counts it
+// holds when they do, else the first whole counts that the output page offers (1 to 255) that
+// do. When none do, nothing changes. What the generator makes of given counts stays as it is.
+void MatchFrameCountsToClock(clsQYModuleProperties& m);
+
 } // namespace zr4

@@ -8,8 +8,6 @@
 #include "platform/AnsiFile.h"
 
 #include <QStringList>
-#include <algorithm>
-#include <cmath>
 
 namespace zr4 {
 
@@ -70,46 +68,6 @@ class OldSequencesWatch {
     ~OldSequencesWatch() { ProgramState().OldSequencesSeen = false; }
     bool Seen() const { return ProgramState().OldSequencesSeen; }
 };
-
-// A Frame Sync or External Sync channel's line carries the clock that was sent, which the
-// generator works out from the input timing and the frame counts; the counts themselves are not
-// in the file. So that a file read back sends what it sent before, the counts are chosen again
-// to give the file's clock: the counts the channel holds when they do, else the first whole
-// counts that the output page offers (1 to 255) that do. When none do, nothing changes. The
-// file's lines and what the generator makes of given counts stay as they are.
-void MatchFrameCountsToClock(clsQYModuleProperties& m) {
-    const std::string source = m.SyncSource(0);
-    if (source != "FSYNC" && source != "EXT")
-        return;
-    // The stored clock (the one the file's line gave) is what the channel reads under CLOCK.
-    m.SyncSource(0, "CLOCK");
-    const std::string clock = m.OutputPixelClock(0);
-    m.SyncSource(0, source);
-    const std::string inFrames = m.OutputInFrames(0);
-    const std::string outFrames = m.OutputOutFrames(0);
-    try {
-        if (m.OutputPixelClock(0) == clock)
-            return;
-        m.OutputInFrames(0, "1");
-        m.OutputOutFrames(0, "1");
-        const double oneToOne = Val(m.OutputPixelClock(0));
-        const double ratio = oneToOne > 0 ? Val(clock) / oneToOne : 0;
-        constexpr int kMostFrames = 255;
-        for (int in = 1; ratio > 0 && in <= kMostFrames; ++in) {
-            const long near = std::lround(ratio * in);
-            for (long out = std::max(1L, near - 1); out <= std::min<long>(kMostFrames, near + 1); ++out) {
-                m.OutputInFrames(0, std::to_string(in));
-                m.OutputOutFrames(0, std::to_string(out));
-                if (m.OutputPixelClock(0) == clock)
-                    return;
-            }
-        }
-    } catch (const ZrError&) {
-        // Timing values the clock cannot be worked out from: the generator will say so.
-    }
-    m.OutputInFrames(0, inFrames);
-    m.OutputOutFrames(0, outFrames);
-}
 
 } // namespace
 

@@ -815,7 +815,7 @@ bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
     if (!SendCommand(line, reply))
         return false;
     if (IsUnexpected(reply))
-        throw ZrError(ErrUnexpected, "Unexpected Response:  " + reply);
+        RaiseUnexpectedResponse(reply);
     return true;
 }
 
@@ -963,6 +963,8 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             if (!read && !query.optional)
                 (error ? refused : unreadable).push_back(command);
         }
+        // The board reports a Frame Sync clock, not the frame counts it came from.
+        MatchFrameCountsToClock(Moduleinfo);
         RefreshStepColours(Channel);
         if (!refused.empty() || !unreadable.empty()) {
             SetSynced(Channel, false);

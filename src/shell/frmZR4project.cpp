@@ -973,7 +973,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                     return;
                 }
                 if (IsUnexpected(reply))
-                    throw ZrError(ErrUnexpected, "Unexpected Response:  " + reply);
+                    RaiseUnexpectedResponse(reply);
             }
             if (!Link().SelectTable(cmbTable->currentText().toStdString(), true)) {
                 EndDownload();

@@ -369,4 +369,38 @@ TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {
     EXPECT_NE(SettingsOf(second), BoardGiven({6, 13}, {})) << "the settings are not simply the defaults";
 }
 
+// The board reports a Frame Sync or External Sync channel by its clock alone. Loaded into a
+// window and applied again, the channel sends the line the board holds, not a clock worked out
+// anew from frame counts the board never reported.
+TEST_F(ApplyTest, ASyncedChannelLoadedFromTheBoardSendsTheClockTheBoardHolds) {
+    for (const char* source : {"FSYNC", "EXT"}) {
+        SCOPED_TRACE(source);
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+        frmZR4ModuleWizard* given = ConnectedWindow(sim);
+        given->Moduleinfo.SyncSource(0, source);
+        given->Moduleinfo.OutputInFrames(0, "4");
+        given->Moduleinfo.OutputOutFrames(0, "3");
+        ASSERT_TRUE(given->ApplyCommands(0));
+        const std::vector<std::string> held =
+            sim.WithBoard([](zr4sim::Board& b) { return b.Query("OSYNC").lines; });
+        ASSERT_EQ(held.size(), 1u);
+        ASSERT_EQ(held[0].rfind(std::string(source) + " ", 0), 0u) << held[0];
+        CloseWindows();
+
+        frmZR4ModuleWizard* loaded = NewWindow(kPortA);
+        Press(loaded->cwbComm, {MsgAnswer::Yes});
+        ASSERT_TRUE(loaded->SyncedWithBox(0));
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        ASSERT_TRUE(loaded->ApplyCommands(0));
+        const std::vector<std::string> wire = Wire(sim);
+        EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 OSYNC=" + held[0]), wire.end());
+        EXPECT_EQ(sim.WithBoard([](zr4sim::Board& b) { return b.Query("OSYNC").lines; }), held);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+}
+
 } // namespace

@@ -180,8 +180,7 @@ void frmZR4Adjust::BuildForm() {
     for (QPushButton* b :
          {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase, cmdIBD, cmdSet})
         b->setEnabled(false);
-    for (QPushButton* b : findChildren<QPushButton*>())
-        b->setAutoDefault(false);
+    KeepReturnInTheEdits(*this);
 }
 
 void frmZR4Adjust::ConnectHandlers() {
@@ -479,9 +478,13 @@ bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t
     if (!WriteCommand(line))
         return false;
     std::string reply;
-    const bool ok = win_->ReadMixer(reply, kLiveMs);
+    if (!win_->ReadMixer(reply, kLiveMs))
+        return false;
+    // A refused line leaves the board as it was: Set stays offered and nothing is stored.
+    if (IsUnexpected(reply))
+        RaiseUnexpectedResponse(reply);
     cmdSet->setEnabled(false);
-    return ok;
+    return true;
 }
 
 std::int32_t frmZR4Adjust::ReadSumDiff() {
@@ -514,8 +517,10 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
             if (dV)
                 cwnVAdjust->EnterValue(cwnVAdjust->Value() + dV);
         }
-        WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
-                         CInt(cwnHSPhaseDelay->Value()));
+        // Unanswered, the board may not hold the values: they are not stored as its own.
+        if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),
+                              CInt(cwnVAAdjust->Value()), CInt(cwnHSPhaseDelay->Value())))
+            return;
         StoreTimingAdjustments();
         win_->GetStatus(ProgramState().CurrentChannel);
     } catch (const ZrError& e) {
@@ -549,6 +554,9 @@ void frmZR4Adjust::cmdIBD_Click() {
         if (WriteCommand("ZR4 IBD" + Letter())) {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
+                // The reply carries the detected values, so only a refusal stops here.
+                if (ReplyHoldsError(reply))
+                    RaiseUnexpectedResponse(reply);
                 bool clipped = false;
                 // The detected values reach the edits as an entry does: within their range.
                 const auto take = [&clipped](CWNumEdit* edit, double found) {
@@ -650,10 +658,11 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         }
         ResetMousePointer();
         cwnHSPhaseDelay->SetValue(maxIndex);
-        WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
-                         CInt(cwnHSPhaseDelay->Value()));
-        StoreTimingAdjustments();
-        win_->GetStatus(ProgramState().CurrentChannel);
+        if (WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()), CInt(cwnVAAdjust->Value()),
+                             CInt(cwnHSPhaseDelay->Value()))) {
+            StoreTimingAdjustments();
+            win_->GetStatus(ProgramState().CurrentChannel);
+        }
         finish();
     } catch (const ZrError& e) {
         ShowPageError(e, true);

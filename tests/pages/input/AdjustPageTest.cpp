@@ -516,6 +516,33 @@ TEST_F(AdjustPageTest, ARefusedTableSelectionStopsTheLiveCommand) {
     MSComm(w->CommNumber).Close();
 }
 
+// A refused live command says so, and what it carried is not taken as the board's own: the
+// window's data keep their values and Set stays offered.
+TEST_F(AdjustPageTest, ARefusedLiveCommandIsNotTakenAsTheBoardsOwn) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "-3");
+    M().AdjVAlign(0, "4");
+    auto page = SyncedPage();
+    const std::vector<std::pair<QPushButton*, std::string>> cells = {{page->cmdAdjUp, "ZR4 ADJA="},
+                                                                     {page->cmdIBD, "ZR4 IBDA"}};
+    for (const auto& [button, line] : cells) {
+        SCOPED_TRACE(line);
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, line));
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        button->click();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("Unexpected Response:  ") &&
+                    h.dialogs.Messages()[0].contains("ERROR"))
+            << h.dialogs.Messages()[0].toStdString();
+        EXPECT_EQ(Wire().back().rfind(line, 0), 0u) << "nothing after the refused line";
+        EXPECT_EQ(M().AdjHAlign(0), "-3");
+        EXPECT_EQ(M().AdjVAlign(0), "4");
+        EXPECT_TRUE(page->cmdSet->isEnabled());
+        EXPECT_FALSE(BusyPointerShown());
+    }
+}
+
 TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
     OpenBoardWindow();
     auto page = SyncedPage();
