@@ -493,6 +493,8 @@ std::int32_t frmZR4Adjust::ReadSumDiff() {
     std::string reply;
     if (!win_->ReadMixer(reply, kLiveMs))
         return 0;
+    if (ReplyHoldsError(reply))
+        RaiseUnexpectedResponse(reply);
     return ParseSumDiffReply(reply);
 }
 
@@ -554,7 +556,8 @@ void frmZR4Adjust::cmdIBD_Click() {
         if (WriteCommand("ZR4 IBD" + Letter())) {
             std::string reply;
             if (win_->ReadMixer(reply, kLiveMs)) {
-                // The reply carries the detected values, so only a refusal stops here.
+                // The reply carries the detected values (as SumDiff's carries its sum), so only a
+                // refusal stops here.
                 if (ReplyHoldsError(reply))
                     RaiseUnexpectedResponse(reply);
                 bool clipped = false;

@@ -523,8 +523,8 @@ TEST_F(AdjustPageTest, ARefusedLiveCommandIsNotTakenAsTheBoardsOwn) {
     M().AdjHAlign(0, "-3");
     M().AdjVAlign(0, "4");
     auto page = SyncedPage();
-    const std::vector<std::pair<QPushButton*, std::string>> cells = {{page->cmdAdjUp, "ZR4 ADJA="},
-                                                                     {page->cmdIBD, "ZR4 IBDA"}};
+    const std::vector<std::pair<QPushButton*, std::string>> cells = {
+        {page->cmdAdjUp, "ZR4 ADJA="}, {page->cmdIBD, "ZR4 IBDA"}, {page->cmdSweepADCPhase, "ZR4 SumDiffA"}};
     for (const auto& [button, line] : cells) {
         SCOPED_TRACE(line);
         sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, line));
@@ -538,7 +538,9 @@ TEST_F(AdjustPageTest, ARefusedLiveCommandIsNotTakenAsTheBoardsOwn) {
         EXPECT_EQ(Wire().back().rfind(line, 0), 0u) << "nothing after the refused line";
         EXPECT_EQ(M().AdjHAlign(0), "-3");
         EXPECT_EQ(M().AdjVAlign(0), "4");
+        EXPECT_EQ(M().AdjADCPhase(0), "300");
         EXPECT_TRUE(page->cmdSet->isEnabled());
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
         EXPECT_FALSE(BusyPointerShown());
     }
 }
