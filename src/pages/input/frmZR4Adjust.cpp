@@ -481,8 +481,8 @@ bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t
     if (!win_->ReadMixer(reply, kLiveMs))
         return false;
     // A refused line leaves the board as it was: Set stays offered and nothing is stored.
-    if (IsUnexpected(reply))
-        RaiseUnexpectedResponse(reply);
+    if (const std::string answer = BoardExchange::CutReply(reply); IsUnexpected(answer))
+        RaiseUnexpectedResponse(answer);
     cmdSet->setEnabled(false);
     return true;
 }
@@ -493,8 +493,8 @@ std::int32_t frmZR4Adjust::ReadSumDiff() {
     std::string reply;
     if (!win_->ReadMixer(reply, kLiveMs))
         return 0;
-    if (ReplyHoldsError(reply))
-        RaiseUnexpectedResponse(reply);
+    if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+        RaiseUnexpectedResponse(answer);
     return ParseSumDiffReply(reply);
 }
 
@@ -558,8 +558,8 @@ void frmZR4Adjust::cmdIBD_Click() {
             if (win_->ReadMixer(reply, kLiveMs)) {
                 // The reply carries the detected values (as SumDiff's carries its sum), so only a
                 // refusal stops here.
-                if (ReplyHoldsError(reply))
-                    RaiseUnexpectedResponse(reply);
+                if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+                    RaiseUnexpectedResponse(answer);
                 bool clipped = false;
                 // The detected values reach the edits as an entry does: within their range.
                 const auto take = [&clipped](CWNumEdit* edit, double found) {

@@ -543,6 +543,14 @@ TEST_F(AdjustPageTest, ARefusedLiveCommandIsNotTakenAsTheBoardsOwn) {
         EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
         EXPECT_FALSE(BusyPointerShown());
     }
+
+    // At the high feedback level any reply text is a refusal; the echo and the end are none.
+    ProgramState().FeedbackHigh = true;
+    h.dialogs.Clear();
+    page->cmdAdjUp->click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    EXPECT_EQ(Wire().back(), "ZR4 Status?");
+    EXPECT_FALSE(page->cmdSet->isEnabled());
 }
 
 TEST_F(AdjustPageTest, RestoreReloadsThePageFromTheBoard) {
