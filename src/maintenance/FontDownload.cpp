@@ -37,11 +37,7 @@ void mnuFontDownload_Click() {
         LetEventsRun();
 
         const std::vector<std::uint8_t> bytes = FontTableBytes();
-        SerialLine& port = link->Port();
-        port.Input();
-        port.Output("EEBLAST WRITE FONT " + std::to_string(bytes.size()) + "\r");
-        std::string reply;
-        if (!link->ReadMixer(reply, kAnnounceReplyMs)) {
+        if (!link->AnnounceDownload("EEBLAST WRITE FONT " + std::to_string(bytes.size()), kAnnounceReplyMs)) {
             status.reset();
             ResetMousePointer();
             return;

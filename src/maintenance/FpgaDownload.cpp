@@ -177,11 +177,7 @@ void mnuFPGA_Click() {
         status->show();
         LetEventsRun();
 
-        SerialLine& port = link->Port();
-        port.Input();
-        port.Output("FPGA WRITE " + std::to_string(n) + "\r");
-        std::string reply;
-        if (!link->ReadMixer(reply, kAnnounceReplyMs)) {
+        if (!link->AnnounceDownload("FPGA WRITE " + std::to_string(n), kAnnounceReplyMs)) {
             status.reset();
             ResetMousePointer();
             return;

@@ -1,7 +1,9 @@
 #include "maintenance/MaintenanceSupport.h"
 
 #include "base/VbCompat.h"
+#include "engine/NumericHelpers.h"
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
@@ -29,6 +31,18 @@ bool ActiveBoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) const {
     if (auto* project = qobject_cast<frmZR4project*>(form))
         return project->ReadMixer(inBuffer, timeoutMs);
     return false;
+}
+
+bool ActiveBoardLink::AnnounceDownload(const std::string& line, long timeoutMs) const {
+    SerialLine& port = Port();
+    port.Input();
+    port.Output(line + "\r");
+    std::string reply;
+    if (!ReadMixer(reply, timeoutMs))
+        return false;
+    if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+        RaiseUnexpectedResponse(answer);
+    return true;
 }
 
 std::optional<ActiveBoardLink> ActiveLink() {

@@ -31,6 +31,10 @@ struct ActiveBoardLink {
     SerialLine& Port() const;
     // The window's own ReadMixer: shows "COMM Timeout!" itself and returns false.
     bool ReadMixer(std::string& inBuffer, long timeoutMs) const;
+    // Announces a byte-mode download ("EEBLAST WRITE FONT n", "FPGA WRITE n", ended by CR) and
+    // waits for the board's answer: false after the time-out box; a refusal raises
+    // "Unexpected Response:  " and the reply, for the board takes no bytes then.
+    bool AnnounceDownload(const std::string& line, long timeoutMs) const;
 };
 
 // The main window's active child window; nothing when there is none.

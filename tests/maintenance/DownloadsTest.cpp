@@ -140,6 +140,41 @@ TEST_F(MaintenanceTest, FontDownloadEndsQuietlyAfterTheAnnouncementTimesOut) {
     ExpectCleanEnd();
 }
 
+// A board that refuses the announcement is not in byte mode: nothing more is sent, and nothing
+// is reported as loaded.
+TEST_F(MaintenanceTest, ARefusedAnnouncementSendsNoByte) {
+    ProgramState().FPGADownloadSpeed = 15;
+    const QString image = WriteBytes(h, "image.rpd", std::vector<std::uint8_t>(300, 0x42));
+    struct Case {
+        const char* name;
+        zr4sim::Firmware firmware;
+        std::string announcement;
+    };
+    for (const Case& c : std::vector<Case>{{"font", {6, 13}, "EEBLAST WRITE FONT 4608"},
+                                           {"paced FPGA", {6, 13}, "FPGA WRITE 300"},
+                                           {"FPGA with handshakes", {6, 25}, "FPGA WRITE 300"}}) {
+        SCOPED_TRACE(c.name);
+        zr4sim::Simulator& board = Connect(c.firmware);
+        board.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, c.announcement));
+        const std::uint64_t before = board.BytesIn();
+        if (c.announcement.rfind("FPGA", 0) == 0) {
+            h.dialogs.AnswerOpen(image).Answer(MsgAnswer::OK);
+            mnuFPGA_Click();
+        } else {
+            h.dialogs.Answer(MsgAnswer::OK);
+            mnuFontDownload_Click();
+        }
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{MenuBox("Unexpected Response:  ERROR", "80040005")});
+        EXPECT_EQ(board.ReceivedLines(), std::vector<std::string>{c.announcement});
+        EXPECT_EQ(board.BytesIn() - before, c.announcement.size() + 1) << "not a byte after the announcement";
+        ExpectCleanEnd();
+        ExpectBoardAnswers();
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+}
+
 TEST(FpgaImage, BitsAreReversedAndTrailingFillIsDropped) {
     for (auto [in, out] : std::vector<std::pair<int, int>>{
              {0x01, 0x80}, {0xA5, 0xA5}, {0x0F, 0xF0}, {0x00, 0x00}, {0x12, 0x48}, {0xFF, 0xFF}})
