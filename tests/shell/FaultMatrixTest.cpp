@@ -286,6 +286,38 @@ class FaultMatrixTest : public BoardWindowTest {
 
     // One cell: a fresh board and window, the fault on the flow's line, the flow, and what
     // must hold after it.
+    // Flows that more than one table of faults runs.
+    Flow FontDownloadFlow() {
+        return Flow{"font download",
+                    "EEBLAST WRITE FONT",
+                    {},
+                    "Font load successful!  Cycle power to use the new font.",
+                    false,
+                    {},
+                    nullptr,
+                    [this] { mnuFontDownload_Click(); }};
+    }
+
+    Flow ProjectDisconnectFlow() {
+        return Flow{"project disconnect",
+                    "ZR4 Table=0",
+                    {},
+                    "",
+                    true,
+                    {},
+                    nullptr,
+                    [this] { project->cwbComm->setChecked(false); },
+                    5000};
+    }
+
+    Flow TableWindowApplyFlow() {
+        return Flow{"table window Apply", "ZR4 Apply", {}, "", true, {}, nullptr, [this] {
+                        project->ShowFile(5);
+                        ASSERT_TRUE(project->TableWindow(5));
+                        project->TableWindow(5)->cwbApply_ValueChanged(0, true);
+                    }};
+    }
+
     void RunCell(const Flow& flow, Fault fault) {
         const QByteArray oldFile = "old file\r\n";
         SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
@@ -450,14 +482,7 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
          {},
          nullptr,
          [&] { project->cwbDownload->click(); }},
-        {"font download",
-         "EEBLAST WRITE FONT",
-         {},
-         "Font load successful!  Cycle power to use the new font.",
-         false,
-         {},
-         nullptr,
-         [&] { mnuFontDownload_Click(); }},
+        FontDownloadFlow(),
         {"FPGA download",
          "ZR4 Status?",
          {},
@@ -587,27 +612,8 @@ TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
              project->cmbTable_Click();
          },
          5000},
-        {"project disconnect",
-         "ZR4 Table=0",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] { project->cwbComm->setChecked(false); },
-         5000},
-        {"table window Apply",
-         "ZR4 Apply",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] {
-             project->ShowFile(5);
-             ASSERT_TRUE(project->TableWindow(5));
-             project->TableWindow(5)->cwbApply_ValueChanged(0, true);
-         }},
+        ProjectDisconnectFlow(),
+        TableWindowApplyFlow(),
         {"table window Save",
          "ZR4 Save",
          {},
@@ -690,35 +696,9 @@ TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
              page.cmdAdjUp_Click();
          },
          5000},
-        {"project disconnect",
-         "ZR4 Table=0",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] { project->cwbComm->setChecked(false); },
-         5000},
-        {"table window Apply",
-         "ZR4 Apply",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] {
-             project->ShowFile(5);
-             ASSERT_TRUE(project->TableWindow(5));
-             project->TableWindow(5)->cwbApply_ValueChanged(0, true);
-         }},
-        {"font download",
-         "EEBLAST WRITE FONT",
-         {},
-         "Font load successful!  Cycle power to use the new font.",
-         false,
-         {},
-         nullptr,
-         [&] { mnuFontDownload_Click(); }},
+        ProjectDisconnectFlow(),
+        TableWindowApplyFlow(),
+        FontDownloadFlow(),
         {"calibration text file",
          "RGA 00 5F",
          {},
