@@ -318,6 +318,31 @@ class FaultMatrixTest : public BoardWindowTest {
                     }};
     }
 
+    // The calibration text file, written through the dialog that `calibrate` holds meanwhile.
+    Flow CalibrationTextFileFlow(std::unique_ptr<frmCalibrate>& calibrate) {
+        const auto whole = [](const QByteArray& bytes) {
+            return bytes.endsWith("//!!!CYCLE POWER!!!\r\n") && !bytes.contains("  ") &&
+                   !bytes.contains(" \r\n");
+        };
+        return Flow{"calibration text file",
+                    "RGA 00 5F",
+                    {},
+                    "",
+                    false,
+                    h.Path("cal.txt"),
+                    whole,
+                    [this, &calibrate] {
+                        calibrate = std::make_unique<frmCalibrate>(window, main.get());
+                        calibrate->Form_Load();
+                        dialogs.savePath = h.Path("cal.txt");
+                        // Both reads of the register get the fault: the one that counts fails.
+                        calibrate->cmdProduceText->click();
+                        calibrate.reset();
+                    },
+                    5000,
+                    2};
+    }
+
     void RunCell(const Flow& flow, Fault fault) {
         const QByteArray oldFile = "old file\r\n";
         SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
@@ -434,9 +459,6 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
             return false;
         }
     };
-    const auto calWhole = [](const QByteArray& bytes) {
-        return bytes.endsWith("//!!!CYCLE POWER!!!\r\n") && !bytes.contains("  ") && !bytes.contains(" \r\n");
-    };
     std::unique_ptr<frmContrastTable> editor;
     std::unique_ptr<frmCalibrate> calibrate;
 
@@ -543,23 +565,7 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
              calibrate->cmdSet->click();
              calibrate.reset();
          }},
-        {"calibration text file",
-         "RGA 00 5F",
-         {},
-         "",
-         false,
-         h.Path("cal.txt"),
-         calWhole,
-         [&] {
-             calibrate = std::make_unique<frmCalibrate>(window, main.get());
-             calibrate->Form_Load();
-             dialogs.savePath = h.Path("cal.txt");
-             // Both reads of the register get the fault: the one that counts fails.
-             calibrate->cmdProduceText->click();
-             calibrate.reset();
-         },
-         5000,
-         2},
+        CalibrationTextFileFlow(calibrate),
     };
     const Fault faults[] = {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine,
                             Fault::LineClosed};
@@ -642,9 +648,6 @@ TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
 // board lost its power.
 TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
     std::unique_ptr<frmCalibrate> calibrate;
-    const auto calWhole = [](const QByteArray& bytes) {
-        return bytes.endsWith("//!!!CYCLE POWER!!!\r\n") && !bytes.contains("  ") && !bytes.contains(" \r\n");
-    };
     const std::vector<Flow> flows = {
         {"connect probe",
          "ZR4 Status?",
@@ -699,22 +702,7 @@ TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
         ProjectDisconnectFlow(),
         TableWindowApplyFlow(),
         FontDownloadFlow(),
-        {"calibration text file",
-         "RGA 00 5F",
-         {},
-         "",
-         false,
-         h.Path("cal.txt"),
-         calWhole,
-         [&] {
-             calibrate = std::make_unique<frmCalibrate>(window, main.get());
-             calibrate->Form_Load();
-             dialogs.savePath = h.Path("cal.txt");
-             calibrate->cmdProduceText->click();
-             calibrate.reset();
-         },
-         5000,
-         2},
+        CalibrationTextFileFlow(calibrate),
     };
     for (const Flow& flow : flows)
         for (Fault fault :
