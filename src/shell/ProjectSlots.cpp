@@ -41,15 +41,15 @@ void InitTableSlots(TableSlotArray& tableSlots) {
 }
 
 void LoadTableFile(TableSlot& slot) {
-    QByteArray bytes;
+    QString text;
     QString error;
-    if (!ReadUserFile(slot.FileName, kConfigurationFileKind, &bytes, &error))
+    if (!ReadUserText(slot.FileName, kConfigurationFileKind, &text, &error))
         throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
                       error.toStdString());
 
     slot.TableData = std::make_unique<clsQYModuleProperties>();
-    const ConnectionFileRead read = ParseConnectionText(FromAnsi(bytes).toStdString(), *slot.TableData,
-                                                        [](const ZrError&) { return true; });
+    const ConnectionFileRead read =
+        ParseConnectionText(text.toStdString(), *slot.TableData, [](const ZrError&) { return true; });
     slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
 }
 
