@@ -55,6 +55,7 @@ void LoadTableFile(TableSlot& slot) {
 
 void RefreshTableSlot(TableSlot& slot) {
     slot.ReadError.clear();
+    slot.Problem.clear();
     if (slot.FileName.isEmpty()) {
         slot.DisplayName = QStringLiteral("empty");
         slot.FileFound = false;
@@ -76,13 +77,15 @@ void RefreshTableSlot(TableSlot& slot) {
         }
         if (!slot.ReadError.isEmpty()) {
             slot.FileFound = false;
-            slot.DisplayName +=
-                QStringLiteral(" (cannot be read: %1)").arg(UnreadableReason(slot.FileName, slot.ReadError));
+            slot.Problem =
+                QStringLiteral("cannot be read: %1").arg(UnreadableReason(slot.FileName, slot.ReadError));
         }
     } else {
         slot.FileFound = false;
-        slot.DisplayName += QStringLiteral(" (File not found)");
+        slot.Problem = QStringLiteral("File not found");
     }
+    if (!slot.Problem.isEmpty())
+        slot.DisplayName += " (" + slot.Problem + ")";
 }
 
 void CheckTableFileReadable(const QString& path) {
