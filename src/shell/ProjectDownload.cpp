@@ -151,7 +151,7 @@ QString DownloadClosingText(const TableSlotArray& tableSlots) {
     const QString head = TablesToDownload(tableSlots).empty()
                              ? QStringLiteral("Nothing was sent to ")
                              : QStringLiteral("The other tables were saved, but nothing was sent to ");
-    return head + names + ":" + lines + kCrLf +
+    return head + names + ":" + lines + kCrLf + kCrLf +
            "Make each file readable or enter it again, then download again.";
 }
 

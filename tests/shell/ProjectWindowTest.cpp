@@ -846,11 +846,11 @@ TEST_F(ProjectWindowTest, DownloadSendsEachTableThenReselectsTheShownTable) {
     h.dialogs.Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
     // The table whose file is missing is named, not covered by a success message.
-    EXPECT_EQ(
-        h.dialogs.Messages(),
-        QStringList("The other tables were saved, but nothing was sent to table 6:\r\ntable 6, " +
-                    h.Path("missing.txt") +
-                    ": File not found\r\nMake each file readable or enter it again, then download again."));
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList(
+                  "The other tables were saved, but nothing was sent to table 6:\r\ntable 6, " +
+                  h.Path("missing.txt") +
+                  ": File not found\r\n\r\nMake each file readable or enter it again, then download again."));
     // The "Saving Table n..." window was shown over the program, not at the desktop's corner.
     const QPoint offCentre = p->StatusWindow()->geometry().center() - main->geometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
@@ -1176,11 +1176,11 @@ TEST_F(ProjectWindowTest, TheDownloadPassesOverAnUnreadableTable) {
     const std::vector<std::string> received = Download(p);
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
     const QString box = h.dialogs.Messages()[0];
-    EXPECT_EQ(box,
-              "The other tables were saved, but nothing was sent to table 4:\r\ntable 4, " +
-                  h.Path("four.txt") +
-                  ": cannot be read: Permission denied\r\nMake each file readable or enter it again, then "
-                  "download again.")
+    EXPECT_EQ(
+        box, "The other tables were saved, but nothing was sent to table 4:\r\ntable 4, " +
+                 h.Path("four.txt") +
+                 ": cannot be read: Permission denied\r\n\r\nMake each file readable or enter it again, then "
+                 "download again.")
         << "no success message for a table passed over";
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=4"), 0);
@@ -1230,10 +1230,11 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
     const std::vector<std::string> received = Download(p);
     ASSERT_EQ(h.dialogs.Messages().size(), 1) << "no success message for the tables passed over";
     const QString box = h.dialogs.Messages()[0];
-    EXPECT_EQ(box, "The other tables were saved, but nothing was sent to tables 1 and 3:\r\ntable 1, " +
-                       pipe + ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
-                       ": cannot be read: it is a folder\r\nMake each file readable or enter it again, then "
-                       "download again.");
+    EXPECT_EQ(box,
+              "The other tables were saved, but nothing was sent to tables 1 and 3:\r\ntable 1, " + pipe +
+                  ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
+                  ": cannot be read: it is a folder\r\n\r\nMake each file readable or enter it again, then "
+                  "download again.");
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
     EXPECT_TRUE(p->cwbComm->isChecked());
@@ -1581,14 +1582,15 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableItPassedOver) {
         h.dialogs.Answer(MsgAnswer::OK);
         received = Download(p);
     }
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList("The other tables were saved, but nothing was sent to tables 1, 3, 4 and 5:\r\n"
-                          "table 1, " +
-                          pipe + ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
-                          ": cannot be read: it is a folder\r\ntable 4, " + h.Path("gone.txt") +
-                          ": File not found\r\ntable 5, " + h.Path("denied.txt") +
-                          ": cannot be read: Permission denied\r\nMake each file readable or enter it again, "
-                          "then download again."));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The other tables were saved, but nothing was sent to tables 1, 3, 4 and 5:\r\n"
+                    "table 1, " +
+                    pipe + ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
+                    ": cannot be read: it is a folder\r\ntable 4, " + h.Path("gone.txt") +
+                    ": File not found\r\ntable 5, " + h.Path("denied.txt") +
+                    ": cannot be read: Permission denied\r\n\r\nMake each file readable or enter it again, "
+                    "then download again."));
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 2);
     for (const char* table : {"ZR4 Table=1", "ZR4 Table=3", "ZR4 Table=4", "ZR4 Table=5"})
         EXPECT_EQ(std::count(received.begin(), received.end(), table), 0) << table;
@@ -1605,7 +1607,7 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableItPassedOver) {
     EXPECT_TRUE(Download(q).empty());
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList("Nothing was sent to table 6:\r\ntable 6, " + h.Path("nowhere.txt") +
-                          ": File not found\r\nMake each file readable or enter it again, "
+                          ": File not found\r\n\r\nMake each file readable or enter it again, "
                           "then download again."));
 }
 
