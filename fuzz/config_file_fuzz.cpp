@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static zr4::clsQYModuleProperties m;
     m = zr4::fuzz::NewModule();
     try {
-        zr4::ParseConnectionText(zr4::FromAnsi(bytes).toStdString(), m,
+        zr4::ParseConnectionText(zr4::FileText(bytes).toStdString(), m,
                                  [&](const zr4::ZrError&) { return skipRefused; });
     } catch (const zr4::ZrError&) {
         return 0;

@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "base/VbCompat.h"
+#include "platform/AnsiFile.h"
 #include "shell/ProjectFile.h"
 
 #include <QByteArray>
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     zr4::fuzz::Require(reached == zr4::ProjectReadStage::Port, "a read without error took every line");
+    // A UTF-8 file may name what code page 1252 cannot keep; the writer refuses such a name.
+    for (const QString& name : content.FileNames)
+        if (!zr4::FitsAnsi(name))
+            return 0;
 
     zr4::ProjectFileContent again;
     try {

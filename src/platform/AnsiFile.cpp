@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,8 +60,60 @@ bool FitsAnsi(const QString& text) {
 }
 
 namespace {
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+} // namespace
+
+bool StartsWithUtf8Mark(const QByteArray& bytes) {
+    return bytes.startsWith(kUtf8Mark);
+}
+
+QString FileText(const QByteArray& bytes) {
+    if (StartsWithUtf8Mark(bytes))
+        return QString::fromUtf8(bytes.constData() + kUtf8Mark.size(), bytes.size() - kUtf8Mark.size());
+    return FromAnsi(bytes);
+}
+
+namespace {
+
+sigset_t FileSizeSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGXFSZ);
+    return set;
+}
+
+bool FileSizeSignalPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+}
+
+} // namespace
+
+// The signal mask is the thread's own, so blocking is safe while other threads run; a limit
+// read beforehand (getrlimit) could change under the write, and a handler is the process's.
+FileSizeLimitGuard::FileSizeLimitGuard() {
+    pendingBefore_ = FileSizeSignalPending();
+    const sigset_t set = FileSizeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &set, &oldMask_);
+}
+
+FileSizeLimitGuard::~FileSizeLimitGuard() {
+    if (!pendingBefore_) {
+        // A write past the limit left the signal pending on this thread: it is taken here, so
+        // that it does not end the program once the mask is put back.
+        const sigset_t set = FileSizeSignal();
+        const timespec now{};
+        while (FileSizeSignalPending() && ::sigtimedwait(&set, nullptr, &now) == SIGXFSZ) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
+}
+
+namespace {
 
 FileSyncCall g_fileSync = nullptr;
+bool g_unnamedAllowed = true;
 
 QString SystemReason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -74,14 +128,20 @@ QString FinalTarget(const QString& path) {
     return info.isSymLink() ? path : info.filePath();
 }
 
-// Creates a new, empty file with a short name of its own in `folder`: a long target name must
-// not make the temporary file's name longer than the file system allows.
-int CreateTemporary(const QString& folder, QByteArray* name) {
+// A short name of its own in `folder` (".zr4-" and six characters): a long target name must not
+// make the temporary file's name longer than the file system allows.
+QByteArray TemporaryName(const QByteArray& folder) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray candidate = folder + "/.zr4-";
+    for (int i = 0; i < 6; ++i)
+        candidate += kLetters[QRandomGenerator::global()->bounded(36)];
+    return candidate;
+}
+
+// Creates a new, empty file under a name of its own in `folder`.
+int CreateNamedTemporary(const QByteArray& folder, QByteArray* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = QFile::encodeName(folder) + "/.zr4-";
-        for (int i = 0; i < 6; ++i)
-            candidate += kLetters[QRandomGenerator::global()->bounded(36)];
+        const QByteArray candidate = TemporaryName(folder);
         int fd = -1;
         do
             fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -93,6 +153,41 @@ int CreateTemporary(const QString& folder, QByteArray* name) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// Creates a file without a name in `folder`, or returns -1 where the file system (or the system)
+// offers none.
+int CreateUnnamedTemporary(const QByteArray& folder) {
+#ifdef O_TMPFILE
+    if (!g_unnamedAllowed)
+        return -1;
+    int fd = -1;
+    do
+        fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+// Gives the unnamed file open as `fd` a short name of its own in `folder`: through the process's
+// view of its files, or, where that is not mounted, by the descriptor itself (which needs a
+// privilege). False when neither works.
+bool NameUnnamedTemporary(int fd, const QByteArray& folder, QByteArray* name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = TemporaryName(folder);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno != EEXIST && ::linkat(fd, "", AT_FDCWD, candidate.constData(), AT_EMPTY_PATH) == 0)) {
+            *name = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -119,6 +214,10 @@ void SetFileSyncForTests(FileSyncCall call) {
     g_fileSync = call;
 }
 
+void AllowUnnamedTemporaryForTests(bool allowed) {
+    g_unnamedAllowed = allowed;
+}
+
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
@@ -143,40 +242,59 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // the disk and the close have succeeded does a rename put it in the target's place. A full
     // disk, a file-size limit or a failing disk (EIO at the sync) therefore leaves the old file
     // byte for byte.
-    QByteArray temporary;
-    const int fd = CreateTemporary(target.absolutePath(), &temporary);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
-                        .arg(shown, SystemReason(errno)));
+    const FileSizeLimitGuard sizeLimitFails;
+    const QByteArray folder = QFile::encodeName(target.absolutePath());
+    const QByteArray finalName = QFile::encodeName(target.absoluteFilePath());
     const QString notWritten = QStringLiteral("Cannot write \"%1\": %2. The old file, if any, is unchanged; "
                                               "free some space or choose another place, then save again.");
-    auto giveUp = [&](int reason, bool open) {
-        if (open)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        return fail(notWritten.arg(shown, SystemReason(reason)));
-    };
     // The new file gets the old one's permissions; a new file those that the user's umask gives.
     // A file system without permissions (a FAT stick) refuses the change; the bytes still count.
     struct stat old {};
-    if (target.exists() && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &old) == 0)
-        (void)::fchmod(fd, old.st_mode & 07777);
-    if (!WriteAll(fd, bytes))
-        return giveUp(errno, true);
-    if ((g_fileSync ? g_fileSync(fd) : ::fsync(fd)) != 0)
-        return giveUp(errno, true);
-    if (::close(fd) != 0)
-        return giveUp(errno, false);
-    if (::rename(temporary.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return giveUp(errno, false);
-    // The rename itself reaches the disk with the folder; the file is in place whatever this says.
-    const int folder =
-        ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
+    const bool keepMode = target.exists() && ::stat(finalName.constData(), &old) == 0;
+
+    // First without a name, so that nothing is left behind when the program is killed before the
+    // rename; where that cannot be had, or cannot be given a name at the end, under a name.
+    for (const bool unnamed : {true, false}) {
+        QByteArray temporary;
+        const int fd = unnamed ? CreateUnnamedTemporary(folder) : CreateNamedTemporary(folder, &temporary);
+        if (fd < 0) {
+            if (unnamed)
+                continue;
+            return fail(
+                QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
+                    .arg(shown, SystemReason(errno)));
+        }
+        auto giveUp = [&](int reason, bool open) {
+            if (open)
+                ::close(fd);
+            if (!temporary.isEmpty())
+                ::unlink(temporary.constData());
+            return fail(notWritten.arg(shown, SystemReason(reason)));
+        };
+        if (keepMode)
+            (void)::fchmod(fd, old.st_mode & 07777);
+        if (!WriteAll(fd, bytes))
+            return giveUp(errno, true);
+        if ((g_fileSync ? g_fileSync(fd) : ::fsync(fd)) != 0)
+            return giveUp(errno, true);
+        if (unnamed && !NameUnnamedTemporary(fd, folder, &temporary)) {
+            ::close(fd); // the unnamed file goes with its descriptor
+            continue;
+        }
+        if (::close(fd) != 0)
+            return giveUp(errno, false);
+        if (::rename(temporary.constData(), finalName.constData()) != 0)
+            return giveUp(errno, false);
+        // The rename itself reaches the disk with the folder; the file is in place whatever this
+        // says.
+        const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
     }
-    return true;
+    return fail(notWritten.arg(shown, SystemReason(EIO))); // not reached: the named way always ends
 }
 
 QString SizeText(qint64 bytes) {
@@ -189,7 +307,10 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
-bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error) {
+namespace {
+
+// The whole file as it is, byte-order mark included.
+bool ReadWhole(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -251,9 +372,29 @@ bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* byt
     if (got > kind.maxBytes)
         return fail(tooLarge);
     out.resize(static_cast<qsizetype>(got));
-    if (kind.text && out.startsWith("\xEF\xBB\xBF"))
-        out.remove(0, 3);
     *bytes = std::move(out);
+    return true;
+}
+
+} // namespace
+
+bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error) {
+    QByteArray out;
+    if (!ReadWhole(path, kind, &out, error))
+        return false;
+    if (kind.text && StartsWithUtf8Mark(out))
+        out.remove(0, kUtf8Mark.size());
+    *bytes = std::move(out);
+    return true;
+}
+
+bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error, bool* utf8) {
+    QByteArray bytes;
+    if (!ReadWhole(path, kind, &bytes, error))
+        return false;
+    if (utf8)
+        *utf8 = StartsWithUtf8Mark(bytes);
+    *text = FileText(bytes);
     return true;
 }
 

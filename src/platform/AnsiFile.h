@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <signal.h>
 
 // The program's text files (configuration, project, calibration) are in the Windows ANSI
 // code page 1252 with CR LF line ends, so that they move unchanged between this program and
@@ -12,14 +13,39 @@ QByteArray ToAnsi(const QString& text); // a character outside the code page bec
 QString FromAnsi(const QByteArray& bytes);
 bool FitsAnsi(const QString& text); // every character is kept by the code page
 
-// Writes the whole file or nothing: the bytes go to a temporary file with a short name of its
-// own in the same folder; every write, the sync to the disk (fsync) and the close are checked (a
-// full disk, a file-size limit or a failing disk shows there), and only then does a rename put
-// it in the target's place, with the old file's permissions. On failure returns false, removes
-// the temporary file, leaves the old file byte for byte as it was and puts a sentence that names
-// the file, says the system's reason and what a user can do into *error. A target that exists
-// but is no regular file (a folder, a device, a pipe) or is marked read-only is not replaced; a
-// symbolic link is kept and the file it names is replaced.
+// The text of a file's bytes: after a leading UTF-8 byte-order mark, which declares the text
+// UTF-8 (many editors write one), the rest read as UTF-8; without it, code page 1252.
+QString FileText(const QByteArray& bytes);
+bool StartsWithUtf8Mark(const QByteArray& bytes);
+
+// While one lives, a write on this thread past the process's file-size limit (RLIMIT_FSIZE,
+// "ulimit -f") fails with EFBIG and does not end the program, whatever the process does with
+// SIGXFSZ: the signal is blocked on this thread meanwhile, and one that the writes raised is
+// taken away before the thread's signal mask is put back (one that was pending before stays).
+class FileSizeLimitGuard {
+  public:
+    FileSizeLimitGuard();
+    ~FileSizeLimitGuard();
+    FileSizeLimitGuard(const FileSizeLimitGuard&) = delete;
+    FileSizeLimitGuard& operator=(const FileSizeLimitGuard&) = delete;
+
+  private:
+    sigset_t oldMask_{};
+    bool pendingBefore_ = false;
+};
+
+// Writes the whole file or nothing: the bytes go to a temporary file in the same folder; every
+// write, the sync to the disk (fsync) and the close are checked (a full disk, a file-size limit
+// or a failing disk shows there), and only then does a rename put it in the target's place, with
+// the old file's permissions. Where the file system offers it the temporary file has no name
+// while it is written and synced (O_TMPFILE) and gets a short one of its own just before the
+// rename, so that a program killed meanwhile leaves nothing behind; elsewhere it is created
+// under that short name. A file-size limit is a failed write, never the end of the program
+// (FileSizeLimitGuard). On failure returns false, removes the temporary file, leaves the old
+// file byte for byte as it was and puts a sentence that names the file, says the system's reason
+// and what a user can do into *error. A target that exists but is no regular file (a folder, a
+// device, a pipe) or is marked read-only is not replaced; a symbolic link is kept and the file it
+// names is replaced.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
 
 // Test seam: the call with which WriteFileAtomically makes the written bytes durable (fsync by
@@ -27,6 +53,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // fsync fail; nullptr restores fsync. The program itself never calls this.
 using FileSyncCall = int (*)(int fd);
 void SetFileSyncForTests(FileSyncCall call);
+
+// Test seam: false makes WriteFileAtomically use the named temporary file, as on a file system
+// that offers no unnamed one; true (the default) restores the choice by the file system.
+void AllowUnnamedTemporaryForTests(bool allowed);
 
 // A kind of file the user chooses, with the most it may hold: far more than any real file of
 // the kind, far less than what would stall the program or exhaust its memory.
@@ -47,6 +77,11 @@ inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024, 
 // too. On failure returns false and puts a sentence naming the file into *error. Of a text file
 // the bytes come without the UTF-8 byte-order mark that many editors put at its start.
 bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error);
+
+// The same reading of a text file, as text (FileText): UTF-8 after a leading byte-order mark,
+// else code page 1252. *utf8, when given, tells whether the file had the mark.
+bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error,
+                  bool* utf8 = nullptr);
 
 // "256 KB", "64 MB", "1000 bytes": a size as the messages say it.
 QString SizeText(qint64 bytes);

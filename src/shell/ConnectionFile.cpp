@@ -49,14 +49,14 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
 }
 
 std::string ReadConnectionFileText(const QString& path) {
-    QByteArray bytes;
+    QString text;
     QString error;
-    if (!ReadUserFile(path, kConfigurationFileKind, &bytes, &error))
+    if (!ReadUserText(path, kConfigurationFileKind, &text, &error))
         throw ZrError(ErrDownload, error.toStdString());
-    if (bytes.isEmpty())
+    if (text.isEmpty())
         throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +
                                        "\" is empty. Open another file or save this window again.");
-    return FromAnsi(bytes).toStdString();
+    return text.toStdString();
 }
 
 namespace {

@@ -25,9 +25,10 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 // (a picture's path, a message text) is refused before anything is written.
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle);
 
-// The whole text of a configuration file (internal UTF-8). A missing, unreadable or empty file,
-// one that is no regular file (a pipe, a device) or one larger than a configuration file can be
-// raises ZrError 0x80040006 before it is read, and nothing is created.
+// The whole text of a configuration file (internal UTF-8): code page 1252, or UTF-8 after a
+// byte-order mark. A missing, unreadable or empty file, one that is no regular file (a pipe, a
+// device) or one larger than a configuration file can be raises ZrError 0x80040006 before it is
+// read, and nothing is created.
 std::string ReadConnectionFileText(const QString& path);
 
 // Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the

@@ -123,4 +123,36 @@ std::vector<int> TablesToDownload(const TableSlotArray& tableSlots) {
     return out;
 }
 
+std::vector<int> TablesPassedOver(const TableSlotArray& tableSlots) {
+    std::vector<int> out;
+    for (int i = 0; i < kTableSlots; ++i) {
+        const TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
+        if (!s.FileName.isEmpty() && !s.FileFound)
+            out.push_back(i);
+    }
+    return out;
+}
+
+QString DownloadClosingText(const TableSlotArray& tableSlots) {
+    const std::vector<int> passedOver = TablesPassedOver(tableSlots);
+    if (passedOver.empty())
+        return QStringLiteral("Tables saved successfully!");
+    // "table 4", "tables 4 and 6", "tables 3, 4 and 6"
+    QString names = passedOver.size() == 1 ? QStringLiteral("table ") : QStringLiteral("tables ");
+    QString lines;
+    for (std::size_t k = 0; k < passedOver.size(); ++k) {
+        const int i = passedOver[k];
+        if (k > 0)
+            names += k + 1 == passedOver.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        names += QString::number(i);
+        const TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
+        lines += kCrLf + QStringLiteral("table %1, %2: %3").arg(i).arg(s.FileName, s.Problem);
+    }
+    const QString head = TablesToDownload(tableSlots).empty()
+                             ? QStringLiteral("Nothing was sent to ")
+                             : QStringLiteral("The other tables were saved, but nothing was sent to ");
+    return head + names + ":" + lines + kCrLf + kCrLf +
+           "Make each file readable or enter it again, then download again.";
+}
+
 } // namespace zr4

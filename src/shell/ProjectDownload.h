@@ -38,4 +38,13 @@ std::vector<std::string> TableDownloadLines(const clsQYModuleProperties& data, b
 // The tables a download sends, in order: the slots whose file was found.
 std::vector<int> TablesToDownload(const TableSlotArray& tableSlots);
 
+// The tables a download passes over, in order: the slots the user filled whose file was not found
+// or cannot be read. A slot never filled is not among them.
+std::vector<int> TablesPassedOver(const TableSlotArray& tableSlots);
+
+// The box at the end of a download that sent every table it could: "Tables saved successfully!"
+// when no table was passed over; otherwise a text that names every table passed over, one line
+// each with its file and the short reason the tree shows.
+QString DownloadClosingText(const TableSlotArray& tableSlots);
+
 } // namespace zr4

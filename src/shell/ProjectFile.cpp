@@ -3,7 +3,9 @@
 #include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace zr4 {
 
@@ -13,6 +15,26 @@ constexpr std::int64_t ErrFileNotFound = 53;
 constexpr std::int64_t ErrFileAccess = 75;
 const QString kEmpty = QStringLiteral("empty");
 const char kCrLf[] = "\r\n";
+constexpr int kProjectLines = 10;
+const std::string kInvalid = "The project file is invalid.";
+const std::string kLinesAre =
+    " A project file holds ten lines: the files of tables 0 to 7 (or \"empty\"), the "
+    "open table windows and the port.";
+
+// The lines of the text, each ended by CR LF, LF or CR; text after the last line end is no line.
+QStringList EndedLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -54,34 +76,57 @@ void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
 
 void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached) {
     reached = ProjectReadStage::Nothing;
-    QByteArray bytes;
+    QString text;
     QString error;
-    if (!ReadUserFile(path, kProjectFileKind, &bytes, &error))
+    if (!ReadUserText(path, kProjectFileKind, &text, &error))
         throw ZrError(QFileInfo::exists(path) ? ErrFileAccess : ErrFileNotFound, error.toStdString());
-    ParseProjectFile(bytes, content, reached);
+    ParseProjectText(text, content, reached);
 }
 
 void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, ProjectReadStage& reached) {
+    ParseProjectText(FileText(bytes), content, reached);
+}
+
+void ParseProjectText(const QString& text, ProjectFileContent& content, ProjectReadStage& reached) {
     reached = ProjectReadStage::Nothing;
 
-    // Every CR and every LF ends a field, so a complete file of ten CR LF lines gives 21 fields:
-    // line k is field 2k - 1 and the last field, after the final LF, is empty.
-    const FieldSplitter fields(FromAnsi(bytes).toStdString(), "\r\n");
-    if (fields.NF() < 21)
-        throw ZrError(ErrDownload, "The project file is invalid.");
+    // Every line is read as the line it is: a line break of another system (LF, CR) ends a line
+    // as CR LF does, and a file whose lines are not a project's is refused before anything of it
+    // is taken, rather than read with its slots shifted.
+    const QStringList lines = EndedLines(text);
+    if (lines.size() < kProjectLines)
+        throw ZrError(ErrDownload, kInvalid + " It holds " + std::to_string(lines.size()) +
+                                       (lines.size() == 1 ? " line" : " lines") + " ended by a line break." +
+                                       kLinesAre);
+    for (int k = 0; k < kProjectLines; ++k)
+        if (lines[k].isEmpty())
+            throw ZrError(ErrDownload,
+                          kInvalid + " Line " + std::to_string(k + 1) + " is empty." + kLinesAre);
 
     for (int slot = 0; slot < 8; ++slot) {
-        const QString name = QString::fromStdString(fields.Field(2 * slot + 1));
+        const QString& name = lines[slot];
         content.FileNames[static_cast<std::size_t>(slot)] =
             name.compare(kEmpty, Qt::CaseInsensitive) == 0 ? QString() : name;
     }
     reached = ProjectReadStage::Names;
 
-    content.OpenWindows = CByte(Val(fields.Field(17)));
+    content.OpenWindows = CByte(Val(lines[8].toStdString()));
     reached = ProjectReadStage::Mask;
 
-    content.Port = QString::fromStdString(NumText(Val(fields.Field(19))));
+    content.Port = QString::fromStdString(NumText(Val(lines[9].toStdString())));
     reached = ProjectReadStage::Port;
+}
+
+QString TablePathInProject(const QString& projectFile, const QString& name) {
+    if (name.isEmpty() || !QDir::isRelativePath(name))
+        return name;
+    return QDir(QFileInfo(projectFile).absolutePath()).filePath(name);
+}
+
+QString TableNameToStore(const QString& projectFile, const QString& fullPath, const QString& nameAsRead) {
+    if (!nameAsRead.isEmpty() && TablePathInProject(projectFile, nameAsRead) == fullPath)
+        return nameAsRead;
+    return fullPath;
 }
 
 } // namespace zr4

@@ -29,19 +29,31 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content);
 void WriteProjectFile(const QString& path, const ProjectFileContent& content);
 
 // Reads a project file line by line into `content`, in the order the lines are used: the slot
-// names, then the mask, then the port; `reached` tells which of them were taken. Raises ZrError
-// and stops at the first problem, keeping what was taken before it:
+// names, then the mask, then the port; `reached` tells which of them were taken. A line ends
+// with CR LF, LF or CR (a copy made on another system reads the same); the text is code page
+// 1252, or UTF-8 after a byte-order mark. Raises ZrError and stops at the first problem, keeping
+// what was taken before it:
 //   - a missing or unreadable file: 53 or 75 with the file system's reason;
-//   - fewer than 21 fields when split at every CR and every LF: 0x80040006
-//     "The project file is invalid.";
+//   - fewer than ten lines ended by a line break, or an empty line among the ten (no file name,
+//     no "empty", no number: the lines are not a project's, for example a copy with doubled line
+//     breaks): 0x80040006 "The project file is invalid." followed by what is wrong;
 //   - a mask outside 0..255: 6 "Overflow" (after the names were taken).
-// A slot line reading "empty" in any mix of case is an empty slot; any other text is kept as
-// written. The mask is the line's leading number rounded to a byte; the port is the line's
-// leading number written back as decimal text.
+// Lines after the tenth are ignored. A slot line reading "empty" in any mix of case is an empty
+// slot; any other text is kept as written. The mask is the line's leading number rounded to a
+// byte; the port is the line's leading number written back as decimal text.
 void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached);
 
 // The same reading, of a file's bytes (ReadProjectFile reads the file, refusing what is no
-// regular file or is larger than a project file can be, then passes its bytes here).
+// regular file or is larger than a project file can be, then passes its text here).
 void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, ProjectReadStage& reached);
+void ParseProjectText(const QString& text, ProjectFileContent& content, ProjectReadStage& reached);
+
+// The file a slot line names: a relative name is taken from the folder of the project file,
+// never from the program's working folder.
+QString TablePathInProject(const QString& projectFile, const QString& name);
+// What a project file at `projectFile` keeps for a slot's file `fullPath`: the name the slot was
+// read with (`nameAsRead`, "" for none) while it still names that file from there, so that a
+// project saved again stays as it was; otherwise the full path.
+QString TableNameToStore(const QString& projectFile, const QString& fullPath, const QString& nameAsRead);
 
 } // namespace zr4

@@ -41,20 +41,21 @@ void InitTableSlots(TableSlotArray& tableSlots) {
 }
 
 void LoadTableFile(TableSlot& slot) {
-    QByteArray bytes;
+    QString text;
     QString error;
-    if (!ReadUserFile(slot.FileName, kConfigurationFileKind, &bytes, &error))
+    if (!ReadUserText(slot.FileName, kConfigurationFileKind, &text, &error))
         throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
                       error.toStdString());
 
     slot.TableData = std::make_unique<clsQYModuleProperties>();
-    const ConnectionFileRead read = ParseConnectionText(FromAnsi(bytes).toStdString(), *slot.TableData,
-                                                        [](const ZrError&) { return true; });
+    const ConnectionFileRead read =
+        ParseConnectionText(text.toStdString(), *slot.TableData, [](const ZrError&) { return true; });
     slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
 }
 
 void RefreshTableSlot(TableSlot& slot) {
     slot.ReadError.clear();
+    slot.Problem.clear();
     if (slot.FileName.isEmpty()) {
         slot.DisplayName = QStringLiteral("empty");
         slot.FileFound = false;
@@ -76,13 +77,15 @@ void RefreshTableSlot(TableSlot& slot) {
         }
         if (!slot.ReadError.isEmpty()) {
             slot.FileFound = false;
-            slot.DisplayName +=
-                QStringLiteral(" (cannot be read: %1)").arg(UnreadableReason(slot.FileName, slot.ReadError));
+            slot.Problem =
+                QStringLiteral("cannot be read: %1").arg(UnreadableReason(slot.FileName, slot.ReadError));
         }
     } else {
         slot.FileFound = false;
-        slot.DisplayName += QStringLiteral(" (File not found)");
+        slot.Problem = QStringLiteral("File not found");
     }
+    if (!slot.Problem.isEmpty())
+        slot.DisplayName += " (" + slot.Problem + ")";
 }
 
 void CheckTableFileReadable(const QString& path) {

@@ -16,14 +16,16 @@ namespace zr4 {
 constexpr int kTableSlots = 8;
 
 struct TableSlot {
-    QString DisplayName = QStringLiteral("empty");    // "empty", the base name, or it + why it is not there
-    bool Expanded = false;                            // the slot's tree node is expanded
-    QString FileName;                                 // full path of the configuration file; "" when empty
-    bool FileFound = false;                           // FileName existed at the last rebuild
-    QString WindowIndex;                              // "0".."7": the slot's table window
-    std::int16_t BoardStyle = 0;                      // 1 when the file's sequences are of the pre-6.0 style
+    QString DisplayName = QStringLiteral("empty"); // "empty", the base name, or it + why it is not there
+    bool Expanded = false;                         // the slot's tree node is expanded
+    QString FileName;                              // full path of the configuration file; "" when empty
+    QString NameAsRead;          // the name the project file gave it (kept when the project is saved again)
+    bool FileFound = false;      // FileName existed at the last rebuild
+    QString WindowIndex;         // "0".."7": the slot's table window
+    std::int16_t BoardStyle = 0; // 1 when the file's sequences are of the pre-6.0 style
     std::unique_ptr<clsQYModuleProperties> TableData; // what the file held at its last parse
     QString ReadError; // why the file could not be read at the last rebuild; "" when it was read
+    QString Problem;   // "File not found" or "cannot be read: " + a short reason; "" when found or empty
 };
 
 // Slot i sits at index i; its index is the board's table number.

@@ -1216,6 +1216,8 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
         }
         IsNew = false;
         SetFileCaption(false);
+        if (MixerFileName != previous)
+            emit FileRenamed();
         return true;
     } catch (const ZrError& e) {
         ShowMenuError(e);

@@ -179,6 +179,10 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     static QColor Red() { return QColor(255, 0, 0); }
     static QColor Yellow() { return QColor(255, 255, 0); }
 
+  signals:
+    // Save File As wrote the window's settings under another name (MixerFileName).
+    void FileRenamed();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -488,7 +488,9 @@ void frmZR4project::SaveFile(const QString& FileName) {
     ProjectFileContent content;
     for (int i = 0; i < kTableSlots; ++i) {
         const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
-        content.FileNames[static_cast<std::size_t>(i)] = s.FileName;
+        if (!s.FileName.isEmpty())
+            content.FileNames[static_cast<std::size_t>(i)] =
+                TableNameToStore(FileName, s.FileName, s.NameAsRead);
         if (TableWindow(s.WindowIndex.toInt()))
             content.OpenWindows = static_cast<std::uint8_t>(content.OpenWindows | (1u << i));
     }
@@ -501,10 +503,13 @@ void frmZR4project::LoadProject() {
     ProjectReadStage reached = ProjectReadStage::Nothing;
     try {
         ProjectFileContent content;
+        // A relative name is the project folder's file, whatever folder the program started in.
         auto takeNames = [&] {
-            for (int i = 0; i < kTableSlots; ++i)
-                m_TableSlots[static_cast<std::size_t>(i)].FileName =
-                    content.FileNames[static_cast<std::size_t>(i)];
+            for (int i = 0; i < kTableSlots; ++i) {
+                TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+                s.NameAsRead = content.FileNames[static_cast<std::size_t>(i)];
+                s.FileName = TablePathInProject(m_ProjectFileName, s.NameAsRead);
+            }
         };
         try {
             ReadProjectFile(m_ProjectFileName, content, reached);
@@ -705,6 +710,7 @@ void frmZR4project::ShowFile(int NKey) {
         }
         main.ShowChild(w);
         m_TableWindows[static_cast<std::size_t>(windowIndex)] = w;
+        connect(w, &frmZR4ModuleWizard::FileRenamed, this, [this, w] { TableWindowRenamed(w); });
         w->WindowOpen = true;
         w->WindowNumber(s.WindowIndex);
         w->TableNum(static_cast<std::int16_t>(NKey));
@@ -719,6 +725,21 @@ void frmZR4project::ShowFile(int NKey) {
             ShowProgramError(e);
     } catch (const std::exception& e) {
         ShowProgramError(e);
+    }
+}
+
+void frmZR4project::TableWindowRenamed(frmZR4ModuleWizard* w) {
+    // The table window saved its settings under another name (Save File As): the slot takes
+    // that file, so that the tree, the project file and a download all mean the file the user
+    // sees and saved, not the one the window was opened on.
+    for (TableSlot& s : m_TableSlots) {
+        if (TableWindow(s.WindowIndex.toInt()) != w || s.FileName == w->MixerFileName)
+            continue;
+        s.FileName = w->MixerFileName;
+        s.NameAsRead.clear();
+        RefreshTree();
+        DataChanged();
+        return;
     }
 }
 
@@ -984,19 +1005,10 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
             main->setEnabled(true);
         if (m_Status)
             m_Status->hide();
-        // A table whose file exists but cannot be read was passed over: the user put it in the
-        // project, so the board not holding it is said, not covered by a success message.
-        QStringList passedOver;
-        for (int i = 0; i < kTableSlots; ++i) {
-            const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
-            if (!s.ReadError.isEmpty())
-                passedOver << QStringLiteral("table %1 (%2)").arg(i).arg(s.ReadError);
-        }
-        if (passedOver.isEmpty())
-            UI().MsgBox("Tables saved successfully!");
-        else
-            UI().MsgBox("The other tables were saved, but nothing was sent to " + passedOver.join(", ") +
-                        " because its file cannot be read. Make the file readable and download again.");
+        // A table the user filled whose file is gone or cannot be read was passed over: the board
+        // not holding it is said, each such table with its reason, not covered by a success
+        // message.
+        UI().MsgBox(DownloadClosingText(m_TableSlots));
         ResetMousePointer();
     } catch (const std::exception& e) {
         ShowPageError(e);

@@ -170,6 +170,7 @@ class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwn
     bool AskToClose(); // the close part of QueryUnload: true when the window may close
     bool SaveProject();
     bool CloseTableWindow(int windowIndex); // true when the window is not open afterwards
+    void TableWindowRenamed(frmZR4ModuleWizard* w);
     void EnableBoardControls(bool enabled);
     void TellTableWindowsConnected(bool connected);
     // The project's part of the link's connect and disconnect.

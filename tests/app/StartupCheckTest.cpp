@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +61,47 @@ TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: Invalide Line:  this is no command")) << err.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: The project file is invalid.")) << err.toStdString();
+}
+
+// A settings file that is a pipe would hold the start-up in its first read: the program starts
+// with its defaults, says so once, and the check runs and quits.
+TEST(StartupCheck, ASettingsFileThatIsAPipeDoesNotHoldTheStartUp) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.filePath(".config");
+    ASSERT_TRUE(QDir().mkpath(config + "/Kelvor"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString pipe = config + "/Kelvor/ZR4.conf";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(ZR4_PROGRAM, {"--startup-check"});
+    ASSERT_TRUE(program.waitForStarted());
+    // A deadline for a program that hangs, not a measure of its speed.
+    const bool finished = program.waitForFinished(120000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "the start-up waits on the pipe";
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
+    EXPECT_EQ(err.count("is not a regular file"), 1) << err.toStdString();
+    // The box shortens a long path in its middle; its start and its end stay.
+    EXPECT_TRUE(err.contains("zr4configure: The program's settings file \"/") &&
+                err.contains("/Kelvor/ZR4.conf\" is not a regular file"))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe is left as it was";
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "platform/ProgramFiles.h"
 #include "platform/QtDialogs.h"
 #include "shell/BoardRules.h"
+#include "shell/ProjectDownload.h"
 #include "shell/frmZR4project.h"
 
 #include <QCoreApplication>
@@ -264,6 +265,21 @@ TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
         };
         for (const auto& box : kBoxes)
             ShootModal(box.name, [&] { UI().MsgBox(box.text, box.buttons, QString(), box.icon); });
+        // The download's closing box when tables were passed over: one line each.
+        TableSlotArray tableSlots;
+        InitTableSlots(tableSlots);
+        const char* const passedOver[][2] = {
+            {"/home/user/tables/lab bench.txt", "File not found"},
+            {"/home/user/tables/line 2.txt", "cannot be read: Permission denied"},
+            {"/media/stick/tables/t5.txt", "cannot be read: it is a folder"}};
+        for (int k = 0; k < 3; ++k) {
+            TableSlot& s = tableSlots[static_cast<std::size_t>(2 * k + 1)];
+            s.FileName = QString::fromLatin1(passedOver[k][0]);
+            s.Problem = QString::fromLatin1(passedOver[k][1]);
+        }
+        tableSlots[0].FileName = "/home/user/tables/t0.txt";
+        tableSlots[0].FileFound = true;
+        ShootModal("box-tables-not-sent", [&] { UI().MsgBox(DownloadClosingText(tableSlots)); });
         SetDialogs(&h.dialogs);
     }
 

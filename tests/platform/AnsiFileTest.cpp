@@ -6,12 +6,65 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zr4;
+
+namespace {
+
+// Runs `body` in a child process of its own and returns how it ended (waitpid's status): what
+// ends a process (a signal) cannot be seen from inside the test program. The child leaves with
+// body's result and runs nothing of the parent's at its end.
+int InChildProcess(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::string Ending(int status) {
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) +
+               ")";
+    return "left with " + std::to_string(WEXITSTATUS(status));
+}
+
+bool UnnamedFilesOffered(const QString& folder) {
+#ifdef O_TMPFILE
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+QString FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name).join(" ");
+}
+
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+volatile sig_atomic_t g_handled = 0;
+
+} // namespace
 
 TEST(AnsiFile, CodePage1252RoundTrip) {
     QByteArray all;
@@ -76,6 +129,130 @@ TEST(AnsiFile, AWriteThatHitsAFullDiskFailsAndKeepsTheOldFile) {
                   QStringList{"cfg.txt"})
             << "no temporary file left";
     }
+}
+
+// A program started under a file-size limit ("ulimit -f", LimitFSIZE) gets SIGXFSZ from a write
+// past it, whose default action ends the program. The writer turns the limit into a failed
+// write whatever the process does with the signal: the program goes on, the old file stays, no
+// temporary file is left, and no signal reaches the process later. A signal that was pending
+// before the save is not the save's: it stays.
+TEST(AnsiFile, AFileSizeLimitIsAFailedWriteWhateverTheSignalsSetUp) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cfg.txt");
+    const QByteArray old(620, 'o');
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, old, &error));
+    enum class SetUp { DefaultAction, Ignored, Handler, BlockedAndPending };
+    for (const SetUp setUp :
+         {SetUp::DefaultAction, SetUp::Ignored, SetUp::Handler, SetUp::BlockedAndPending}) {
+        SCOPED_TRACE(static_cast<int>(setUp));
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+            const int status = InChildProcess([&] {
+                struct sigaction action {};
+                action.sa_handler = setUp == SetUp::Ignored   ? SIG_IGN
+                                    : setUp == SetUp::Handler ? +[](int) { g_handled = 1; }
+                                                              : SIG_DFL;
+                ::sigaction(SIGXFSZ, &action, nullptr);
+                sigset_t xfsz;
+                sigemptyset(&xfsz);
+                sigaddset(&xfsz, SIGXFSZ);
+                ::pthread_sigmask(setUp == SetUp::BlockedAndPending ? SIG_BLOCK : SIG_UNBLOCK, &xfsz,
+                                  nullptr);
+                if (setUp == SetUp::BlockedAndPending)
+                    ::raise(SIGXFSZ);
+                AllowUnnamedTemporaryForTests(unnamed);
+                rlimit limit{};
+                ::getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = 200;
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                QString why;
+                const bool written = WriteFileAtomically(path, QByteArray(100000, 'n'), &why);
+                if (written)
+                    return 10;
+                if (!why.startsWith("Cannot write \"" + path + "\": ") ||
+                    !why.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
+                    return 11;
+                sigset_t pending;
+                ::sigpending(&pending);
+                if (sigismember(&pending, SIGXFSZ) != (setUp == SetUp::BlockedAndPending ? 1 : 0))
+                    return 12;
+                if (g_handled)
+                    return 13;
+                // Nothing is left to reach the process once the signal may come through.
+                ::pthread_sigmask(SIG_UNBLOCK, &xfsz, nullptr);
+                return setUp == SetUp::BlockedAndPending ? 14 : 0; // a pending default action ends it here
+            });
+            if (setUp == SetUp::BlockedAndPending)
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ)
+                    << "the signal pending before the save was taken away: " << Ending(status);
+            else
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Ending(status);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old);
+            EXPECT_EQ(FilesIn(dir.path()), "cfg.txt") << "no temporary file left";
+        }
+    }
+}
+
+// A save killed while its bytes are synced to the disk (a long sync on a slow or failing disk,
+// then the user or the session ends the program) leaves the old file and nothing else: the
+// temporary file has no name until just before the rename. Other files in the folder, whatever
+// their names, stay.
+TEST(AnsiFile, ASaveKilledDuringItsSyncLeavesNoTemporaryFile) {
+    QTemporaryDir dir;
+    if (!UnnamedFilesOffered(dir.path()))
+        GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " offers no unnamed files";
+    const QString path = dir.filePath("cfg.txt");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "old\r\n", &error));
+    QFile someoneElses(dir.filePath(".zr4-keep00"));
+    ASSERT_TRUE(someoneElses.open(QIODevice::WriteOnly));
+    someoneElses.close();
+    for (int save = 0; save < 3; ++save) {
+        const int status = InChildProcess([&] {
+            SetFileSyncForTests([](int) {
+                ::raise(SIGKILL);
+                return 0;
+            });
+            QString why;
+            WriteFileAtomically(path, QByteArray(70000, 'n'), &why);
+            return 1;
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Ending(status);
+    }
+    EXPECT_EQ(FilesIn(dir.path()), ".zr4-keep00 cfg.txt");
+    QByteArray read;
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
+    EXPECT_EQ(read, "old\r\n");
+
+    // The next save works as ever, and keeps the file's permissions.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(WriteFileAtomically(path, "new\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
+    EXPECT_EQ(read, "new\r\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(FilesIn(dir.path()), ".zr4-keep00 cfg.txt");
+}
+
+// Where the file system offers no unnamed file, the named temporary file does the same work.
+TEST(AnsiFile, TheNamedTemporaryFileSavesWhereNoUnnamedOneIsOffered) {
+    QTemporaryDir dir;
+    AllowUnnamedTemporaryForTests(false);
+    struct Restore {
+        ~Restore() { AllowUnnamedTemporaryForTests(true); }
+    } restore;
+    const QString path = dir.filePath("cfg.txt");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "first\r\n", &error)) << error.toStdString();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(WriteFileAtomically(path, "second\r\n", &error)) << error.toStdString();
+    QByteArray read;
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
+    EXPECT_EQ(read, "second\r\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(FilesIn(dir.path()), "cfg.txt");
 }
 
 // The temporary file has a short name of its own: a file whose name is as long as the file
@@ -206,6 +383,33 @@ TEST(AnsiFile, ATextFileIsReadPastALeadingByteOrderMark) {
         ASSERT_TRUE(ReadUserFile(path, *c.kind, &read, &error)) << error.toStdString();
         EXPECT_EQ(read, c.read);
     }
+}
+
+// A byte-order mark declares the text UTF-8: what follows it is read as UTF-8, so "é" stays "é".
+// Without the mark a file is code page 1252, as ever; the mark counts only at the start.
+TEST(AnsiFile, TextAfterAByteOrderMarkIsUtf8) {
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QString cafe = QString::fromUtf8("/home/u/caf\xC3\xA9 \xE4\xB8\xAD.txt");
+    EXPECT_EQ(FileText(bom + cafe.toUtf8()), cafe);
+    EXPECT_EQ(FileText("/home/u/caf\xE9 \x80.txt"),
+              QString::fromUtf8("/home/u/caf\xC3\xA9 \xE2\x82\xAC.txt"));
+    EXPECT_EQ(FileText("x" + bom), FromAnsi("x" + bom));
+    EXPECT_EQ(FileText(bom), QString());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.zrp");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, bom + cafe.toUtf8() + "\r\n", &error));
+    QString text;
+    bool utf8 = false;
+    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &utf8)) << error.toStdString();
+    EXPECT_EQ(text, cafe + "\r\n");
+    EXPECT_TRUE(utf8);
+    ASSERT_TRUE(WriteFileAtomically(path, "caf\xE9\r\n", &error));
+    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &utf8));
+    EXPECT_EQ(text, QString::fromUtf8("caf\xC3\xA9\r\n"));
+    EXPECT_FALSE(utf8);
+    EXPECT_FALSE(ReadUserText(dir.path(), kProjectFileKind, &text, &error));
 }
 
 TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {

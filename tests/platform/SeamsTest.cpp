@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
+#include <csignal>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zr4;
 
@@ -86,6 +90,48 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
     EXPECT_EQ(QSettings(h.Path("fine.ini"), QSettings::IniFormat).value("ZR4File0").toString(),
               "/home/user/a.txt");
+}
+
+// A settings file that is a pipe (or a device, or a folder) is never opened, since a pipe without
+// a writer would hold the start-up for ever: the program starts with its defaults, keeps what
+// changes for the run and says so once. Run in a child process with a deadline, because the
+// fault is a hang.
+TEST(Seams, ASettingsFileThatIsNoRegularFileIsPassedOverAndSaidOnce) {
+    test::UiHarness h;
+    const QString pipe = h.Path("ZR4.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& file : {pipe, h.dir.path()}) {
+        SCOPED_TRACE(file.toStdString());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(60); // a deadline for a hang, not a measure of speed
+            ScriptedDialogs dialogs;
+            SetDialogs(&dialogs);
+            dialogs.Answer(MsgAnswer::OK);
+            SettingsStore store(file);
+            const bool defaults = store.GetString("ZR4File0", "none") == "none" &&
+                                  store.GetNumber("FeedBackLevel", 7) == 7 && !store.Contains("ZR4Proj0");
+            store.SetString("ZR4File0", "/home/user/a.txt");
+            store.SetNumber("FeedBackLevel", 1);
+            store.Sync();
+            const bool kept =
+                store.GetString("ZR4File0") == "/home/user/a.txt" && store.GetNumber("FeedBackLevel") == 1;
+            store.Delete("ZR4File0");
+            const QStringList said = dialogs.Messages();
+            const bool saidOnce =
+                said.size() == 1 && said[0].startsWith("The program's settings file \"" + file +
+                                                       "\" is not a regular file (it is a folder, a device "
+                                                       "or a pipe), so it is neither read nor written. The "
+                                                       "program starts with its default settings");
+            ::_exit(!defaults ? 1 : !kept ? 2 : store.Contains("ZR4File0") ? 3 : !saidOnce ? 4 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it hangs)";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    QFileInfo still(pipe);
+    EXPECT_TRUE(still.exists() && !still.isFile()) << "the pipe is left as it was";
 }
 
 TEST(Seams, VbFilterBecomesQtFilter) {

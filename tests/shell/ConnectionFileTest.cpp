@@ -176,6 +176,23 @@ TEST(ConnectionFile, MissingOrEmptyFileIsReportedAndNothingIsCreated) {
     }
 }
 
+// A configuration file that an editor saved as UTF-8 with a byte-order mark: a picture's path
+// holding "é" and "€" is read as written, not as the code page's reading of its bytes.
+TEST(ConnectionFile, AFileWithAByteOrderMarkIsReadAsUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("utf8.txt");
+    const QString picture = QString::fromUtf8("C:\\Bilder\\caf\xC3\xA9 \xE2\x82\xAC.bmp");
+    const QString text = QString::fromStdString(ConnectionFileText(SampleModule(), false));
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "\xEF\xBB\xBF" + text.toUtf8(), &error)) << error.toStdString();
+    clsQYModuleProperties read;
+    ASSERT_TRUE(ParseConnectionText(ReadConnectionFileText(path), read, [](const ZrError&) {
+                    return false;
+                }).complete);
+    EXPECT_EQ(read.AOIPictureFile(0), picture.toStdString());
+    EXPECT_EQ(read.Connection(), "7");
+}
+
 TEST(ConnectionFile, AFailedSaveLeavesTheOldFileAsItWas) {
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.txt");

@@ -67,6 +67,14 @@ TEST_F(ProjectFileTest, PathsAreKeptInCodePage1252) {
 
 TEST_F(ProjectFileTest, ReadingLines) {
     const QByteArray eightEmpty = "empty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n";
+    const std::string linesAre =
+        " A project file holds ten lines: the files of tables 0 to 7 (or \"empty\"), "
+        "the open table windows and the port.";
+    const std::string tooFew =
+        "The project file is invalid. It holds 9 lines ended by a line break." + linesAre;
+    auto emptyLine = [&](int line) {
+        return "The project file is invalid. Line " + std::to_string(line) + " is empty." + linesAre;
+    };
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -74,16 +82,32 @@ TEST_F(ProjectFileTest, ReadingLines) {
         ProjectReadStage reached;
         int mask;
         const char* port;
+        std::string message = {}; // of a file refused as invalid
     };
     const Case cases[] = {
-        {"nine lines", eightEmpty + "0\r\n", ErrDownload, ProjectReadStage::Nothing, 0, "255"},
+        {"nine lines", eightEmpty + "0\r\n", ErrDownload, ProjectReadStage::Nothing, 0, "255", tooFew},
         {"ten lines without final line end", eightEmpty + "0\r\n3", ErrDownload, ProjectReadStage::Nothing, 0,
-         "255"},
-        {"empty file", "", ErrDownload, ProjectReadStage::Nothing, 0, "255"},
+         "255", tooFew},
+        {"empty file", "", ErrDownload, ProjectReadStage::Nothing, 0, "255",
+         "The project file is invalid. It holds 0 lines ended by a line break." + linesAre},
         {"extra lines ignored", eightEmpty + "1\r\n4\r\nmore\r\nlines\r\n", 0, ProjectReadStage::Port, 1,
          "4"},
-        {"LF only line ends are too few fields", "a\nb\nc\nd\ne\nf\ng\nh\n0\n3\n", ErrDownload,
-         ProjectReadStage::Nothing, 0, "255"},
+        // A copy made on another system: its lines are the same lines.
+        {"LF line ends", "a\nb\nc\nd\ne\nf\ng\nh\n5\n3\n", 0, ProjectReadStage::Port, 5, "3"},
+        {"CR line ends", "a\rb\rc\rd\re\rf\rg\rh\r5\r3\r", 0, ProjectReadStage::Port, 5, "3"},
+        {"mixed line ends", "a\r\nb\nc\rd\r\ne\nf\rg\r\nh\n5\r3\r\n", 0, ProjectReadStage::Port, 5, "3"},
+        {"LF line ends, nine lines", "a\nb\nc\nd\ne\nf\ng\nh\n5\n3", ErrDownload, ProjectReadStage::Nothing,
+         0, "255", tooFew},
+        // Doubled line breaks (a copy through a tool that made each CR a line break of its own)
+        // would shift every slot; the file is refused, nothing of it is taken.
+        {"doubled LF", "a\n\nb\n\nc\n\nd\n\ne\n\nf\n\ng\n\nh\n\n33\n\n3\n\n", ErrDownload,
+         ProjectReadStage::Nothing, 0, "255", emptyLine(2)},
+        {"doubled CR", "a\r\r\nb\r\r\nc\r\r\nd\r\r\ne\r\r\nf\r\r\ng\r\r\nh\r\r\n33\r\r\n3\r\r\n", ErrDownload,
+         ProjectReadStage::Nothing, 0, "255", emptyLine(2)},
+        {"an empty slot line", "a\r\nb\r\nc\r\nd\r\ne\r\n\r\ng\r\nh\r\n5\r\n3\r\n", ErrDownload,
+         ProjectReadStage::Nothing, 0, "255", emptyLine(6)},
+        {"an empty port line", eightEmpty + "0\r\n\r\n", ErrDownload, ProjectReadStage::Nothing, 0, "255",
+         emptyLine(10)},
         {"mask 256 overflows after the names", eightEmpty + "256\r\n3\r\n", ErrOverflow,
          ProjectReadStage::Names, 0, "255"},
         {"mask -1 overflows", eightEmpty + "-1\r\n3\r\n", ErrOverflow, ProjectReadStage::Names, 0, "255"},
@@ -109,7 +133,7 @@ TEST_F(ProjectFileTest, ReadingLines) {
         }
         EXPECT_EQ(error, c.error);
         if (c.error == ErrDownload)
-            EXPECT_EQ(text, "The project file is invalid.");
+            EXPECT_EQ(text, c.message);
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(read.OpenWindows, c.mask);
         EXPECT_EQ(read.Port, c.port);
@@ -118,7 +142,7 @@ TEST_F(ProjectFileTest, ReadingLines) {
 
 TEST_F(ProjectFileTest, EmptyInAnyCaseIsAnEmptySlotAndOtherTextIsKeptAsWritten) {
     WriteRaw("p.zrp",
-             "Empty\r\nEMPTY\r\neMpTy\r\n/x/lab.txt \r\nempty \r\n\r\nempty\r\nempty\r\n0\r\n255\r\n");
+             "Empty\r\nEMPTY\r\neMpTy\r\n/x/lab.txt \r\nempty \r\nempty\r\nempty\r\nempty\r\n0\r\n255\r\n");
     ProjectFileContent read;
     ProjectReadStage reached;
     ReadProjectFile(Path("p.zrp"), read, reached);
@@ -127,7 +151,43 @@ TEST_F(ProjectFileTest, EmptyInAnyCaseIsAnEmptySlotAndOtherTextIsKeptAsWritten) 
     EXPECT_EQ(read.FileNames[2], "");
     EXPECT_EQ(read.FileNames[3], "/x/lab.txt ");
     EXPECT_EQ(read.FileNames[4], "empty ");
-    EXPECT_EQ(read.FileNames[5], ""); // an empty line names no file either
+}
+
+// A byte-order mark declares the file UTF-8: a path holding "é" (or any character) names its
+// file. Without the mark the file is code page 1252, as the program writes it.
+TEST_F(ProjectFileTest, AFileWithAByteOrderMarkIsReadAsUtf8) {
+    const QString cafe = QString::fromUtf8("/home/u/caf\xC3\xA9/\xE4\xB8\xAD.txt");
+    const QByteArray rest = "empty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n3\r\n";
+    for (const QByteArray& lineEnd : {QByteArray("\r\n"), QByteArray("\n")}) {
+        QByteArray bytes = "\xEF\xBB\xBF" + cafe.toUtf8() + "\r\n" + rest;
+        bytes.replace("\r\n", lineEnd);
+        WriteRaw("p.zrp", bytes);
+        ProjectFileContent read;
+        ProjectReadStage reached;
+        ReadProjectFile(Path("p.zrp"), read, reached);
+        EXPECT_EQ(read.FileNames[0], cafe);
+        EXPECT_EQ(read.OpenWindows, 1);
+        EXPECT_EQ(read.Port, "3");
+    }
+    WriteRaw("p.zrp", "/home/u/caf\xE9.txt\r\n" + rest);
+    ProjectFileContent read;
+    ProjectReadStage reached;
+    ReadProjectFile(Path("p.zrp"), read, reached);
+    EXPECT_EQ(read.FileNames[0], QString::fromUtf8("/home/u/caf\xC3\xA9.txt"));
+}
+
+// A relative name is the project folder's file; what a project file keeps is the name it was read
+// with while that still names the same file from where the project is saved, else the full path.
+TEST_F(ProjectFileTest, RelativeNamesAreTheProjectFoldersFiles) {
+    EXPECT_EQ(TablePathInProject("/proj/p.zrp", "t0.txt"), "/proj/t0.txt");
+    EXPECT_EQ(TablePathInProject("/proj/p.zrp", "sub/t0.txt"), "/proj/sub/t0.txt");
+    EXPECT_EQ(TablePathInProject("/proj/p.zrp", "/cfg/t0.txt"), "/cfg/t0.txt");
+    EXPECT_EQ(TablePathInProject("/proj/p.zrp", ""), "");
+    EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t0.txt", "t0.txt"), "t0.txt");
+    EXPECT_EQ(TableNameToStore("/proj/copy.zrp", "/proj/t0.txt", "t0.txt"), "t0.txt");
+    EXPECT_EQ(TableNameToStore("/other/p.zrp", "/proj/t0.txt", "t0.txt"), "/proj/t0.txt");
+    EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t1.txt", "t0.txt"), "/proj/t1.txt") << "another file";
+    EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t0.txt", ""), "/proj/t0.txt");
 }
 
 TEST_F(ProjectFileTest, NamesTakenBeforeAnOverflowStay) {

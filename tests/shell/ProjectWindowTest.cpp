@@ -8,6 +8,7 @@
 #include "platform/SimBoardFixture.h"
 
 #include "engine/SequenceCommands.h"
+#include "platform/AnsiFile.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "shell/CWButton.h"
@@ -434,7 +435,11 @@ TEST_F(ProjectWindowTest, AShortProjectFileIsRefused) {
                                              "empty\r\nempty\r\n0\r\n"));
     h.dialogs.Answer(MsgAnswer::OK);
     EXPECT_FALSE(OpenProject(path)) << "nothing was taken from the refused file: no window opens";
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("The project file is invalid.\r\rError number = 0x80040006"));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The project file is invalid. It holds 9 lines ended by a line break. A project file "
+                    "holds ten lines: the files of tables 0 to 7 (or \"empty\"), the open table windows "
+                    "and the port.\r\rError number = 0x80040006"));
     EXPECT_TRUE(main->ChildForms().isEmpty());
 }
 
@@ -840,7 +845,12 @@ TEST_F(ProjectWindowTest, DownloadSendsEachTableThenReselectsTheShownTable) {
 
     h.dialogs.Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    // The table whose file is missing is named, not covered by a success message.
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList(
+                  "The other tables were saved, but nothing was sent to table 6:\r\ntable 6, " +
+                  h.Path("missing.txt") +
+                  ": File not found\r\n\r\nMake each file readable or enter it again, then download again."));
     // The "Saving Table n..." window was shown over the program, not at the desktop's corner.
     const QPoint offCentre = p->StatusWindow()->geometry().center() - main->geometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
@@ -1166,11 +1176,12 @@ TEST_F(ProjectWindowTest, TheDownloadPassesOverAnUnreadableTable) {
     const std::vector<std::string> received = Download(p);
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
     const QString box = h.dialogs.Messages()[0];
-    EXPECT_TRUE(
-        box.startsWith("The other tables were saved, but nothing was sent to table 4 (Cannot read \"" +
-                       h.Path("four.txt") + "\""))
-        << box.toStdString() << " (no success message for a table passed over)";
-    EXPECT_TRUE(box.endsWith("because its file cannot be read. Make the file readable and download again."));
+    EXPECT_EQ(
+        box, "The other tables were saved, but nothing was sent to table 4:\r\ntable 4, " +
+                 h.Path("four.txt") +
+                 ": cannot be read: Permission denied\r\n\r\nMake each file readable or enter it again, then "
+                 "download again.")
+        << "no success message for a table passed over";
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=4"), 0);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
@@ -1219,9 +1230,11 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
     const std::vector<std::string> received = Download(p);
     ASSERT_EQ(h.dialogs.Messages().size(), 1) << "no success message for the tables passed over";
     const QString box = h.dialogs.Messages()[0];
-    EXPECT_TRUE(box.startsWith("The other tables were saved, but nothing was sent to table 1 (" +
-                               refused(pipe) + "), table 3 (\"" + folder))
-        << box.toStdString();
+    EXPECT_EQ(box,
+              "The other tables were saved, but nothing was sent to tables 1 and 3:\r\ntable 1, " + pipe +
+                  ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
+                  ": cannot be read: it is a folder\r\n\r\nMake each file readable or enter it again, then "
+                  "download again.");
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
     EXPECT_TRUE(p->cwbComm->isChecked());
@@ -1494,4 +1507,193 @@ TEST_F(ProjectWindowTest, APipeOrADeviceIsRefusedAsProjectAndAsTableFile) {
         EXPECT_EQ(p->Node("a1")->text(0), "Table 1: empty");
         EXPECT_FALSE(p->UnsavedData);
     }
+}
+
+// A table window saved under another name (Save File As) takes its slot with it: the tree and the
+// next save of the project name the new file, the project is marked changed, and a download sends
+// what the user saved there, not the old file's lines.
+TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    const QByteArray oldFile = FileBytes(h.Path("t0.txt"));
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    frmZR4ModuleWizard* w = p->TableWindow(0);
+    ASSERT_TRUE(w);
+    w->txtModName->setText("lab");
+
+    const QString renamed = h.Path("t0-v2.txt");
+    h.dialogs.AnswerSave(renamed);
+    ASSERT_TRUE(w->cwbSaveAs_ValueChanged(true));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0-v2");
+    EXPECT_TRUE(p->UnsavedData);
+    EXPECT_EQ(p->windowTitle(), "p.zrp* - ZR4 Project");
+    EXPECT_EQ(p->TableWindow(0), w) << "the window stays the slot's";
+
+    // An edit there, saved at the download's question, is what the board gets.
+    Connect(p);
+    w->Moduleinfo.OutputHBackPorch(0, "152");
+    w->UnsavedData = true;
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({"Do you want to save changes to " + renamed +
+                                                     " (only saved changes will be downloaded)?",
+                                                 "Tables saved successfully!"}));
+    EXPECT_NE(FileValues(renamed, "OTIME"), FileValues(h.Path("t0.txt"), "OTIME"))
+        << "the edit is in the file";
+    const std::vector<std::string> sent = BoardLinesOf(renamed);
+    for (const std::string& line : sent)
+        EXPECT_EQ(std::count(received.begin(), received.end(), line), 1) << line;
+    EXPECT_EQ(FileBytes(h.Path("t0.txt")), oldFile) << "the old file is left alone";
+
+    p->SaveFile(path);
+    EXPECT_TRUE(FileBytes(path).startsWith((renamed + "\r\nempty\r\n").toUtf8()));
+    EXPECT_TRUE(FileBytes(path).endsWith("\r\n1\r\n9\r\n")) << "the window is still open";
+}
+
+// Every table the user filled that a download could not send is named in its closing box, one line
+// each with its file and why: gone (renamed away, with its window still open), unreadable, a pipe,
+// a folder. A slot never filled is not named; with nothing sent at all the box says so.
+TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableItPassedOver) {
+    StartBoard();
+    const QString pipe = h.Path("pipe.txt");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = h.Path("folder.txt");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ProjectFileContent c;
+    c.FileNames[0] = Table("zero.txt");
+    c.FileNames[1] = pipe;
+    c.FileNames[2] = Table("two.txt");
+    c.FileNames[3] = folder;
+    c.FileNames[4] = Table("gone.txt");
+    c.FileNames[5] = Table("denied.txt");
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->TableWindow(4));
+    ASSERT_TRUE(QFile::rename(h.Path("gone.txt"), h.Path("renamed.txt")));
+    Connect(p);
+    std::vector<std::string> received;
+    {
+        UnreadableFile denied(h.Path("denied.txt"));
+        h.dialogs.Answer(MsgAnswer::OK);
+        received = Download(p);
+    }
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The other tables were saved, but nothing was sent to tables 1, 3, 4 and 5:\r\n"
+                    "table 1, " +
+                    pipe + ": cannot be read: it is not a regular file\r\ntable 3, " + folder +
+                    ": cannot be read: it is a folder\r\ntable 4, " + h.Path("gone.txt") +
+                    ": File not found\r\ntable 5, " + h.Path("denied.txt") +
+                    ": cannot be read: Permission denied\r\n\r\nMake each file readable or enter it again, "
+                    "then download again."));
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 2);
+    for (const char* table : {"ZR4 Table=1", "ZR4 Table=3", "ZR4 Table=4", "ZR4 Table=5"})
+        EXPECT_EQ(std::count(received.begin(), received.end(), table), 0) << table;
+
+    // Only passed-over tables: nothing was sent, and the box does not say that others were.
+    ProjectFileContent only;
+    only.FileNames[6] = h.Path("nowhere.txt");
+    frmZR4project* q = OpenProject(WriteProject("q.zrp", only));
+    ASSERT_TRUE(q);
+    p->cwbComm->setChecked(false);
+    Connect(q);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(q).empty());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList("Nothing was sent to table 6:\r\ntable 6, " + h.Path("nowhere.txt") +
+                          ": File not found\r\n\r\nMake each file readable or enter it again, "
+                          "then download again."));
+}
+
+// A project file with a byte-order mark is UTF-8: a table path holding "é" names its file, whose
+// window reopens, and the next save keeps that window's bit (and writes the path in the program's
+// code page). A configuration file with the mark is read the same way.
+TEST_F(ProjectWindowTest, AProjectFileWithAByteOrderMarkNamesItsFiles) {
+    const QString table = Table(QString::fromUtf8("caf\xC3\xA9.txt"));
+    const QString path = WriteProject(
+        "p.zrp", "\xEF\xBB\xBF" + table.toUtf8() +
+                     "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n");
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(p->Node("a0")->text(0), QString::fromUtf8("Table 0: caf\xC3\xA9"));
+    ASSERT_TRUE(p->TableWindow(0));
+    EXPECT_EQ(p->TableWindow(0)->MixerFileName, table);
+    p->SaveFile(path);
+    EXPECT_EQ(FileBytes(path), ToAnsi(table) +
+                                   "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
+                                   "1\r\n255\r\n");
+}
+
+// A relative table path is the project folder's file, wherever the program was started: the tree,
+// the window and the download use it, and a save keeps the name as the file gave it (saved into
+// another folder, the full path, so that it still names the same file).
+TEST_F(ProjectWindowTest, ARelativeTablePathIsTheProjectFoldersFile) {
+    QTemporaryDir elsewhere;
+    clsQYModuleProperties unrelated = ValidTable();
+    unrelated.InputHActive(0, "800");
+    WriteConfigFile(elsewhere.filePath("t0.txt"), unrelated);
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{previous};
+
+    ASSERT_TRUE(QDir().mkdir(h.Path("proj")));
+    const QString table = h.Path("proj/t0.txt");
+    WriteConfigFile(table, ValidTable());
+    const QByteArray bytes =
+        "t0.txt\r\nsub/t1.txt\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n";
+    const QString path = WriteProject("proj/p.zrp", bytes);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(
+        TreeTexts(p->tvProject).mid(1, 4),
+        QStringList({"  Table 0: t0", "    1024x768", "    Analog RGB", "  Table 1: t1 (File not found)"}));
+    ASSERT_TRUE(p->TableWindow(0));
+    EXPECT_EQ(p->TableWindow(0)->MixerFileName, table);
+
+    p->SaveFile(path);
+    EXPECT_EQ(FileBytes(path), bytes) << "saved again, the project is as it was";
+    const QString moved = h.Path("moved.zrp");
+    p->SaveFile(moved);
+    EXPECT_TRUE(FileBytes(moved).startsWith((table + "\r\n" + h.Path("proj/sub/t1.txt") + "\r\n").toUtf8()));
+}
+
+// A project whose line breaks are LF (or CR) is read line by line like one with CR LF; one whose
+// lines are not a project's lines (doubled line breaks) is refused with its reason, and the window
+// is not tied to it, so that no save writes over it.
+TEST_F(ProjectWindowTest, AProjectIsReadByItsLinesAndACopyWithDoubledLineBreaksIsRefused) {
+    const QString a = Table("a.txt");
+    const QString b = Table("b.txt");
+    QByteArray lines = (a + "\nempty\nempty\nempty\nempty\n" + b + "\nempty\nempty\n33\n255\n").toUtf8();
+    for (int copy = 0; copy < 25; ++copy)
+        lines += "\n"; // twenty and more lines
+    const QString lf = WriteProject("lf.zrp", lines);
+    frmZR4project* p = OpenProject(lf);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_EQ(p->Node("a5")->text(0), "Table 5: b");
+    EXPECT_TRUE(p->TableWindow(0) && p->TableWindow(5));
+    EXPECT_EQ(p->windowTitle(), "lf.zrp - ZR4 Project");
+
+    QByteArray doubled = lines;
+    doubled.replace("\n", "\n\n");
+    const QString path = WriteProject("doubled.zrp", doubled);
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(OpenProject(path));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The project file is invalid. Line 2 is empty. A project file holds ten lines: the files "
+                    "of tables 0 to 7 (or \"empty\"), the open table windows and the port.\r\rError number = "
+                    "0x80040006"));
+    EXPECT_EQ(FileBytes(path), doubled);
 }

@@ -20,8 +20,10 @@ bool IsHeader(const QString& line, QString* name = nullptr) {
 
 } // namespace
 
-ProfileText::ProfileText(const QByteArray& bytes) {
-    QString text = FromAnsi(bytes);
+ProfileText::ProfileText(const QByteArray& bytes) : ProfileText(FileText(bytes), StartsWithUtf8Mark(bytes)) {}
+
+ProfileText::ProfileText(const QString& file, bool utf8) : utf8_(utf8) {
+    QString text = file;
     text.replace("\r\n", "\n").replace('\r', '\n');
     if (text.endsWith('\n'))
         text.chop(1);
@@ -96,9 +98,10 @@ void ProfileText::SetValue(const QString& section, const QString& key, const QSt
 }
 
 QByteArray ProfileText::Bytes() const {
-    QByteArray out;
+    // A UTF-8 file stays UTF-8: its other keys and comments keep every character.
+    QByteArray out = utf8_ ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     for (const QString& line : lines_)
-        out += ToAnsi(line) + "\r\n";
+        out += (utf8_ ? line.toUtf8() : ToAnsi(line)) + "\r\n";
     return out;
 }
 

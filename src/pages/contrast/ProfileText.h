@@ -10,11 +10,12 @@ namespace zr4 {
 // and changed the way the system's private-profile functions do: section and key names match
 // without regard to case, a changed key keeps its place, a new key goes after the last line of
 // its section and a new section at the end; every other line stays as it was. Code page 1252,
-// CR LF line ends.
+// CR LF line ends; a file that starts with a UTF-8 byte-order mark is UTF-8 and stays so.
 class ProfileText {
   public:
     ProfileText() = default;
     explicit ProfileText(const QByteArray& bytes);
+    ProfileText(const QString& text, bool utf8);
 
     // The value of a key (blanks around it removed, enclosing quotes dropped), at most
     // maxChars characters; `fallback` when the section or the key is missing.
@@ -32,6 +33,7 @@ class ProfileText {
     int FindKey(int header, const QString& key) const;
 
     QStringList lines_;
+    bool utf8_ = false;
 };
 
 } // namespace zr4

@@ -260,11 +260,12 @@ void frmContrastTable::cmdLoadFile_Click() {
         return;
     RememberPath(path);
     try {
-        QByteArray bytes;
+        QString text;
         QString error;
-        if (!ReadUserFile(path, kContrastTableFileKind, &bytes, &error))
+        bool utf8 = false;
+        if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &utf8))
             throw ZrError(ErrDownload, error.toStdString());
-        const ProfileText file(bytes);
+        const ProfileText file(text, utf8);
         // A row the file does not hold is set to 100 %, and said: a file of none of the rows
         // is no contrast table file and changes nothing.
         const QString missing = MissingRowsText(file);
@@ -299,11 +300,12 @@ void frmContrastTable::cmdSave_Click() {
         // Keys, sections and other text already in the file stay; ours are replaced in place.
         ProfileText file;
         if (QFileInfo::exists(path)) {
-            QByteArray bytes;
+            QString text;
             QString error;
-            if (!ReadUserFile(path, kContrastTableFileKind, &bytes, &error))
+            bool utf8 = false;
+            if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &utf8))
                 throw ZrError(ErrDownload, error.toStdString());
-            file = ProfileText(bytes);
+            file = ProfileText(text, utf8);
         }
         for (int t = 1; t <= 3; ++t)
             for (int n = 1; n <= ContrastTable(t).steps; ++n)

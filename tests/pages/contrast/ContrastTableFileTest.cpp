@@ -198,6 +198,22 @@ TEST(ProfileTextTest, ValuesAreCutAtNineteenCharacters) {
     EXPECT_EQ(p.Value("T", "k", "100"), "100");
 }
 
+// A file with a UTF-8 byte-order mark is read as UTF-8, and a save into it keeps it UTF-8, so
+// that its other text keeps every character.
+TEST_F(ContrastTableFile, AFileWithAByteOrderMarkStaysUtf8) {
+    const QByteArray other = "[Notes]\r\nsite=caf\xC3\xA9 \xE4\xB8\xAD\r\n";
+    const QString path =
+        WriteFile("utf8.cts", "\xEF\xBB\xBF" + other + "[ZR4 Contrast Table 1]\r\nGain1=50\r\n");
+    Save(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" + other)) << bytes.left(80).toStdString();
+    const ProfileText read(bytes);
+    EXPECT_EQ(read.Value("Notes", "site", ""), QString::fromUtf8("caf\xC3\xA9 \xE4\xB8\xAD"));
+    EXPECT_EQ(read.Value("ZR4 Contrast Table 1", "Gain1", ""), "199.8");
+}
+
 } // namespace
 
 // A full disk (a file-size limit here): the box names the file and the old file stays whole.
