@@ -524,11 +524,18 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
             cwnHAdjust->SetValue(0);
             cwnVAdjust->SetValue(0);
         } else {
-            // The arrows move within the edits' range, as the user's own entries do.
+            // An arrow moves by one in its direction, up to the edit's limit: a loaded value
+            // beyond the limit moves one back towards it, never on to the limit's far side.
+            const auto step = [](CWNumEdit* edit, int delta) {
+                const double moved = edit->Value() + delta;
+                if ((delta > 0 && moved > edit->Maximum()) || (delta < 0 && moved < edit->Minimum()))
+                    return;
+                edit->SetValue(moved);
+            };
             if (dH)
-                cwnHAdjust->EnterValue(cwnHAdjust->Value() + dH);
+                step(cwnHAdjust, dH);
             if (dV)
-                cwnVAdjust->EnterValue(cwnVAdjust->Value() + dV);
+                step(cwnVAdjust, dV);
         }
         // Unanswered, the board may not hold the values: they are not stored as its own.
         if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),

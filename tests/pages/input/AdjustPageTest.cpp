@@ -250,6 +250,42 @@ TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
     EXPECT_EQ(M().AdjHAlign(0), "-100");
 }
 
+// A loaded shift beyond the edits' range: an arrow moves it by one in its direction, towards the
+// range, or leaves it; it never jumps to the limit on the other side.
+TEST_F(AdjustPageTest, ArrowsBeyondTheRangeMoveByOneOrStay) {
+    OpenBoardWindow();
+    struct Case {
+        const char* h;
+        const char* v;
+        QPushButton* frmZR4Adjust::*arrow;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"130", "0", &frmZR4Adjust::cmdAdjRight, "ZR4 ADJA=130 0 1 0"},
+        {"130", "0", &frmZR4Adjust::cmdAdjLeft, "ZR4 ADJA=129 0 1 0"},
+        {"-130", "0", &frmZR4Adjust::cmdAdjLeft, "ZR4 ADJA=-130 0 1 0"},
+        {"-130", "0", &frmZR4Adjust::cmdAdjRight, "ZR4 ADJA=-129 0 1 0"},
+        {"0", "-130", &frmZR4Adjust::cmdAdjDown, "ZR4 ADJA=0 -130 1 0"},
+        {"0", "-130", &frmZR4Adjust::cmdAdjUp, "ZR4 ADJA=0 -129 1 0"},
+        {"0", "130", &frmZR4Adjust::cmdAdjUp, "ZR4 ADJA=0 130 1 0"},
+        {"0", "130", &frmZR4Adjust::cmdAdjDown, "ZR4 ADJA=0 129 1 0"},
+    };
+    for (const Case& c : cases) {
+        M().AdjHAlign(0, c.h);
+        M().AdjVAlign(0, c.v);
+        M().AdjVSize(0, "1");
+        M().AdjADCPhase(0, "0");
+        auto page = SyncedPage();
+        sim->ClearTranscript();
+        (page.get()->*c.arrow)->click();
+        EXPECT_EQ(Wire(), (std::vector<std::string>{c.sent, "ZR4 Status?"})) << c.sent;
+        const auto words = zr4sim::Words(std::string(c.sent).substr(9));
+        EXPECT_EQ(M().AdjHAlign(0), words[0]) << c.sent;
+        EXPECT_EQ(M().AdjVAlign(0), words[1]) << c.sent;
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    }
+}
+
 TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
     OpenBoardWindow();
     ProgramState().CurrentInput = 1;
