@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -59,6 +60,9 @@ TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: Invalide Line:  this is no command")) << err.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: The project file is invalid.")) << err.toStdString();
+    // A box's line breaks stay line breaks of the output, not carriage returns.
+    EXPECT_FALSE(err.contains('\r')) << err.toStdString();
+    EXPECT_TRUE(err.contains(QRegularExpression("\n\nError number = 0x[0-9A-F]+\n"))) << err.toStdString();
 }
 
 } // namespace
