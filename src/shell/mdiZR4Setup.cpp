@@ -4,6 +4,7 @@
 #include "engine/FontTable.h"
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/ProgramFiles.h"
@@ -635,15 +636,20 @@ void mdiZR4Setup::mnuManualHelp_Click() {
     };
     // The desktop's opener says by its exit status whether a program took the file; it starts
     // at once whether or not one exists, so its end is awaited, without blocking the window.
+    // The busy pointer shows while the opener looks for a program, which may take seconds.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        ShowBusyPointer();
+        const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        ResetMousePointer();
+        if (!opened)
             notOpened();
         return;
     }
     auto* process = new QProcess(this);
     connect(process, &QProcess::finished, this, [process, notOpened](int code, QProcess::ExitStatus status) {
         process->deleteLater();
+        ResetMousePointer();
         if (status != QProcess::NormalExit || code != 0)
             notOpened();
     });
@@ -651,8 +657,10 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         if (error != QProcess::FailedToStart)
             return;
         process->deleteLater();
+        ResetMousePointer();
         notOpened();
     });
+    ShowBusyPointer();
     process->start(opener, {manual});
 }
 

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/ProgramFiles.h"
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
@@ -586,8 +587,11 @@ TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
         if (status != 0)
             h.dialogs.Answer(MsgAnswer::OK);
         main->mnuManualHelp->trigger();
+        // The busy pointer shows while the opener runs, and goes when it has ended.
+        EXPECT_TRUE(BusyPointerShown());
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->findChildren<QProcess*>().isEmpty(); }, 20000))
             << "the opener ended";
+        EXPECT_FALSE(BusyPointerShown());
         QFile told(opened);
         ASSERT_TRUE(told.open(QIODevice::ReadOnly));
         EXPECT_EQ(told.readAll().trimmed(), manual.fileName().toLocal8Bit());
