@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -659,6 +660,12 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         process->deleteLater();
         ResetMousePointer();
         notOpened();
+    });
+    // Without a desktop around it the opener runs the viewer itself and ends only when the viewer
+    // closes: once another program's window has taken over, the program waits no longer.
+    connect(qApp, &QGuiApplication::applicationStateChanged, process, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            ResetMousePointer();
     });
     ShowBusyPointer();
     process->start(opener, {manual});
