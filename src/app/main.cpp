@@ -66,7 +66,10 @@ class UnattendedDialogs : public zr4::Dialogs {
   public:
     zr4::MsgAnswer MsgBox(const QString& text, zr4::MsgButtons buttons, const QString&,
                           zr4::MsgIcon) override {
-        std::fprintf(stderr, "zr4configure: %s\n", qPrintable(zr4::BoxText(text)));
+        // The box's line breaks (CR LF, CR or LF) as the error output's own.
+        QString shown = zr4::BoxText(text);
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
+        std::fprintf(stderr, "zr4configure: %s\n", qPrintable(shown));
         switch (buttons) {
         case zr4::MsgButtons::OK:
             return zr4::MsgAnswer::OK;

@@ -139,19 +139,20 @@ void ParseReply(std::string_view line, clsQYModuleProperties& moduleinfo) {
     Dispatch(ToUpper(words[1]), fields, moduleinfo);
 }
 
-void MatchFrameCountsToClock(clsQYModuleProperties& m) {
+FrameSyncClock MatchFrameCountsToClock(clsQYModuleProperties& m) {
     const std::string source = m.SyncSource(0);
     if (source != "FSYNC" && source != "EXT")
-        return;
+        return {};
     // The stored clock (the one the line gave) is what the channel reads under CLOCK.
     m.SyncSource(0, "CLOCK");
     const std::string clock = m.OutputPixelClock(0);
     m.SyncSource(0, source);
+    const FrameSyncClock kept{source, clock, clock};
     const std::string inFrames = m.OutputInFrames(0);
     const std::string outFrames = m.OutputOutFrames(0);
     try {
         if (m.OutputPixelClock(0) == clock)
-            return;
+            return kept;
         m.OutputInFrames(0, "1");
         m.OutputOutFrames(0, "1");
         const double oneToOne = Val(m.OutputPixelClock(0));
@@ -163,14 +164,22 @@ void MatchFrameCountsToClock(clsQYModuleProperties& m) {
                 m.OutputInFrames(0, std::to_string(in));
                 m.OutputOutFrames(0, std::to_string(out));
                 if (m.OutputPixelClock(0) == clock)
-                    return;
+                    return kept;
             }
         }
     } catch (const ZrError&) {
         // Timing values the clock cannot be worked out from: the generator will say so.
+        m.OutputInFrames(0, inFrames);
+        m.OutputOutFrames(0, outFrames);
+        return kept;
     }
     m.OutputInFrames(0, inFrames);
     m.OutputOutFrames(0, outFrames);
+    try {
+        return {source, clock, m.OutputPixelClock(0)};
+    } catch (const ZrError&) {
+        return kept;
+    }
 }
 
 } // namespace zr4

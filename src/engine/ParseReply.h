@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace zr4 {
@@ -18,7 +19,15 @@ void ParseReply(std::string_view line, clsQYModuleProperties& moduleinfo);
 // input timing and the frame counts; the counts themselves are in no line. So that channel 0
 // sends the line it was read from, the counts are chosen again to give that clock: the counts it
 // holds when they do, else the first whole counts that the output page offers (1 to 255) that
-// do. When none do, nothing changes. What the generator makes of given counts stays as it is.
-void MatchFrameCountsToClock(clsQYModuleProperties& m);
+// do. When none do, nothing changes, and the result says so: the channel then sends another
+// clock than the line carried, which its reader must say. What the generator makes of given
+// counts stays as it is.
+struct FrameSyncClock {
+    std::string source; // "FSYNC" or "EXT"; empty for the other sources
+    std::string held;   // the clock the line carried
+    std::string sent;   // the clock the channel sends with the counts it now holds
+    bool Kept() const { return held == sent; }
+};
+FrameSyncClock MatchFrameCountsToClock(clsQYModuleProperties& m);
 
 } // namespace zr4

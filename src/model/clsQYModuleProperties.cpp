@@ -496,7 +496,10 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
             AddValidationError(text, "The output clock cannot be 0.");
         if (RoundHalfEven(CDbl(clock)) > 162)
             AddValidationError(text, "The output clock cannot be greater than 162MHz.");
-    } else {
+    }
+    // Frame Sync and External Sync work their clock out from the frame counts too, and a count of
+    // 0 gives the clock 0, which their line carries but which no counts give back when it is read.
+    if (source == "RATIO" || source == "FSYNC" || source == "EXT") {
         if (T(PropId::OutputInFrames) == 0)
             AddValidationError(text, "The number of input frames cannot be 0.");
         if (T(PropId::OutputOutFrames) == 0)

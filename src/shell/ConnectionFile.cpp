@@ -83,15 +83,24 @@ ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModulePropert
             if (e.number() != ErrInvalidLine)
                 throw;
             if (!onInvalidLine || !onInvalidLine(e)) {
-                MatchFrameCountsToClock(m);
+                result.syncClock = MatchFrameCountsToClock(m);
                 return result;
             }
         }
     }
-    MatchFrameCountsToClock(m);
+    result.syncClock = MatchFrameCountsToClock(m);
     result.complete = true;
     result.oldSequencesSeen = watch.Seen();
     return result;
+}
+
+QString ClockNotKeptText(const FrameSyncClock& clock, const QString& holder) {
+    const QString source =
+        clock.source == "EXT" ? QStringLiteral("External Sync") : QStringLiteral("Frame Sync");
+    return QStringLiteral("%1 sets %2 with the output clock %3 MHz, which no frame counts of 1 to 255 give "
+                          "with this input and output timing.\r\n\r\nThe window sends the clock %4 MHz "
+                          "instead; choose the frame counts on the output setup page to send another.")
+        .arg(holder, source, QString::fromStdString(clock.held), QString::fromStdString(clock.sent));
 }
 
 } // namespace zr4

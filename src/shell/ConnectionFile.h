@@ -4,6 +4,8 @@
 // comment lines of channel 0 and two empty lines, in code page 1252 with CR LF line ends. It is
 // read back line by line with the command parser, so anything the parser reads may stand in it.
 
+#include "engine/ParseReply.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -39,8 +41,13 @@ std::string ReadConnectionFileText(const QString& path);
 struct ConnectionFileRead {
     bool complete = false;         // every piece was read or skipped
     bool oldSequencesSeen = false; // a piece in the style of firmware below 6.0 was read
+    FrameSyncClock syncClock;      // a Frame Sync or External Sync clock and the one now sent
 };
 ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModuleProperties& m,
                                        const std::function<bool(const ZrError&)>& onInvalidLine);
+
+// The box of a Frame Sync or External Sync clock that no frame counts give: it names the clock
+// that `holder` ("The file", "The board") carried and the one the window sends instead.
+QString ClockNotKeptText(const FrameSyncClock& clock, const QString& holder);
 
 } // namespace zr4

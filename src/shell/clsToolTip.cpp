@@ -258,6 +258,31 @@ bool clsToolTip::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// Takes the tool-tip events of its control while the control's own text is empty.
+class EmptyToolTipEnd : public QObject {
+  public:
+    static constexpr const char* kObjectName = "empty tool tip end";
+    explicit EmptyToolTipEnd(QWidget* control) : QObject(control) { setObjectName(kObjectName); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && static_cast<QWidget*>(watched)->toolTip().isEmpty()) {
+            QToolTip::hideText();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void EndEmptyToolTipHere(QWidget* control) {
+    if (control && !control->findChild<QObject*>(EmptyToolTipEnd::kObjectName, Qt::FindDirectChildrenOnly))
+        control->installEventFilter(new EmptyToolTipEnd(control));
+}
+
 void clsToolTip::timerEvent(QTimerEvent*) {
     killTimer(m_TimerId);
     m_TimerId = 0;

@@ -102,4 +102,8 @@ class clsToolTip : public QObject {
     void timerEvent(QTimerEvent* event) override;
 };
 
+// A control whose help text was cleared shows no tip: Qt would hand the tool-tip event that the
+// control does not take on to its parent, which would show its own text over the control.
+void EndEmptyToolTipHere(QWidget* control);
+
 } // namespace zr4

@@ -964,16 +964,21 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
                 (error ? refused : unreadable).push_back(command);
         }
         // The board reports a Frame Sync clock, not the frame counts it came from.
-        MatchFrameCountsToClock(Moduleinfo);
+        const FrameSyncClock clock = MatchFrameCountsToClock(Moduleinfo);
         RefreshStepColours(Channel);
         if (!refused.empty() || !unreadable.empty()) {
             SetSynced(Channel, false);
             ResetMousePointer();
             UI().MsgBox(QString::fromStdString(RefusedQueriesText(refused, unreadable)));
+            if (!clock.Kept())
+                UI().MsgBox(ClockNotKeptText(clock, QStringLiteral("The board")));
             return false;
         }
-        SetSynced(Channel, true);
+        // A clock the window cannot send again leaves the board holding another than the window.
+        SetSynced(Channel, clock.Kept());
         ResetMousePointer();
+        if (!clock.Kept())
+            UI().MsgBox(ClockNotKeptText(clock, QStringLiteral("The board")));
         return true;
     } catch (const ZrError& e) {
         ResetMousePointer();
@@ -1256,6 +1261,8 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
             return UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OKCancel) ==
                    MsgAnswer::OK;
         });
+        if (!read.syncClock.Kept())
+            UI().MsgBox(ClockNotKeptText(read.syncClock, QStringLiteral("The file")));
         if (!read.complete) {
             // The window keeps its caption, connection and colours, but never flags that were
             // earned by other data.

@@ -4,6 +4,7 @@
 #include "engine/FontTable.h"
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/ProgramFiles.h"
@@ -19,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -635,15 +637,20 @@ void mdiZR4Setup::mnuManualHelp_Click() {
     };
     // The desktop's opener says by its exit status whether a program took the file; it starts
     // at once whether or not one exists, so its end is awaited, without blocking the window.
+    // The busy pointer shows while the opener looks for a program, which may take seconds.
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty()) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        ShowBusyPointer();
+        const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+        ResetMousePointer();
+        if (!opened)
             notOpened();
         return;
     }
     auto* process = new QProcess(this);
     connect(process, &QProcess::finished, this, [process, notOpened](int code, QProcess::ExitStatus status) {
         process->deleteLater();
+        ResetMousePointer();
         if (status != QProcess::NormalExit || code != 0)
             notOpened();
     });
@@ -651,8 +658,16 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         if (error != QProcess::FailedToStart)
             return;
         process->deleteLater();
+        ResetMousePointer();
         notOpened();
     });
+    // Without a desktop around it the opener runs the viewer itself and ends only when the viewer
+    // closes: once another program's window has taken over, the program waits no longer.
+    connect(qApp, &QGuiApplication::applicationStateChanged, process, [](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            ResetMousePointer();
+    });
+    ShowBusyPointer();
     process->start(opener, {manual});
 }
 

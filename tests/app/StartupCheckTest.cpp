@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -61,6 +62,9 @@ TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: Invalide Line:  this is no command")) << err.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: The project file is invalid.")) << err.toStdString();
+    // A box's line breaks stay line breaks of the output, not carriage returns.
+    EXPECT_FALSE(err.contains('\r')) << err.toStdString();
+    EXPECT_TRUE(err.contains(QRegularExpression("\n\nError number = 0x[0-9A-F]+\n"))) << err.toStdString();
 }
 
 // A settings file that is a pipe would hold the start-up in its first read: the program starts

@@ -24,6 +24,7 @@
 #include "pages/input/frmZR4Adjust.h"
 #include "pages/output/frmOutputContent.h"
 #include "pages/output/frmOutputSetup.h"
+#include "pages/sequences/SequenceLists.h"
 #include "pages/sequences/frmVideoAction.h"
 #include "platform/ProgramFiles.h"
 #include "platform/QtDialogs.h"
@@ -205,6 +206,17 @@ TEST_F(Gallery, EveryWindowAtItsOpeningSize) {
         [&](QWidget* page) {
             auto* p = As<frmVideoAction>(page);
             ShootModal("sequence-step-editor", [&] { p->cmdEdit[0]->click(); });
+            // Seven steps: the most that the grid shows without a scroll bar.
+            SequenceWork& work = Sequences();
+            const std::int16_t count = work.SeqStepCount[1];
+            const std::vector<SequenceStep> steps = work.SeqSteps[1];
+            work.SeqStepCount[1] = 7;
+            work.SeqSteps[1].clear();
+            for (int k = 1; k <= 7; ++k)
+                work.SeqSteps[1].push_back({k % 2 ? "Delay" : "Discrete 3", k % 2 ? "25 msec" : "High"});
+            ShootModal("sequence-step-editor-seven-steps", [&] { p->cmdEdit[1]->click(); });
+            work.SeqStepCount[1] = count;
+            work.SeqSteps[1] = steps;
             ShootModal("on-screen-display", [&] { p->cmdOSD->click(); });
         });
     ShootModal("brightness-contrast",

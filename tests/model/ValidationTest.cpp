@@ -499,6 +499,34 @@ TEST(ValidateOutputSetup, RulesInOrderWithExactMessages) {
          },
          {kInFrames, kOutFrames},
          false},
+        {"FSYNC with zero frame counts",
+         [](auto& m) {
+             GoodOutput(m, C);
+             m.SyncSource(C, "FSYNC");
+             m.OutputPixelClock(C, "65");
+             m.OutputInFrames(C, "0");
+             GoodInput(m, C * 2);
+         },
+         {kInFrames},
+         false},
+        {"EXT with zero frame counts",
+         [](auto& m) {
+             GoodOutput(m, C);
+             m.SyncSource(C, "EXT");
+             m.OutputPixelClock(C, "65");
+             m.OutputOutFrames(C, "0");
+             GoodInput(m, C * 2);
+         },
+         {kOutFrames},
+         false},
+        {"CLOCK leaves the frame counts untested",
+         [](auto& m) {
+             GoodOutput(m, C);
+             m.OutputInFrames(C, "0");
+             m.OutputOutFrames(C, "0");
+         },
+         {},
+         true},
         {"RATIO with negative frame counts",
          [](auto& m) {
              GoodOutput(m, C);

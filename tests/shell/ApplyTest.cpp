@@ -369,6 +369,63 @@ TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {
     EXPECT_NE(SettingsOf(second), BoardGiven({6, 13}, {})) << "the settings are not simply the defaults";
 }
 
+// A Frame Sync or External Sync clock that no frame counts of 1 to 255 give with the timing (a
+// file edited by hand, a board set by another tool) cannot be sent again as it was read: the load
+// says so in a box that names both clocks, and the window sends the clock it named.
+TEST_F(ApplyTest, AFrameSyncClockThatNoFrameCountsGiveIsSaidAtLoad) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    const auto sentClock = [](frmZR4ModuleWizard* w) { return w->Moduleinfo.OutputPixelClock(0); };
+    const auto told = [](const QString& holder, const char* source, const std::string& sent) {
+        return holder + " sets " + source +
+               " with the output clock 80.9 MHz, which no frame counts of 1 to 255 give with this input and "
+               "output timing.\r\n\r\nThe window sends the clock " +
+               QString::fromStdString(sent) +
+               " MHz instead; choose the frame counts on the output setup page to send another.";
+    };
+    for (const char* source : {"FSYNC", "EXT"}) {
+        SCOPED_TRACE(source);
+        const QString name = source == std::string("EXT") ? "External Sync" : "Frame Sync";
+        // The file: the fixture with its OSYNC line edited.
+        QFile fixture(Fixture("board_v6.txt"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        QByteArray text = fixture.readAll();
+        ASSERT_TRUE(text.contains("ZR4 OSYNC=RATIO 1 2"));
+        text.replace("ZR4 OSYNC=RATIO 1 2", "ZR4 OSYNC=" + QByteArray(source) + " 80.9");
+        const QString path = h.Path("edited.txt");
+        QFile edited(path);
+        ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edited.write(text);
+        edited.close();
+        h.dialogs.Answer(MsgAnswer::OK);
+        frmZR4ModuleWizard* w = OpenWindow(path);
+        ASSERT_NE(w, nullptr);
+        const std::string sent = sentClock(w);
+        EXPECT_NE(sent, "80.9");
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{told("The file", name.toUtf8().constData(), sent)});
+        Press(w->cwbComm, {MsgAnswer::No});
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        ASSERT_TRUE(w->ApplyCommands(0));
+        const std::vector<std::string> wire = Wire(sim);
+        EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 OSYNC=" + std::string(source) + " " + sent),
+                  wire.end());
+        CloseWindows();
+
+        // The board holds the clock: loaded into a window, which then does not claim to hold
+        // what the board holds.
+        ASSERT_FALSE(sim.WithBoard(
+            [&](zr4sim::Board& b) { return b.Handle("ZR4 OSYNC=" + std::string(source) + " 80.9").error; }));
+        h.dialogs.Clear();
+        frmZR4ModuleWizard* loaded = NewWindow(kPortA);
+        Press(loaded->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
+        ASSERT_EQ(h.dialogs.Messages().size(), 2);
+        EXPECT_EQ(h.dialogs.Messages()[1], told("The board", name.toUtf8().constData(), sentClock(loaded)));
+        EXPECT_FALSE(loaded->SyncedWithBox(0));
+        CloseWindows();
+        h.dialogs.Clear();
+    }
+}
+
 // The board reports a Frame Sync or External Sync channel by its clock alone. Loaded into a
 // window and applied again, the channel sends the line the board holds, not a clock worked out
 // anew from frame counts the board never reported.

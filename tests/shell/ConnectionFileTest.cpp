@@ -227,6 +227,33 @@ std::string SyncLine(const clsQYModuleProperties& m) {
     return "(no OSYNC line)";
 }
 
+// A Frame Sync clock that no frame counts of 1 to 255 give with the timing read: the read keeps
+// the counts it had and says which clock the channel sends instead of the one the line carried.
+TEST(ConnectionFile, AFrameSyncClockNoCountsGiveIsReported) {
+    clsQYModuleProperties m;
+    m.InputVTotal(0, "525");
+    m.InputLineTime(0, "31.778");
+    m.OutputHTotal(0, "1688");
+    m.OutputVTotal(0, "1066");
+    const clsQYModuleProperties timed = m;
+    const ConnectionFileRead read = ParseConnectionText("ZR4 OSYNC=FSYNC 80.9\r\n", m, nullptr);
+    ASSERT_TRUE(read.complete);
+    EXPECT_FALSE(read.syncClock.Kept());
+    EXPECT_EQ(read.syncClock.source, "FSYNC");
+    EXPECT_EQ(read.syncClock.held, "80.9");
+    EXPECT_EQ(read.syncClock.sent, m.OutputPixelClock(0));
+    EXPECT_EQ(m.OutputInFrames(0), "1");
+    EXPECT_EQ(m.OutputOutFrames(0), "1");
+    EXPECT_EQ(SyncLine(m), "ZR4 OSYNC=FSYNC " + read.syncClock.sent);
+    // A clock that counts give, and the other sources, are kept.
+    for (const std::string& line :
+         {"ZR4 OSYNC=EXT " + read.syncClock.sent, std::string("ZR4 OSYNC=CLOCK 80.9"),
+          std::string("ZR4 OSYNC=RATIO 2 3")}) {
+        clsQYModuleProperties again = timed;
+        EXPECT_TRUE(ParseConnectionText(line + "\r\n", again, nullptr).syncClock.Kept()) << line;
+    }
+}
+
 // Saved and read back, a configuration sends the OSYNC line it sent before. For Frame Sync and
 // External Sync the file keeps the clock that was sent, not the frame counts it was worked out
 // from: reading it back must not work out another clock from other counts.

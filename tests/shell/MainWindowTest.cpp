@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "platform/BusyPointer.h"
 #include "platform/ProgramFiles.h"
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
@@ -586,8 +587,11 @@ TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
         if (status != 0)
             h.dialogs.Answer(MsgAnswer::OK);
         main->mnuManualHelp->trigger();
+        // The busy pointer shows while the opener runs, and goes when it has ended.
+        EXPECT_TRUE(BusyPointerShown());
         EXPECT_TRUE(QTest::qWaitFor([&] { return main->findChildren<QProcess*>().isEmpty(); }, 20000))
             << "the opener ended";
+        EXPECT_FALSE(BusyPointerShown());
         QFile told(opened);
         ASSERT_TRUE(told.open(QIODevice::ReadOnly));
         EXPECT_EQ(told.readAll().trimmed(), manual.fileName().toLocal8Bit());
@@ -600,6 +604,25 @@ TEST_F(ShellTest, HelpOpensTheManualWhereTheProgramKeepsItsFiles) {
             EXPECT_TRUE(said.contains(manual.fileName())) << said.toStdString();
         }
     }
+
+    // An opener that runs the viewer itself ends when the viewer closes: once the viewer's window
+    // has taken over from the program, the busy pointer goes.
+    h.dialogs.Clear();
+    const QString release = h.Path("release");
+    QFile opener(openers + "/xdg-open");
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    opener.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexit 0\n")
+                     .arg(release)
+                     .toUtf8());
+    opener.close();
+    main->mnuManualHelp->trigger();
+    EXPECT_TRUE(BusyPointerShown());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(BusyPointerShown());
+    EXPECT_FALSE(main->findChildren<QProcess*>().isEmpty()) << "the viewer is still open";
+    QFile(release).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->findChildren<QProcess*>().isEmpty(); }, 20000));
+    EXPECT_TRUE(h.dialogs.Transcript().empty());
     SetProgramDataFolders({});
 }
 

@@ -36,6 +36,9 @@ ctlContrastTableAdjust::ctlContrastTableAdjust(QWidget* parent) : QWidget(parent
         hscGain[i]->setPageStep(1);
         // A drag reports its position once, when the thumb is let go.
         hscGain[i]->setTracking(false);
+        // Reached by a click and by Tab; its arrow keys then move it by one, as its arrow buttons do.
+        hscGain[i]->setFocusPolicy(Qt::StrongFocus);
+        hscGain[i]->setInvertedControls(false); // Right and Up move towards the right arrow
         lblStep[i] = new QLabel(QString::number(32 - i), this);
         // Beside the voltage labels of the first and last rows, not under their ends.
         lblStep[i]->setGeometry(Px(675), top - 2, Px(300), Px(240));

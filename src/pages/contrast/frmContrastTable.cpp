@@ -290,9 +290,9 @@ void frmContrastTable::cmdLoadFile_Click() {
 }
 
 void frmContrastTable::cmdSave_Click() {
-    // Asks before it replaces a file: the keys of that file that are not ours stay, but our
-    // three tables in it are overwritten.
-    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), true});
+    // Asks nothing before an existing file: the save merges our keys into it, and its other
+    // sections, keys and text stay.
+    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), false});
     if (path.isEmpty())
         return;
     RememberPath(path);

@@ -1,6 +1,7 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 
 #include "platform/InstrumentControls.h"
+#include "shell/clsToolTip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
 
     fraInputTiming->setToolTip("Set these to match the timing parameters of the video source.");
     fraScanType->setToolTip(QString());
+    EndEmptyToolTipHere(fraScanType);
     optType[0]->setToolTip("The video data is sent one line after another.");
     optType[1]->setToolTip(
         "The video data is sent in two interlaced fields, one containing odd numbered lines "

@@ -18,10 +18,10 @@
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -38,6 +38,17 @@ namespace {
 constexpr long kLiveMs = 5000;
 constexpr int kPhases = 512;
 const char* const kNotConnected = "The ZR4 board is not connected.";
+
+// Delivers every event that waits, the user's input included, until none is left: the window
+// system may hand its input over in one pass and deliver it in the next, and a press on STOP
+// must not wait for another phase because of that.
+void DeliverWaitingEvents() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    for (int pass = 0; pass < 8 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
+    }
+}
 
 CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, double value) {
     auto* e = new CWNumEdit(parent);
@@ -513,11 +524,18 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
             cwnHAdjust->SetValue(0);
             cwnVAdjust->SetValue(0);
         } else {
-            // The arrows move within the edits' range, as the user's own entries do.
+            // An arrow moves by one in its direction, up to the edit's limit: a loaded value
+            // beyond the limit moves one back towards it, never on to the limit's far side.
+            const auto step = [](CWNumEdit* edit, int delta) {
+                const double moved = edit->Value() + delta;
+                if ((delta > 0 && moved > edit->Maximum()) || (delta < 0 && moved < edit->Minimum()))
+                    return;
+                edit->SetValue(moved);
+            };
             if (dH)
-                cwnHAdjust->EnterValue(cwnHAdjust->Value() + dH);
+                step(cwnHAdjust, dH);
             if (dV)
-                cwnVAdjust->EnterValue(cwnVAdjust->Value() + dV);
+                step(cwnVAdjust, dV);
         }
         // Unanswered, the board may not hold the values: they are not stored as its own.
         if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),
@@ -609,7 +627,15 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
     // write its own stale best phase and count over the new values.
     if (sweepRunning_)
         return;
+    struct Running {
+        bool& flag;
+        ~Running() { flag = false; }
+    } running{sweepRunning_ = true};
     const auto finish = [this] {
+        // What the user pressed while the sweep ran belongs to it, also when its input waited for
+        // the last exchanges: it reaches the page while the sweep still holds it, so that a late
+        // press on STOP stops this sweep rather than start another.
+        DeliverWaitingEvents();
         ResetMousePointer();
         sweepRunning_ = false;
         EnablePageControls(true);
@@ -635,10 +661,6 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         // measured, also when it ends early (a longer earlier sweep must not be stored from
         // values that are gone).
         f_->m_SumDiffCount = 0;
-        struct Running {
-            bool& flag;
-            ~Running() { flag = false; }
-        } running{sweepRunning_ = true};
         for (int i = 0; i < kPhases && f_->m_Sweeping; ++i) {
             f_->m_SumDiff.resize(static_cast<std::size_t>(i) + 1);
             if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),
@@ -652,7 +674,7 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
                 maxIndex = i;
             PlotSumDiff(maxIndex);
             // A press on STOP, or the page closing, reaches the sweep here.
-            QCoreApplication::processEvents();
+            DeliverWaitingEvents();
             f_->m_SumDiffCount = static_cast<std::int16_t>(i + 1);
         }
         if (failed) {

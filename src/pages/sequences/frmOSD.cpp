@@ -131,11 +131,16 @@ QList<char32_t> CodePoints(const QString& text) {
 // Limits what the user types into a line box without cutting a longer line that the module
 // already holds (a configuration file may carry one): such a line is shown and stored whole, and
 // the user can shorten it but not lengthen it. Characters that the board cannot show are taken
-// out of what is typed or pasted, the rest of it is kept, and the box is told which went.
+// out of what is typed or pasted, the rest of it is kept, and the box is told which went and,
+// when the limit dropped more of it too, what the line kept.
 class TypingLimit : public QValidator {
   public:
-    TypingLimit(QLineEdit* box, qsizetype limit, std::function<void(const QString&)> refused)
-        : QValidator(box), limit_(limit), refused_(std::move(refused)) {
+    // refused: the characters taken out; kept: the line as it now reads when the limit of
+    // `limitNow` characters dropped some of the rest too, else empty.
+    using Refused = std::function<void(const QString& refused, const QString& kept, qsizetype limitNow)>;
+
+    TypingLimit(QLineEdit* box, qsizetype limit, Refused refused)
+        : QValidator(box), box_(box), limit_(limit), refused_(std::move(refused)) {
         connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text.size(); });
     }
     // The dialog shows a stored line: it is no typing to cut or filter. The line is shown as the
@@ -169,11 +174,12 @@ class TypingLimit : public QValidator {
             }
             i = first;
         }
-        if (!refused.isEmpty())
-            Report(refused);
         // What goes beyond the limit is dropped from the end of what was just typed or pasted,
         // which ends at the cursor.
-        const qsizetype excess = input.size() - std::max(limit_, current_);
+        const qsizetype limitNow = std::max(limit_, current_);
+        const qsizetype excess = input.size() - limitNow;
+        if (!refused.isEmpty() || (excess > 0 && !pending_.isEmpty()))
+            Report(refused, excess > 0, limitNow);
         if (excess > 0) {
             if (excess > pos)
                 return Invalid;
@@ -185,25 +191,34 @@ class TypingLimit : public QValidator {
 
   private:
     // Told once the edit is done, not in the middle of the box's own handling of it.
-    void Report(const QList<char32_t>& refused) const {
+    void Report(const QList<char32_t>& refused, bool capped, qsizetype limitNow) const {
         const bool scheduled = !pending_.isEmpty();
         for (char32_t c : refused)
             if (!pending_.contains(c))
                 pending_ << c;
+        if (capped) {
+            capped_ = true;
+            cappedAt_ = limitNow;
+        }
         if (scheduled)
             return;
         QTimer::singleShot(0, this, [this] {
             const QString refused = QString::fromUcs4(pending_.constData(), pending_.size());
+            const bool capped = capped_;
             pending_.clear();
-            refused_(refused);
+            capped_ = false;
+            refused_(refused, capped ? box_->text() : QString(), cappedAt_);
         });
     }
 
+    QLineEdit* box_;
     qsizetype limit_;
     qsizetype current_ = 0; // the length of the box's text before the edit being judged
     bool showing_ = false;
-    std::function<void(const QString&)> refused_;
+    Refused refused_;
     mutable QList<char32_t> pending_;
+    mutable bool capped_ = false; // the limit dropped characters of the edit being reported
+    mutable qsizetype cappedAt_ = 0;
 };
 
 // Shows a line that the module holds, whatever its length.
@@ -382,7 +397,9 @@ QWidget* frmOSD::BuildTab(int k) {
         QLineEdit* box = new QLineEdit;
         box->setObjectName(QString("txtOSD%1_%2").arg(k + 1).arg(i));
         box->setValidator(
-            new TypingLimit(box, 20, [this](const QString& refused) { RefuseCharacters(refused); }));
+            new TypingLimit(box, 20, [this](const QString& refused, const QString& kept, qsizetype limit) {
+                RefuseCharacters(refused, kept, limit);
+            }));
         box->setFont(courier);
         box->installEventFilter(this);
         txtOSD[k][i] = box;
@@ -577,14 +594,22 @@ void frmOSD::UpdateCenteredCheck(int Index) {
     m_UpdatingCentered = false;
 }
 
-void frmOSD::RefuseCharacters(const QString& refused) {
+void frmOSD::RefuseCharacters(const QString& refused, const QString& kept, qsizetype limit) {
     QStringList names;
     for (char32_t c : CodePoints(refused))
         names << CharacterName(c);
+    // When the line's limit dropped more of what was typed or pasted, the box says what the line
+    // kept rather than that the rest was kept.
+    const QString rest = kept.isEmpty()
+                             ? QStringLiteral(". The rest of the text is kept.")
+                             : QStringLiteral(", and what went beyond the %1 characters of the line. The "
+                                              "line now reads \"%2\".")
+                                   .arg(limit)
+                                   .arg(kept);
     UI().MsgBox("The board can show only these characters in an OSD message: the blank, the letters A to Z "
                 "and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ "
                 "[ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
-                names.join(", ") + ". The rest of the text is kept.");
+                names.join(", ") + rest);
 }
 
 std::int32_t frmOSD::GroupColour(int k, int group) const {

@@ -83,7 +83,9 @@ class frmOSD : public QDialog {
     void StoreSettings();
     void SetSynced(bool Synced);
     // Tells the user which typed or pasted characters the board cannot show were left out.
-    void RefuseCharacters(const QString& refused);
+    // refused: the characters taken out; kept: the line as it now reads when its limit of
+    // `limit` characters dropped more of the edit, else empty.
+    void RefuseCharacters(const QString& refused, const QString& kept, qsizetype limit);
     void UpdateCenteredCheck(int Index);
     void cmbScale_Click(int Index);
     void chkCentered_Click(int Index);

@@ -273,15 +273,25 @@ void frmSeqEditor::resizeEvent(QResizeEvent* event) {
 // buttons keep their places and widths in proportion.
 void frmSeqEditor::LayoutControls() {
     const double stretch = width() / double(Px(4680));
-    grdPowerSeq->setGeometry(Px(120), Px(120), width() - Px(4680 - 4455), Px(2655));
+    const int lower = GridExtraHeight();
+    grdPowerSeq->setGeometry(Px(120), Px(120), width() - Px(4680 - 4455), Px(2655) + lower);
     const struct {
         QPushButton* button;
         int left, top, width;
     } buttons[] = {{cmdAdd, 360, 2880, 1695},   {cmdDelete, 2640, 2880, 1695}, {cmdUp, 360, 3600, 1695},
                    {cmdDown, 2640, 3600, 1695}, {cmdOk, 600, 4440, 1575},      {cmdCancel, 2520, 4440, 1575}};
     for (const auto& b : buttons)
-        b.button->setGeometry(int(std::lround(Px(b.left) * stretch)), Px(b.top),
+        b.button->setGeometry(int(std::lround(Px(b.left) * stretch)), Px(b.top) + lower,
                               int(std::lround(Px(b.width) * stretch)), Px(495));
+}
+
+// The grid holds eight rows (the header and seven steps) without a scroll bar, as the widths of
+// its columns expect: its rows are as high as the action combo box, which may be higher here than
+// the design's rows, so the grid grows by what they need beyond its design height, and the
+// buttons below it move down as much.
+int frmSeqEditor::GridExtraHeight() const {
+    const int eightRows = 8 * cmbAction->sizeHint().height() + 2 * grdPowerSeq->frameWidth();
+    return std::max(0, eightRows - Px(2655));
 }
 
 int frmSeqEditor::OpeningWidth() const {
@@ -371,7 +381,7 @@ void frmSeqEditor::Form_Load() {
     for (int r = 0; r < grdPowerSeq->rowCount(); ++r)
         grdPowerSeq->setRowHeight(r, height);
     // Wide enough that neither the caption nor the "Step" header is cut.
-    resize(OpeningWidth(), this->height());
+    resize(OpeningWidth(), Px(5040) + GridExtraHeight());
     LayoutControls();
     SizeColumns();
     grdPowerSeq->setCurrentCell(lastRow - 1, lastCol);

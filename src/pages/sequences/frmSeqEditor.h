@@ -74,6 +74,7 @@ class frmSeqEditor : public QDialog {
     void LayoutControls();
     // The width at which the caption and every column header show whole.
     int OpeningWidth() const;
+    int GridExtraHeight() const;
     void AddGridRow();
     void HideOSDTimeEditor();
     // Hides every in-cell editor; leaves caused by the hiding are not judged.

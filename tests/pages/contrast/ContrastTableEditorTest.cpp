@@ -1,10 +1,15 @@
 #include "ContrastFixture.h"
 
+#include "base/VbCompat.h"
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "platform/BusyPointer.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -83,6 +88,37 @@ TEST_F(ContrastTableEditor, TablesLastWhileTheProgramRunsUntilTheChannelIsReset)
     w->Moduleinfo.InitChannel(1);
     auto e = Editor();
     EXPECT_EQ(Positions(*e, 2), DefaultPositions(2));
+}
+
+// A bar is reached by a click and by Tab, and its arrow keys move it by one position, as its
+// arrow buttons do; the keys do not switch the editor's tabs.
+TEST_F(ContrastTableEditor, GainBarsTakeFocusAndMoveByOneWithTheArrowKeys) {
+    Unconnected();
+    auto e = Editor();
+    e->show();
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e.get()));
+    for (int t : {1, 2}) {
+        e->SSTab2->setCurrentIndex(t - 1);
+        ctlContrastTableAdjust* column = e->Column(t);
+        const int row = 4; // a used row of both layouts
+        QScrollBar* bar = column->hscGain[row];
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->rect().center());
+        EXPECT_EQ(QApplication::focusWidget(), bar) << t;
+        const int before = bar->value();
+        QTest::keyClick(bar, Qt::Key_Right);
+        EXPECT_EQ(bar->value(), before + 1) << t;
+        EXPECT_EQ(column->lblGain[row]->text(),
+                  QString::fromStdString(NumText(RoundHalfEven((before + 1) * 2000.0 / 1024) / 10)))
+            << t;
+        QTest::keyClick(bar, Qt::Key_Left);
+        QTest::keyClick(bar, Qt::Key_Left);
+        EXPECT_EQ(bar->value(), before - 1) << t;
+        EXPECT_EQ(e->SSTab2->currentIndex(), t - 1);
+        // Tab goes on to the next used bar (table 2 uses every other row).
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), column->hscGain[row + (t == 2 ? 2 : 1)]) << t;
+    }
 }
 
 TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {

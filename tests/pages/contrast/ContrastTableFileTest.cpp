@@ -64,7 +64,8 @@ TEST_F(ContrastTableFile, SavedDefaultsLoadBackToTheSamePositions) {
     const auto& request = h.dialogs.Transcript().back().request;
     EXPECT_EQ(request.title, "Save As");
     EXPECT_EQ(request.filter, "ZR4 Contrast Tables (*.cts)|*.cts|");
-    EXPECT_TRUE(request.overwritePrompt);
+    // The save merges its keys into an existing file: the dialog asks nothing before it.
+    EXPECT_FALSE(request.overwritePrompt);
     EXPECT_EQ(request.defaultExt, "cts");
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.startsWith("[ZR4 Contrast Table 1]\r\nGain1=199.8\r\nGain2=193.8\r\nGain3=187.5\r\n"

@@ -9,7 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -245,6 +248,42 @@ TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
     EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-100 100 0 0", "ZR4 Status?",
                                                 "ZR4 ADJA=-100 100 0 0", "ZR4 Status?"}));
     EXPECT_EQ(M().AdjHAlign(0), "-100");
+}
+
+// A loaded shift beyond the edits' range: an arrow moves it by one in its direction, towards the
+// range, or leaves it; it never jumps to the limit on the other side.
+TEST_F(AdjustPageTest, ArrowsBeyondTheRangeMoveByOneOrStay) {
+    OpenBoardWindow();
+    struct Case {
+        const char* h;
+        const char* v;
+        QPushButton* frmZR4Adjust::*arrow;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"130", "0", &frmZR4Adjust::cmdAdjRight, "ZR4 ADJA=130 0 1 0"},
+        {"130", "0", &frmZR4Adjust::cmdAdjLeft, "ZR4 ADJA=129 0 1 0"},
+        {"-130", "0", &frmZR4Adjust::cmdAdjLeft, "ZR4 ADJA=-130 0 1 0"},
+        {"-130", "0", &frmZR4Adjust::cmdAdjRight, "ZR4 ADJA=-129 0 1 0"},
+        {"0", "-130", &frmZR4Adjust::cmdAdjDown, "ZR4 ADJA=0 -130 1 0"},
+        {"0", "-130", &frmZR4Adjust::cmdAdjUp, "ZR4 ADJA=0 -129 1 0"},
+        {"0", "130", &frmZR4Adjust::cmdAdjUp, "ZR4 ADJA=0 130 1 0"},
+        {"0", "130", &frmZR4Adjust::cmdAdjDown, "ZR4 ADJA=0 129 1 0"},
+    };
+    for (const Case& c : cases) {
+        M().AdjHAlign(0, c.h);
+        M().AdjVAlign(0, c.v);
+        M().AdjVSize(0, "1");
+        M().AdjADCPhase(0, "0");
+        auto page = SyncedPage();
+        sim->ClearTranscript();
+        (page.get()->*c.arrow)->click();
+        EXPECT_EQ(Wire(), (std::vector<std::string>{c.sent, "ZR4 Status?"})) << c.sent;
+        const auto words = zr4sim::Words(std::string(c.sent).substr(9));
+        EXPECT_EQ(M().AdjHAlign(0), words[0]) << c.sent;
+        EXPECT_EQ(M().AdjVAlign(0), words[1]) << c.sent;
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    }
 }
 
 TEST_F(AdjustPageTest, InputBUsesItsOwnLetterAndIndex) {
@@ -700,6 +739,142 @@ TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
 } // namespace
 
 namespace {
+
+// A click as the window system hands it over: queued, and delivered by a later pass of the event
+// loop that takes the user's input (never by the waits of an exchange, which leave input waiting).
+void QueueClick(QPushButton* button) {
+    QWidget* top = button->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    const QPoint centre = button->rect().center();
+    const QPointF local = button->mapTo(top, centre);
+    const QPointF global = button->mapToGlobal(centre);
+    using Interface = QWindowSystemInterface;
+    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+        top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+        top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+}
+
+// What the program's event loop does once the handler has returned: it delivers the waiting input.
+void RunTheEventLoop() {
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+}
+
+class SweepInputTest : public AdjustPageTest {
+  protected:
+    std::unique_ptr<frmZR4Adjust> ShownPage() {
+        auto page = SyncedPage();
+        page->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        sim->ClearTranscript();
+        return page;
+    }
+    int Plotted(const frmZR4Adjust& page) const {
+        return static_cast<int>(page.cwgSumDiff->PlotValues("SumDiff").size());
+    }
+};
+
+// A press on STOP that the window system hands over while the sweep gives the page its events
+// after a phase stops the sweep after that phase, not one phase later.
+TEST_F(SweepInputTest, AStopPressEndsTheSweepAfterThePhaseItCameIn) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    bool queued = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        // Phase 4 is plotted and the sweep is taking the page's events. The window system reads
+        // the press in this pass and queues it in the next, as an X connection's reader does.
+        if (!queued && page->State().m_Sweeping && Plotted(*page) == 5 && page->State().m_SumDiffCount == 4) {
+            QMetaObject::invokeMethod(
+                page.get(), [&] { QueueClick(page->cmdSweepADCPhase); }, Qt::QueuedConnection);
+            queued = true;
+        }
+    });
+    presser.start();
+    page->cmdSweepADCPhase->click();
+    presser.stop();
+    RunTheEventLoop();
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(page->State().m_SumDiffCount, 5);
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 12u);
+    EXPECT_EQ(wire[8], "ZR4 ADJA=-3 4 1 4");
+    EXPECT_EQ(wire[10].rfind("ZR4 ADJA=-3 4 1 ", 0), 0u) << wire[10];
+    EXPECT_EQ(wire[11], "ZR4 Status?");
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
+// The second press of a double click on STOP, handed over while the stopped sweep writes its best
+// phase, belongs to that sweep: no new sweep starts after it.
+TEST_F(SweepInputTest, TheSecondPressOfADoubleClickOnStopStartsNoSweep) {
+    OpenBoardWindow();
+    SetBoard([](zr4sim::Board& b) {
+        const int sums[] = {10, 30, 30, 20};
+        for (int k = 0; k < 4; ++k)
+            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
+    });
+    auto page = ShownPage();
+    int step = 0;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (step == 0 && page->State().m_Sweeping && Plotted(*page) == 4) {
+            page->cmdSweepADCPhase->click(); // the first press: STOP
+            step = 1;
+        } else if (step == 1 && page->State().m_SumDiffCount == 4) {
+            // The sweep has left its loop and is ending: the second press comes in now.
+            QueueClick(page->cmdSweepADCPhase);
+            step = 2;
+        }
+    });
+    presser.start();
+    page->cmdSweepADCPhase->click();
+    presser.stop();
+    RunTheEventLoop();
+    ASSERT_EQ(step, 2);
+    EXPECT_EQ(page->State().m_SumDiffCount, 4);
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 1);
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 10u);
+    EXPECT_EQ(wire[8], "ZR4 ADJA=-3 4 1 1");
+    EXPECT_EQ(wire[9], "ZR4 Status?");
+    EXPECT_FALSE(page->State().m_Sweeping);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    EXPECT_TRUE(page->cmdNext->isEnabled());
+}
+
+// A press on STOP while a full sweep writes the phase it found stops nothing more: the found phase
+// stays written and the graph keeps the whole sweep.
+TEST_F(SweepInputTest, AStopPressWhileAFullSweepEndsStartsNoSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    bool queued = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        // All phases are measured; the sweep is writing the best one.
+        if (!queued && page->State().m_SumDiffCount == 512 && BusyPointerShown()) {
+            QueueClick(page->cmdSweepADCPhase);
+            queued = true;
+        }
+    });
+    presser.start();
+    page->cmdSweepADCPhase->click();
+    presser.stop();
+    RunTheEventLoop();
+    ASSERT_TRUE(queued);
+    const auto curve = zr4sim::PhaseSweep(zr4sim::kDefaultBestPhase, zr4sim::kDefaultSweepSeed);
+    const int best = static_cast<int>(std::max_element(curve.begin(), curve.end()) - curve.begin());
+    const auto wire = Wire();
+    ASSERT_EQ(wire.size(), 1024u + 2u);
+    EXPECT_EQ(wire[1024], "ZR4 ADJA=-3 4 1 " + std::to_string(best));
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), best);
+    EXPECT_EQ(page->State().m_SumDiffCount, 512);
+    EXPECT_EQ(Plotted(*page), 512);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
 
 // What may send to the board, besides the sweep button.
 std::vector<QWidget*> Senders(const frmZR4Adjust& p) {

@@ -6,8 +6,13 @@
 #include "shell/clsToolTip.h"
 #include "support/StandInPage.h"
 
+#include <QApplication>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 
 using namespace zr4;
@@ -553,6 +558,32 @@ TEST_F(InputSetupPageTest, HelpTextsAreTheControlsOwnTips) {
     page->Form_Load();
     EXPECT_EQ(page->ToolTips()->ToolCount(), tools);
     EXPECT_EQ(page->ToolTips()->MaxTipWidth(), 240);
+}
+
+// The Scan Type frame has no help text: a tip asked for over it ends there, rather than showing
+// the text of the timing frame around it.
+TEST_F(InputSetupPageTest, TheScanTypeFrameShowsNoTipOfItsParent) {
+    IdleWindow();
+    auto page = Page();
+    page->show();
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    const auto askTip = [](QWidget* w, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+        QApplication::sendEvent(w, &help);
+    };
+    // A point of the frame's own, below its title and left of its buttons' texts.
+    QWidget* frame = page->fraScanType;
+    const QPoint inside(2, frame->height() - 3);
+    ASSERT_EQ(frame->childAt(inside), nullptr);
+    askTip(frame, inside);
+    EXPECT_FALSE(QToolTip::isVisible()) << QToolTip::text().toStdString();
+    // The frame around it still shows its own text, and a button in the frame its own.
+    askTip(page->fraInputTiming, QPoint(2, page->fraInputTiming->height() - 3));
+    EXPECT_EQ(QToolTip::text(), "Set these to match the timing parameters of the video source.");
+    askTip(page->optType[0], QPoint(2, 2));
+    EXPECT_EQ(QToolTip::text(), "The video data is sent one line after another.");
+    QToolTip::hideText();
 }
 
 TEST_F(InputSetupPageTest, TheStepEngineShowsThisPageForTheFirstStep) {

@@ -357,6 +357,23 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
     EXPECT_EQ(box->text(), "abcd");
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList{shown + QString::fromUtf8("\"\U0001F600\". The rest of the text is kept.")});
+    // A paste that the line's 20 characters cut as well: the box says what the line kept.
+    for (const QString& before : {QString(), QString("XY")}) {
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        box->setText(before);
+        box->setCursorPosition(int(before.size()));
+        box->insert(QString("abcdefghij\tklmnopqrstuvwxyz"));
+        QCoreApplication::processEvents();
+        const QString kept = (before + "abcdefghijklmnopqrstuvwxyz").left(20);
+        EXPECT_EQ(box->text(), kept);
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList{shown +
+                              "Tab, and what went beyond the 20 characters of the line. The line now "
+                              "reads \"" +
+                              kept + "\"."});
+    }
+    box->setText("abcd");
     // Every printable character is taken without a word, and what the dialog stores generates.
     h.dialogs.Clear();
     QString printable;

@@ -555,6 +555,31 @@ TEST_F(SeqEditorTest, OkRefusesAParameterThatDoesNotFitItsActionNamingTheStep) {
 
 namespace {
 
+// Up to eight rows (the header and seven steps) the grid shows every row and every column whole,
+// without a scroll bar; the eighth step brings the vertical bar, for which column 2 makes room.
+TEST_F(SeqEditorTest, SevenStepsFitTheGridWithoutAScrollBar) {
+    for (int steps : {1, 6, 7}) {
+        SetList(1, Numbered(steps));
+        auto ed = Editor(1);
+        QCoreApplication::processEvents();
+        SCOPED_TRACE(steps);
+        QTableWidget* grid = ed->grdPowerSeq;
+        EXPECT_FALSE(grid->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(ed->TopRow(), 1);
+        EXPECT_LE(grid->visualItemRect(grid->item(steps - 1, 2)).bottom(), grid->viewport()->height());
+        // The buttons stay below the grid and inside the window.
+        EXPECT_LT(grid->geometry().bottom(), ed->cmdAdd->geometry().top());
+        EXPECT_LE(ed->cmdCancel->geometry().bottom(), ed->height());
+    }
+    SetList(1, Numbered(8));
+    auto ed = Editor(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ed->grdPowerSeq->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(ed->grdPowerSeq->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(SeqEditorTest, TheCaptionAndTheStepHeaderShowWholeAtTheOpeningSize) {
     for (int board : {0, 1})
         for (int kind = 0; kind < 4; ++kind) {
