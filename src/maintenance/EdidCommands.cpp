@@ -117,12 +117,6 @@ std::string FormatProblem() {
            "extensions.";
 }
 
-// The command's end on an error: the normal pointer, then the main window's error box.
-void EndWithError(const std::exception& e) {
-    ResetMousePointer();
-    ShowProgramError(e);
-}
-
 // The command's end after a lost line whose box has been shown: a connection window's connect
 // button is released (the disconnect runs on the closed port), and nothing more is said.
 void EndAfterLostLine(const ActiveBoardLink& link) {
@@ -189,7 +183,7 @@ void mnuLoadEDID_Click() {
     } catch (const LineLostReported&) {
         EndAfterLostLine(*link);
     } catch (const std::exception& e) {
-        EndWithError(e);
+        EndWithProgramError(e);
     }
 }
 
@@ -248,7 +242,7 @@ void mnuReadEDID_Click() {
     } catch (const LineLostReported&) {
         EndAfterLostLine(*link);
     } catch (const std::exception& e) {
-        EndWithError(e);
+        EndWithProgramError(e);
     }
 }
 

@@ -251,8 +251,7 @@ void mnuFPGA_Click() {
         UI().MsgBox(message, MsgButtons::OK, "ZR4configure");
     } catch (const std::exception& e) {
         status.reset();
-        ResetMousePointer();
-        ShowProgramError(e);
+        EndWithProgramError(e);
     }
 }
 

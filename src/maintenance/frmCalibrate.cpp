@@ -61,10 +61,6 @@ std::string HexUpper(std::uint32_t value, int width) {
     return s.rightJustified(width, '0').toStdString();
 }
 
-QString LoadErrorText(std::int64_t number, const QString& text) {
-    return text + "\r\n\r\nError Number:  0x" + QString::fromStdString(HexNumber(number));
-}
-
 } // namespace
 
 frmCalibrate::frmCalibrate(frmZR4ModuleWizard* window, QWidget* parent) : QDialog(parent), m_Window(window) {
@@ -161,7 +157,7 @@ void frmCalibrate::Form_Load() {
     } catch (const ZrError& e) {
         ShowPageError(e);
     } catch (const LunetraError& e) {
-        UI().MsgBox(LoadErrorText(e.number(), e.description()));
+        ShowPageError(ZrError(e.number(), e.description().toStdString()));
     }
 }
 

@@ -767,12 +767,6 @@ class AtExit {
     std::function<void()> f_;
 };
 
-// The error box of an operation that shows the hourglass: the pointer is normal again first.
-void ShowOperationError(const ZrError& e) {
-    ResetMousePointer();
-    ShowPageError(e);
-}
-
 } // namespace
 
 BoardLink& frmZR4ModuleWizard::Link() {
@@ -919,8 +913,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     } catch (const ZrError& e) {
         // A line that went away while the table was picked, or a board that refused the table:
         // say so rather than end the program. What the window holds is no longer the board's.
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
         SetSynced(0, false);
         ReleaseAfterLostLine(e);
     }
@@ -976,8 +969,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         ResetMousePointer();
         return true;
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowMenuError(e);
+        EndWithMenuError(e);
         try {
             AfterFailedLoad(Channel);
         } catch (const ZrError&) {
@@ -1083,7 +1075,7 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
         return GetStatus(Channel);
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1100,8 +1092,7 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         RefreshStepColours(Channel);
         return true;
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1118,7 +1109,7 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1145,7 +1136,7 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         DataChanged();
         return true;
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }

@@ -895,8 +895,7 @@ void frmZR4project::cmbTable_Click() {
         if (!Link().TableChosen())
             ResetMousePointer();
     } catch (const std::exception& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
     }
 }
 

@@ -126,8 +126,7 @@ void frmFix::cmdOk_Click() {
         accept();
         ResetMousePointer();
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
     }
 }
 

@@ -563,16 +563,11 @@ void frmOutputSetup::SetListIndex(QComboBox* list, int index) {
     ListClicked(list);
 }
 
-void frmOutputSetup::ErrorBox(const std::exception& e) {
-    ResetMousePointer();
-    ShowPageError(e);
-}
-
 void frmOutputSetup::Trap(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        ErrorBox(e);
+        EndWithPageError(e);
     }
 }
 
@@ -815,20 +810,20 @@ void frmOutputSetup::cmdApply_Click() {
         }
         ApplyAndRecord(Window(), c, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const std::exception& e) {
-        ErrorBox(e);
+        EndWithPageError(e);
     }
 }
 
-// This page also reports failures other than the board's own (ErrorBox turns them into error 51),
+// This page also reports failures other than the board's own (the page error box shows them as error 51),
 // so Trap stays around the shared steps.
 void frmOutputSetup::cmdSave_Click() {
-    Trap([this] { SavePage(Window(), Channel(), [this](const ZrError& e) { ErrorBox(e); }); });
+    Trap([this] { SavePage(Window(), Channel(), [](const ZrError& e) { EndWithPageError(e); }); });
 }
 
 void frmOutputSetup::cmdRestore_Click() {
     Trap([this] {
         RestorePage(
-            Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ErrorBox(e); });
+            Window(), Channel(), [this] { Form_Load(); }, [](const ZrError& e) { EndWithPageError(e); });
     });
 }
 
@@ -841,7 +836,7 @@ void frmOutputSetup::LeaveStep(bool GoBack) {
                 StoreSettings();
                 return Module().ValidateOutputSetup(Channel());
             },
-            [this](const ZrError& e) { ErrorBox(e); });
+            [](const ZrError& e) { EndWithPageError(e); });
     });
 }
 

@@ -175,7 +175,6 @@ class frmOutputSetup : public QDialog {
     void Guard(const std::function<void()>& body);
     // Handlers that catch their errors run their body through this.
     void Trap(const std::function<void()>& body);
-    void ErrorBox(const std::exception& e);
 
     void EditChanged(CWNumEdit* edit, double value);
     void OptionClicked(QRadioButton* const* group, int index);

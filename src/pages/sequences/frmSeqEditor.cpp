@@ -764,7 +764,7 @@ void frmSeqEditor::ValueChanged(QLineEdit* box, const char* unit) {
         Sequences().EditSteps[m_EditorRow - 1].Param = param;
         SetCell(m_EditorRow, 2, param);
     } catch (const ZrError& e) {
-        ShowError(QString::fromStdString(e.description()), e.number());
+        ShowMenuError(e);
     }
 }
 
@@ -849,10 +849,6 @@ void frmSeqEditor::chkOSDInf_Click() {
         txtOSD->setEnabled(true);
         ValueChanged(txtOSD, " sec");
     }
-}
-
-void frmSeqEditor::ShowError(const QString& text, std::int64_t number) {
-    UI().MsgBox(text + "\r\rError number = 0x" + QString::fromStdString(HexNumber(number)));
 }
 
 bool frmSeqEditor::eventFilter(QObject* watched, QEvent* event) {
