@@ -37,13 +37,8 @@ QButtonGroup* MakeGroup(QWidget* owner, QRadioButton** buttons, int count) {
     return group;
 }
 
-CWNumEdit* MakeEdit(QWidget* parent, double minimum, double maximum, double step, double fast, double value) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(minimum, maximum);
-    e->SetIncrement(step, fast);
-    e->SetValue(value);
-    return e;
-}
+// The increment delay times: 7.5 ms steps up to 1912.5 ms.
+const NumEditSpec kDelayTime{.maximum = 1912.5, .step = 7.5, .page = 75};
 
 } // namespace
 
@@ -70,16 +65,17 @@ void frmBrightnessContrast::BuildForm() {
     fraContrastPowerUp = new QGroupBox("Power Up Value", fraContrastSetup);
     optContrastDefaultUsed[0] = new QRadioButton("Power up last value", fraContrastPowerUp);
     optContrastDefaultUsed[1] = new QRadioButton("Power up default value", fraContrastPowerUp);
-    cwnContrastDefaultValue = MakeEdit(fraContrastPowerUp, 1, 32, 1, 5, 1);
+    cwnContrastDefaultValue = NewNumEdit(fraContrastPowerUp, {.minimum = 1, .maximum = 32});
+    cwnContrastDefaultValue->SetValue(1);
     fraContrastDigital = new QGroupBox("Digital Control Interface", fraContrastSetup);
     optContrastDigital[0] = new QRadioButton("Push Button", fraContrastDigital);
     optContrastDigital[1] = new QRadioButton("Encoder", fraContrastDigital);
     fraContrastAccel = new QGroupBox("Increment Delay Time", fraContrastSetup);
     lblContrastIAccel = new QLabel("Initial", fraContrastAccel);
-    cwnContrastIAccel = MakeEdit(fraContrastAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnContrastIAccel = NewNumEdit(fraContrastAccel, kDelayTime);
     lblContrastImsec = new QLabel("msec", fraContrastAccel);
     lblContrastFAccel = new QLabel("Final", fraContrastAccel);
-    cwnContrastFAccel = MakeEdit(fraContrastAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnContrastFAccel = NewNumEdit(fraContrastAccel, kDelayTime);
     lblContrastFmsec = new QLabel("msec", fraContrastAccel);
     cmdContrastTableEditor = new QPushButton("Contrast Table Editor", fraContrastSetup);
 
@@ -92,13 +88,13 @@ void frmBrightnessContrast::BuildForm() {
     fraBrightnessPowerUp = new QGroupBox("Power Up Value", fraBrightnessSetup);
     optBrightnessDefaultUsed[0] = new QRadioButton("Power up last value", fraBrightnessPowerUp);
     optBrightnessDefaultUsed[1] = new QRadioButton("Power up default value", fraBrightnessPowerUp);
-    cwnBrightnessDefaultValue = MakeEdit(fraBrightnessPowerUp, 0, 63, 1, 5, 0);
+    cwnBrightnessDefaultValue = NewNumEdit(fraBrightnessPowerUp, {.maximum = 63});
     fraBrightnessAccel = new QGroupBox("Increment Delay Time", fraBrightnessSetup);
     lblBrightnessIAccel = new QLabel("Initial", fraBrightnessAccel);
-    cwnBrightnessIAccel = MakeEdit(fraBrightnessAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnBrightnessIAccel = NewNumEdit(fraBrightnessAccel, kDelayTime);
     lblBrightnessImsec = new QLabel("msec", fraBrightnessAccel);
     lblBrightnessFAccel = new QLabel("Final", fraBrightnessAccel);
-    cwnBrightnessFAccel = MakeEdit(fraBrightnessAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnBrightnessFAccel = NewNumEdit(fraBrightnessAccel, kDelayTime);
     lblBrightnessFmsec = new QLabel("msec", fraBrightnessAccel);
     fraBrightnessDigital = new QGroupBox("Digital Control Interface", fraBrightnessSetup);
     optBrightnessDigital[0] = new QRadioButton("Push Button", fraBrightnessDigital);

@@ -88,10 +88,7 @@ void frmMeasurements::BuildForm() {
     cwnVerticalTotal = NewDisplay(vertical, kFourDecimals);
     cwnVerticalTotalAdj = NewDisplay(vertical, kFourDecimals);
     cwnVerticalSyncPulseWidth = NewDisplay(vertical, "0.####\"*\"");
-    cwnVerticalSyncPulseWidthAdj = new CWNumEdit(vertical);
-    cwnVerticalSyncPulseWidthAdj->SetMinMax(0, 4096);
-    cwnVerticalSyncPulseWidthAdj->SetIncrement(1, 5);
-    cwnVerticalSyncPulseWidthAdj->SetFormat(kFourDecimals);
+    cwnVerticalSyncPulseWidthAdj = NewNumEdit(vertical, {.maximum = 4096, .format = kFourDecimals});
     cwnFrameRate = NewDisplay(vertical, "0.##\" Hz\"");
     cwnFrameRateAdj = NewDisplay(vertical, "0.##\" Hz\"");
     lblVerticalSyncPolarity = new QLabel(vertical);

@@ -39,13 +39,9 @@ constexpr long kLiveMs = 5000;
 constexpr int kPhases = 512;
 const char* const kNotConnected = "The ZR4 board is not connected.";
 
-CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, double value) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(minimum, maximum);
-    e->SetIncrement(1, 5);
-    e->SetValue(value);
-    return e;
-}
+const NumEditSpec kLevel{.maximum = 255};
+const NumEditSpec kContrast{.maximum = 1.998, .step = 0.001953, .page = 0.01953, .format = ".###"};
+const NumEditSpec kShift{.minimum = -100, .maximum = 100};
 
 QPushButton* ArrowButton(QWidget* parent, QStyle::StandardPixmap arrow) {
     auto* b = new QPushButton(parent);
@@ -83,11 +79,10 @@ void frmZR4Adjust::BuildForm() {
     CWNumEdit** contrast[3] = {&cwnAdjRContrast, &cwnAdjGContrast, &cwnAdjBContrast};
     CWNumEdit** bright[3] = {&cwnAdjRBrightness, &cwnAdjGBrightness, &cwnAdjBBrightness};
     for (int c = 0; c < 3; ++c) {
-        *black[c] = NewEdit(Frame2, 0, 255, 0);
-        *contrast[c] = NewEdit(Frame2, 0, 1.998, 0.999936);
-        (*contrast[c])->SetIncrement(0.001953, 0.01953);
-        (*contrast[c])->SetFormat(".###");
-        *bright[c] = NewEdit(Frame2, 0, 255, 0);
+        *black[c] = NewNumEdit(Frame2, kLevel);
+        *contrast[c] = NewNumEdit(Frame2, kContrast);
+        (*contrast[c])->SetValue(0.999936);
+        *bright[c] = NewNumEdit(Frame2, kLevel);
         colour->addWidget(*black[c], 1, c + 1);
         colour->addWidget(*contrast[c], 2, c + 1);
         colour->addWidget(*bright[c], 3, c + 1);
@@ -111,13 +106,17 @@ void frmZR4Adjust::BuildForm() {
     // Timing adjustments.
     Frame3 = new QGroupBox("Timing Adjustments", this);
     auto* timing = new QGridLayout(Frame3);
-    cwnHAdjust = NewEdit(Frame3, -100, 100, 2);
-    cwnVAdjust = NewEdit(Frame3, -100, 100, -3);
-    cwnVAAdjust = NewEdit(Frame3, -100, 100, 1);
+    cwnHAdjust = NewNumEdit(Frame3, kShift);
+    cwnHAdjust->SetValue(2);
+    cwnVAdjust = NewNumEdit(Frame3, kShift);
+    cwnVAdjust->SetValue(-3);
+    cwnVAAdjust = NewNumEdit(Frame3, kShift);
+    cwnVAAdjust->SetValue(1);
     lblVAAdjust = new QLabel("VAAdjust", Frame3);
     cwnVAAdjust->hide();
     lblVAAdjust->hide();
-    cwnHSPhaseDelay = NewEdit(Frame3, 0, 511, 64);
+    cwnHSPhaseDelay = NewNumEdit(Frame3, {.maximum = 511});
+    cwnHSPhaseDelay->SetValue(64);
     cmdAdjUp = ArrowButton(Frame3, QStyle::SP_ArrowUp);
     cmdAdjDown = ArrowButton(Frame3, QStyle::SP_ArrowDown);
     cmdAdjLeft = ArrowButton(Frame3, QStyle::SP_ArrowLeft);

@@ -216,7 +216,6 @@ class ShortEdit : public CWNumEdit {
   public:
     explicit ShortEdit(QWidget* parent) : CWNumEdit(parent) {
         SetCoercedToLimits(true);
-        SetFormat("0.#");
         disconnect(this, &QAbstractSpinBox::editingFinished, this, nullptr);
         connect(this, &QAbstractSpinBox::editingFinished, this, [this] { TakeTypedText(); });
     }
@@ -239,11 +238,8 @@ class ShortEdit : public CWNumEdit {
     }
 };
 
-CWNumEdit* MakeEdit(QWidget* parent, const Design& d) {
-    CWNumEdit* e = new ShortEdit(parent);
-    e->SetMinMax(0, 9999);
-    e->SetIncrement(1, 5);
-    e->SetValue(0);
+CWNumEdit* PlacedEdit(QWidget* parent, const Design& d) {
+    CWNumEdit* e = NewNumEdit<ShortEdit>(parent, {.format = "0.#"});
     Place(e, d);
     return e;
 }
@@ -294,14 +290,14 @@ PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
 
     lblOffset = MakeLabel(this, "Offset", {2640, 0, 1575, 255}, true);
     lblOffset->setCursor(Qt::OpenHandCursor);
-    cwnCaptureHOffset = MakeEdit(this, {2640, 240, 735, 255});
-    cwnCaptureVOffset = MakeEdit(this, {3480, 240, 735, 255});
+    cwnCaptureHOffset = PlacedEdit(this, {2640, 240, 735, 255});
+    cwnCaptureVOffset = PlacedEdit(this, {3480, 240, 735, 255});
     lblHSubOffset = MakeLabel(this, "H (pixels)", {2640, 480, 735, 255}, true);
     lblVSubOffset = MakeLabel(this, "V (lines)", {3480, 480, 735, 255}, true);
     lblVSize = MakeLabel(this, "768 lines", {2640, 840, 975, 255}, false);
     lblSize = MakeLabel(this, "Size", {2640, 1200, 1575, 255}, true);
-    cwnCaptureHSize = MakeEdit(this, {2640, 1440, 735, 255});
-    cwnCaptureVSize = MakeEdit(this, {3480, 1440, 735, 255});
+    cwnCaptureHSize = PlacedEdit(this, {2640, 1440, 735, 255});
+    cwnCaptureVSize = PlacedEdit(this, {3480, 1440, 735, 255});
     lblHSubSize = MakeLabel(this, "H (pixels)", {2640, 1680, 735, 255}, true);
     lblVSubSize = MakeLabel(this, "V (lines)", {3480, 1680, 735, 255}, true);
     lblHSize = MakeLabel(this, "1024 pixels", {120, 2040, 2415, 255}, true);

@@ -132,9 +132,7 @@ QGroupBox* frmOutputContent::BuildColourFrame(int k, const QString& caption, QWi
     CWNumEdit** edits[] = {cwnRed, cwnGreen, cwnBlue};
     CWSlide** slides[] = {cwsRed, cwsGreen, cwsBlue};
     for (int c = 0; c < 3; ++c) {
-        auto* edit = new CWNumEdit(frame);
-        edit->SetMinMax(0, 255);
-        edit->SetIncrement(1, 5);
+        auto* edit = NewNumEdit(frame, {.maximum = 255});
         edit->setFixedWidth(56);
         auto* slide = new CWSlide(Qt::Horizontal, frame);
         slide->SetMinMax(0, 255);
