@@ -26,9 +26,7 @@ constexpr char kDC1 = 0x11;
 const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
 
 std::string Hex(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
-    return buf;
+    return HexText(static_cast<unsigned>(value));
 }
 
 [[noreturn]] void Fail(const std::string& text) {

@@ -8,28 +8,14 @@ namespace zr4 {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string Hex2(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value & 0xFF));
-    return buf;
+    return HexText(static_cast<unsigned>(value) & 0xFF, 2);
 }
 
 constexpr std::size_t kEepromBytes = 256;
 
 std::string Hex4(std::size_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value & 0xFFFF));
-    return buf;
+    return HexText(value & 0xFFFF, 4);
 }
 
 [[noreturn]] void Invalid(const std::string& why) {

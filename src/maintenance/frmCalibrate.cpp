@@ -40,25 +40,14 @@ const char* const kCalibrationRegisters[12] = {" 00 5B", " 00 5F", " 00 63", " 0
 std::uint32_t HexOf(const std::string& text) {
     std::uint64_t value = 0;
     for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c == ' ')
+        if (c == ' ')
             continue;
-        else
+        const int d = HexDigit(c);
+        if (d < 0)
             break;
         value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), 0xFFFFFFFFu);
     }
     return static_cast<std::uint32_t>(value);
-}
-
-std::string HexUpper(std::uint32_t value, int width) {
-    QString s = QString::number(value, 16).toUpper();
-    return s.rightJustified(width, '0').toStdString();
 }
 
 } // namespace
@@ -190,8 +179,8 @@ void frmCalibrate::cmdSet_Click() {
                 MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
             return;
         }
-        const std::string config1 = HexUpper(static_cast<std::uint32_t>(v), 2);
-        const std::string s = HexUpper(static_cast<std::uint32_t>(serialText.toInt()), 4);
+        const std::string config1 = HexText(static_cast<std::uint32_t>(v), 2);
+        const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
         BoardExchange exchange(m_Window->CommNumber);
         exchange.DiscardPending();
@@ -227,7 +216,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         if (head == " O1A" || head == " O2A" || head == " GNA") {
             // The board now holds a channel-A calibration.
             clsQYModuleProperties& m = m_Window->Moduleinfo;
-            m.Config2(0, HexUpper(HexOf(m.Config2(0)) | 1, 1));
+            m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
         }
         SerialLine& port = MSComm(m_Window->CommNumber);
         port.Input();

@@ -134,6 +134,22 @@ TEST(VbCompat, HexStatusText) {
     EXPECT_EQ(ErrorOf([] { HexStatusValue("123456789"); }), ErrOverflow);
 }
 
+TEST(VbCompat, HexDigitsReadAndWritten) {
+    const std::string digits = "09afAFgG x";
+    const int values[] = {0, 9, 10, 15, 10, 15, -1, -1, -1, -1};
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(HexDigit(digits[i]), values[i]) << digits[i];
+    struct Case {
+        std::uint64_t value;
+        int width;
+        const char* text;
+    } cases[] = {{0, 0, "0"},         {0xA, 2, "0A"}, {0x1FF, 2, "1FF"},
+                 {0xBEEF, 4, "BEEF"}, {7, 1, "7"},    {0xFFFFFFFFu, 0, "FFFFFFFF"},
+                 {0x2A, 4, "002A"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HexText(c.value, c.width), c.text) << c.text;
+}
+
 TEST(VbCompat, FieldSplitter) {
     FieldSplitter f("a,,b,", ",");
     ASSERT_EQ(f.NF(), 4);
