@@ -42,13 +42,6 @@ std::uint32_t ValueFromRgb(int red, int green, int blue) {
 
 namespace positioning {
 
-namespace {
-// A fractional twip length to the nearest pixel (the placement's setters take fractions).
-int Px(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-} // namespace
-
 int Left(const QWidget* w) {
     return w->x() * kTwipsPerPixel;
 }
@@ -62,16 +55,16 @@ int Height(const QWidget* w) {
     return w->height() * kTwipsPerPixel;
 }
 void SetLeft(QWidget* w, double twips) {
-    w->move(Px(twips), w->y());
+    w->move(NearestPx(twips), w->y());
 }
 void SetTop(QWidget* w, double twips) {
-    w->move(w->x(), Px(twips));
+    w->move(w->x(), NearestPx(twips));
 }
 void SetWidth(QWidget* w, double twips) {
-    w->resize(std::max(0, Px(twips)), w->height());
+    w->resize(std::max(0, NearestPx(twips)), w->height());
 }
 void SetHeight(QWidget* w, double twips) {
-    w->resize(w->width(), std::max(0, Px(twips)));
+    w->resize(w->width(), std::max(0, NearestPx(twips)));
 }
 
 PictureBox::PictureBox(int frameWidth, QWidget* parent) : QFrame(parent), client_(this) {
@@ -266,7 +259,7 @@ template <typename T> void Write(QVariantMap& bag, const char* key, const T& val
 } // namespace
 
 PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
-    resize(4215 / kTwipsPerPixel, 2295 / kTwipsPerPixel);
+    resize(Px(4215), Px(2295));
     // The layout is laid out in twips for a small dialog font; keep the captions inside it.
     QFont small = font();
     small.setPixelSize(11);
@@ -318,10 +311,10 @@ PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
 
     LayOutEdits();
 
-    m_DesignRect[0] = static_cast<int>(std::lround(double(kPicture1.left) / kTwipsPerPixel));
-    m_DesignRect[1] = static_cast<int>(std::lround(double(kPicture1.top) / kTwipsPerPixel));
-    m_DesignRect[2] = static_cast<int>(std::lround(double(kPicture1.width) / kTwipsPerPixel));
-    m_DesignRect[3] = static_cast<int>(std::lround(double(kPicture1.height) / kTwipsPerPixel));
+    m_DesignRect[0] = Px(kPicture1.left);
+    m_DesignRect[1] = Px(kPicture1.top);
+    m_DesignRect[2] = Px(kPicture1.width);
+    m_DesignRect[3] = Px(kPicture1.height);
 }
 
 // ---- persistence ------------------------------------------------------------------------------
@@ -776,7 +769,7 @@ void PositioningBox::LayOutEdits() {
         column = std::max(column, metrics.horizontalAdvance(l->text()) + 4);
     const int line = metrics.height() + 2;
     const int gap = 4;
-    const int x1 = 2640 / kTwipsPerPixel;
+    const int x1 = Px(2640);
     const int x2 = x1 + column + gap;
     const int right = x2 + column;
     int y = 0;
