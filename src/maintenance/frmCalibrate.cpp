@@ -289,7 +289,7 @@ void frmCalibrate::cmdProduceText_Click() {
     if (path.isEmpty())
         return;
 
-    setCursor(Qt::WaitCursor);
+    WindowHourglass hourglass(this);
     try {
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
         QString text = header + "\r\n";
@@ -302,13 +302,11 @@ void frmCalibrate::cmdProduceText_Click() {
             QString results;
             LunetraCtl1_SendCmds(cmd, results);
             // A line lost on the first read has been said; the old file stays as it is.
-            if (!MSComm(m_Window->CommNumber).PortOpen()) {
-                unsetCursor();
+            if (!MSComm(m_Window->CommNumber).PortOpen())
                 return;
-            }
             QString why;
             if (!ReadRegisterForFile(cmd, values[i], why)) {
-                unsetCursor();
+                hourglass.End();
                 UI().MsgBox("The text file was not written: reading calibration register" +
                                 QString(kCalibrationRegisters[i]) + " of channel A failed (" + why +
                                 ").\r\n\r\nAny earlier file of that name is unchanged.",
@@ -330,9 +328,9 @@ void frmCalibrate::cmdProduceText_Click() {
         if (!WriteFileAtomically(path, ToAnsi(text), &error))
             throw ZrError(ErrDownload, error.toStdString());
     } catch (const ZrError& e) {
+        hourglass.End();
         ShowMenuError(e);
     }
-    unsetCursor();
 }
 
 void frmCalibrate::cmdClose_Click() {
