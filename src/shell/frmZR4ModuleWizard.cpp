@@ -715,10 +715,6 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged(int Index, bool Value
     if (Value)
         StepButton(Index, StepAdjust, 0);
 }
-void frmZR4ModuleWizard::cwbInBInput_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, 1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The board: the exchange, the connect flow, loading, apply, save and restore
