@@ -328,13 +328,12 @@ void mdiZR4Setup::NameNewConnection(frmZR4ModuleWizard* w) {
     w->setWindowTitle(QStringLiteral("ZR4Config%1 - ZR4configure Wizard").arg(count));
 }
 
-void mdiZR4Setup::NameNewProject(QWidget* w) {
+void mdiZR4Setup::NameNewProject(QWidget& w, ProjectWindow& project) {
     const std::int16_t count = NextCount(NewProjectCount);
     cdgFileName = QStringLiteral("ZR4Proj%1.zrp").arg(count);
-    auto* project = dynamic_cast<ProjectWindow*>(w);
-    project->IsNew(true);
-    project->ProjectFileName(cdgFileName);
-    w->setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
+    project.IsNew(true);
+    project.ProjectFileName(cdgFileName);
+    w.setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
 }
 
 QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
@@ -349,7 +348,9 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     project->IsNew(false);
     project->ProjectFileName(FileName);
     project->Form_Load();
-    return ShowLoaded(w, project->LoadedFile(), [this, w] { NameNewProject(w); }) ? w : nullptr;
+    return ShowLoaded(w, project->LoadedFile(), [this, w, project] { NameNewProject(*w, *project); })
+               ? w
+               : nullptr;
 }
 
 void mdiZR4Setup::Form_Load() {
