@@ -11,6 +11,7 @@
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

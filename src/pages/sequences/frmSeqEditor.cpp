@@ -9,6 +9,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
