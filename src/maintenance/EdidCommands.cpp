@@ -110,9 +110,7 @@ class EdidSession {
 };
 
 std::string FormatProblem() {
-    return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of "
-           "these "
-           "extensions.";
+    return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions.";
 }
 
 // The command's end after a lost line whose box has been shown: a connection window's connect

@@ -90,9 +90,9 @@ std::vector<std::uint8_t> ReadEdidText(std::string_view text) {
     // As for an Intel HEX file: an EDID the EEPROM cannot hold whole (a base block with more than
     // one extension block) is refused, not loaded cut short.
     if (bytes.size() > kEepromBytes)
-        Invalid("it holds " + std::to_string(bytes.size()) +
-                " bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one "
-                "extension block does not fit.");
+        Invalid(
+            "it holds " + std::to_string(bytes.size()) +
+            " bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one extension block does not fit.");
     return bytes;
 }
 

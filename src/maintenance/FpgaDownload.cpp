@@ -126,8 +126,7 @@ std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveBoardLink& link) {
     if (!link.connection) {
         // The refusal rules and the closing version check need a connection window's status.
         UI().MsgBox(
-            "Update FPGA works on a connection window.  Open a connection window to the board and try "
-            "again.",
+            "Update FPGA works on a connection window.  Open a connection window to the board and try again.",
             MsgButtons::OK, "ZR4configure");
         return std::nullopt;
     }
@@ -137,9 +136,9 @@ std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveBoardLink& link) {
     FpgaPlan plan;
     try {
         if (!FpgaUpdateAllowed(module)) {
-            UI().MsgBox("FPGA update is not available on standard ZR4s with serial number < 240 and firmware "
-                        "version < 3.0.",
-                        MsgButtons::OK, "ZR4configure");
+            UI().MsgBox(
+                "FPGA update is not available on standard ZR4s with serial number < 240 and firmware version < 3.0.",
+                MsgButtons::OK, "ZR4configure");
             return std::nullopt;
         }
         plan.before = Word(module.FPGARev(0), module.BoardID(0));
@@ -218,8 +217,8 @@ QString FpgaResultText(const clsQYModuleProperties& module, std::int32_t before)
         return "FPGA load failed:  An invalid FPGA version was read back.  Please try again.";
     QString message = QString("FPGA updated.  Version number:  %1.%2").arg(r).arg(d);
     if (MakeWord(static_cast<std::int16_t>(r), static_cast<std::int16_t>(d)) == before)
-        message += "  This is the same version number as the previous version.  If you were trying to "
-                   "load a new version, please try the update again.";
+        message +=
+            "  This is the same version number as the previous version.  If you were trying to load a new version, please try the update again.";
     return message;
 }
 

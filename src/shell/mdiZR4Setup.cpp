@@ -629,10 +629,11 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         return;
     }
     const auto notOpened = [manual] {
-        UI().MsgBox(QStringLiteral("No program could open the manual: there seems to be no program for PDF "
-                                   "files on this computer.\n\nThe manual is here:\n    %1")
-                        .arg(QDir::toNativeSeparators(manual)),
-                    MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+        UI().MsgBox(
+            QStringLiteral(
+                "No program could open the manual: there seems to be no program for PDF files on this computer.\n\nThe manual is here:\n    %1")
+                .arg(QDir::toNativeSeparators(manual)),
+            MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
     };
     // The desktop's opener says by its exit status whether a program took the file; it starts
     // at once whether or not one exists, so its end is awaited, without blocking the window.

@@ -504,27 +504,24 @@ void frmBrightnessContrast::SetToolTipTexts() {
         "Sets up parameters for controlling the contrast of the display being driven.");
     optContrastControl[0]->setToolTip("Use the analog input to control the contrast.");
     optContrastControl[1]->setToolTip("Use the digital contrast control to control the contrast.");
-    m_ToolTip.ToolText(optContrastControl[2],
-                       "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture "
-                       "Adjustments - Color Adjustments\" for default.)");
+    m_ToolTip.ToolText(
+        optContrastControl[2],
+        "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - Color Adjustments\" for default.)");
     optContrastControl[3]->setToolTip("Do not manually control the contrast.");
     fraContrastTable->setToolTip(
-        "If analog or digital control is used, the contrast values are selected from "
-        "one of the contrast tables.");
+        "If analog or digital control is used, the contrast values are selected from one of the contrast tables.");
     optContrastTable[0]->setToolTip("Contrast Table 1 is used (32 steps).");
     optContrastTable[1]->setToolTip("Contrast Table 2 is used (16 steps).");
     optContrastTable[2]->setToolTip("Contrast Table 3 is used (32 steps).");
-    fraContrastAccel->setToolTip("Sets up the delay time between increments of the digital contrast control "
-                                 "when the button is held down.");
+    fraContrastAccel->setToolTip(
+        "Sets up the delay time between increments of the digital contrast control when the button is held down.");
     fraContrastDigital->setToolTip("Selects the control interface for digitally controlling the contrast.");
     optContrastDigital[0]->setToolTip("The digital control is push buttons.");
     optContrastDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
     cwnContrastIAccel->setToolTip(
-        "IDelay time between increments during the first four steps when the digital "
-        "contrast control button is held down.");
+        "IDelay time between increments during the first four steps when the digital contrast control button is held down.");
     cwnContrastFAccel->setToolTip(
-        "IDelay time between increments after the first four steps when the digital "
-        "contrast control button is held down.");
+        "IDelay time between increments after the first four steps when the digital contrast control button is held down.");
     fraContrastPowerUp->setToolTip("Contrast value that is used when the board is powered up.");
     optContrastDefaultUsed[0]->setToolTip("Remember the last contrast value to use at power up.");
     optContrastDefaultUsed[1]->setToolTip("Use a default value for the contrast everytime at power up.");
@@ -540,21 +537,17 @@ void frmBrightnessContrast::SetToolTipTexts() {
     optBrightnessDefaultUsed[1]->setToolTip("Use a default value for the brightness everytime at power up.");
     cwnBrightnessDefaultValue->setToolTip("Default value for brightness (0 - 63).");
     fraBrightnessAccel->setToolTip(
-        "Sets up the delay time between increments of the digital brightness control "
-        "when the button is held down.");
+        "Sets up the delay time between increments of the digital brightness control when the button is held down.");
     cwnBrightnessIAccel->setToolTip(
-        "IDelay time between increments during the first four steps when the digital "
-        "brightness control button is held down.");
+        "IDelay time between increments during the first four steps when the digital brightness control button is held down.");
     cwnBrightnessFAccel->setToolTip(
-        "IDelay time between increments after the first four steps when the digital "
-        "brightness control button is held down.");
+        "IDelay time between increments after the first four steps when the digital brightness control button is held down.");
     fraBrightnessDigital->setToolTip(
         "Selects the control interface for digitally controlling the brightness.");
     optBrightnessDigital[0]->setToolTip("The digital control is push buttons.");
     optBrightnessDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
     fraDigitalStep->setToolTip(
-        "Sets the number of steps between minimum and maximum brightness when digitally "
-        "controlling the backlight inverter.");
+        "Sets the number of steps between minimum and maximum brightness when digitally controlling the backlight inverter.");
     optBrightnessDigitalSteps[0]->setToolTip(
         "Use 64 steps between minimum and maximum backlight inverter brightness.");
     optBrightnessDigitalSteps[1]->setToolTip(

@@ -71,10 +71,7 @@ void frmFix::Form_Load() {
     else
         Option1[2]->setChecked(true);
     Label1->setText(
-        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\n"
-        "The Horizontal Total and the measurements that depend on it will be adjusted according to "
-        "the adjustment made to this parameter.\r\n\r\n"
-        "Press OK to adjust the measurements based on this known value.");
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe Horizontal Total and the measurements that depend on it will be adjusted according to the adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known value.");
 }
 
 void frmFix::Option1_Click(int Index) {

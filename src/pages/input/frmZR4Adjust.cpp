@@ -573,9 +573,7 @@ void frmZR4Adjust::cmdIBD_Click() {
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
                     std::abs(cwnVAAdjust->Value()) > 20)
                     UI().MsgBox(
-                        "It appears the applied pattern may not define the input active area, and the "
-                        "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
-                        "if you wish to try again.",
+                        "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' if you wish to try again.",
                         MsgButtons::OK, QString(), MsgIcon::Exclamation);
                 // A value beyond the edits' range was cut to it: the board then holds what the page
                 // cannot show, and only an Apply of what the page shows brings both together. The
@@ -697,18 +695,11 @@ void frmZR4Adjust::SetToolTipTexts() {
     cwnVAdjust->setToolTip("Number of lines the capture area is shifted down.");
     cwnHSPhaseDelay->setToolTip("ADC clock phase delay for capturing input video.");
     cmdSet->setToolTip("Set the ADC clock phase delay.");
-    cwgSumDiff->setToolTip("Plot of the sum of differences of horizontally adjacent pixel values vs the ADC "
-                           "(pixel) clock phase delay.");
+    cwgSumDiff->setToolTip(
+        "Plot of the sum of differences of horizontally adjacent pixel values vs the ADC (pixel) clock phase delay.");
     m_ToolTip->ToolText(
         cmdSweepADCPhase,
-        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\n"
-        "for horizontally adjacent pixels.  The results are then plotted.\r\n"
-        "\r\n"
-        "When using this sweep, it is best to apply a test pattern with high horizontal and vertical "
-        "frequency content.\r\n"
-        "\r\n"
-        "The best ADC phase to use is one that corresponds to the peak of the widest sum of "
-        "difference cycle.");
+        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\nfor horizontally adjacent pixels.  The results are then plotted.\r\n\r\nWhen using this sweep, it is best to apply a test pattern with high horizontal and vertical frequency content.\r\n\r\nThe best ADC phase to use is one that corresponds to the peak of the widest sum of difference cycle.");
     m_ToolTip->ToolText(
         cmdIBD, "Adjusts the input capture area to the correct boundaries.\r\n"
                 "\r\n"

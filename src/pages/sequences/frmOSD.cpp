@@ -582,10 +582,9 @@ void frmOSD::RefuseCharacters(const QString& refused) {
     QStringList names;
     for (char32_t c : CodePoints(refused))
         names << CharacterName(c);
-    UI().MsgBox("The board can show only these characters in an OSD message: the blank, the letters A to Z "
-                "and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ "
-                "[ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
-                names.join(", ") + ". The rest of the text is kept.");
+    UI().MsgBox(
+        "The board can show only these characters in an OSD message: the blank, the letters A to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
+        names.join(", ") + ". The rest of the text is kept.");
 }
 
 std::int32_t frmOSD::GroupColour(int k, int group) const {

@@ -385,8 +385,8 @@ void frmSeqEditor::cmdAdd_Click() {
     SequenceWork& work = Sequences();
     if (work.EditStepCount >= kMaxSequenceSteps) {
         UI().MsgBox(
-            QString("The maximum number of sequence steps (%1) has been reached.\rYou must delete one in "
-                    "order to add a new one.")
+            QString(
+                "The maximum number of sequence steps (%1) has been reached.\rYou must delete one in order to add a new one.")
                 .arg(kMaxSequenceSteps));
         return;
     }

@@ -326,14 +326,16 @@ TEST_F(BrightnessContrastPage, RestoreReloadsOnlyWhenConfirmed) {
 TEST_F(BrightnessContrastPage, HelpTextsAndOneRegistrationPerControl) {
     Unconnected();
     auto p = Page();
-    EXPECT_EQ(p->ToolTips().ToolText(p->optContrastControl[2]),
-              "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - "
-              "Color Adjustments\" for default.)");
+    EXPECT_EQ(
+        p->ToolTips().ToolText(p->optContrastControl[2]),
+        "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - Color Adjustments\" for default.)");
     EXPECT_EQ(p->optBrightnessControl[1]->toolTip(), "Use remote commands to control the brightness.");
-    EXPECT_EQ(p->cwnContrastIAccel->toolTip(), "IDelay time between increments during the first four steps "
-                                               "when the digital contrast control button is held down.");
-    EXPECT_EQ(p->fraDigitalStep->toolTip(), "Sets the number of steps between minimum and maximum brightness "
-                                            "when digitally controlling the backlight inverter.");
+    EXPECT_EQ(
+        p->cwnContrastIAccel->toolTip(),
+        "IDelay time between increments during the first four steps when the digital contrast control button is held down.");
+    EXPECT_EQ(
+        p->fraDigitalStep->toolTip(),
+        "Sets the number of steps between minimum and maximum brightness when digitally controlling the backlight inverter.");
     EXPECT_EQ(p->optContrastTable[1]->toolTip(), "Contrast Table 2 is used (16 steps).");
     EXPECT_EQ(p->lblContrastImsec->toolTip(), "");
     EXPECT_EQ(p->Label1->toolTip(), "");
