@@ -81,8 +81,7 @@ std::string WhyFaultCannotAct(const Fault& fault, const Firmware& firmware) {
         return "firmware " + firmware.Text() + " answers no byte of an FPGA image";
     const std::size_t at = index.empty() ? 0 : std::stoul(index);
     if (at == 0 || at % 128 != 0)
-        return "a fault can name only an FPGA byte the board answers in every image (128, 256, ...), "
-               "not byte " +
+        return "a fault can name only an FPGA byte the board answers in every image (128, 256, ...), not byte " +
                std::to_string(at);
     return {};
 }

@@ -9,6 +9,7 @@
 #include "pages/sequences/frmVideoAction.h"
 #include "platform/Dialogs.h"
 #include "platform/PortDirectory.h"
+#include "platform/ProgramApplication.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SerialPorts.h"
 #include "shell/ShellServices.h"
@@ -89,7 +90,7 @@ class UnattendedDialogs : public zr4::Dialogs {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    zr4::ProgramApplication app(argc, argv);
     QApplication::setOrganizationName("Kelvor");
     QApplication::setApplicationName("ZR4");
     QApplication::setWindowIcon(zr4::ProgramIcon());

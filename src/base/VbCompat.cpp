@@ -1,5 +1,6 @@
 #include "base/VbCompat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +29,23 @@ std::string HexNumber(std::int64_t number) {
     auto value = static_cast<std::uint64_t>(number);
     if (number < 0)
         value &= 0xFFFFFFFFull;
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(value));
+    return HexText(value);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string HexText(std::uint64_t value, int width) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%0*llX", std::clamp(width, 0, 32),
+                  static_cast<unsigned long long>(value));
     return buf;
 }
 
@@ -45,16 +61,6 @@ namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Digits of a "&H" or "&O" whole number, as VB reads them: up to 16 bits wrap to an Integer,

@@ -52,6 +52,12 @@ class ZrError : public std::runtime_error {
 // The error number in hexadecimal, upper case, no leading zeros (0x80040001 -> "80040001").
 std::string HexNumber(std::int64_t number);
 
+// The one reading and the one writing of hexadecimal digits: the value of a digit of either
+// case (-1 for any other character), and a whole number in upper case with at least `width`
+// digits (leading zeros; a wider number keeps all its digits).
+int HexDigit(char c);
+std::string HexText(std::uint64_t value, int width = 0);
+
 // Error box of the pages, the connection window's buttons and the project window:
 // text, CR LF CR LF, "Error Number:  0x" and the number.
 std::string PageErrorText(const ZrError& e);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -450,14 +451,6 @@ QString HorizontalWord(int value) {
 }
 } // namespace
 
-void LunetraCtl::ShowHourglass() {
-    window()->setCursor(Qt::WaitCursor);
-}
-
-void LunetraCtl::RestorePointer() {
-    window()->unsetCursor();
-}
-
 QPushButton* LunetraCtl::SaveButton(Section section) const {
     return section == Offset1 ? cmdOffset1Save : section == Offset2 ? cmdOffset2Save : cmdGainSave;
 }
@@ -482,105 +475,75 @@ void LunetraCtl::DisableGainFields() {
 // START
 
 void LunetraCtl::cmdOffset1Start_Click() {
-    try {
-        ShowHourglass();
-        DisableOffset2Fields();
-        DisableGainFields();
-        for (int c = 0; c < 3; ++c)
-            Edit(Offset1, static_cast<Colour>(c))->SetBackColor(kButtonFace);
-        m_Busy = true;
-        QString results;
-        const QString& ch = m_ChannelLetter;
-        Send(WriteCommand(ch, 0x005C, Byte(0)), results);
-        Send(WriteCommand(ch, 0x0064, Byte(0)), results);
-        Send(WriteCommand(ch, 0x0060, Byte(0)), results);
-        Send(WriteCommand(m_GainLetter, 0x008A, Word(0x0200)), results);
-        Send(WriteCommand(ch, 0x0089, Byte(0)), results);
-        Send(WriteCommand(ch, 0x008C, Byte(0)), results);
-        Send(WriteCommand(ch, 0x0053, Byte(0x14)), results);
-        Send(WriteCommand(ch, 0x0067, Byte(0x07)), results);
-        Send(WriteCommand(ch, 0x0068, Byte(0)), results);
-        Send(WriteCommand(ch, kSetupLast, Byte(0x18)), results);
-        ReadOffset1Values();
-        m_Busy = false;
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        m_Busy = false;
-        throw;
-    }
+    const WindowHourglass hourglass(window());
+    DisableOffset2Fields();
+    DisableGainFields();
+    for (int c = 0; c < 3; ++c)
+        Edit(Offset1, static_cast<Colour>(c))->SetBackColor(kButtonFace);
+    const QScopedValueRollback busy(m_Busy, true);
+    QString results;
+    const QString& ch = m_ChannelLetter;
+    Send(WriteCommand(ch, 0x005C, Byte(0)), results);
+    Send(WriteCommand(ch, 0x0064, Byte(0)), results);
+    Send(WriteCommand(ch, 0x0060, Byte(0)), results);
+    Send(WriteCommand(m_GainLetter, 0x008A, Word(0x0200)), results);
+    Send(WriteCommand(ch, 0x0089, Byte(0)), results);
+    Send(WriteCommand(ch, 0x008C, Byte(0)), results);
+    Send(WriteCommand(ch, 0x0053, Byte(0x14)), results);
+    Send(WriteCommand(ch, 0x0067, Byte(0x07)), results);
+    Send(WriteCommand(ch, 0x0068, Byte(0)), results);
+    Send(WriteCommand(ch, kSetupLast, Byte(0x18)), results);
+    ReadOffset1Values();
 }
 
 void LunetraCtl::ReadOffset1Values() {
-    try {
-        ShowHourglass();
-        cmdOffset1Save->setEnabled(true);
-        QString results;
-        for (int c = 0; c < 3; ++c) {
-            Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
-            Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
-            LunetraNumEdit* edit = Edit(Offset1, static_cast<Colour>(c));
-            edit->setEnabled(true);
-            edit->setValue(static_cast<int>(std::min<std::int64_t>(HexValue(results), edit->maximum())));
-        }
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        throw;
+    const WindowHourglass hourglass(window());
+    cmdOffset1Save->setEnabled(true);
+    QString results;
+    for (int c = 0; c < 3; ++c) {
+        Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
+        Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
+        LunetraNumEdit* edit = Edit(Offset1, static_cast<Colour>(c));
+        edit->setEnabled(true);
+        edit->setValue(static_cast<int>(std::min<std::int64_t>(HexValue(results), edit->maximum())));
     }
 }
 
 void LunetraCtl::cmdOffset2Start_Click() {
-    try {
-        ShowHourglass();
-        DisableOffset1Fields();
-        DisableGainFields();
-        for (int c = 0; c < 3; ++c)
-            Edit(Offset2, static_cast<Colour>(c))->SetBackColor(kButtonFace);
-        m_Busy = true;
-        QString results;
-        Send(WriteCommand(m_ChannelLetter, 0x0053, Byte(0x04)), results);
-        Send(WriteCommand(m_ChannelLetter, 0x0067, Byte(0)), results);
-        Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnOffsetHPix->value())), results);
-        Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnOffsetVPix->value())), results);
-        Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
-        cmdOffset2Save->setEnabled(true);
-        for (int c = 0; c < 3; ++c) {
-            Edit(Offset2, static_cast<Colour>(c))->setEnabled(true);
-            Edit(Offset2, static_cast<Colour>(c))->setValue(80);
-        }
-        m_Busy = false;
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        m_Busy = false;
-        throw;
+    const WindowHourglass hourglass(window());
+    DisableOffset1Fields();
+    DisableGainFields();
+    for (int c = 0; c < 3; ++c)
+        Edit(Offset2, static_cast<Colour>(c))->SetBackColor(kButtonFace);
+    const QScopedValueRollback busy(m_Busy, true);
+    QString results;
+    Send(WriteCommand(m_ChannelLetter, 0x0053, Byte(0x04)), results);
+    Send(WriteCommand(m_ChannelLetter, 0x0067, Byte(0)), results);
+    Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnOffsetHPix->value())), results);
+    Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnOffsetVPix->value())), results);
+    Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
+    cmdOffset2Save->setEnabled(true);
+    for (int c = 0; c < 3; ++c) {
+        Edit(Offset2, static_cast<Colour>(c))->setEnabled(true);
+        Edit(Offset2, static_cast<Colour>(c))->setValue(80);
     }
 }
 
 void LunetraCtl::cmdGainStart_Click() {
-    try {
-        ShowHourglass();
-        DisableOffset1Fields();
-        DisableOffset2Fields();
-        for (int c = 0; c < 3; ++c)
-            Edit(Gain, static_cast<Colour>(c))->SetBackColor(kWindowColor);
-        m_Busy = true;
-        QString results;
-        Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnGainHPix->value())), results);
-        Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnGainVPix->value())), results);
-        Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
-        cmdGainSave->setEnabled(true);
-        for (int c = 0; c < 3; ++c) {
-            Edit(Gain, static_cast<Colour>(c))->setEnabled(true);
-            Edit(Gain, static_cast<Colour>(c))->setValue(256);
-        }
-        m_Busy = false;
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        m_Busy = false;
-        throw;
+    const WindowHourglass hourglass(window());
+    DisableOffset1Fields();
+    DisableOffset2Fields();
+    for (int c = 0; c < 3; ++c)
+        Edit(Gain, static_cast<Colour>(c))->SetBackColor(kWindowColor);
+    const QScopedValueRollback busy(m_Busy, true);
+    QString results;
+    Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnGainHPix->value())), results);
+    Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnGainVPix->value())), results);
+    Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
+    cmdGainSave->setEnabled(true);
+    for (int c = 0; c < 3; ++c) {
+        Edit(Gain, static_cast<Colour>(c))->setEnabled(true);
+        Edit(Gain, static_cast<Colour>(c))->setValue(256);
     }
 }
 
@@ -594,47 +557,41 @@ void LunetraCtl::ValueChanged(Section section, Colour colour) {
 }
 
 void LunetraCtl::Apply(Section section, Colour colour) {
-    try {
-        ShowHourglass();
-        QString results;
-        const int value = Edit(section, colour)->value();
-        switch (section) {
-        case Offset1: {
-            QLabel* const mins[3] = {lblRedMin, lblGreenMin, lblBlueMin};
-            QLabel* const maxs[3] = {lblRedMax, lblGreenMax, lblBlueMax};
-            Send(WriteCommand(m_ChannelLetter, kOffset1Reg[colour], Byte(value)), results);
-            Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0)), results);
-            Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-            Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-            mins[colour]->setText("0x" + results);
-            Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0x01FF)), results);
-            Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-            Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-            maxs[colour]->setText("0x" + results);
-            break;
-        }
-        case Offset2: {
-            QLabel* const labels[3] = {lblRedPixelVal1, lblGreenPixelVal1, lblBluePixelVal1};
-            Send(WriteCommand(m_ChannelLetter, kOffset2Reg[colour], Byte(value)), results);
+    const WindowHourglass hourglass(window());
+    QString results;
+    const int value = Edit(section, colour)->value();
+    switch (section) {
+    case Offset1: {
+        QLabel* const mins[3] = {lblRedMin, lblGreenMin, lblBlueMin};
+        QLabel* const maxs[3] = {lblRedMax, lblGreenMax, lblBlueMax};
+        Send(WriteCommand(m_ChannelLetter, kOffset1Reg[colour], Byte(value)), results);
+        Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0)), results);
+        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+        mins[colour]->setText("0x" + results);
+        Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0x01FF)), results);
+        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+        maxs[colour]->setText("0x" + results);
+        break;
+    }
+    case Offset2: {
+        QLabel* const labels[3] = {lblRedPixelVal1, lblGreenPixelVal1, lblBluePixelVal1};
+        Send(WriteCommand(m_ChannelLetter, kOffset2Reg[colour], Byte(value)), results);
+        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
+        if (colour != Red)
             Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-            if (colour != Red)
-                Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-            labels[colour]->setText("0x" + results);
-            break;
-        }
-        case Gain: {
-            QLabel* const labels[3] = {lblRedGainPixel, lblGreenGainPixel, lblBlueGainPixel};
-            Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(value)), results);
-            Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-            Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-            labels[colour]->setText("0x" + results);
-            break;
-        }
-        }
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        throw;
+        labels[colour]->setText("0x" + results);
+        break;
+    }
+    case Gain: {
+        QLabel* const labels[3] = {lblRedGainPixel, lblGreenGainPixel, lblBlueGainPixel};
+        Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(value)), results);
+        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
+        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
+        labels[colour]->setText("0x" + results);
+        break;
+    }
     }
 }
 
@@ -697,34 +654,25 @@ void LunetraCtl::FirmwareAutoGain() {
 }
 
 void LunetraCtl::FirmwareAuto(Section section) {
-    try {
-        ShowHourglass();
-        m_Busy = true;
-        QString results;
-        switch (section) {
-        case Offset1:
-            Send(" AO1" + m_ChannelLetter, results);
-            break;
-        case Offset2:
-            Send(" AO2" + m_ChannelLetter + " " + cwnOffsetVPix->text() + " " + cwnOffsetHPix->text(),
-                 results);
-            break;
-        case Gain:
-            Send(" AGN" + m_ChannelLetter + " " + cwnGainVPix->text() + " " + cwnGainHPix->text(), results);
-            break;
-        }
-        for (int c = 0; c < 3; ++c) {
-            LunetraNumEdit* edit = Edit(section, static_cast<Colour>(c));
-            // A value outside the edit's range is clamped; the limit test then flags it.
-            edit->setValue(LeadingDecimal(Field(results, c + 1)));
-            edit->setEnabled(true);
-        }
-        m_Busy = false;
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        m_Busy = false;
-        throw;
+    const WindowHourglass hourglass(window());
+    const QScopedValueRollback busy(m_Busy, true);
+    QString results;
+    switch (section) {
+    case Offset1:
+        Send(" AO1" + m_ChannelLetter, results);
+        break;
+    case Offset2:
+        Send(" AO2" + m_ChannelLetter + " " + cwnOffsetVPix->text() + " " + cwnOffsetHPix->text(), results);
+        break;
+    case Gain:
+        Send(" AGN" + m_ChannelLetter + " " + cwnGainVPix->text() + " " + cwnGainHPix->text(), results);
+        break;
+    }
+    for (int c = 0; c < 3; ++c) {
+        LunetraNumEdit* edit = Edit(section, static_cast<Colour>(c));
+        // A value outside the edit's range is clamped; the limit test then flags it.
+        edit->setValue(LeadingDecimal(Field(results, c + 1)));
+        edit->setEnabled(true);
     }
 }
 
@@ -765,71 +713,55 @@ void LunetraCtl::StoreResult(Section section, Colour colour, int value) {
 }
 
 void LunetraCtl::AutoAdjustOffset1() {
-    try {
-        ShowHourglass();
-        // One reply text for the whole search: a lost reply leaves the previous one in force.
-        QString results;
-        int chosen = 0;
-        for (int c = 0; c < 3; ++c) {
-            double smallest = 1000.0;
-            for (int candidate = 25; candidate <= 44; ++candidate) {
-                Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
-                Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
-                Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t low = Level(results);
-                Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0x01FF)), results);
-                Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-                const std::int64_t high = Level(results);
-                const int difference = static_cast<int>(std::llabs(high - low));
-                if (difference < smallest) {
-                    smallest = difference;
-                    chosen = candidate;
-                }
+    const WindowHourglass hourglass(window());
+    // One reply text for the whole search: a lost reply leaves the previous one in force.
+    QString results;
+    int chosen = 0;
+    for (int c = 0; c < 3; ++c) {
+        double smallest = 1000.0;
+        for (int candidate = 25; candidate <= 44; ++candidate) {
+            Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
+            Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
+            Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
+            const std::int64_t low = Level(results);
+            Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0x01FF)), results);
+            Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
+            const std::int64_t high = Level(results);
+            const int difference = static_cast<int>(std::llabs(high - low));
+            if (difference < smallest) {
+                smallest = difference;
+                chosen = candidate;
             }
-            StoreResult(Offset1, static_cast<Colour>(c), chosen);
-            if (c < 2)
-                ShowHourglass();
         }
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        throw;
+        StoreResult(Offset1, static_cast<Colour>(c), chosen);
     }
 }
 
 void LunetraCtl::AutoAdjustOffset2() {
-    try {
-        ShowHourglass();
-        // One reply text for the whole search: a lost reply leaves the previous one in force.
-        QString results;
-        for (int c = 0; c < 3; ++c) {
-            auto pixelAt = [&](int value) {
-                Send(WriteCommand(m_ChannelLetter, kOffset2Reg[c], Byte(value)), results);
-                Send(ReadCommand(m_ChannelLetter, kPixelReg[c]), results);
-                const std::int64_t pixel = HexValue(results);
-                if (pixel > 255)
-                    throw LunetraError(kErrOverflow, "Overflow");
-                return static_cast<int>(pixel);
-            };
-            int value = 80;
-            int pixel = 0;
-            for (;;) {
-                pixel = pixelAt(value);
-                if (value >= 101 || pixel != 0)
-                    break;
-                ++value;
-            }
-            while (value >= 65 && pixel != 0) {
-                --value;
-                pixel = pixelAt(value);
-            }
-            StoreResult(Offset2, static_cast<Colour>(c), value);
-            if (c < 2)
-                ShowHourglass();
+    const WindowHourglass hourglass(window());
+    // One reply text for the whole search: a lost reply leaves the previous one in force.
+    QString results;
+    for (int c = 0; c < 3; ++c) {
+        auto pixelAt = [&](int value) {
+            Send(WriteCommand(m_ChannelLetter, kOffset2Reg[c], Byte(value)), results);
+            Send(ReadCommand(m_ChannelLetter, kPixelReg[c]), results);
+            const std::int64_t pixel = HexValue(results);
+            if (pixel > 255)
+                throw LunetraError(kErrOverflow, "Overflow");
+            return static_cast<int>(pixel);
+        };
+        int value = 80;
+        int pixel = 0;
+        for (;;) {
+            pixel = pixelAt(value);
+            if (value >= 101 || pixel != 0)
+                break;
+            ++value;
         }
-        RestorePointer();
-    } catch (...) {
-        RestorePointer();
-        throw;
+        while (value >= 65 && pixel != 0) {
+            --value;
+            pixel = pixelAt(value);
+        }
+        StoreResult(Offset2, static_cast<Colour>(c), value);
     }
 }

@@ -33,6 +33,33 @@ class LUNETRA_EXPORT LunetraError : public std::runtime_error {
     QString source_;
 };
 
+// The hourglass on a window for the life of an operation (the calibration control's steps, the
+// calibration dialog's commands): every way out, a throw too, shows the normal pointer again.
+// Inside an operation that already shows it, the pointer is left to that operation.
+class WindowHourglass {
+  public:
+    explicit WindowHourglass(QWidget* window)
+        : window_(window),
+          owner_(!window->testAttribute(Qt::WA_SetCursor) || window->cursor().shape() != Qt::WaitCursor) {
+        if (owner_)
+            window_->setCursor(Qt::WaitCursor);
+    }
+    ~WindowHourglass() { End(); }
+    WindowHourglass(const WindowHourglass&) = delete;
+    WindowHourglass& operator=(const WindowHourglass&) = delete;
+
+    // The normal pointer now (before a box), not only when the operation ends.
+    void End() {
+        if (owner_)
+            window_->unsetCursor();
+        owner_ = false;
+    }
+
+  private:
+    QWidget* window_;
+    bool owner_;
+};
+
 // Numeric edit of whole numbers that raises valueChanged whenever its value changes, also when
 // the program sets it, and never when it is set to the value it holds. With hexDigits > 0 it
 // shows "0x" and that many upper-case hexadecimal digits.
@@ -186,8 +213,6 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     void Send(const QString& cmd, QString& results);
     QString WriteCommand(const QString& letter, int address, const QString& data) const;
     QString ReadCommand(const QString& letter, int address) const;
-    void ShowHourglass();
-    void RestorePointer();
     // Runs a handler the toolkit delivered, showing a failure instead of letting it escape.
     void Guarded(const std::function<void()>& body);
     static void ShowMessage(const QString& text, const QString& title);

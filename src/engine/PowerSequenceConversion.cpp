@@ -48,18 +48,10 @@ void WriteSequence(clsQYModuleProperties& m, int sequence, const Steps& steps) {
 }
 
 const char* const kProblems[4] = {
-    "-The Board Initialization sequence cannot be converted.  "
-    "There are too many steps in the Panel Power Up and Backlight Power Up Sequence.  "
-    "Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n",
-    "-The Board Initialization sequence cannot be converted.  "
-    "There are too many steps in the Panel Power Up Sequence and an additional Drive Flat Field step.  "
-    "Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n",
-    "-The Video Detected sequence cannot be converted.  "
-    "There are too many steps in the Panel Power Up Sequence and and Backlight Power Up Sequence.  "
-    "Please manually edit the Video Detected Sequence under 'Power Sequences'.\r\n",
-    "-The Video Lost sequence cannot be converted.  "
-    "There are too many steps in the Panel Power Down Sequence and and Backlight Power Down Sequence.  "
-    "Please manually edit the Video Lost Sequence under 'Power Sequences'.\r\n",
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in the Panel Power Up and Backlight Power Up Sequence.  Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n",
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in the Panel Power Up Sequence and an additional Drive Flat Field step.  Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n",
+    "-The Video Detected sequence cannot be converted.  There are too many steps in the Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the Video Detected Sequence under 'Power Sequences'.\r\n",
+    "-The Video Lost sequence cannot be converted.  There are too many steps in the Panel Power Down Sequence and and Backlight Power Down Sequence.  Please manually edit the Video Lost Sequence under 'Power Sequences'.\r\n",
 };
 
 } // namespace

@@ -26,9 +26,7 @@ constexpr char kDC1 = 0x11;
 const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
 
 std::string Hex(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%X", static_cast<unsigned>(value));
-    return buf;
+    return HexText(static_cast<unsigned>(value));
 }
 
 [[noreturn]] void Fail(const std::string& text) {
@@ -112,15 +110,7 @@ class EdidSession {
 };
 
 std::string FormatProblem() {
-    return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of "
-           "these "
-           "extensions.";
-}
-
-// The command's end on an error: the normal pointer, then the main window's error box.
-void EndWithError(const std::exception& e) {
-    ResetMousePointer();
-    ShowProgramError(e);
+    return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions.";
 }
 
 // The command's end after a lost line whose box has been shown: a connection window's connect
@@ -189,7 +179,7 @@ void mnuLoadEDID_Click() {
     } catch (const LineLostReported&) {
         EndAfterLostLine(*link);
     } catch (const std::exception& e) {
-        EndWithError(e);
+        EndWithProgramError(e);
     }
 }
 
@@ -248,7 +238,7 @@ void mnuReadEDID_Click() {
     } catch (const LineLostReported&) {
         EndAfterLostLine(*link);
     } catch (const std::exception& e) {
-        EndWithError(e);
+        EndWithProgramError(e);
     }
 }
 

@@ -8,28 +8,14 @@ namespace zr4 {
 
 namespace {
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 std::string Hex2(int value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value & 0xFF));
-    return buf;
+    return HexText(static_cast<unsigned>(value) & 0xFF, 2);
 }
 
 constexpr std::size_t kEepromBytes = 256;
 
 std::string Hex4(std::size_t value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(value & 0xFFFF));
-    return buf;
+    return HexText(value & 0xFFFF, 4);
 }
 
 [[noreturn]] void Invalid(const std::string& why) {
@@ -104,9 +90,9 @@ std::vector<std::uint8_t> ReadEdidText(std::string_view text) {
     // As for an Intel HEX file: an EDID the EEPROM cannot hold whole (a base block with more than
     // one extension block) is refused, not loaded cut short.
     if (bytes.size() > kEepromBytes)
-        Invalid("it holds " + std::to_string(bytes.size()) +
-                " bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one "
-                "extension block does not fit.");
+        Invalid(
+            "it holds " + std::to_string(bytes.size()) +
+            " bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one extension block does not fit.");
     return bytes;
 }
 

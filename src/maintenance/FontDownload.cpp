@@ -65,8 +65,7 @@ void mnuFontDownload_Click() {
                     "ZR4configure");
     } catch (const std::exception& e) {
         status.reset();
-        ResetMousePointer();
-        ShowProgramError(e);
+        EndWithProgramError(e);
     }
 }
 

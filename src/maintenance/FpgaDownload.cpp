@@ -111,34 +111,38 @@ std::vector<std::uint8_t> PrepareFpgaImage(const std::vector<std::uint8_t>& file
     return out;
 }
 
-void mnuFPGA_Click() {
-    const auto link = ConnectedLink();
-    if (!link)
-        return;
-    if (!link->connection) {
-        // The refusal rules and the closing version check need a connection window's status.
-        UI().MsgBox(
-            "Update FPGA works on a connection window.  Open a connection window to the board and try "
-            "again.",
-            MsgButtons::OK, "ZR4configure");
-        return;
-    }
-    frmZR4ModuleWizard* window = link->connection;
-    clsQYModuleProperties& module = window->Moduleinfo;
-    // The status fields are the board's text as received: reading them can fail like any
-    // later step, and ends in the same error box.
+namespace {
+
+// What the command settles before any byte moves: the version the board runs, whether its
+// firmware answers each block, and the image file.
+struct FpgaPlan {
     std::int32_t before = 0;
     bool handshake = false;
     QString path;
+};
+
+// Plan: the refusals, the speed on first use and the file; nothing when the command ends here.
+std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveBoardLink& link) {
+    if (!link.connection) {
+        // The refusal rules and the closing version check need a connection window's status.
+        UI().MsgBox(
+            "Update FPGA works on a connection window.  Open a connection window to the board and try again.",
+            MsgButtons::OK, "ZR4configure");
+        return std::nullopt;
+    }
+    clsQYModuleProperties& module = link.connection->Moduleinfo;
+    // The status fields are the board's text as received: reading them can fail like any
+    // later step, and ends in the same error box.
+    FpgaPlan plan;
     try {
         if (!FpgaUpdateAllowed(module)) {
-            UI().MsgBox("FPGA update is not available on standard ZR4s with serial number < 240 and firmware "
-                        "version < 3.0.",
-                        MsgButtons::OK, "ZR4configure");
-            return;
+            UI().MsgBox(
+                "FPGA update is not available on standard ZR4s with serial number < 240 and firmware version < 3.0.",
+                MsgButtons::OK, "ZR4configure");
+            return std::nullopt;
         }
-        before = Word(module.FPGARev(0), module.BoardID(0));
-        handshake = FirmwareHasFpgaHandshake(module);
+        plan.before = Word(module.FPGARev(0), module.BoardID(0));
+        plan.handshake = FirmwareHasFpgaHandshake(module);
         if (ProgramState().FPGADownloadSpeed == 0) {
             frmFPGAspeed speed(MainWindow());
             speed.exec();
@@ -148,13 +152,86 @@ void mnuFPGA_Click() {
         request.title = "Open FPGA File";
         request.filter = "FPGA File (*.rpd)|*.rpd";
         request.defaultExt = "rpd";
-        path = UI().GetOpenFileName(request);
+        plan.path = UI().GetOpenFileName(request);
     } catch (const std::exception& e) {
         ShowProgramError(e);
-        return;
+        return std::nullopt;
     }
-    if (path.isEmpty())
+    if (plan.path.isEmpty())
+        return std::nullopt;
+    return plan;
+}
+
+// Send: the bytes go out in the blocks that the handshakes or the pauses end, each block in one
+// write; the window is kept up by time.
+void SendFpgaImage(SerialLine& line, const std::vector<std::uint8_t>& bytes, bool handshake,
+                   QProgressBar* bar) {
+    const int n = static_cast<int>(bytes.size());
+    const int speed = ProgramState().FPGADownloadSpeed > 0 ? ProgramState().FPGADownloadSpeed : kDefaultSpeed;
+    DownloadProgress progress(bar);
+    int i = 0;
+    while (i < n) {
+        // The last byte of this block: the next one that the board answers or that a
+        // pause follows.
+        int last = n - 1;
+        if (handshake)
+            last = std::min(n - 1, i == 0 ? 128 : (i / 128 + 1) * 128);
+        else
+            last = std::min(n - 1, i == 0 ? 0 : ((i + speed - 1) / speed) * speed);
+        const auto* block = reinterpret_cast<const char*>(bytes.data()) + i;
+        line.Output(std::string_view(block, static_cast<std::size_t>(last - i + 1)));
+        if (handshake) {
+            if ((last % 128 == 0 || last == n - 1) &&
+                !AwaitAcknowledgement(line, 'x', kHandshakeMs, progress))
+                throw ZrError(ErrTimeout, "There was a problem with the FPGA load.  Please try again.");
+        } else if (last % speed == 0) {
+            line.WaitForWritten(1000);
+            SystemClock().Sleep(1);
+        }
+        progress.Sent(last);
+        i = last + 1;
+    }
+    bar->setValue(n - 1);
+}
+
+// End, when the board's status could not be read after the download: the image went out, but
+// nothing confirms it.
+void EndUnconfirmed(const ActiveBoardLink& link, const std::string& why) {
+    // The version shown before the download says nothing about what the board runs now.
+    QString reason = QString::fromStdString(why);
+    while (reason.endsWith('.'))
+        reason.chop(1);
+    UI().MsgBox("The FPGA image was sent, but the update could not be confirmed: " + reason +
+                    ".\r\n\r\nCheck the board, then connect to it again and read its FPGA version.",
+                MsgButtons::OK, "ZR4configure");
+    // A line lost on the way leaves no board behind the connect button.
+    if (!link.Port().PortOpen())
+        link.connection->ReleaseAfterLostLine(ZrError(ErrPortNotOpen, why));
+}
+
+// End: what the board's status after the download says of the update.
+QString FpgaResultText(const clsQYModuleProperties& module, std::int32_t before) {
+    const std::int32_t r = HexStatusValue(module.FPGARev(0));
+    const std::int32_t d = HexStatusValue(module.BoardID(0));
+    if (r == 255 && d == 255)
+        return "FPGA load failed:  An invalid FPGA version was read back.  Please try again.";
+    QString message = QString("FPGA updated.  Version number:  %1.%2").arg(r).arg(d);
+    if (MakeWord(static_cast<std::int16_t>(r), static_cast<std::int16_t>(d)) == before)
+        message +=
+            "  This is the same version number as the previous version.  If you were trying to load a new version, please try the update again.";
+    return message;
+}
+
+} // namespace
+
+void mnuFPGA_Click() {
+    const auto link = ConnectedLink();
+    if (!link)
         return;
+    const std::optional<FpgaPlan> plan = PlanFpgaUpdate(*link);
+    if (!plan)
+        return;
+    frmZR4ModuleWizard* window = link->connection;
 
     // A line lost on the way leaves its window disconnected when the command ends.
     const ExchangeFrame frame;
@@ -163,7 +240,7 @@ void mnuFPGA_Click() {
     std::unique_ptr<frmDownloadStatus> status;
     try {
         // Far above any image of the board's FPGA; the byte count and the progress stay in an int.
-        const QByteArray file = ReadChosenFile(path, kFpgaImageKind, ErrDownload);
+        const QByteArray file = ReadChosenFile(plan->path, kFpgaImageKind, ErrDownload);
         if (file.isEmpty())
             throw ZrError(ErrDownload, "File contains no information.");
         MainWindowDisabled disabled;
@@ -185,74 +262,24 @@ void mnuFPGA_Click() {
 
         {
             PortTakeOver takeOver(link->commNumber);
-            SerialLine& line = takeOver.Line();
-            const int speed =
-                ProgramState().FPGADownloadSpeed > 0 ? ProgramState().FPGADownloadSpeed : kDefaultSpeed;
-            // The bytes go out in the blocks that the handshakes or the pauses end, each block in
-            // one write; the window is kept up by time.
-            DownloadProgress progress(status->prgStatus);
-            int i = 0;
-            while (i < n) {
-                // The last byte of this block: the next one that the board answers or that a
-                // pause follows.
-                int last = n - 1;
-                if (handshake)
-                    last = std::min(n - 1, i == 0 ? 128 : (i / 128 + 1) * 128);
-                else
-                    last = std::min(n - 1, i == 0 ? 0 : ((i + speed - 1) / speed) * speed);
-                const auto* block = reinterpret_cast<const char*>(bytes.data()) + i;
-                line.Output(std::string_view(block, static_cast<std::size_t>(last - i + 1)));
-                if (handshake) {
-                    if ((last % 128 == 0 || last == n - 1) &&
-                        !AwaitAcknowledgement(line, 'x', kHandshakeMs, progress))
-                        throw ZrError(ErrTimeout,
-                                      "There was a problem with the FPGA load.  Please try again.");
-                } else if (last % speed == 0) {
-                    line.WaitForWritten(1000);
-                    SystemClock().Sleep(1);
-                }
-                progress.Sent(last);
-                i = last + 1;
-            }
-            status->prgStatus->setValue(n - 1);
+            SendFpgaImage(takeOver.Line(), bytes, plan->handshake, status->prgStatus);
             takeOver.HandBack();
         }
         SystemClock().Sleep(1000);
         if (const std::optional<std::string> why = ReadStatusAfterDownload(*link, window)) {
-            // The version shown before the download says nothing about what the board runs now.
             status.reset();
             ResetMousePointer();
-            QString reason = QString::fromStdString(*why);
-            while (reason.endsWith('.'))
-                reason.chop(1);
-            UI().MsgBox("The FPGA image was sent, but the update could not be confirmed: " + reason +
-                            ".\r\n\r\nCheck the board, then connect to it again and read its FPGA version.",
-                        MsgButtons::OK, "ZR4configure");
-            // A line lost on the way leaves no board behind the connect button.
-            if (!link->Port().PortOpen())
-                window->ReleaseAfterLostLine(ZrError(ErrPortNotOpen, *why));
+            EndUnconfirmed(*link, *why);
             return;
         }
-        const std::int32_t r = HexStatusValue(module.FPGARev(0));
-        const std::int32_t d = HexStatusValue(module.BoardID(0));
-        QString message;
-        if (r == 255 && d == 255) {
-            message = "FPGA load failed:  An invalid FPGA version was read back.  Please try again.";
-        } else {
-            message = QString("FPGA updated.  Version number:  %1.%2").arg(r).arg(d);
-            if (MakeWord(static_cast<std::int16_t>(r), static_cast<std::int16_t>(d)) == before)
-                message +=
-                    "  This is the same version number as the previous version.  If you were trying to "
-                    "load a new version, please try the update again.";
-        }
+        const QString message = FpgaResultText(window->Moduleinfo, plan->before);
         link->Port().Input();
         status.reset();
         ResetMousePointer();
         UI().MsgBox(message, MsgButtons::OK, "ZR4configure");
     } catch (const std::exception& e) {
         status.reset();
-        ResetMousePointer();
-        ShowProgramError(e);
+        EndWithProgramError(e);
     }
 }
 

@@ -40,29 +40,14 @@ const char* const kCalibrationRegisters[12] = {" 00 5B", " 00 5F", " 00 63", " 0
 std::uint32_t HexOf(const std::string& text) {
     std::uint64_t value = 0;
     for (char c : text) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c == ' ')
+        if (c == ' ')
             continue;
-        else
+        const int d = HexDigit(c);
+        if (d < 0)
             break;
         value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), 0xFFFFFFFFu);
     }
     return static_cast<std::uint32_t>(value);
-}
-
-std::string HexUpper(std::uint32_t value, int width) {
-    QString s = QString::number(value, 16).toUpper();
-    return s.rightJustified(width, '0').toStdString();
-}
-
-QString LoadErrorText(std::int64_t number, const QString& text) {
-    return text + "\r\n\r\nError Number:  0x" + QString::fromStdString(HexNumber(number));
 }
 
 } // namespace
@@ -161,7 +146,7 @@ void frmCalibrate::Form_Load() {
     } catch (const ZrError& e) {
         ShowPageError(e);
     } catch (const LunetraError& e) {
-        UI().MsgBox(LoadErrorText(e.number(), e.description()));
+        ShowPageError(ZrError(e.number(), e.description().toStdString()));
     }
 }
 
@@ -194,8 +179,8 @@ void frmCalibrate::cmdSet_Click() {
                 MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
             return;
         }
-        const std::string config1 = HexUpper(static_cast<std::uint32_t>(v), 2);
-        const std::string s = HexUpper(static_cast<std::uint32_t>(serialText.toInt()), 4);
+        const std::string config1 = HexText(static_cast<std::uint32_t>(v), 2);
+        const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
         BoardExchange exchange(m_Window->CommNumber);
         exchange.DiscardPending();
@@ -231,7 +216,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         if (head == " O1A" || head == " O2A" || head == " GNA") {
             // The board now holds a channel-A calibration.
             clsQYModuleProperties& m = m_Window->Moduleinfo;
-            m.Config2(0, HexUpper(HexOf(m.Config2(0)) | 1, 1));
+            m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
         }
         SerialLine& port = MSComm(m_Window->CommNumber);
         port.Input();
@@ -304,7 +289,7 @@ void frmCalibrate::cmdProduceText_Click() {
     if (path.isEmpty())
         return;
 
-    setCursor(Qt::WaitCursor);
+    WindowHourglass hourglass(this);
     try {
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
         QString text = header + "\r\n";
@@ -317,13 +302,11 @@ void frmCalibrate::cmdProduceText_Click() {
             QString results;
             LunetraCtl1_SendCmds(cmd, results);
             // A line lost on the first read has been said; the old file stays as it is.
-            if (!MSComm(m_Window->CommNumber).PortOpen()) {
-                unsetCursor();
+            if (!MSComm(m_Window->CommNumber).PortOpen())
                 return;
-            }
             QString why;
             if (!ReadRegisterForFile(cmd, values[i], why)) {
-                unsetCursor();
+                hourglass.End();
                 UI().MsgBox("The text file was not written: reading calibration register" +
                                 QString(kCalibrationRegisters[i]) + " of channel A failed (" + why +
                                 ").\r\n\r\nAny earlier file of that name is unchanged.",
@@ -345,9 +328,9 @@ void frmCalibrate::cmdProduceText_Click() {
         if (!WriteFileAtomically(path, ToAnsi(text), &error))
             throw ZrError(ErrDownload, error.toStdString());
     } catch (const ZrError& e) {
+        hourglass.End();
         ShowMenuError(e);
     }
-    unsetCursor();
 }
 
 void frmCalibrate::cmdClose_Click() {

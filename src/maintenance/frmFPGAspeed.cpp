@@ -25,12 +25,10 @@ frmFPGAspeed::frmFPGAspeed(QWidget* parent)
         return l;
     };
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(wrapped("On some PCs, it may be necessary to lower the speed at which the FPGA data is "
-                              "downloaded to the board."));
-    layout->addWidget(
-        wrapped("If after an FPGA download, the board does not appear to be running, the FPGA may be "
-                "corrupted by a download faster than the board can handle.  Lower the speed below, "
-                "and try again.  Repeat this process until an appropriate speed is found."));
+    layout->addWidget(wrapped(
+        "On some PCs, it may be necessary to lower the speed at which the FPGA data is downloaded to the board."));
+    layout->addWidget(wrapped(
+        "If after an FPGA download, the board does not appear to be running, the FPGA may be corrupted by a download faster than the board can handle.  Lower the speed below, and try again.  Repeat this process until an appropriate speed is found."));
     layout->addWidget(
         wrapped("This window is also loaded the first time an FPGA download is attempted on a PC."));
     auto* row = new QHBoxLayout;
@@ -54,8 +52,7 @@ void frmFPGAspeed::Form_Load() {
     if (ProgramState().FPGADownloadSpeed != 0)
         cwnSpeed->SetValue(ProgramState().FPGADownloadSpeed);
     lblVersionMsg->setText(
-        "*If you're using firmware versions greater than 4.12, but less than 6.0, or firmware "
-        "versions greater than 6.24, you may disregard this window.*");
+        "*If you're using firmware versions greater than 4.12, but less than 6.0, or firmware versions greater than 6.24, you may disregard this window.*");
 }
 
 void frmFPGAspeed::cmdOk_Click() {

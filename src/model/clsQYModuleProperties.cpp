@@ -478,9 +478,9 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
         AddValidationError(text, "The vertical timing parameters are invalid.");
     if (T(PropId::OutputVBackPorch) < 0)
         AddValidationError(
-            text, "The vertical timing parameters are invalid.  The front porch + pulse sync pulse "
-                  "width cannot be greater than the total blanking of " +
-                      NumText(T(PropId::OutputVTotal) - T(PropId::OutputVActive)) + " (Total - Active).");
+            text,
+            "The vertical timing parameters are invalid.  The front porch + pulse sync pulse width cannot be greater than the total blanking of " +
+                NumText(T(PropId::OutputVTotal) - T(PropId::OutputVActive)) + " (Total - Active).");
     if (T(PropId::OutputHTotal) - T(PropId::OutputHActive) - T(PropId::OutputHPulseWidth) -
             T(PropId::OutputHBackPorch) <
         0)
@@ -506,16 +506,15 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
             AddValidationError(text, "The number of output frames cannot be 0.");
     }
     if (SequencesUse(c, "DISCRETE0") && Raw(PropId::OutputDacUsed, c) == "1")
-        AddValidationError(text,
-                           "Discrete 0 cannot be used in a power sequence while using a DAC board.  Please "
-                           "de-select 'Dac Used' or remove Discrete 0 from any sequences under 'Power "
-                           "Sequences'.");
+        AddValidationError(
+            text,
+            "Discrete 0 cannot be used in a power sequence while using a DAC board.  Please de-select 'Dac Used' or remove Discrete 0 from any sequences under 'Power Sequences'.");
     bool warningOnly = false;
     if (Raw(PropId::FlipVertical, c * 2) == "1" && source != "RATIO") {
         warningOnly = text.empty();
-        AddValidationError(text,
-                           "WARNING:  Frame Ratio output sync should be used when using Vertical Flip (see "
-                           "Scale and Positioning).");
+        AddValidationError(
+            text,
+            "WARNING:  Frame Ratio output sync should be used when using Vertical Flip (see Scale and Positioning).");
     }
 
     small_[flag] = (text.empty() || warningOnly) ? 1 : 0;
@@ -575,15 +574,15 @@ std::string clsQYModuleProperties::ValidateVideoAction(int index) {
         const double scale = Val(Raw(PropId::OSDScale, m));
         const std::string digit(1, static_cast<char>('0' + k));
         if (Val(Raw(PropId::OSDLeft, m)) + 240 * scale > activeWidth)
-            AddValidationError(text,
-                               "The OSD" + digit +
-                                   " message box will not fit on the screen horizontally.  Either adjust the "
-                                   "horizontal position, or change the scale under 'OSD options.'");
+            AddValidationError(
+                text,
+                "The OSD" + digit +
+                    " message box will not fit on the screen horizontally.  Either adjust the horizontal position, or change the scale under 'OSD options.'");
         if (Val(Raw(PropId::OSDTop, m)) + 54 * scale > activeHeight)
-            AddValidationError(text,
-                               "The OSD" + digit +
-                                   " message box will not fit on the screen vertically.  Either adjust the "
-                                   "vertical position, or change the scale under 'OSD options.'");
+            AddValidationError(
+                text,
+                "The OSD" + digit +
+                    " message box will not fit on the screen vertically.  Either adjust the vertical position, or change the scale under 'OSD options.'");
     }
 
     small_[flag] = text.empty() ? 1 : 0;

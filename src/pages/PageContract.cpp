@@ -14,8 +14,9 @@ namespace zr4 {
 
 void ShowPageError(const ZrError& e, bool resetPointer) {
     if (resetPointer)
-        ResetMousePointer();
-    ShowPageError(e);
+        EndWithPageError(e);
+    else
+        ShowPageError(e);
 }
 
 PageErrorHandler PageErrorBox(bool resetPointer) {

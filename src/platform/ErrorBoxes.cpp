@@ -1,6 +1,7 @@
 #include "platform/ErrorBoxes.h"
 
 #include "base/VbCompat.h"
+#include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 
 #include <QString>
@@ -23,6 +24,21 @@ void ShowMenuError(const std::exception& e) {
 
 void ShowProgramError(const std::exception& e) {
     UI().MsgBox(QString::fromStdString(MenuErrorText(AsZrError(e))), MsgButtons::OK, "ZR4configure");
+}
+
+void EndWithPageError(const std::exception& e) {
+    ResetMousePointer();
+    ShowPageError(e);
+}
+
+void EndWithMenuError(const std::exception& e) {
+    ResetMousePointer();
+    ShowMenuError(e);
+}
+
+void EndWithProgramError(const std::exception& e) {
+    ResetMousePointer();
+    ShowProgramError(e);
 }
 
 } // namespace zr4

@@ -18,4 +18,10 @@ void ShowMenuError(const std::exception& e);
 // commands and the project window's file commands.
 void ShowProgramError(const std::exception& e);
 
+// The end of an operation that may have shown the hourglass: the normal pointer first, then the
+// box of that form.
+void EndWithPageError(const std::exception& e);
+void EndWithMenuError(const std::exception& e);
+void EndWithProgramError(const std::exception& e);
+
 } // namespace zr4

@@ -97,6 +97,12 @@ void CWNumEdit::SetFormat(const QString& format) {
     ShowValue();
 }
 
+void CWNumEdit::SetSpec(const NumEditSpec& spec) {
+    SetMinMax(spec.minimum, spec.maximum);
+    SetIncrement(spec.step, spec.page);
+    SetFormat(spec.format);
+}
+
 QSize CWNumEdit::HintFor(int textWidth) const {
     ensurePolished();
     QStyleOptionSpinBox option;

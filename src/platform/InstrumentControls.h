@@ -31,6 +31,16 @@ QString FormatNumber(double value, const QString& format);
 // default when it is shown). Called once every button of the window exists.
 void KeepReturnInTheEdits(QWidget& window);
 
+// What a number edit is built with: its limits, the steps of the arrow keys and of the page keys,
+// and its display format. The defaults are those of a new edit.
+struct NumEditSpec {
+    double minimum = 0;
+    double maximum = 9999;
+    double step = 1;
+    double page = 5;
+    QString format;
+};
+
 class CWNumEdit : public QAbstractSpinBox {
     Q_OBJECT
   public:
@@ -53,6 +63,8 @@ class CWNumEdit : public QAbstractSpinBox {
     const QString& Format() const { return format_; }
     QString ShownText() const { return FormatNumber(value_, format_); }
     QLineEdit* Editor() const { return lineEdit(); } // the text box, for the pages and tests
+    // Limits, steps and format at once, in that order.
+    void SetSpec(const NumEditSpec& spec);
 
     void stepBy(int steps) override;
     // Wide enough for the widest text the display format gives within the limits.
@@ -80,6 +92,14 @@ class CWNumEdit : public QAbstractSpinBox {
     bool coerced_ = false;
     QString format_;
 };
+
+// The one way the pages build a number edit (or an edit derived from it): a new edit under
+// `parent` with the spec's limits, steps and format, holding 0.
+template <class Edit = CWNumEdit> Edit* NewNumEdit(QWidget* parent, const NumEditSpec& spec) {
+    auto* e = new Edit(parent);
+    e->SetSpec(spec);
+    return e;
+}
 
 class CWSlide : public QWidget {
     Q_OBJECT

@@ -157,10 +157,10 @@ QString RefuseLineBreakInPath(Dialogs& dialogs, const QString& path) {
         return path;
     QString shown = path;
     shown.replace('\r', ' ').replace('\n', ' ');
-    dialogs.MsgBox("The file name \"" + shown +
-                       "\" holds a line break, which this program cannot keep in its files.  Rename the "
-                       "file or choose another one.",
-                   MsgButtons::OK, QString(), MsgIcon::Exclamation);
+    dialogs.MsgBox(
+        "The file name \"" + shown +
+            "\" holds a line break, which this program cannot keep in its files.  Rename the file or choose another one.",
+        MsgButtons::OK, QString(), MsgIcon::Exclamation);
     return {};
 }
 

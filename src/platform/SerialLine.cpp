@@ -150,8 +150,7 @@ std::string SerialLine::FailureText(OpenFailure why, int number, const QString& 
     switch (why) {
     case OpenFailure::Missing:
         return "The serial device of " + port +
-               " does not exist. Check that the board's cable or adapter is plugged in, or choose another "
-               "port.";
+               " does not exist. Check that the board's cable or adapter is plugged in, or choose another port.";
     case OpenFailure::NotSerial:
         return "The device of " + port + " is not a serial device. Choose another port.";
     case OpenFailure::Busy:

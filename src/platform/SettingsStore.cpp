@@ -107,9 +107,8 @@ void SettingsStore::Written() {
         return;
     failureShown_ = true;
     UI().MsgBox(
-        QStringLiteral("The program's settings cannot be written to \"%1\". The list of files to open at "
-                       "the next start, the feedback level and the port numbers will not be kept. "
-                       "Make sure that this folder can be written and that the disk is not full.")
+        QStringLiteral(
+            "The program's settings cannot be written to \"%1\". The list of files to open at the next start, the feedback level and the port numbers will not be kept. Make sure that this folder can be written and that the disk is not full.")
             .arg(settings_->fileName()),
         MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
 }

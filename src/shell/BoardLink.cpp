@@ -133,25 +133,13 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
     CopyStatus(m_Status, module);
 }
 
-QString BoardLink::FirmwareText() const {
-    return FirmwareLabelText(m_Status);
-}
-
-QString BoardLink::FpgaText() const {
-    return FpgaLabelText(m_Status);
-}
-
-QString BoardLink::SerialText() const {
-    return SerialLabelText(m_Status);
-}
-
 void BoardLink::ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const {
     if (firmware)
-        firmware->setText(FirmwareText());
+        firmware->setText(FirmwareLabelText(m_Status));
     if (fpga)
-        fpga->setText(FpgaText());
+        fpga->setText(FpgaLabelText(m_Status));
     if (serial)
-        serial->setText(SerialText());
+        serial->setText(SerialLabelText(m_Status));
 }
 
 // ---------------------------------------------------------------------------------------------

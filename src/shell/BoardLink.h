@@ -94,9 +94,6 @@ class BoardLink {
     const clsQYModuleProperties& Status() const { return m_Status; }
     // The status fields of the probe put into a module (after a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
-    QString FirmwareText() const;
-    QString FpgaText() const;
-    QString SerialText() const;
     void ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const;
 
     // The table the board is on, as the last judged selection or the probe left it.

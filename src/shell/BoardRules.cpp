@@ -147,8 +147,8 @@ std::string RefusedQueriesText(const std::vector<std::string>& refused,
         text += (text.empty() ? "" : "\r\n") +
                 std::string("The board's replies to these queries could not be read: ") + join(unreadable) +
                 ".";
-    return text + "\r\n\r\nTheir settings were not read and keep their default values in the wizard. The "
-                  "wizard is not synchronised with the board: check these settings before you press Apply.";
+    return text +
+           "\r\n\r\nTheir settings were not read and keep their default values in the wizard. The wizard is not synchronised with the board: check these settings before you press Apply.";
 }
 
 void RevalidateChannel(clsQYModuleProperties& m, int channel) {

@@ -31,16 +31,17 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
         // A line break inside a line (a picture's path) would turn the rest into a line of its own.
         if (line.contains('\r') || line.contains('\n'))
-            throw ZrError(ErrDownload, ("The configuration file cannot keep the line \"" + line.simplified() +
-                                        "\": it holds a line break.  Change that text or rename the file "
-                                        "it names, then save again.")
-                                           .toStdString());
+            throw ZrError(
+                ErrDownload,
+                ("The configuration file cannot keep the line \"" + line.simplified() +
+                 "\": it holds a line break.  Change that text or rename the file it names, then save again.")
+                    .toStdString());
         if (!FitsAnsi(line))
-            throw ZrError(ErrDownload, ("The configuration file cannot keep the line \"" + line +
-                                        "\": it holds characters outside the Western European code page "
-                                        "(1252).  Change that text or rename the file it names, then save "
-                                        "again.")
-                                           .toStdString());
+            throw ZrError(
+                ErrDownload,
+                ("The configuration file cannot keep the line \"" + line +
+                 "\": it holds characters outside the Western European code page (1252).  Change that text or rename the file it names, then save again.")
+                    .toStdString());
     }
     const QByteArray bytes = ToAnsi(text);
     QString error;

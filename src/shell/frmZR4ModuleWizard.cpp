@@ -715,10 +715,6 @@ void frmZR4ModuleWizard::cwbInputAdjustmentsA_ValueChanged(int Index, bool Value
     if (Value)
         StepButton(Index, StepAdjust, 0);
 }
-void frmZR4ModuleWizard::cwbInBInput_ValueChanged(int Index, bool Value) {
-    if (Value)
-        StepButton(Index, -1, 1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // The board: the exchange, the connect flow, loading, apply, save and restore
@@ -729,24 +725,16 @@ const char* const kNotConnected = "The ZR4 board is not connected.";
 
 // The window's element stays what it got at its load, so the way to a port is a new window.
 const char* const kNoFreePort =
-    "No serial port is free for this window: other connection and project windows hold all 60. Save this "
-    "configuration, close another connection or project window, then open the configuration again to "
-    "connect.";
+    "No serial port is free for this window: other connection and project windows hold all 60. Save this configuration, close another connection or project window, then open the configuration again to connect.";
 
 const QString kCrLf = QStringLiteral("\r\n");
 
 const QString kClearedOnConnect =
-    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
-    "sequences in the configuration are not supported in this version of firmware and will be cleared.  "
-    "Please re-edit the sequences under 'Power Sequences'.";
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power sequences in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit the sequences under 'Power Sequences'.";
 const QString kClearedOnApply =
-    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
-    "sequences in the configuration are not supported in this version of firmware and will be cleared.  "
-    "Please re-edit the sequences under 'Power Sequences.'";
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power sequences in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit the sequences under 'Power Sequences.'";
 const QString kConverted =
-    "The current configuration was created for ZR4s with firmware versions under 6.0.  The power sequences "
-    "will now be converted to the style supported by firmware version 6.0 and greater.  If the configuration "
-    "file is saved, it will be saved in this style.";
+    "The current configuration was created for ZR4s with firmware versions under 6.0.  The power sequences will now be converted to the style supported by firmware version 6.0 and greater.  If the configuration file is saved, it will be saved in this style.";
 const QString kConversionProblems =
     "The following problems were found when converting the power sequences:  ";
 
@@ -766,12 +754,6 @@ class AtExit {
   private:
     std::function<void()> f_;
 };
-
-// The error box of an operation that shows the hourglass: the pointer is normal again first.
-void ShowOperationError(const ZrError& e) {
-    ResetMousePointer();
-    ShowPageError(e);
-}
 
 } // namespace
 
@@ -919,8 +901,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     } catch (const ZrError& e) {
         // A line that went away while the table was picked, or a board that refused the table:
         // say so rather than end the program. What the window holds is no longer the board's.
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
         SetSynced(0, false);
         ReleaseAfterLostLine(e);
     }
@@ -981,8 +962,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             UI().MsgBox(ClockNotKeptText(clock, QStringLiteral("The board")));
         return true;
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowMenuError(e);
+        EndWithMenuError(e);
         try {
             AfterFailedLoad(Channel);
         } catch (const ZrError&) {
@@ -1053,23 +1033,21 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             RaiseInvalidPage(
                 "output setup parameters, or they have not been set up.  Click 'Output Setup' to edit.");
         if (!Moduleinfo.OutputContentValid(Channel))
-            RaiseInvalidPage("Scale and Position parameters, or they have not been set up.  Click 'Scale and "
-                             "Position' to edit.");
+            RaiseInvalidPage(
+                "Scale and Position parameters, or they have not been set up.  Click 'Scale and Position' to edit.");
         if (!Moduleinfo.VideoActionValid(Channel))
             RaiseInvalidPage(
-                "power sequence parameters, or they have not been set up.  Click 'Power Sequences' "
-                "to edit.");
+                "power sequence parameters, or they have not been set up.  Click 'Power Sequences' to edit.");
         if (!Moduleinfo.BrightnessContrastValid(Channel))
-            RaiseInvalidPage("contrast and brightness parameters, or they have not been set up.  Click "
-                             "'Contrast/Brightness Setup' to edit.");
+            RaiseInvalidPage(
+                "contrast and brightness parameters, or they have not been set up.  Click 'Contrast/Brightness Setup' to edit.");
 
         if (FrameRatioClockWarning(Moduleinfo, Channel) &&
-            UI().MsgBox("The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization "
-                        "generate an output pixel clock rate greater than 136MHz." +
-                            kCrLf +
-                            "Firmware version 6.13 or later is required to properly support this pixel clock "
-                            "rate.",
-                        MsgButtons::OKCancel) == MsgAnswer::Cancel)
+            UI().MsgBox(
+                "The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization generate an output pixel clock rate greater than 136MHz." +
+                    kCrLf +
+                    "Firmware version 6.13 or later is required to properly support this pixel clock rate.",
+                MsgButtons::OKCancel) == MsgAnswer::Cancel)
             return false;
 
         GenerateCommands(Channel, Moduleinfo, ZR4board != 0);
@@ -1088,7 +1066,7 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
         return GetStatus(Channel);
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1105,8 +1083,7 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         RefreshStepColours(Channel);
         return true;
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1123,7 +1100,7 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }
@@ -1150,7 +1127,7 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         DataChanged();
         return true;
     } catch (const ZrError& e) {
-        ShowOperationError(e);
+        EndWithPageError(e);
         ReleaseAfterLostLine(e);
         return false;
     }

@@ -94,7 +94,6 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void cwbVideoAction_ValueChanged(int Index, bool Value);
     void cwbBrightnessContrast_ValueChanged(int Index, bool Value);
     void cwbInputAdjustmentsA_ValueChanged(int Index, bool Value);
-    void cwbInBInput_ValueChanged(int Index, bool Value);
     // Validates every step of a channel and colours its step buttons. Errors reach the caller.
     void RefreshStepColours(int Channel);
     // The step at which the engine starts for a channel.

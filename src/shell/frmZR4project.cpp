@@ -47,8 +47,7 @@ constexpr std::int64_t ErrDialogCancel = 32755;
 constexpr std::int64_t ErrObjectNotSet = 91;
 // The project's element stays what it got at its load, so the way to a port is opening it again.
 const char* const kNoFreePort =
-    "No serial port is free for this project: other connection and project windows hold all 60. Save the "
-    "project, close another connection or project window, then open the project again to connect.";
+    "No serial port is free for this project: other connection and project windows hold all 60. Save the project, close another connection or project window, then open the project again to connect.";
 const QString kProjectCaption = QStringLiteral(" - ZR4 Project");
 const QString kRootKey = QStringLiteral("Root");
 
@@ -916,8 +915,7 @@ void frmZR4project::cmbTable_Click() {
         if (!Link().TableChosen())
             ResetMousePointer();
     } catch (const std::exception& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
     }
 }
 

@@ -330,13 +330,12 @@ void mdiZR4Setup::NameNewConnection(frmZR4ModuleWizard* w) {
     w->setWindowTitle(QStringLiteral("ZR4Config%1 - ZR4configure Wizard").arg(count));
 }
 
-void mdiZR4Setup::NameNewProject(QWidget* w) {
+void mdiZR4Setup::NameNewProject(QWidget& w, ProjectWindow& project) {
     const std::int16_t count = NextCount(NewProjectCount);
     cdgFileName = QStringLiteral("ZR4Proj%1.zrp").arg(count);
-    auto* project = dynamic_cast<ProjectWindow*>(w);
-    project->IsNew(true);
-    project->ProjectFileName(cdgFileName);
-    w->setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
+    project.IsNew(true);
+    project.ProjectFileName(cdgFileName);
+    w.setWindowTitle(QStringLiteral("ZR4Proj%1 - ZR4 Project").arg(count));
 }
 
 QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
@@ -351,7 +350,9 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     project->IsNew(false);
     project->ProjectFileName(FileName);
     project->Form_Load();
-    return ShowLoaded(w, project->LoadedFile(), [this, w] { NameNewProject(w); }) ? w : nullptr;
+    return ShowLoaded(w, project->LoadedFile(), [this, w, project] { NameNewProject(*w, *project); })
+               ? w
+               : nullptr;
 }
 
 void mdiZR4Setup::Form_Load() {
@@ -630,10 +631,11 @@ void mdiZR4Setup::mnuManualHelp_Click() {
         return;
     }
     const auto notOpened = [manual] {
-        UI().MsgBox(QStringLiteral("No program could open the manual: there seems to be no program for PDF "
-                                   "files on this computer.\n\nThe manual is here:\n    %1")
-                        .arg(QDir::toNativeSeparators(manual)),
-                    MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+        UI().MsgBox(
+            QStringLiteral(
+                "No program could open the manual: there seems to be no program for PDF files on this computer.\n\nThe manual is here:\n    %1")
+                .arg(QDir::toNativeSeparators(manual)),
+            MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
     };
     // The desktop's opener says by its exit status whether a program took the file; it starts
     // at once whether or not one exists, so its end is awaited, without blocking the window.

@@ -126,9 +126,9 @@ class mdiZR4Setup : public QMainWindow {
     void DeleteReopenList(const QString& prefix);
     // Makes a window a new one, named and captioned as New Connection or New Project names it.
     void NameNewConnection(frmZR4ModuleWizard* w);
+    void NameNewProject(QWidget& w, ProjectWindow& project); // w is the project window's widget
     // Shows a window after its load, or deletes it when it read nothing of its file; false then.
     bool ShowLoaded(QWidget* w, ChildWindow::FileRead read, const std::function<void()>& nameAsNew);
-    void NameNewProject(QWidget* project);
 
     QMdiArea* mdi_;
 };

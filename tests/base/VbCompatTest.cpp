@@ -1,7 +1,4 @@
 #include "base/VbCompat.h"
-#include "engine/CommSlots.h"
-#include "engine/NumericHelpers.h"
-#include "engine/ProgramState.h"
 #include "support/CoreTestSupport.h"
 
 #include <cfenv>
@@ -134,6 +131,22 @@ TEST(VbCompat, HexStatusText) {
     EXPECT_EQ(ErrorOf([] { HexStatusValue("123456789"); }), ErrOverflow);
 }
 
+TEST(VbCompat, HexDigitsReadAndWritten) {
+    const std::string digits = "09afAFgG x";
+    const int values[] = {0, 9, 10, 15, 10, 15, -1, -1, -1, -1};
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        EXPECT_EQ(HexDigit(digits[i]), values[i]) << digits[i];
+    struct Case {
+        std::uint64_t value;
+        int width;
+        const char* text;
+    } cases[] = {{0, 0, "0"},         {0xA, 2, "0A"}, {0x1FF, 2, "1FF"},
+                 {0xBEEF, 4, "BEEF"}, {7, 1, "7"},    {0xFFFFFFFFu, 0, "FFFFFFFF"},
+                 {0x2A, 4, "002A"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HexText(c.value, c.width), c.text) << c.text;
+}
+
 TEST(VbCompat, FieldSplitter) {
     FieldSplitter f("a,,b,", ",");
     ASSERT_EQ(f.NF(), 4);
@@ -167,63 +180,4 @@ TEST(VbCompat, FloatDivision) {
     EXPECT_EQ(ErrorOf([] { (void)FloatDivide(5, 0); }), ErrDivisionByZero);
     EXPECT_EQ(ErrorOf([] { (void)FloatDivide(0, 0); }), ErrOverflow);
     EXPECT_EQ(ErrorOf([] { (void)FloatDivide(1e300, 1e-300); }), ErrOverflow) << "beyond the double range";
-}
-
-TEST(NumericHelpers, BackPorchAndFrontPorch) {
-    EXPECT_FLOAT_EQ(FieldToFrameBackPorch(525, 480, 0, 7), 23);
-    EXPECT_FLOAT_EQ(FrameToFieldBackPorch(525, 480, 23, 3), 0);
-    EXPECT_FLOAT_EQ(FieldToFrameBackPorch(1125, 1080, 15, 5), 38);
-    EXPECT_FLOAT_EQ(FieldToFrameBackPorch(626, 576, 10, 5), 35);
-    EXPECT_FLOAT_EQ(FrameToFieldBackPorch(626, 576, 35, 5), 10);
-    EXPECT_FLOAT_EQ(FieldToFrameBackPorch(100, 103, 0, 0), -1); // blank -3: half is -2
-    EXPECT_EQ(ErrorOf([] { FieldToFrameBackPorch(-32768, 1, 0, 0); }), ErrOverflow);
-
-    std::int16_t fp = 99;
-    CalcFrontPorch(800, 640, 96, 48, fp);
-    EXPECT_EQ(fp, 16);
-    CalcFrontPorch(100, 90, 8, 5, fp);
-    EXPECT_EQ(fp, -3);
-    fp = 7;
-    EXPECT_EQ(ErrorOf([&] { CalcFrontPorch(-32768, 1, 0, 0, fp); }), ErrOverflow);
-    EXPECT_EQ(fp, 7);
-
-    EXPECT_EQ(MakeWord(6, 24), 1560);
-    EXPECT_EQ(MakeWord(4, 12), 1036);
-    EXPECT_EQ(MakeWord(6, 0), 1536);
-    EXPECT_EQ(MakeWord(0, 239), 239);
-}
-
-TEST(NumericHelpers, ReplyErrorRule) {
-    ResetProgramState();
-    struct Case {
-        const char* text;
-        bool low, high;
-    } cases[] = {{"", false, false},
-                 {"ERROR 5", true, true},
-                 {"bad error", true, true},
-                 {"Error here", false, true},
-                 {"OK", false, true}};
-    for (const auto& c : cases) {
-        ProgramState().FeedbackHigh = false;
-        EXPECT_EQ(IsUnexpected(c.text), c.low) << c.text;
-        ProgramState().FeedbackHigh = true;
-        EXPECT_EQ(IsUnexpected(c.text), c.high) << c.text;
-    }
-    ResetProgramState();
-}
-
-TEST(CommSlots, HandsOutSixtySlots) {
-    CommSlotPool pool;
-    std::vector<int> closed;
-    pool.closePort = [&](int i) { closed.push_back(i); };
-    EXPECT_EQ(pool.FindFreeComm(), 0);
-    EXPECT_EQ(pool.FindFreeComm(), 1);
-    pool.ReleaseComm(0);
-    EXPECT_EQ(closed, std::vector<int>{0});
-    EXPECT_EQ(pool.FindFreeComm(), 0);
-    for (int i = 2; i < 60; ++i)
-        EXPECT_EQ(pool.FindFreeComm(), i);
-    EXPECT_EQ(pool.FindFreeComm(), -1);
-    EXPECT_EQ(pool.Tag(60), "");
-    EXPECT_EQ(ErrorOf([&] { pool.ReleaseComm(61); }), ErrNoControlElement);
 }

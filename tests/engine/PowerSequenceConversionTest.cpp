@@ -42,21 +42,13 @@ std::vector<std::string> Cat(std::vector<std::string> a, const std::vector<std::
 const std::vector<std::string> kField = {"FIELD "};
 
 const std::string kProblem1 =
-    "-The Board Initialization sequence cannot be converted.  There are too many steps in "
-    "the Panel Power Up and Backlight Power Up Sequence.  Please manually edit the Board "
-    "Initialization Sequence under 'Power Sequences'.\r\n";
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in the Panel Power Up and Backlight Power Up Sequence.  Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n";
 const std::string kProblem2 =
-    "-The Board Initialization sequence cannot be converted.  There are too many steps in "
-    "the Panel Power Up Sequence and an additional Drive Flat Field step.  Please manually "
-    "edit the Board Initialization Sequence under 'Power Sequences'.\r\n";
+    "-The Board Initialization sequence cannot be converted.  There are too many steps in the Panel Power Up Sequence and an additional Drive Flat Field step.  Please manually edit the Board Initialization Sequence under 'Power Sequences'.\r\n";
 const std::string kProblem3 =
-    "-The Video Detected sequence cannot be converted.  There are too many steps in the "
-    "Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the "
-    "Video Detected Sequence under 'Power Sequences'.\r\n";
+    "-The Video Detected sequence cannot be converted.  There are too many steps in the Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the Video Detected Sequence under 'Power Sequences'.\r\n";
 const std::string kProblem4 =
-    "-The Video Lost sequence cannot be converted.  There are too many steps in the Panel "
-    "Power Down Sequence and and Backlight Power Down Sequence.  Please manually edit the "
-    "Video Lost Sequence under 'Power Sequences'.\r\n";
+    "-The Video Lost sequence cannot be converted.  There are too many steps in the Panel Power Down Sequence and and Backlight Power Down Sequence.  Please manually edit the Video Lost Sequence under 'Power Sequences'.\r\n";
 
 struct Case {
     const char* name;

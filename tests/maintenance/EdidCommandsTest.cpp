@@ -199,8 +199,7 @@ TEST_F(EdidTest, AnEdidLargerThanTheEepromIsRefusedBeforeAnyBoardCommand) {
         QString why;
     } cases[] = {
         {"three-blocks.txt", WriteEdidText(texts),
-         "it holds 384 bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one "
-         "extension block does not fit."},
+         "it holds 384 bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one extension block does not fit."},
         {"three-blocks.hex", WriteEdidHex(texts),
          "line 17 holds bytes at addresses 0100 to 010F, beyond the EEPROM's 256 bytes (0000 to 00FF)."},
     };
@@ -255,11 +254,10 @@ TEST_F(EdidTest, AProbeThatTimesOutTriesNoOtherAddress) {
     Connect({6, 13}, "RIC A0 00");
     h.dialogs.AnswerOpen(Write("in.txt", "00 01")).Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
     mnuLoadEDID_Click();
-    EXPECT_EQ(
-        h.dialogs.Messages(),
-        (QStringList{kCommTimeout, MenuBox("EDID failed to load!  There was no acknowledgement at address A0 "
-                                           "or A2.",
-                                           "80040007")}));
+    EXPECT_EQ(h.dialogs.Messages(),
+              (QStringList{kCommTimeout,
+                           MenuBox("EDID failed to load!  There was no acknowledgement at address A0 or A2.",
+                                   "80040007")}));
     AwaitLastLine("ZR4 WAL 08 A");
     EXPECT_EQ(sim->ReceivedLines(),
               (std::vector<std::string>{"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00", "ZR4 WAL 08 A"}));
@@ -328,13 +326,9 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
         {"sum.hex", ":020000000A0BE8\r\n:00000001FF", true,
          "The EDID file is not valid: line 1 has the checksum E8; the record's bytes give E9."},
         {"edid.bin", "00 01", true,
-         "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of "
-         "these "
-         "extensions."},
+         "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions."},
         {"edid", "", false,
-         "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of "
-         "these "
-         "extensions."},
+         "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions."},
     };
     Connect();
     for (const Case& c : cases) {
@@ -359,13 +353,12 @@ TEST_F(EdidTest, ABadFileOrNameTouchesNothingOnTheBoard) {
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(kEdidFileKind.maxBytes + 1)); // sparse: costs no disk
     huge.close();
-    for (const auto& [path, why] : std::vector<std::pair<QString, QString>>{
-             {pipe,
-              " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an EDID "
-              "file. Choose another file."},
-             {huge.fileName(),
-              " is too large for an EDID file: it holds more than 64 KB, the most an EDID file "
-              "may hold. Choose another file."}}) {
+    for (
+        const auto& [path, why] : std::vector<std::pair<QString, QString>>{
+            {pipe,
+             " is not a regular file (it is a folder, a device or a pipe) and cannot be read as an EDID file. Choose another file."},
+            {huge.fileName(),
+             " is too large for an EDID file: it holds more than 64 KB, the most an EDID file may hold. Choose another file."}}) {
         SCOPED_TRACE(path.toStdString());
         h.dialogs.Clear();
         h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
@@ -408,9 +401,10 @@ TEST_F(EdidTest, AProjectWindowReadsTheEdidButTakesNoImage) {
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::OK);
     mnuFPGA_Click();
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"Update FPGA works on a connection window.  Open a connection window "
-                          "to the board and try again."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{
+            "Update FPGA works on a connection window.  Open a connection window to the board and try again."});
     EXPECT_TRUE(h.dialogs.AllAnswered());
     EXPECT_FALSE(BusyPointerShown());
 }

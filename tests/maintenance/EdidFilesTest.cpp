@@ -53,9 +53,9 @@ TEST(EdidFiles, TextFileReadsEveryHexadecimalByte) {
 
     // The EEPROM holds 256 bytes: a longer EDID is refused as its Intel HEX form is.
     EXPECT_EQ(ReadEdidText(WriteEdidText(Texts(256))).size(), 256u);
-    EXPECT_EQ(ErrorOf([] { ReadEdidText(WriteEdidText(Texts(256)) + "FF"); }),
-              "The EDID file is not valid: it holds 257 bytes, more than the EEPROM's 256 bytes (0000 to "
-              "00FF); an EDID with more than one extension block does not fit.");
+    EXPECT_EQ(
+        ErrorOf([] { ReadEdidText(WriteEdidText(Texts(256)) + "FF"); }),
+        "The EDID file is not valid: it holds 257 bytes, more than the EEPROM's 256 bytes (0000 to 00FF); an EDID with more than one extension block does not fit.");
 }
 
 TEST(EdidFiles, FilesAsReadEdidWritesThem) {

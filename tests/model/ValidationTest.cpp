@@ -42,9 +42,7 @@ const std::string kSyncSource = "A synchronization source was not selected.";
 const std::string kBackground = "A background source was not selected.";
 const std::string kContrast = "The contrast must be in the range 0 to 1.998.";
 std::string BackPorch(const std::string& blanking) {
-    return "The vertical timing parameters are invalid.  The front porch + pulse sync pulse width cannot be "
-           "greater "
-           "than the total blanking of " +
+    return "The vertical timing parameters are invalid.  The front porch + pulse sync pulse width cannot be greater than the total blanking of " +
            blanking + " (Total - Active).";
 }
 const std::string kClock0 = "The output clock cannot be 0.";
@@ -52,9 +50,7 @@ const std::string kClock162 = "The output clock cannot be greater than 162MHz.";
 const std::string kInFrames = "The number of input frames cannot be 0.";
 const std::string kOutFrames = "The number of output frames cannot be 0.";
 const std::string kDiscreteLong =
-    "Discrete 0 cannot be used in a power sequence while using a DAC board.  Please "
-    "de-select 'Dac Used' or remove Discrete 0 from any sequences under 'Power "
-    "Sequences'.";
+    "Discrete 0 cannot be used in a power sequence while using a DAC board.  Please de-select 'Dac Used' or remove Discrete 0 from any sequences under 'Power Sequences'.";
 const std::string kFlipWarning =
     "WARNING:  Frame Ratio output sync should be used when using Vertical Flip (see Scale and Positioning).";
 
@@ -69,15 +65,11 @@ const std::string kWindowSource = "A window source for the output was not select
 const std::string kDiscreteShort = "Discrete 0 cannot be used in a power sequence while using a DAC board.";
 std::string OsdHorizontal(int k) {
     return "The OSD" + std::to_string(k) +
-           " message box will not fit on the screen horizontally.  Either adjust the horizontal position, or "
-           "change "
-           "the scale under 'OSD options.'";
+           " message box will not fit on the screen horizontally.  Either adjust the horizontal position, or change the scale under 'OSD options.'";
 }
 std::string OsdVertical(int k) {
     return "The OSD" + std::to_string(k) +
-           " message box will not fit on the screen vertically.  Either adjust the vertical position, or "
-           "change the "
-           "scale under 'OSD options.'";
+           " message box will not fit on the screen vertically.  Either adjust the vertical position, or change the scale under 'OSD options.'";
 }
 
 // A 640 x 480 input timing at index i that passes every rule.

@@ -114,8 +114,7 @@ TEST(DialogText, AChosenFileNameWithALineBreakIsRefusedAsIfCancelled) {
     EXPECT_EQ(d.GetOpenFileName({"Open", "", "txt", "", true}), QString());
     EXPECT_EQ(d.GetOpenFileName({"Open", "", "txt", "", true}), "/tmp/plain.txt");
     const QString why =
-        "\" holds a line break, which this program cannot keep in its files.  Rename the file or "
-        "choose another one.";
+        "\" holds a line break, which this program cannot keep in its files.  Rename the file or choose another one.";
     EXPECT_EQ(d.Messages(),
               (QStringList{"The file name \"/tmp/a b.txt" + why, "The file name \"/tmp/c d.txt" + why}));
     EXPECT_TRUE(d.Unexpected().isEmpty());

@@ -77,10 +77,9 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
         }
         EXPECT_EQ(
             h.dialogs.Messages(),
-            QStringList{"The program's settings cannot be written to \"" + c.file +
-                        "\". The list of files to open at the next start, the feedback level and the port "
-                        "numbers will not be kept. Make sure that this folder can be written and that the "
-                        "disk is not full."});
+            QStringList{
+                "The program's settings cannot be written to \"" + c.file +
+                "\". The list of files to open at the next start, the feedback level and the port numbers will not be kept. Make sure that this folder can be written and that the disk is not full."});
         EXPECT_FALSE(QFileInfo(c.file).size() > 0);
     }
     // A store that can be written says nothing.

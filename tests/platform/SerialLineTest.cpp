@@ -142,9 +142,10 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
     ports.SetOverride(8, h.Path("ttyUSB9"));
     second.SetCommPort(8);
     EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortInvalid);
-    EXPECT_EQ(text, "The serial device of port 8 (" + h.Path("ttyUSB9").toStdString() +
-                        ") does not exist. Check that the board's cable or adapter is plugged in, or choose "
-                        "another port.");
+    EXPECT_EQ(
+        text,
+        "The serial device of port 8 (" + h.Path("ttyUSB9").toStdString() +
+            ") does not exist. Check that the board's cable or adapter is plugged in, or choose another port.");
 
     second.SetCommPort(0);
     EXPECT_EQ(ErrorOf([&] { second.Open(); }, &text), ErrPortInvalid);
@@ -155,9 +156,9 @@ TEST_F(PtyFixture, FailuresSayWhatTheUserCanDo) {
     EXPECT_EQ(ErrorOf([&] { second.SetCommPort(256); }), 380);
 
     // As root the permission case cannot be produced on a real device; its wording matters.
-    EXPECT_EQ(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0", "uucp"),
-              "You do not have permission to open the serial device of port 3 (/dev/ttyUSB0). Add your user "
-              "to the uucp group (for example: sudo usermod -aG uucp $USER), then log out and log in again.");
+    EXPECT_EQ(
+        SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0", "uucp"),
+        "You do not have permission to open the serial device of port 3 (/dev/ttyUSB0). Add your user to the uucp group (for example: sudo usermod -aG uucp $USER), then log out and log in again.");
     EXPECT_NE(SerialLine::FailureText(SerialLine::OpenFailure::NoPermission, 3, "/dev/ttyUSB0")
                   .find("the dialout group"),
               std::string::npos);

@@ -10,24 +10,13 @@ namespace {
 
 const QString kLoadQuestion = "Do you want to load settings from the ZR4 into the wizard?";
 const QString kCleared =
-    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
-    "sequences "
-    "in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit "
-    "the sequences under 'Power Sequences'.";
-const QString kConverted = "The current configuration was created for ZR4s with firmware versions under 6.0. "
-                           " The power sequences will "
-                           "now be converted to the style supported by firmware version 6.0 and greater.  If "
-                           "the configuration file is "
-                           "saved, it will be saved in this style.";
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power sequences in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit the sequences under 'Power Sequences'.";
+const QString kConverted =
+    "The current configuration was created for ZR4s with firmware versions under 6.0.  The power sequences will now be converted to the style supported by firmware version 6.0 and greater.  If the configuration file is saved, it will be saved in this style.";
 const QString kClearedOnApply =
-    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
-    "sequences "
-    "in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit "
-    "the sequences under 'Power Sequences.'";
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power sequences in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit the sequences under 'Power Sequences.'";
 const QString kClockWarning =
-    "The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization "
-    "generate an output pixel clock rate greater than 136MHz.\r\nFirmware version 6.13 "
-    "or later is required to properly support this pixel clock rate.";
+    "The Input/Output Timing Parameters combined with Frame Ratio Output Synchronization generate an output pixel clock rate greater than 136MHz.\r\nFirmware version 6.13 or later is required to properly support this pixel clock rate.";
 const QString kRestoreQuestion = "Any changes that have been made will be lost.\r\n\r\nContinue?";
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -131,10 +120,10 @@ TEST_F(ApplyTest, NothingIsSentWithoutABoardOrWithInvalidPages) {
     sim.ClearTranscript();
     h.dialogs.Clear();
     Press(w->cwbApply, {MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{
-                  "There is a problem with the input setup parameters, or they have not been set up.  Click "
-                  "'Input Setup' to edit.\r\n\r\nError Number:  0x80040003"});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{
+            "There is a problem with the input setup parameters, or they have not been set up.  Click 'Input Setup' to edit.\r\n\r\nError Number:  0x80040003"});
     EXPECT_TRUE(Wire(sim).empty());
 }
 
@@ -279,8 +268,8 @@ TEST_F(ApplyTest, ALoadThatStopsEarlyLeavesNoStaleValidityFlags) {
     Press(w->cwbApply, {MsgAnswer::OK});
     EXPECT_EQ(
         h.dialogs.Messages(),
-        QStringList{"There is a problem with the output setup parameters, or they have not been set up.  "
-                    "Click 'Output Setup' to edit.\r\n\r\nError Number:  0x80040003"});
+        QStringList{
+            "There is a problem with the output setup parameters, or they have not been set up.  Click 'Output Setup' to edit.\r\n\r\nError Number:  0x80040003"});
     EXPECT_TRUE(Wire(sim).empty());
 }
 

@@ -14,18 +14,11 @@ const QString kLoadQuestion = "Do you want to load settings from the ZR4 into th
 const QString kTableQuestion = "Do you want to load settings from the ZR4 table into the wizard?";
 const QString kNoBoard = "A ZR4 board is not connected.";
 const QString kAuto =
-    "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
-    "will be reset to AUTO upon disconnecting, if the option remains selected.";
+    "The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and will be reset to AUTO upon disconnecting, if the option remains selected.";
 const QString kCleared =
-    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power "
-    "sequences "
-    "in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit "
-    "the sequences under 'Power Sequences'.";
-const QString kConverted = "The current configuration was created for ZR4s with firmware versions under 6.0. "
-                           " The power sequences will "
-                           "now be converted to the style supported by firmware version 6.0 and greater.  If "
-                           "the configuration file is "
-                           "saved, it will be saved in this style.";
+    "The current configuration was created for ZR4s with firmware versions 6.0 or above.  The power sequences in the configuration are not supported in this version of firmware and will be cleared.  Please re-edit the sequences under 'Power Sequences'.";
+const QString kConverted =
+    "The current configuration was created for ZR4s with firmware versions under 6.0.  The power sequences will now be converted to the style supported by firmware version 6.0 and greater.  If the configuration file is saved, it will be saved in this style.";
 const QString kTimeout = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
 
 std::vector<std::string> Queries(std::initializer_list<const char*> words) {
@@ -118,8 +111,7 @@ TEST_F(BoardWindowTest, RefusedQueriesAreNamedAndTheWindowIsNotSynchronised) {
     ASSERT_EQ(h.dialogs.Messages().size(), 2);
     EXPECT_EQ(h.dialogs.Messages()[0], kLoadQuestion);
     EXPECT_TRUE(h.dialogs.Messages()[1].startsWith(
-        "The board refused these queries: ZR4 CTRST?.\r\nThe board's replies to these queries could not be "
-        "read: ZR4 OCSYNC?, ZR4 VLST?.\r\n\r\nTheir settings were not read"))
+        "The board refused these queries: ZR4 CTRST?.\r\nThe board's replies to these queries could not be read: ZR4 OCSYNC?, ZR4 VLST?.\r\n\r\nTheir settings were not read"))
         << h.dialogs.Messages()[1].toStdString();
     const std::vector<std::string> wire = Wire(sim);
     const auto ocsync = std::find(wire.begin(), wire.end(), "ZR4 OCSYNC?");
@@ -265,8 +257,7 @@ TEST_F(BoardWindowTest, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowDisconne
     const std::vector<Case> cases = {
         {missing,
          "The serial device of port 10 (" + missing.toStdString() +
-             ") does not exist. Check that the board's cable or adapter is plugged in, or choose another "
-             "port."},
+             ") does not exist. Check that the board's cable or adapter is plugged in, or choose another port."},
         {notSerial, "The device of port 10 (" + notSerial.toStdString() +
                         ") is not a serial device. Choose another port."},
     };
@@ -356,9 +347,7 @@ TEST_F(BoardWindowTest, ALostLineEndsInTheDisconnectedState) {
 // button says so once, in words the user can act on, and the window stays disconnected.
 TEST_F(BoardWindowTest, AWindowWithoutASerialPortSaysSoOnceAndStaysDisconnected) {
     const QString box =
-        "No serial port is free for this window: other connection and project windows hold all "
-        "60. Save this configuration, close another connection or project window, then open "
-        "the configuration again to connect.\r\n\r\nError Number:  0x154";
+        "No serial port is free for this window: other connection and project windows hold all 60. Save this configuration, close another connection or project window, then open the configuration again to connect.\r\n\r\nError Number:  0x154";
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     AllSlotsTaken others;
     frmZR4ModuleWizard* w = NewWindow(kPortA);
@@ -413,12 +402,7 @@ QString OldStyleFile(const QString& path, bool tooLong) {
 
 TEST_F(BoardWindowTest, SequenceStyleIsReconciledWhenTheSettingsAreNotLoaded) {
     const QString problems =
-        "The following problems were found when converting the power sequences:  \r\n\r\n"
-        "-The Video Detected sequence cannot be converted.  There are too many steps in the Panel Power Up "
-        "Sequence and and Backlight Power Up Sequence.  Please manually edit the Video Detected Sequence "
-        "under "
-        "'Power Sequences'.\r\n\r\n"
-        "Please re-edit these sequences under 'Power Sequences' as they are now cleared.";
+        "The following problems were found when converting the power sequences:  \r\n\r\n-The Video Detected sequence cannot be converted.  There are too many steps in the Panel Power Up Sequence and and Backlight Power Up Sequence.  Please manually edit the Video Detected Sequence under 'Power Sequences'.\r\n\r\nPlease re-edit these sequences under 'Power Sequences' as they are now cleared.";
     enum Config { NewStyle, OldStyle, OldTooLong };
     struct Case {
         const char* what;

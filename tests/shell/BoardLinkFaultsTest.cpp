@@ -384,7 +384,7 @@ TEST_F(BoardLinkFaultsTest, ALineLostInATableWindowReleasesItsProject) {
 // What the status probe read stays shown and used after a load that failed: the labels, the
 // firmware the maintenance commands judge, and the serial number in a project's table window.
 TEST_F(BoardLinkFaultsTest, WhatTheProbeReadOutlivesAFailedLoad) {
-    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
+    StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
     frmZR4ModuleWizard* w = NewWindow(kPortA);
     Press(w->cwbComm, {MsgAnswer::Yes, MsgAnswer::OK});
     clock.armed = false;

@@ -380,8 +380,7 @@ TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(f.resize(100 << 20)); // sparse: costs no disk
     f.close();
     const QString notRegular =
-        "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read "
-        "as a configuration file. Choose another file.\r\rError number = 0x80040006";
+        "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a configuration file. Choose another file.\r\rError number = 0x80040006";
     const struct {
         QString path, box;
     } cases[] = {
@@ -389,8 +388,7 @@ TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
         {"/dev/zero", "\"/dev/zero" + notRegular},
         {huge,
          "\"" + huge +
-             "\" is too large for a configuration file: it holds more than 256 KB, the most a configuration "
-             "file may hold. Choose another file.\r\rError number = 0x80040006"},
+             "\" is too large for a configuration file: it holds more than 256 KB, the most a configuration file may hold. Choose another file.\r\rError number = 0x80040006"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -295,7 +295,7 @@ class FaultMatrixTest : public BoardWindowTest {
                     false,
                     {},
                     nullptr,
-                    [this] { mnuFontDownload_Click(); }};
+                    [] { mnuFontDownload_Click(); }};
     }
 
     Flow ProjectDisconnectFlow() {

@@ -296,26 +296,14 @@ TEST_F(ShellTest, MenuEnablingFollowsTheActiveChildAndTheServiceValue) {
         return s;
     };
     //                        save  proj  cal  the other five
-    EXPECT_EQ(state(), "0000"
-                       "0"
-                       "00000")
-        << "no child window";
+    EXPECT_EQ(state(), "0000000000") << "no child window";
     main->mnuNewConnection_Click();
-    EXPECT_EQ(state(), "1100"
-                       "0"
-                       "11111")
-        << "connection window";
+    EXPECT_EQ(state(), "1100011111") << "connection window";
     ProgramState().ConfigureEnabled = true;
-    EXPECT_EQ(state(), "1100"
-                       "1"
-                       "11111")
-        << "connection window, service value set";
+    EXPECT_EQ(state(), "1100111111") << "connection window, service value set";
     main->mnuNewProject_Click();
     EXPECT_EQ(main->ActiveForm()->windowTitle(), "ZR4Proj1 - ZR4 Project");
-    EXPECT_EQ(state(), "0011"
-                       "1"
-                       "11111")
-        << "project window";
+    EXPECT_EQ(state(), "0011111111") << "project window";
 }
 
 TEST_F(ShellTest, CommandsNotBuiltInStayDisabled) {

@@ -303,7 +303,6 @@ TEST_F(StepEngineTest, AButtonSetThatDoesNotExistIsRefusedWithTheSubscriptError)
         {"Start", &frmZR4ModuleWizard::cwbStartWizard_ValueChanged},
         {"input step", &frmZR4ModuleWizard::cwbInAInput_ValueChanged},
         {"output step", &frmZR4ModuleWizard::cwbOutput_ValueChanged},
-        {"input B", &frmZR4ModuleWizard::cwbInBInput_ValueChanged},
     };
     const std::int16_t slot = w.CommNumber;
     for (const auto& [what, handler] : handlers) {

@@ -22,7 +22,7 @@ TEST(SimSignal, MeasurementFieldsDescribeOneConsistentTiming) {
     for (const VideoSignal& s : {Sxga60(), Hd1080i()}) {
         const auto f = Numbers(Meas2Reply(s));
         ASSERT_EQ(f.size(), 14u);
-        const double vTotal = f[0], vSync = f[1], lineUs = f[3], hSyncUs = f[4], rate = f[6], clock = f[7];
+        const double vTotal = f[0], lineUs = f[3], hSyncUs = f[4], rate = f[6], clock = f[7];
         const double vActive = f[8], vStart = f[9], hActive = f[10], hStart = f[11], hTotal = f[12];
         // The line holds the total at the pixel clock; field 5 is a time, its pixels the sync width.
         EXPECT_NEAR(clock * lineUs, hTotal, 0.01);

@@ -1,7 +1,7 @@
 #include "Simulator.h"
+#include "platform/ProgramApplication.h"
 #include "support/StandInPage.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     if (!linkDir.isValid())
         qFatal("no temporary folder for the boards' links");
     zr4sim::Simulator::LinkEveryLineIn(QFile::encodeName(linkDir.path()).toStdString());
-    QApplication app(argc, argv);
+    // The program's application object, with its last resort for uncaught exceptions.
+    zr4::ProgramApplication app(argc, argv);
     zr4::test::UseStandInPages();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

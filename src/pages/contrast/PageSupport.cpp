@@ -1,9 +1,5 @@
 #include "pages/contrast/PageSupport.h"
 
-#include "platform/Dialogs.h"
-#include "shell/frmZR4ModuleWizard.h"
-#include "shell/mdiZR4Setup.h"
-
 namespace zr4 {
 
 int CheckedIndex(const QButtonGroup& group) {

@@ -10,6 +10,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -37,13 +38,8 @@ QButtonGroup* MakeGroup(QWidget* owner, QRadioButton** buttons, int count) {
     return group;
 }
 
-CWNumEdit* MakeEdit(QWidget* parent, double minimum, double maximum, double step, double fast, double value) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(minimum, maximum);
-    e->SetIncrement(step, fast);
-    e->SetValue(value);
-    return e;
-}
+// The increment delay times: 7.5 ms steps up to 1912.5 ms.
+const NumEditSpec kDelayTime{.maximum = 1912.5, .step = 7.5, .page = 75};
 
 } // namespace
 
@@ -70,16 +66,17 @@ void frmBrightnessContrast::BuildForm() {
     fraContrastPowerUp = new QGroupBox("Power Up Value", fraContrastSetup);
     optContrastDefaultUsed[0] = new QRadioButton("Power up last value", fraContrastPowerUp);
     optContrastDefaultUsed[1] = new QRadioButton("Power up default value", fraContrastPowerUp);
-    cwnContrastDefaultValue = MakeEdit(fraContrastPowerUp, 1, 32, 1, 5, 1);
+    cwnContrastDefaultValue = NewNumEdit(fraContrastPowerUp, {.minimum = 1, .maximum = 32});
+    cwnContrastDefaultValue->SetValue(1);
     fraContrastDigital = new QGroupBox("Digital Control Interface", fraContrastSetup);
     optContrastDigital[0] = new QRadioButton("Push Button", fraContrastDigital);
     optContrastDigital[1] = new QRadioButton("Encoder", fraContrastDigital);
     fraContrastAccel = new QGroupBox("Increment Delay Time", fraContrastSetup);
     lblContrastIAccel = new QLabel("Initial", fraContrastAccel);
-    cwnContrastIAccel = MakeEdit(fraContrastAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnContrastIAccel = NewNumEdit(fraContrastAccel, kDelayTime);
     lblContrastImsec = new QLabel("msec", fraContrastAccel);
     lblContrastFAccel = new QLabel("Final", fraContrastAccel);
-    cwnContrastFAccel = MakeEdit(fraContrastAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnContrastFAccel = NewNumEdit(fraContrastAccel, kDelayTime);
     lblContrastFmsec = new QLabel("msec", fraContrastAccel);
     cmdContrastTableEditor = new QPushButton("Contrast Table Editor", fraContrastSetup);
 
@@ -92,13 +89,13 @@ void frmBrightnessContrast::BuildForm() {
     fraBrightnessPowerUp = new QGroupBox("Power Up Value", fraBrightnessSetup);
     optBrightnessDefaultUsed[0] = new QRadioButton("Power up last value", fraBrightnessPowerUp);
     optBrightnessDefaultUsed[1] = new QRadioButton("Power up default value", fraBrightnessPowerUp);
-    cwnBrightnessDefaultValue = MakeEdit(fraBrightnessPowerUp, 0, 63, 1, 5, 0);
+    cwnBrightnessDefaultValue = NewNumEdit(fraBrightnessPowerUp, {.maximum = 63});
     fraBrightnessAccel = new QGroupBox("Increment Delay Time", fraBrightnessSetup);
     lblBrightnessIAccel = new QLabel("Initial", fraBrightnessAccel);
-    cwnBrightnessIAccel = MakeEdit(fraBrightnessAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnBrightnessIAccel = NewNumEdit(fraBrightnessAccel, kDelayTime);
     lblBrightnessImsec = new QLabel("msec", fraBrightnessAccel);
     lblBrightnessFAccel = new QLabel("Final", fraBrightnessAccel);
-    cwnBrightnessFAccel = MakeEdit(fraBrightnessAccel, 0, 1912.5, 7.5, 75, 0);
+    cwnBrightnessFAccel = NewNumEdit(fraBrightnessAccel, kDelayTime);
     lblBrightnessFmsec = new QLabel("msec", fraBrightnessAccel);
     fraBrightnessDigital = new QGroupBox("Digital Control Interface", fraBrightnessSetup);
     optBrightnessDigital[0] = new QRadioButton("Push Button", fraBrightnessDigital);
@@ -507,27 +504,24 @@ void frmBrightnessContrast::SetToolTipTexts() {
         "Sets up parameters for controlling the contrast of the display being driven.");
     optContrastControl[0]->setToolTip("Use the analog input to control the contrast.");
     optContrastControl[1]->setToolTip("Use the digital contrast control to control the contrast.");
-    m_ToolTip.ToolText(optContrastControl[2],
-                       "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture "
-                       "Adjustments - Color Adjustments\" for default.)");
+    m_ToolTip.ToolText(
+        optContrastControl[2],
+        "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - Color Adjustments\" for default.)");
     optContrastControl[3]->setToolTip("Do not manually control the contrast.");
     fraContrastTable->setToolTip(
-        "If analog or digital control is used, the contrast values are selected from "
-        "one of the contrast tables.");
+        "If analog or digital control is used, the contrast values are selected from one of the contrast tables.");
     optContrastTable[0]->setToolTip("Contrast Table 1 is used (32 steps).");
     optContrastTable[1]->setToolTip("Contrast Table 2 is used (16 steps).");
     optContrastTable[2]->setToolTip("Contrast Table 3 is used (32 steps).");
-    fraContrastAccel->setToolTip("Sets up the delay time between increments of the digital contrast control "
-                                 "when the button is held down.");
+    fraContrastAccel->setToolTip(
+        "Sets up the delay time between increments of the digital contrast control when the button is held down.");
     fraContrastDigital->setToolTip("Selects the control interface for digitally controlling the contrast.");
     optContrastDigital[0]->setToolTip("The digital control is push buttons.");
     optContrastDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
     cwnContrastIAccel->setToolTip(
-        "IDelay time between increments during the first four steps when the digital "
-        "contrast control button is held down.");
+        "IDelay time between increments during the first four steps when the digital contrast control button is held down.");
     cwnContrastFAccel->setToolTip(
-        "IDelay time between increments after the first four steps when the digital "
-        "contrast control button is held down.");
+        "IDelay time between increments after the first four steps when the digital contrast control button is held down.");
     fraContrastPowerUp->setToolTip("Contrast value that is used when the board is powered up.");
     optContrastDefaultUsed[0]->setToolTip("Remember the last contrast value to use at power up.");
     optContrastDefaultUsed[1]->setToolTip("Use a default value for the contrast everytime at power up.");
@@ -543,21 +537,17 @@ void frmBrightnessContrast::SetToolTipTexts() {
     optBrightnessDefaultUsed[1]->setToolTip("Use a default value for the brightness everytime at power up.");
     cwnBrightnessDefaultValue->setToolTip("Default value for brightness (0 - 63).");
     fraBrightnessAccel->setToolTip(
-        "Sets up the delay time between increments of the digital brightness control "
-        "when the button is held down.");
+        "Sets up the delay time between increments of the digital brightness control when the button is held down.");
     cwnBrightnessIAccel->setToolTip(
-        "IDelay time between increments during the first four steps when the digital "
-        "brightness control button is held down.");
+        "IDelay time between increments during the first four steps when the digital brightness control button is held down.");
     cwnBrightnessFAccel->setToolTip(
-        "IDelay time between increments after the first four steps when the digital "
-        "brightness control button is held down.");
+        "IDelay time between increments after the first four steps when the digital brightness control button is held down.");
     fraBrightnessDigital->setToolTip(
         "Selects the control interface for digitally controlling the brightness.");
     optBrightnessDigital[0]->setToolTip("The digital control is push buttons.");
     optBrightnessDigital[1]->setToolTip("The digital control is an encoder, such as a knob.");
     fraDigitalStep->setToolTip(
-        "Sets the number of steps between minimum and maximum brightness when digitally "
-        "controlling the backlight inverter.");
+        "Sets the number of steps between minimum and maximum brightness when digitally controlling the backlight inverter.");
     optBrightnessDigitalSteps[0]->setToolTip(
         "Use 64 steps between minimum and maximum backlight inverter brightness.");
     optBrightnessDigitalSteps[1]->setToolTip(

@@ -219,10 +219,10 @@ void frmContrastTable::cmdQ3Write_Click() {
     };
     const auto stop = [&](const QString& why) {
         ResetMousePointer();
-        UI().MsgBox("Writing the contrast tables stopped at " + rowText() + ": " + why +
-                        "\r\n\r\nThe rows before it were written; this row and the rest were not. Write the "
-                        "tables again when the board answers.",
-                    MsgButtons::OK, kTitle, MsgIcon::Critical);
+        UI().MsgBox(
+            "Writing the contrast tables stopped at " + rowText() + ": " + why +
+                "\r\n\r\nThe rows before it were written; this row and the rest were not. Write the tables again when the board answers.",
+            MsgButtons::OK, kTitle, MsgIcon::Critical);
     };
     frmZR4ModuleWizard* wizard = nullptr;
     try {
@@ -270,10 +270,10 @@ void frmContrastTable::cmdLoadFile_Click() {
         // is no contrast table file and changes nothing.
         const QString missing = MissingRowsText(file);
         if (missing == kAllRowsMissing) {
-            UI().MsgBox("\"" + path +
-                            "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast "
-                            "Table 1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded.",
-                        MsgButtons::OK, kTitle, MsgIcon::Exclamation);
+            UI().MsgBox(
+                "\"" + path +
+                    "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table 1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded.",
+                MsgButtons::OK, kTitle, MsgIcon::Exclamation);
             return;
         }
         for (int t = 1; t <= 3; ++t)
@@ -321,9 +321,9 @@ void frmContrastTable::cmdSave_Click() {
 
 void ShowContrastTableEditor(QWidget* parent) {
     if (!MainWindow() || !MainWindow()->ActiveConnection()) {
-        UI().MsgBox("The contrast table editor works on the tables of a connection window.  Open or select a "
-                    "connection window first.",
-                    MsgButtons::OK, kTitle, MsgIcon::Exclamation);
+        UI().MsgBox(
+            "The contrast table editor works on the tables of a connection window.  Open or select a connection window first.",
+            MsgButtons::OK, kTitle, MsgIcon::Exclamation);
         return;
     }
     frmContrastTable editor(parent ? parent : MainWindow());

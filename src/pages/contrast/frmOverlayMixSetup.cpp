@@ -9,6 +9,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -34,12 +35,10 @@ int Channel() {
     return ProgramState().CurrentChannel;
 }
 
-CWNumEdit* Edit(QWidget* parent, double maximum, double step, double fast) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(0, maximum);
-    e->SetIncrement(step, fast);
-    return e;
-}
+// A level of 0 to 255, a percentage and a contrast factor of 0 to 1.998 in thousandths.
+const NumEditSpec kLevel{.maximum = 255};
+const NumEditSpec kPercent{.maximum = 100};
+const NumEditSpec kFactor{.maximum = 1.998, .step = 0.001, .page = 0.1};
 
 // Stored term letters and the list texts that show them.
 QString TermShown(const std::string& stored) {
@@ -171,7 +170,7 @@ void frmOverlayMixSetup::BuildForm() {
             equal->setFont(e);
             greater->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             equal->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-            limit = Edit(this, 255, 1, 5);
+            limit = NewNumEdit(this, kLevel);
             keying->addWidget(in, base + 1 + line, 2);
             keying->addWidget(equal, base + 1 + line, 3);
             keying->addWidget(greater, base + 1 + line, 3);
@@ -184,7 +183,7 @@ void frmOverlayMixSetup::BuildForm() {
         colourLine(1, "G (Input Green)", lblInGreen[r], lblGreenGreater[r], lblGreenEqual[r],
                    cwnGreenLimit[r]);
         colourLine(2, "B (Input Blue)", lblInBlue[r], lblBlueGreater[r], lblBlueEqual[r], cwnBlueLimit[r]);
-        cwnOutPercent[r] = Edit(this, 100, 1, 5);
+        cwnOutPercent[r] = NewNumEdit(this, kPercent);
         auto* out = new QHBoxLayout;
         for (QWidget* wdg :
              std::initializer_list<QWidget*>{lblck[11 + r], lblck[14 + r], cwnOutPercent[r], lblck[17 + r],
@@ -193,7 +192,7 @@ void frmOverlayMixSetup::BuildForm() {
         out->addStretch();
         keying->addLayout(out, base + 1, 5, 3, 3);
     }
-    cwnOutPercent[3] = Edit(this, 100, 1, 5);
+    cwnOutPercent[3] = NewNumEdit(this, kPercent);
     auto* elseRow = new QHBoxLayout;
     for (QWidget* wdg :
          std::initializer_list<QWidget*>{lblck[23], cwnOutPercent[3], lblck[24], lblck[25], lblAliasSymb[6]})
@@ -211,7 +210,7 @@ void frmOverlayMixSetup::BuildForm() {
     for (int i = 0; i < 4; ++i)
         lblAB[i] = label(abWords[i]);
     lblAliasSymAB = label("ALIAS S");
-    cwnMixPercent = Edit(this, 100, 1, 5);
+    cwnMixPercent = NewNumEdit(this, kPercent);
     lblBGPercent = label("100-%");
     lblAliasBG = label("ALIAS BG");
     auto* blend = new QHBoxLayout;
@@ -231,9 +230,9 @@ void frmOverlayMixSetup::BuildForm() {
     for (int i = 0; i < 6; ++i)
         lblCS[i] = label(csWords[i]);
     lblAliasSymCS = label("ALIAS S");
-    cwnSubR = Edit(this, 255, 1, 5);
-    cwnSubG = Edit(this, 255, 1, 5);
-    cwnSubB = Edit(this, 255, 1, 5);
+    cwnSubR = NewNumEdit(this, kLevel);
+    cwnSubG = NewNumEdit(this, kLevel);
+    cwnSubB = NewNumEdit(this, kLevel);
     auto* sub = new QGridLayout;
     sub->addWidget(lblCS[0], 1, 0);
     sub->addWidget(lblCS[1], 0, 1);
@@ -263,15 +262,15 @@ void frmOverlayMixSetup::BuildForm() {
         g->addWidget(new QLabel("Black Level", tab), 1, 0);
         g->addWidget(new QLabel("Contrast", tab), 2, 0);
         g->addWidget(new QLabel("Brightness", tab), 3, 0);
-        cwnAdjRBlack[i] = Edit(tab, 255, 1, 5);
-        cwnAdjGBlack[i] = Edit(tab, 255, 1, 5);
-        cwnAdjBBlack[i] = Edit(tab, 255, 1, 5);
-        cwnAdjRContrast[i] = Edit(tab, 1.998, 0.001, 0.1);
-        cwnAdjGContrast[i] = Edit(tab, 1.998, 0.001, 0.1);
-        cwnAdjBContrast[i] = Edit(tab, 1.998, 0.001, 0.1);
-        cwnAdjRBrightness[i] = Edit(tab, 255, 1, 5);
-        cwnAdjGBrightness[i] = Edit(tab, 255, 1, 5);
-        cwnAdjBBrightness[i] = Edit(tab, 255, 1, 5);
+        cwnAdjRBlack[i] = NewNumEdit(tab, kLevel);
+        cwnAdjGBlack[i] = NewNumEdit(tab, kLevel);
+        cwnAdjBBlack[i] = NewNumEdit(tab, kLevel);
+        cwnAdjRContrast[i] = NewNumEdit(tab, kFactor);
+        cwnAdjGContrast[i] = NewNumEdit(tab, kFactor);
+        cwnAdjBContrast[i] = NewNumEdit(tab, kFactor);
+        cwnAdjRBrightness[i] = NewNumEdit(tab, kLevel);
+        cwnAdjGBrightness[i] = NewNumEdit(tab, kLevel);
+        cwnAdjBBrightness[i] = NewNumEdit(tab, kLevel);
         const auto edits = AdjustEdits(i);
         for (int k = 0; k < 9; ++k)
             g->addWidget(edits[std::size_t(k)], 1 + k / 3, 1 + k % 3);

@@ -63,10 +63,8 @@ QColor BackColour(const CWNumEdit* edit) {
 }
 
 CWNumEdit* NewDisplay(QWidget* parent, const QString& format) {
-    auto* e = new CWNumEdit(parent);
     // Room for any 32-bit count the board measures and what is derived from it.
-    e->SetMinMax(-1e10, 1e10);
-    e->SetFormat(format);
+    auto* e = NewNumEdit(parent, {.minimum = -1e10, .maximum = 1e10, .format = format});
     e->setReadOnly(true);
     e->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return e;

@@ -89,13 +89,13 @@ QRadioButton* PolarityButton(QRadioButton* const* pair, const std::string& store
     return pair[k];
 }
 
-CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, const QString& format = QString(),
-                   double increment = 1, double pageIncrement = 5) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(minimum, maximum);
-    e->SetIncrement(increment, pageIncrement);
-    e->SetFormat(format);
-    // Wide enough for the longest value under its format: no digit may be cut off.
+// The front porches: any 16-bit value.
+const NumEditSpec kSigned16{.minimum = -32768, .maximum = 32767};
+
+// The page's edits: wide enough for the longest value under their format, so that no digit is
+// cut off, and at least 70 pixels.
+CWNumEdit* WideEdit(QWidget* parent, const NumEditSpec& spec) {
+    CWNumEdit* e = NewNumEdit(parent, spec);
     e->setMinimumWidth(std::max(70, e->sizeHint().width()));
     return e;
 }
@@ -187,27 +187,27 @@ void frmCaptureTimingSetup::BuildForm() {
     };
     constexpr int xLabel = 8, xSub = 70, xEdit = 110, xUnit = 195;
     label("Total", fraVertical, xLabel, Px(240));
-    cwnVTotal = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVTotal = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVTotal, xEdit, Px(240));
     label("lines", fraVertical, xUnit, Px(240), 40);
     label("Active", fraVertical, xLabel, Px(600));
-    cwnVActive = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVActive = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVActive, xEdit, Px(600));
     label("lines", fraVertical, xUnit, Px(600), 40);
     label("Pulse Width", fraVertical, xLabel, Px(960));
-    cwnVPulseWidth = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVPulseWidth = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVPulseWidth, xEdit, Px(960));
     label("lines", fraVertical, xUnit, Px(960), 40);
     lblVBackPorch = label("Back Porch", fraVertical, xLabel, Px(1320));
     lblVBackPorchOddLabel = label("Odd", fraVertical, xSub, Px(1560), 38);
     lblVBackPorchEvenLabel = label("Even", fraVertical, xSub, Px(1920), 38);
-    cwnVBackPorchOdd = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVBackPorchOdd = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVBackPorchOdd, xEdit, Px(1320));
-    cwnVBackPorchEven = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVBackPorchEven = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVBackPorchEven, xEdit, Px(1920));
-    cwnVBackPorchOddInt = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVBackPorchOddInt = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVBackPorchOddInt, xEdit, Px(1320));
-    cwnVBackPorchEvenInt = Add(NewEdit(fraVertical, 0, 9999));
+    cwnVBackPorchEvenInt = Add(WideEdit(fraVertical, {.maximum = 9999}));
     place(cwnVBackPorchEvenInt, xEdit, Px(1920));
     lblVBackPorchOddUnit = label("lines", fraVertical, xUnit, Px(1320), 40);
     lblVBackPorchEvenUnit = label("lines", fraVertical, xUnit, Px(1920), 40);
@@ -215,9 +215,9 @@ void frmCaptureTimingSetup::BuildForm() {
     lblVFrontPorch = label("Front Porch", fraVertical, xLabel, Px(1680));
     lblVFrontPorchOddLabel = label("Odd", fraVertical, xSub, Px(2520), 38);
     lblVFrontPorchEvenLabel = label("Even", fraVertical, xSub, Px(2880), 38);
-    cwnVFrontPorchOdd = Add(NewEdit(fraVertical, -32768, 32767));
+    cwnVFrontPorchOdd = Add(WideEdit(fraVertical, kSigned16));
     place(cwnVFrontPorchOdd, xEdit, Px(1680));
-    cwnVFrontPorchEven = Add(NewEdit(fraVertical, -32768, 32767));
+    cwnVFrontPorchEven = Add(WideEdit(fraVertical, kSigned16));
     place(cwnVFrontPorchEven, xEdit, Px(2880));
     lblVFrontPorchOddUnit = label("lines", fraVertical, xUnit, Px(1680), 40);
     lblVFrontPorchEvenUnit = label("lines", fraVertical, xUnit, Px(2880), 40);
@@ -241,16 +241,16 @@ void frmCaptureTimingSetup::BuildForm() {
         hGrid->addWidget(u, row, 2);
         return u;
     };
-    cwnHTotal = Add(NewEdit(fraHorizontal, 0, 9999));
+    cwnHTotal = Add(WideEdit(fraHorizontal, {.maximum = 9999}));
     hRow(0, "Total", cwnHTotal, "pixels");
-    cwnHActive = Add(NewEdit(fraHorizontal, 0, 9999));
+    cwnHActive = Add(WideEdit(fraHorizontal, {.maximum = 9999}));
     hRow(1, "Active", cwnHActive, "pixels");
-    cwnHPulseWidth = Add(NewEdit(fraHorizontal, 0, 9999));
+    cwnHPulseWidth = Add(WideEdit(fraHorizontal, {.maximum = 9999}));
     hRow(2, "Pulse Width", cwnHPulseWidth, "pixels");
-    cwnHBackPorch = Add(NewEdit(fraHorizontal, 0, 9999));
+    cwnHBackPorch = Add(WideEdit(fraHorizontal, {.maximum = 9999}));
     hRow(3, "Back Porch", cwnHBackPorch, "pixels");
     lblHFrontPorch = Add(new QLabel("Front Porch", fraHorizontal));
-    cwnHFrontPorch = Add(NewEdit(fraHorizontal, -32768, 32767));
+    cwnHFrontPorch = Add(WideEdit(fraHorizontal, kSigned16));
     lblHFrontPorchUnit = Add(new QLabel("pixels", fraHorizontal));
     hGrid->addWidget(lblHFrontPorch, 4, 0);
     hGrid->addWidget(cwnHFrontPorch, 4, 1);
@@ -266,8 +266,8 @@ void frmCaptureTimingSetup::BuildForm() {
     auto* clockGrid = new QGridLayout(Frame5);
     optLineTimeOrPixelClock[0] = Add(new QRadioButton("Line Time", Frame5));
     optLineTimeOrPixelClock[1] = Add(new QRadioButton("Pixel Clock", Frame5));
-    cwnLineTime = Add(NewEdit(Frame5, 0, 9999, "0.####"));
-    cwnPixelClock = Add(NewEdit(Frame5, 0, 162, "0.####"));
+    cwnLineTime = Add(WideEdit(Frame5, {.maximum = 9999, .format = "0.####"}));
+    cwnPixelClock = Add(WideEdit(Frame5, {.maximum = 162, .format = "0.####"}));
     clockGrid->addWidget(optLineTimeOrPixelClock[0], 0, 0);
     clockGrid->addWidget(cwnLineTime, 0, 1);
     clockGrid->addWidget(Add(new QLabel("us", Frame5)), 0, 2);
@@ -277,7 +277,7 @@ void frmCaptureTimingSetup::BuildForm() {
     hGrid->addWidget(Frame5, 7, 0, 1, 3);
     auto* frameRateRow = new QHBoxLayout;
     frameRateRow->addWidget(Add(new QLabel("Frame Rate:", fraInputTiming)));
-    cwnFrameRate = Add(NewEdit(fraInputTiming, 0, 1e9, "0.0\" Hz\""));
+    cwnFrameRate = Add(WideEdit(fraInputTiming, {.maximum = 1e9, .format = "0.0\" Hz\""}));
     // Derived values: shown, never stepped.
     for (CWNumEdit* e : {cwnVFrontPorchOdd, cwnVFrontPorchEven, cwnHFrontPorch, cwnFrameRate})
         e->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -321,10 +321,10 @@ void frmCaptureTimingSetup::BuildForm() {
     auto* adcGrid = new QGridLayout(fraADC);
     adcGrid->addWidget(fraSynchronization, 0, 0, 1, 4);
     adcGrid->addWidget(Add(new QLabel("Clamp Placement", fraADC)), 1, 0);
-    cwnClampPlacement = Add(NewEdit(fraADC, 1, 63));
+    cwnClampPlacement = Add(WideEdit(fraADC, {.minimum = 1, .maximum = 63}));
     adcGrid->addWidget(cwnClampPlacement, 1, 1);
     adcGrid->addWidget(Add(new QLabel("Clamp Width", fraADC)), 1, 2);
-    cwnClampWidth = Add(NewEdit(fraADC, 0, 63));
+    cwnClampWidth = Add(WideEdit(fraADC, {.maximum = 63}));
     adcGrid->addWidget(cwnClampWidth, 1, 3);
     adcGrid->addWidget(Add(new QLabel("Gain Bias", fraADC)), 2, 1);
     adcGrid->addWidget(Add(new QLabel("Offset Bias", fraADC)), 2, 2);
@@ -333,8 +333,8 @@ void frmCaptureTimingSetup::BuildForm() {
     CWNumEdit** offsets[3] = {&cwnADCROffset, &cwnADCGOffset, &cwnADCBOffset};
     for (int k = 0; k < 3; ++k) {
         adcGrid->addWidget(Add(new QLabel(colours[k], fraADC)), 3 + k, 0);
-        *gains[k] = Add(NewEdit(fraADC, -511, 511));
-        *offsets[k] = Add(NewEdit(fraADC, -127, 127));
+        *gains[k] = Add(WideEdit(fraADC, {.minimum = -511, .maximum = 511}));
+        *offsets[k] = Add(WideEdit(fraADC, {.minimum = -127, .maximum = 127}));
         adcGrid->addWidget(*gains[k], 3 + k, 1);
         adcGrid->addWidget(*offsets[k], 3 + k, 2);
     }
@@ -386,24 +386,25 @@ void frmCaptureTimingSetup::BuildForm() {
         const char* caption;
         CWNumEdit** edit;
         CWSlide** slide;
-        double minimum, maximum, increment, pageIncrement, slideIncrement;
-        const char* format;
+        NumEditSpec spec;
+        double slideIncrement;
     };
+    const NumEditSpec level{.maximum = 255};
+    const NumEditSpec gain{-2, 1.984, 1.0 / 64, 5.0 / 64, ".###"};
+    const NumEditSpec hue{-180, 178.6, 1, 7.03125, ".###"};
+    const NumEditSpec sharpness{-8, 7, 1, 4, ".###"};
     const VideoPair pairs[5] = {
-        {"Luminance Brght.", &cwnVidLuminanceBrightness, &cwsVidLuminanceBrightness, 0, 255, 1, 5, 1, ""},
-        {"Luminance Contrast", &cwnVidLuminanceContrast, &cwsVidLuminanceContrast, -2, 1.984, 1.0 / 64,
-         5.0 / 64, 1.0 / 64, ".###"},
-        {"Chrominance Sat", &cwnVidChrominanceSaturation, &cwsVidChrominanceSaturation, -2, 1.984, 1.0 / 64,
-         5.0 / 64, 1.0 / 64, ".###"},
-        {"Chrominance Hue", &cwnVidChrominanceHue, &cwsVidChrominanceHue, -180, 178.6, 1, 7.03125, 1.40625,
-         ".###"},
-        {"Sharpness", &cwnSharpness, &cwsSharpness, -8, 7, 1, 4, 1, ".###"},
+        {"Luminance Brght.", &cwnVidLuminanceBrightness, &cwsVidLuminanceBrightness, level, 1},
+        {"Luminance Contrast", &cwnVidLuminanceContrast, &cwsVidLuminanceContrast, gain, 1.0 / 64},
+        {"Chrominance Sat", &cwnVidChrominanceSaturation, &cwsVidChrominanceSaturation, gain, 1.0 / 64},
+        {"Chrominance Hue", &cwnVidChrominanceHue, &cwsVidChrominanceHue, hue, 1.40625},
+        {"Sharpness", &cwnSharpness, &cwsSharpness, sharpness, 1},
     };
     for (int k = 0; k < 5; ++k) {
         const VideoPair& p = pairs[k];
         videoGrid->addWidget(Add(new QLabel(p.caption, fraVideo)), 2 + k, 0);
-        *p.edit = Add(NewEdit(fraVideo, p.minimum, p.maximum, p.format, p.increment, p.pageIncrement));
-        *p.slide = Add(NewSlide(fraVideo, p.minimum, p.maximum, p.slideIncrement));
+        *p.edit = Add(WideEdit(fraVideo, p.spec));
+        *p.slide = Add(NewSlide(fraVideo, p.spec.minimum, p.spec.maximum, p.slideIncrement));
         videoGrid->addWidget(*p.edit, 2 + k, 1);
         videoGrid->addWidget(*p.slide, 2 + k, 2);
     }

@@ -22,11 +22,9 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
     EndEmptyToolTipHere(fraScanType);
     optType[0]->setToolTip("The video data is sent one line after another.");
     optType[1]->setToolTip(
-        "The video data is sent in two interlaced fields, one containing odd numbered lines "
-        "and the other containing even.  Spacial de-interlacing is used.");
+        "The video data is sent in two interlaced fields, one containing odd numbered lines and the other containing even.  Spacial de-interlacing is used.");
     optType[2]->setToolTip(
-        "The video data is sent in two interlaced fields, one containing odd numbered lines "
-        "and the other containing even.  Static mesh de-interlacing is used.");
+        "The video data is sent in two interlaced fields, one containing odd numbered lines and the other containing even.  Static mesh de-interlacing is used.");
     cmbVesaStandard->setToolTip("Select if the video source conforms to a Vesa standard timing definition.");
 
     fraVertical->setToolTip("Match the vertical timing parameters of the video source.");
@@ -68,8 +66,7 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
     optADCSync[0]->setToolTip("DSS - The horizontal and vertical sync pulses are on seperate channels.");
     optADCSync[1]->setToolTip("DCS - The horizontal and vertical sync pulses are combined on one channel.");
     optADCSync[2]->setToolTip(
-        "ACS - (aka Sync On Green or SOG) The horizontal and vertical syncs are combined "
-        "on the green video channel.");
+        "ACS - (aka Sync On Green or SOG) The horizontal and vertical syncs are combined on the green video channel.");
     cwnADCRGain->setToolTip(
         "Adjustment to the alignment of the full analog RGB range with the 8 bit red ADC.");
     cwnADCGGain->setToolTip(
@@ -83,8 +80,7 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
     cwnADCBOffset->setToolTip(
         "Adjustment to the DC level offset of the blue internal Track and Hold (T&H) circuitry");
     cwnClampPlacement->setToolTip(
-        "Starting location (relative to trailing edge of Hsync pulse) of the signal to "
-        "be used for DC restoration.  Programmed in units of 8 pixel clock periods.");
+        "Starting location (relative to trailing edge of Hsync pulse) of the signal to be used for DC restoration.  Programmed in units of 8 pixel clock periods.");
     cwnClampWidth->setToolTip(
         "Width of the signal to be used for DC restoration.  Programmed in units of 8 pixel clock periods.");
 
@@ -93,8 +89,7 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
     optDVIClockEdge[0]->setToolTip("Pixel data is latched on the falling edge of the input clock.");
     optDVIClockEdge[1]->setToolTip("Pixel data is latched on the rising edge of the input clock.");
     chkDVIUseDE->setToolTip(
-        "Select to use data enable signal to qualify active data, or else identify active "
-        "data arbitrarily within the line.");
+        "Select to use data enable signal to qualify active data, or else identify active data arbitrarily within the line.");
     fraDEPolarity->setToolTip("Polarity of data enable signal, when active data is present.");
     optDEPolarity[0]->setToolTip("Active data is present when DE = 0.");
     optDEPolarity[1]->setToolTip("Active data is present when DE = 1.");
@@ -107,11 +102,10 @@ void frmCaptureTimingSetup::SetToolTipTexts() {
     optVidStandard[1]->setToolTip("PAL is the video standard present.");
     optVidStandard[2]->setToolTip("SECAM is the video standard present.");
     const QString brightness = "Luminance Brightness (0 - 255, 255 is bright, 128 is ITU level, 0 is dark).";
-    const QString contrast = "Luminance Contrast (-2 - 1.984, 1.063 is ITU level, 0 is luminance off, -1 is "
-                             "inverse luminance, -2 is inverse luminance).";
+    const QString contrast =
+        "Luminance Contrast (-2 - 1.984, 1.063 is ITU level, 0 is luminance off, -1 is inverse luminance, -2 is inverse luminance).";
     const QString saturation =
-        "Chrominance Saturation (-2 - 1.984, 1.063 is ITU level, 0 is color off, -1 is "
-        "inverse chrominance -2 is inverse chrominance).";
+        "Chrominance Saturation (-2 - 1.984, 1.063 is ITU level, 0 is color off, -1 is inverse chrominance -2 is inverse chrominance).";
     const QString hue = "Chrominance Hue (-180 to 178.6 deg. Phase).";
     const QString sharpness = "Sharpness Control (-8 to +7).";
     cwnVidLuminanceBrightness->setToolTip(brightness);

@@ -45,13 +45,9 @@ int frmDVIVideoMeasurements::InputIndex() const {
 void frmDVIVideoMeasurements::BuildForm() {
     using measure::NewDisplay;
     setWindowTitle("Input Timing Sanity Check  (TMDS & Video)");
-    rtbDisclaimer =
-        new QLabel("This tool checks the input timing against the video that reaches the board.  The video "
-                   "must be at least "
-                   "25% gray over its whole active area, and the input timing must already be close to the "
-                   "source's for the "
-                   "measurements to be valid.  The measurements may then be used as the input timing.",
-                   this);
+    rtbDisclaimer = new QLabel(
+        "This tool checks the input timing against the video that reaches the board.  The video must be at least 25% gray over its whole active area, and the input timing must already be close to the source's for the measurements to be valid.  The measurements may then be used as the input timing.",
+        this);
     rtbDisclaimer->setWordWrap(true);
 
     auto* direct = new QGroupBox("Direct Measurements", this);
@@ -97,10 +93,9 @@ void frmDVIVideoMeasurements::BuildForm() {
     Row(cg, 1, "Vertical Active Start (lines):", cwnVerticalActiveStart);
     Row(cg, 2, "Horizontal Active (pixels):", cwnHorizontalActive);
     Row(cg, 3, "Horizontal Active Start (pixels):", cwnHorizontalActiveStart);
-    auto* note =
-        new QLabel("Input video with brightness greater than 25% gray must define the active area for "
-                   "these measurements to be accurate.",
-                   conditional);
+    auto* note = new QLabel(
+        "Input video with brightness greater than 25% gray must define the active area for these measurements to be accurate.",
+        conditional);
     note->setWordWrap(true);
     cg->addWidget(note, 4, 0, 1, 2);
 

@@ -18,12 +18,9 @@ namespace zr4 {
 
 namespace {
 
-CWNumEdit* KnownValue(QWidget* parent, double maximum) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(0, maximum);
-    e->SetIncrement(1, 5);
-    e->SetFormat("0.####");
-    return e;
+// The value the user knows, up to four decimals.
+NumEditSpec KnownValue(double maximum) {
+    return {.maximum = maximum, .format = "0.####"};
 }
 
 } // namespace
@@ -33,9 +30,9 @@ frmFix::frmFix(frmMeasurements* measurements) : QDialog(measurements), meas_(mea
     Option1[0] = new QRadioButton("Horizontal Total (pixels):", this);
     Option1[1] = new QRadioButton("Pixel Clock Frequency (MHz):", this);
     Option1[2] = new QRadioButton("Horizontal Active (pixels):", this);
-    cwnHorizontalTotal = KnownValue(this, 4096);
-    cwnPixelClockFrequency = KnownValue(this, 165);
-    cwnHorizontalActive = KnownValue(this, 4096);
+    cwnHorizontalTotal = NewNumEdit(this, KnownValue(4096));
+    cwnPixelClockFrequency = NewNumEdit(this, KnownValue(165));
+    cwnHorizontalActive = NewNumEdit(this, KnownValue(4096));
     Label1 = new QLabel(this);
     Label1->setWordWrap(true);
     cmdOk = new QPushButton("OK", this);
@@ -74,10 +71,7 @@ void frmFix::Form_Load() {
     else
         Option1[2]->setChecked(true);
     Label1->setText(
-        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\n"
-        "The Horizontal Total and the measurements that depend on it will be adjusted according to "
-        "the adjustment made to this parameter.\r\n\r\n"
-        "Press OK to adjust the measurements based on this known value.");
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe Horizontal Total and the measurements that depend on it will be adjusted according to the adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known value.");
 }
 
 void frmFix::Option1_Click(int Index) {
@@ -126,8 +120,7 @@ void frmFix::cmdOk_Click() {
         accept();
         ResetMousePointer();
     } catch (const ZrError& e) {
-        ResetMousePointer();
-        ShowPageError(e);
+        EndWithPageError(e);
     }
 }
 

@@ -25,9 +25,8 @@ namespace zr4 {
 namespace {
 
 const char* const kFourDecimals = "0.####";
-const char* const kBrightNote = "Input video with brightness greater than 25% gray must define the active "
-                                "area for these measurements to be "
-                                "accurate.";
+const char* const kBrightNote =
+    "Input video with brightness greater than 25% gray must define the active area for these measurements to be accurate.";
 
 QLabel* Note(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -75,12 +74,9 @@ void frmMeasurements::BuildForm() {
     using measure::NewDisplay;
     setWindowTitle("Input Timing Sanity Check (Analog RGB)");
 
-    rtbDisclaimer =
-        Note(this, "This tool checks the input timing against the video that reaches the board.  The video "
-                   "must be at least 25% gray over its whole active area for every measurement to be right.  "
-                   "The measurements in the lower groups depend on the Horizontal Total that the board "
-                   "samples with; a few Apply and Measure / Fix steps bring them close to the source's real "
-                   "values.");
+    rtbDisclaimer = Note(
+        this,
+        "This tool checks the input timing against the video that reaches the board.  The video must be at least 25% gray over its whole active area for every measurement to be right.  The measurements in the lower groups depend on the Horizontal Total that the board samples with; a few Apply and Measure / Fix steps bring them close to the source's real values.");
 
     auto* direct = new QGroupBox("Direct Measurements", this);
     auto* vertical = new QGroupBox("Vertical", direct);
@@ -88,10 +84,7 @@ void frmMeasurements::BuildForm() {
     cwnVerticalTotal = NewDisplay(vertical, kFourDecimals);
     cwnVerticalTotalAdj = NewDisplay(vertical, kFourDecimals);
     cwnVerticalSyncPulseWidth = NewDisplay(vertical, "0.####\"*\"");
-    cwnVerticalSyncPulseWidthAdj = new CWNumEdit(vertical);
-    cwnVerticalSyncPulseWidthAdj->SetMinMax(0, 4096);
-    cwnVerticalSyncPulseWidthAdj->SetIncrement(1, 5);
-    cwnVerticalSyncPulseWidthAdj->SetFormat(kFourDecimals);
+    cwnVerticalSyncPulseWidthAdj = NewNumEdit(vertical, {.maximum = 4096, .format = kFourDecimals});
     cwnFrameRate = NewDisplay(vertical, "0.##\" Hz\"");
     cwnFrameRateAdj = NewDisplay(vertical, "0.##\" Hz\"");
     lblVerticalSyncPolarity = new QLabel(vertical);
@@ -103,10 +96,9 @@ void frmMeasurements::BuildForm() {
     Row(vg, 3, "Frame Rate:", cwnFrameRate, cwnFrameRateAdj);
     Row(vg, 4, "Vertical Sync Polarity:", lblVerticalSyncPolarity);
     Row(vg, 5, "Scan Type:", lblScanType);
-    RichTextBox1 =
-        Note(vertical, "*Vert Sync Pulse Width can not be measured for some composite sync inputs.  If "
-                       "measured Vert Sync Pulse Width is 0 or 1, adjust manually for closest match to "
-                       "known frame rate.");
+    RichTextBox1 = Note(
+        vertical,
+        "*Vert Sync Pulse Width can not be measured for some composite sync inputs.  If measured Vert Sync Pulse Width is 0 or 1, adjust manually for closest match to known frame rate.");
     vg->addWidget(RichTextBox1, 6, 0, 1, 3);
 
     auto* horizontal = new QGroupBox("Horizontal", direct);
@@ -154,19 +146,18 @@ void frmMeasurements::BuildForm() {
     fixRow->addWidget(cmdFixH);
     fixRow->addWidget(cmdApply);
     tg->addLayout(fixRow, 1, 1);
-    rtbHTotalExplain =
-        Note(total, "The pixel clock is derived from the Horizontal Total and the measured line "
-                    "rate, so the Horizontal Total must equal the real total pixels per line of "
-                    "the source.");
+    rtbHTotalExplain = Note(
+        total,
+        "The pixel clock is derived from the Horizontal Total and the measured line rate, so the Horizontal Total must equal the real total pixels per line of the source.");
     tg->addWidget(rtbHTotalExplain, 2, 0, 1, 2);
     pg->addWidget(total, 5, 0, 1, 2);
     auto* cl = new QHBoxLayout(conditional);
     cl->addLayout(left, 1);
     cl->addWidget(dependent, 2);
 
-    rtbWarn =
-        Note(this, "Warning: input timing taken from these measurements, the Horizontal Total above all, "
-                   "usually needs fixing afterwards.");
+    rtbWarn = Note(
+        this,
+        "Warning: input timing taken from these measurements, the Horizontal Total above all, usually needs fixing afterwards.");
     cmdUse = new QPushButton("Use Measurements for Input Timing parameters", this);
     cmdClose = new QPushButton("Close", this);
     auto* buttons = new QHBoxLayout;

@@ -50,13 +50,9 @@ void DeliverWaitingEvents() {
     }
 }
 
-CWNumEdit* NewEdit(QWidget* parent, double minimum, double maximum, double value) {
-    auto* e = new CWNumEdit(parent);
-    e->SetMinMax(minimum, maximum);
-    e->SetIncrement(1, 5);
-    e->SetValue(value);
-    return e;
-}
+const NumEditSpec kLevel{.maximum = 255};
+const NumEditSpec kContrast{.maximum = 1.998, .step = 0.001953, .page = 0.01953, .format = ".###"};
+const NumEditSpec kShift{.minimum = -100, .maximum = 100};
 
 QPushButton* ArrowButton(QWidget* parent, QStyle::StandardPixmap arrow) {
     auto* b = new QPushButton(parent);
@@ -94,11 +90,10 @@ void frmZR4Adjust::BuildForm() {
     CWNumEdit** contrast[3] = {&cwnAdjRContrast, &cwnAdjGContrast, &cwnAdjBContrast};
     CWNumEdit** bright[3] = {&cwnAdjRBrightness, &cwnAdjGBrightness, &cwnAdjBBrightness};
     for (int c = 0; c < 3; ++c) {
-        *black[c] = NewEdit(Frame2, 0, 255, 0);
-        *contrast[c] = NewEdit(Frame2, 0, 1.998, 0.999936);
-        (*contrast[c])->SetIncrement(0.001953, 0.01953);
-        (*contrast[c])->SetFormat(".###");
-        *bright[c] = NewEdit(Frame2, 0, 255, 0);
+        *black[c] = NewNumEdit(Frame2, kLevel);
+        *contrast[c] = NewNumEdit(Frame2, kContrast);
+        (*contrast[c])->SetValue(0.999936);
+        *bright[c] = NewNumEdit(Frame2, kLevel);
         colour->addWidget(*black[c], 1, c + 1);
         colour->addWidget(*contrast[c], 2, c + 1);
         colour->addWidget(*bright[c], 3, c + 1);
@@ -122,13 +117,17 @@ void frmZR4Adjust::BuildForm() {
     // Timing adjustments.
     Frame3 = new QGroupBox("Timing Adjustments", this);
     auto* timing = new QGridLayout(Frame3);
-    cwnHAdjust = NewEdit(Frame3, -100, 100, 2);
-    cwnVAdjust = NewEdit(Frame3, -100, 100, -3);
-    cwnVAAdjust = NewEdit(Frame3, -100, 100, 1);
+    cwnHAdjust = NewNumEdit(Frame3, kShift);
+    cwnHAdjust->SetValue(2);
+    cwnVAdjust = NewNumEdit(Frame3, kShift);
+    cwnVAdjust->SetValue(-3);
+    cwnVAAdjust = NewNumEdit(Frame3, kShift);
+    cwnVAAdjust->SetValue(1);
     lblVAAdjust = new QLabel("VAAdjust", Frame3);
     cwnVAAdjust->hide();
     lblVAAdjust->hide();
-    cwnHSPhaseDelay = NewEdit(Frame3, 0, 511, 64);
+    cwnHSPhaseDelay = NewNumEdit(Frame3, {.maximum = 511});
+    cwnHSPhaseDelay->SetValue(64);
     cmdAdjUp = ArrowButton(Frame3, QStyle::SP_ArrowUp);
     cmdAdjDown = ArrowButton(Frame3, QStyle::SP_ArrowDown);
     cmdAdjLeft = ArrowButton(Frame3, QStyle::SP_ArrowLeft);
@@ -592,9 +591,7 @@ void frmZR4Adjust::cmdIBD_Click() {
                 if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
                     std::abs(cwnVAAdjust->Value()) > 20)
                     UI().MsgBox(
-                        "It appears the applied pattern may not define the input active area, and the "
-                        "adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' "
-                        "if you wish to try again.",
+                        "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' if you wish to try again.",
                         MsgButtons::OK, QString(), MsgIcon::Exclamation);
                 // A value beyond the edits' range was cut to it: the board then holds what the page
                 // cannot show, and only an Apply of what the page shows brings both together. The
@@ -720,18 +717,11 @@ void frmZR4Adjust::SetToolTipTexts() {
     cwnVAdjust->setToolTip("Number of lines the capture area is shifted down.");
     cwnHSPhaseDelay->setToolTip("ADC clock phase delay for capturing input video.");
     cmdSet->setToolTip("Set the ADC clock phase delay.");
-    cwgSumDiff->setToolTip("Plot of the sum of differences of horizontally adjacent pixel values vs the ADC "
-                           "(pixel) clock phase delay.");
+    cwgSumDiff->setToolTip(
+        "Plot of the sum of differences of horizontally adjacent pixel values vs the ADC (pixel) clock phase delay.");
     m_ToolTip->ToolText(
         cmdSweepADCPhase,
-        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\n"
-        "for horizontally adjacent pixels.  The results are then plotted.\r\n"
-        "\r\n"
-        "When using this sweep, it is best to apply a test pattern with high horizontal and vertical "
-        "frequency content.\r\n"
-        "\r\n"
-        "The best ADC phase to use is one that corresponds to the peak of the widest sum of "
-        "difference cycle.");
+        "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\nfor horizontally adjacent pixels.  The results are then plotted.\r\n\r\nWhen using this sweep, it is best to apply a test pattern with high horizontal and vertical frequency content.\r\n\r\nThe best ADC phase to use is one that corresponds to the peak of the widest sum of difference cycle.");
     m_ToolTip->ToolText(
         cmdIBD, "Adjusts the input capture area to the correct boundaries.\r\n"
                 "\r\n"

@@ -42,13 +42,6 @@ std::uint32_t ValueFromRgb(int red, int green, int blue) {
 
 namespace positioning {
 
-namespace {
-// A fractional twip length to the nearest pixel (the placement's setters take fractions).
-int Px(double twips) {
-    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
-}
-} // namespace
-
 int Left(const QWidget* w) {
     return w->x() * kTwipsPerPixel;
 }
@@ -62,16 +55,16 @@ int Height(const QWidget* w) {
     return w->height() * kTwipsPerPixel;
 }
 void SetLeft(QWidget* w, double twips) {
-    w->move(Px(twips), w->y());
+    w->move(NearestPx(twips), w->y());
 }
 void SetTop(QWidget* w, double twips) {
-    w->move(w->x(), Px(twips));
+    w->move(w->x(), NearestPx(twips));
 }
 void SetWidth(QWidget* w, double twips) {
-    w->resize(std::max(0, Px(twips)), w->height());
+    w->resize(std::max(0, NearestPx(twips)), w->height());
 }
 void SetHeight(QWidget* w, double twips) {
-    w->resize(w->width(), std::max(0, Px(twips)));
+    w->resize(w->width(), std::max(0, NearestPx(twips)));
 }
 
 PictureBox::PictureBox(int frameWidth, QWidget* parent) : QFrame(parent), client_(this) {
@@ -216,7 +209,6 @@ class ShortEdit : public CWNumEdit {
   public:
     explicit ShortEdit(QWidget* parent) : CWNumEdit(parent) {
         SetCoercedToLimits(true);
-        SetFormat("0.#");
         disconnect(this, &QAbstractSpinBox::editingFinished, this, nullptr);
         connect(this, &QAbstractSpinBox::editingFinished, this, [this] { TakeTypedText(); });
     }
@@ -239,11 +231,8 @@ class ShortEdit : public CWNumEdit {
     }
 };
 
-CWNumEdit* MakeEdit(QWidget* parent, const Design& d) {
-    CWNumEdit* e = new ShortEdit(parent);
-    e->SetMinMax(0, 9999);
-    e->SetIncrement(1, 5);
-    e->SetValue(0);
+CWNumEdit* PlacedEdit(QWidget* parent, const Design& d) {
+    CWNumEdit* e = NewNumEdit<ShortEdit>(parent, {.format = "0.#"});
     Place(e, d);
     return e;
 }
@@ -270,7 +259,7 @@ template <typename T> void Write(QVariantMap& bag, const char* key, const T& val
 } // namespace
 
 PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
-    resize(4215 / kTwipsPerPixel, 2295 / kTwipsPerPixel);
+    resize(Px(4215), Px(2295));
     // The layout is laid out in twips for a small dialog font; keep the captions inside it.
     QFont small = font();
     small.setPixelSize(11);
@@ -294,14 +283,14 @@ PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
 
     lblOffset = MakeLabel(this, "Offset", {2640, 0, 1575, 255}, true);
     lblOffset->setCursor(Qt::OpenHandCursor);
-    cwnCaptureHOffset = MakeEdit(this, {2640, 240, 735, 255});
-    cwnCaptureVOffset = MakeEdit(this, {3480, 240, 735, 255});
+    cwnCaptureHOffset = PlacedEdit(this, {2640, 240, 735, 255});
+    cwnCaptureVOffset = PlacedEdit(this, {3480, 240, 735, 255});
     lblHSubOffset = MakeLabel(this, "H (pixels)", {2640, 480, 735, 255}, true);
     lblVSubOffset = MakeLabel(this, "V (lines)", {3480, 480, 735, 255}, true);
     lblVSize = MakeLabel(this, "768 lines", {2640, 840, 975, 255}, false);
     lblSize = MakeLabel(this, "Size", {2640, 1200, 1575, 255}, true);
-    cwnCaptureHSize = MakeEdit(this, {2640, 1440, 735, 255});
-    cwnCaptureVSize = MakeEdit(this, {3480, 1440, 735, 255});
+    cwnCaptureHSize = PlacedEdit(this, {2640, 1440, 735, 255});
+    cwnCaptureVSize = PlacedEdit(this, {3480, 1440, 735, 255});
     lblHSubSize = MakeLabel(this, "H (pixels)", {2640, 1680, 735, 255}, true);
     lblVSubSize = MakeLabel(this, "V (lines)", {3480, 1680, 735, 255}, true);
     lblHSize = MakeLabel(this, "1024 pixels", {120, 2040, 2415, 255}, true);
@@ -322,10 +311,10 @@ PositioningBox::PositioningBox(QWidget* parent) : QWidget(parent) {
 
     LayOutEdits();
 
-    m_DesignRect[0] = static_cast<int>(std::lround(double(kPicture1.left) / kTwipsPerPixel));
-    m_DesignRect[1] = static_cast<int>(std::lround(double(kPicture1.top) / kTwipsPerPixel));
-    m_DesignRect[2] = static_cast<int>(std::lround(double(kPicture1.width) / kTwipsPerPixel));
-    m_DesignRect[3] = static_cast<int>(std::lround(double(kPicture1.height) / kTwipsPerPixel));
+    m_DesignRect[0] = Px(kPicture1.left);
+    m_DesignRect[1] = Px(kPicture1.top);
+    m_DesignRect[2] = Px(kPicture1.width);
+    m_DesignRect[3] = Px(kPicture1.height);
 }
 
 // ---- persistence ------------------------------------------------------------------------------
@@ -780,7 +769,7 @@ void PositioningBox::LayOutEdits() {
         column = std::max(column, metrics.horizontalAdvance(l->text()) + 4);
     const int line = metrics.height() + 2;
     const int gap = 4;
-    const int x1 = 2640 / kTwipsPerPixel;
+    const int x1 = Px(2640);
     const int x2 = x1 + column + gap;
     const int right = x2 + column;
     int y = 0;

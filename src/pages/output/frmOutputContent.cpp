@@ -132,9 +132,7 @@ QGroupBox* frmOutputContent::BuildColourFrame(int k, const QString& caption, QWi
     CWNumEdit** edits[] = {cwnRed, cwnGreen, cwnBlue};
     CWSlide** slides[] = {cwsRed, cwsGreen, cwsBlue};
     for (int c = 0; c < 3; ++c) {
-        auto* edit = new CWNumEdit(frame);
-        edit->SetMinMax(0, 255);
-        edit->SetIncrement(1, 5);
+        auto* edit = NewNumEdit(frame, {.maximum = 255});
         edit->setFixedWidth(56);
         auto* slide = new CWSlide(Qt::Horizontal, frame);
         slide->SetMinMax(0, 255);
@@ -600,10 +598,10 @@ void frmOutputContent::cmdOpenPicture_Click(int Index) {
             for (QChar& ch : shown)
                 if (HoldsControlCharacter(QString(ch).toStdString()))
                     ch = QChar(' ');
-            UI().MsgBox("The file name \"" + shown +
-                            "\" holds a control character, which a configuration file cannot keep.  Rename "
-                            "the file or choose another one.",
-                        MsgButtons::OK, QString(), MsgIcon::Exclamation);
+            UI().MsgBox(
+                "The file name \"" + shown +
+                    "\" holds a control character, which a configuration file cannot keep.  Rename the file or choose another one.",
+                MsgButtons::OK, QString(), MsgIcon::Exclamation);
             return;
         }
         // The path is taken only once the picture has loaded: a file that is no picture leaves
@@ -1063,8 +1061,8 @@ void frmOutputContent::SetToolTipTexts() {
             .join(kCrLf));
     m_ToolTip->ToolText(
         cmbPIPSource,
-        (QStringList{"Selects the content that occupies the picture-in-picture window area of the "
-                     "output video."} +
+        (QStringList{
+             "Selects the content that occupies the picture-in-picture window area of the output video."} +
          layers + QStringList{"None:  A picture-in-picture window is not used."})
             .join(kCrLf));
 }

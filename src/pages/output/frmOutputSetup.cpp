@@ -109,17 +109,16 @@ int frmOutputSetup::Channel() const {
 // ---------------------------------------------------------------------------------------------
 // Building the form
 
-CWNumEdit* frmOutputSetup::NewEdit(double maximum, double increment, double pageIncrement,
-                                   const QString& format) {
-    auto* e = new CWNumEdit(this);
-    e->SetMinMax(0, maximum);
-    e->SetIncrement(increment, pageIncrement);
-    e->SetFormat(format);
+CWNumEdit* frmOutputSetup::AddEdit(const NumEditSpec& spec) {
+    CWNumEdit* e = NewNumEdit(this, spec);
     m_Controls.push_back(e);
     return e;
 }
 
 namespace {
+
+// The vertical lengths in lines, which the interlaced formats give in halves.
+const NumEditSpec kHalfLines{.step = 0.5, .page = 1};
 
 QRadioButton* Radio(const QString& caption, QWidget* parent, std::vector<QWidget*>& controls) {
     auto* b = new QRadioButton(caption, parent);
@@ -159,8 +158,8 @@ void frmOutputSetup::BuildForm() {
     optLineTimeOrPixelClock[0] = Radio(QString(), fraClock, c);
     optLineTimeOrPixelClock[1] = Radio(QString(), fraClock, c);
     // The clock, times and rates always show their full count of decimals.
-    cwnPixelClock = NewEdit(9999, 1, 5, "0.0000");
-    cwnLineTime = NewEdit(9999, 1, 5, "0.000");
+    cwnPixelClock = AddEdit({.format = "0.0000"});
+    cwnLineTime = AddEdit({.format = "0.000"});
     clockGrid->addWidget(new QLabel("Pixel Clock"), 0, 0);
     clockGrid->addWidget(cwnPixelClock, 0, 1);
     clockGrid->addWidget(new QLabel("MHz"), 0, 2);
@@ -176,8 +175,8 @@ void frmOutputSetup::BuildForm() {
     fraFrameRatio = new QGroupBox(fraMasterSync);
     c.push_back(fraFrameRatio);
     auto* ratioGrid = new QGridLayout(fraFrameRatio);
-    cwnInFrames = NewEdit(255, 1, 5);
-    cwnOutFrames = NewEdit(255, 1, 5);
+    cwnInFrames = AddEdit({.maximum = 255});
+    cwnOutFrames = AddEdit({.maximum = 255});
     Row(ratioGrid, 0, "In Frames", cwnInFrames, QString());
     Row(ratioGrid, 1, "Out Frames", cwnOutFrames, QString());
     for (QGroupBox* frame : {fraClock, fraFrameRatio}) {
@@ -234,7 +233,7 @@ void frmOutputSetup::BuildForm() {
     auto* edgeGrid = new QGridLayout(fraClockEdge);
     optClockEdge[0] = Radio("Falling Edge", fraClockEdge, c);
     optClockEdge[1] = Radio("Rising Edge", fraClockEdge, c);
-    cwnClockSkew = NewEdit(15, 1, 5);
+    cwnClockSkew = AddEdit({.maximum = 15});
     edgeGrid->addWidget(optClockEdge[0], 0, 0);
     edgeGrid->addWidget(optClockEdge[1], 1, 0);
     Row(edgeGrid, 2, "Skew", cwnClockSkew, QString(), &lblSkew);
@@ -273,11 +272,11 @@ void frmOutputSetup::BuildForm() {
     optHSync[1] = Radio("Positive", fraHorizontal, c);
     hGrid->addWidget(optHSync[1], 0, 0);
     hGrid->addWidget(optHSync[0], 0, 1);
-    cwnHTotal = NewEdit(9999, 1, 5);
-    cwnHActive = NewEdit(9999, 1, 5);
-    cwnHPulseWidth = NewEdit(9999, 1, 5);
-    cwnHBackPorch = NewEdit(9999, 1, 5);
-    cwnHFrontPorch = NewEdit(9999, 1, 5);
+    cwnHTotal = AddEdit({});
+    cwnHActive = AddEdit({});
+    cwnHPulseWidth = AddEdit({});
+    cwnHBackPorch = AddEdit({});
+    cwnHFrontPorch = AddEdit({});
     Row(hGrid, 1, "Total", cwnHTotal, "pixels");
     Row(hGrid, 2, "Active", cwnHActive, "pixels");
     Row(hGrid, 3, "Pulse Width", cwnHPulseWidth, "pixels");
@@ -300,11 +299,11 @@ void frmOutputSetup::BuildForm() {
     optVSync[1] = Radio("Positive", fraVertical, c);
     vGrid->addWidget(optVSync[1], 0, 0);
     vGrid->addWidget(optVSync[0], 0, 1);
-    cwnVTotal = NewEdit(9999, 1, 5);
-    cwnVActive = NewEdit(9999, 1, 5);
-    cwnVPulseWidth = NewEdit(9999, 0.5, 1);
-    cwnVBackPorch = NewEdit(9999, 0.5, 1);
-    cwnVFrontPorch = NewEdit(9999, 0.5, 1);
+    cwnVTotal = AddEdit({});
+    cwnVActive = AddEdit({});
+    cwnVPulseWidth = AddEdit(kHalfLines);
+    cwnVBackPorch = AddEdit(kHalfLines);
+    cwnVFrontPorch = AddEdit(kHalfLines);
     Row(vGrid, 1, "Total", cwnVTotal, "lines");
     Row(vGrid, 2, "Active", cwnVActive, "lines");
     Row(vGrid, 3, "Pulse Width", cwnVPulseWidth, "lines");
@@ -318,7 +317,7 @@ void frmOutputSetup::BuildForm() {
     cwnVFrontPorch->setReadOnly(true);
     vGrid->setColumnStretch(3, 1);
     progLayout->addWidget(fraVertical, 1, 2, 1, 2);
-    cwnFrameRate = NewEdit(9999, 1, 5, "0.0\" Hz\"");
+    cwnFrameRate = AddEdit({.format = "0.0\" Hz\""});
     progLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
     progLayout->addWidget(cwnFrameRate, 2, 1, Qt::AlignLeft);
 
@@ -337,16 +336,16 @@ void frmOutputSetup::BuildForm() {
     optHSyncInt[1] = Radio("Positive", fraHorizontalInt, c);
     hiGrid->addWidget(optHSyncInt[1], 0, 0);
     hiGrid->addWidget(optHSyncInt[0], 0, 1);
-    cwnHTotalInt = NewEdit(9999, 1, 5);
-    cwnHActiveInt = NewEdit(9999, 1, 5);
-    cwnHFrontPorchIntPixel = NewEdit(9999, 1, 5);
-    cwnHFrontPorchInt = NewEdit(9999, 1, 5, "0.000");
-    cwnHSPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnHSPulseWidth = NewEdit(9999, 1, 5, "0.000");
-    cwnEQPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnEQPulseWidth = NewEdit(9999, 1, 5, "0.000");
-    cwnFSPulseWidthPixel = NewEdit(9999, 1, 5);
-    cwnFSPulseWidth = NewEdit(9999, 1, 5, "0.000");
+    cwnHTotalInt = AddEdit({});
+    cwnHActiveInt = AddEdit({});
+    cwnHFrontPorchIntPixel = AddEdit({});
+    cwnHFrontPorchInt = AddEdit({.format = "0.000"});
+    cwnHSPulseWidthPixel = AddEdit({});
+    cwnHSPulseWidth = AddEdit({.format = "0.000"});
+    cwnEQPulseWidthPixel = AddEdit({});
+    cwnEQPulseWidth = AddEdit({.format = "0.000"});
+    cwnFSPulseWidthPixel = AddEdit({});
+    cwnFSPulseWidth = AddEdit({.format = "0.000"});
     Row(hiGrid, 1, "Total", cwnHTotalInt, "pixels");
     Row(hiGrid, 2, "Active", cwnHActiveInt, "pixels");
     Row(hiGrid, 3, "Front Porch", cwnHFrontPorchIntPixel, "pixels");
@@ -368,18 +367,18 @@ void frmOutputSetup::BuildForm() {
     fraVerticalFrame = new QGroupBox("Frame", fraVerticalInt);
     c.push_back(fraVerticalFrame);
     auto* frameGrid = new QGridLayout(fraVerticalFrame);
-    cwnVTotalInt = NewEdit(9999, 1, 5);
-    cwnVActiveInt = NewEdit(9999, 1, 5);
+    cwnVTotalInt = AddEdit({});
+    cwnVActiveInt = AddEdit({});
     Row(frameGrid, 0, "Total", cwnVTotalInt, "lines");
     Row(frameGrid, 1, "Active", cwnVActiveInt, "lines");
     viLayout->addWidget(fraVerticalFrame);
     fraFirstField = new QGroupBox("First Field", fraVerticalInt);
     c.push_back(fraFirstField);
     auto* fieldGrid = new QGridLayout(fraFirstField);
-    cwnFrontPorchInt = NewEdit(9999, 0.5, 1);
-    cwnVSPulseWidth = NewEdit(9999, 0.5, 1);
-    cwnEqPulseBefore = NewEdit(9999, 0.5, 1);
-    cwnEqPulseAfter = NewEdit(9999, 0.5, 1);
+    cwnFrontPorchInt = AddEdit(kHalfLines);
+    cwnVSPulseWidth = AddEdit(kHalfLines);
+    cwnEqPulseBefore = AddEdit(kHalfLines);
+    cwnEqPulseAfter = AddEdit(kHalfLines);
     Row(fieldGrid, 0, "Front Porch", cwnFrontPorchInt, "lines");
     Row(fieldGrid, 1, "VS Pulse Width", cwnVSPulseWidth, "lines");
     Row(fieldGrid, 2, "Eq Pulses Before", cwnEqPulseBefore, "lines", &lblEQPulseBefore);
@@ -392,7 +391,7 @@ void frmOutputSetup::BuildForm() {
     vPol->addWidget(optVSyncInt[0]);
     viLayout->addLayout(vPol);
     intLayout->addWidget(fraVerticalInt, 1, 2, 1, 2);
-    cwnFrameRateInt = NewEdit(9999, 1, 5, "0.0\" Hz\"");
+    cwnFrameRateInt = AddEdit({.format = "0.0\" Hz\""});
     intLayout->addWidget(new QLabel("Frame Rate"), 2, 0);
     intLayout->addWidget(cwnFrameRateInt, 2, 1, Qt::AlignLeft);
     fraInterlaced->hide();
@@ -563,16 +562,11 @@ void frmOutputSetup::SetListIndex(QComboBox* list, int index) {
     ListClicked(list);
 }
 
-void frmOutputSetup::ErrorBox(const std::exception& e) {
-    ResetMousePointer();
-    ShowPageError(e);
-}
-
 void frmOutputSetup::Trap(const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
-        ErrorBox(e);
+        EndWithPageError(e);
     }
 }
 
@@ -815,20 +809,20 @@ void frmOutputSetup::cmdApply_Click() {
         }
         ApplyAndRecord(Window(), c, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const std::exception& e) {
-        ErrorBox(e);
+        EndWithPageError(e);
     }
 }
 
-// This page also reports failures other than the board's own (ErrorBox turns them into error 51),
+// This page also reports failures other than the board's own (the page error box shows them as error 51),
 // so Trap stays around the shared steps.
 void frmOutputSetup::cmdSave_Click() {
-    Trap([this] { SavePage(Window(), Channel(), [this](const ZrError& e) { ErrorBox(e); }); });
+    Trap([this] { SavePage(Window(), Channel(), [](const ZrError& e) { EndWithPageError(e); }); });
 }
 
 void frmOutputSetup::cmdRestore_Click() {
     Trap([this] {
         RestorePage(
-            Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ErrorBox(e); });
+            Window(), Channel(), [this] { Form_Load(); }, [](const ZrError& e) { EndWithPageError(e); });
     });
 }
 
@@ -841,7 +835,7 @@ void frmOutputSetup::LeaveStep(bool GoBack) {
                 StoreSettings();
                 return Module().ValidateOutputSetup(Channel());
             },
-            [this](const ZrError& e) { ErrorBox(e); });
+            [](const ZrError& e) { EndWithPageError(e); });
     });
 }
 

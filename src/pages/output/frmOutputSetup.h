@@ -17,6 +17,7 @@ class QRadioButton;
 namespace zr4 {
 
 class CWNumEdit;
+struct NumEditSpec;
 class clsToolTip;
 class clsQYModuleProperties;
 class frmZR4ModuleWizard;
@@ -159,7 +160,8 @@ class frmOutputSetup : public QDialog {
   private:
     void BuildForm();
     void ConnectHandlers();
-    CWNumEdit* NewEdit(double maximum, double increment, double pageIncrement, const QString& format = {});
+    // A new edit on the page, listed among its controls.
+    CWNumEdit* AddEdit(const NumEditSpec& spec);
 
     // The active connection window and its module; error 91 when there is none.
     frmZR4ModuleWizard& Window() const;
@@ -175,7 +177,6 @@ class frmOutputSetup : public QDialog {
     void Guard(const std::function<void()>& body);
     // Handlers that catch their errors run their body through this.
     void Trap(const std::function<void()>& body);
-    void ErrorBox(const std::exception& e);
 
     void EditChanged(CWNumEdit* edit, double value);
     void OptionClicked(QRadioButton* const* group, int index);

@@ -27,15 +27,12 @@ void frmOutputSetup::SetToolTipTexts() {
     tip(fraMasterSync, "Selects a method by which the output may be synchronized with the input.");
     tip(optSync[0],
         "The output is driven by a free running internal clock and is not synchronized with the input.");
-    m_ToolTip->ToolText(optSync[1],
-                        "The output frame rate is synchronized to the input frame rate at the specified "
-                        "ratio and at a constant phase relationship.\r\n"
-                        "This is the preferred method of frame synchronization.");
-    m_ToolTip->ToolText(optSync[2],
-                        "The ouput is driven at one output frame for each input frame at a constant "
-                        "phase relationship.\r\n"
-                        "This method of frame synchronization uses a free running clock and will end "
-                        "each output frame with a partial line.");
+    m_ToolTip->ToolText(
+        optSync[1],
+        "The output frame rate is synchronized to the input frame rate at the specified ratio and at a constant phase relationship.\r\nThis is the preferred method of frame synchronization.");
+    m_ToolTip->ToolText(
+        optSync[2],
+        "The ouput is driven at one output frame for each input frame at a constant phase relationship.\r\nThis method of frame synchronization uses a free running clock and will end each output frame with a partial line.");
     tip(optSync[3], "An output frame is generated for each externally supplied vertical sync pulse.");
     tip(cwnPixelClock, "The rate at which each pixel is output.  (0 to 162MHz)");
     tip(cwnInFrames, "Number of input frames for frame ratio.");

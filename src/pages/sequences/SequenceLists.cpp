@@ -1,8 +1,6 @@
 #include "pages/sequences/SequenceLists.h"
 
 #include "base/VbCompat.h"
-#include "shell/frmZR4ModuleWizard.h"
-#include "shell/mdiZR4Setup.h"
 
 #include <utility>
 

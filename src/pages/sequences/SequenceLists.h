@@ -1,14 +1,10 @@
 #pragma once
 
-#include "shell/mdiZR4Setup.h" // ActiveWizard
-
 #include <QString>
 #include <cstdint>
 #include <vector>
 
 namespace zr4 {
-
-class frmZR4ModuleWizard;
 
 // One step of a power sequence. On the power sequences page and in the step editor both fields
 // hold the texts the user sees ("Delay", "100 msec"); the module keeps keywords ("DELAY", "100").

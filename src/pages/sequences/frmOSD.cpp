@@ -11,6 +11,7 @@
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -600,16 +601,16 @@ void frmOSD::RefuseCharacters(const QString& refused, const QString& kept, qsize
         names << CharacterName(c);
     // When the line's limit dropped more of what was typed or pasted, the box says what the line
     // kept rather than that the rest was kept.
-    const QString rest = kept.isEmpty()
-                             ? QStringLiteral(". The rest of the text is kept.")
-                             : QStringLiteral(", and what went beyond the %1 characters of the line. The "
-                                              "line now reads \"%2\".")
-                                   .arg(limit)
-                                   .arg(kept);
-    UI().MsgBox("The board can show only these characters in an OSD message: the blank, the letters A to Z "
-                "and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ "
-                "[ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
-                names.join(", ") + rest);
+    const QString rest =
+        kept.isEmpty()
+            ? QStringLiteral(". The rest of the text is kept.")
+            : QStringLiteral(
+                  ", and what went beyond the %1 characters of the line. The line now reads \"%2\".")
+                  .arg(limit)
+                  .arg(kept);
+    UI().MsgBox(
+        "The board can show only these characters in an OSD message: the blank, the letters A to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: " +
+        names.join(", ") + rest);
 }
 
 std::int32_t frmOSD::GroupColour(int k, int group) const {

@@ -9,6 +9,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -394,8 +395,8 @@ void frmSeqEditor::cmdAdd_Click() {
     SequenceWork& work = Sequences();
     if (work.EditStepCount >= kMaxSequenceSteps) {
         UI().MsgBox(
-            QString("The maximum number of sequence steps (%1) has been reached.\rYou must delete one in "
-                    "order to add a new one.")
+            QString(
+                "The maximum number of sequence steps (%1) has been reached.\rYou must delete one in order to add a new one.")
                 .arg(kMaxSequenceSteps));
         return;
     }
@@ -774,7 +775,7 @@ void frmSeqEditor::ValueChanged(QLineEdit* box, const char* unit) {
         Sequences().EditSteps[m_EditorRow - 1].Param = param;
         SetCell(m_EditorRow, 2, param);
     } catch (const ZrError& e) {
-        ShowError(QString::fromStdString(e.description()), e.number());
+        ShowMenuError(e);
     }
 }
 
@@ -859,10 +860,6 @@ void frmSeqEditor::chkOSDInf_Click() {
         txtOSD->setEnabled(true);
         ValueChanged(txtOSD, " sec");
     }
-}
-
-void frmSeqEditor::ShowError(const QString& text, std::int64_t number) {
-    UI().MsgBox(text + "\r\rError number = 0x" + QString::fromStdString(HexNumber(number)));
 }
 
 bool frmSeqEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -96,7 +96,6 @@ class frmSeqEditor : public QDialog {
     void ValueFocusOut(QLineEdit* box);
     void ReturnToCell(int row, int col);
     void chkOSDInf_Click();
-    void ShowError(const QString& text, std::int64_t number);
 
     bool m_Updating = false;
     int m_EditRow = 0;

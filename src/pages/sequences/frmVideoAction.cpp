@@ -385,10 +385,10 @@ void frmVideoAction::cmdOSD_Click() {
 void frmVideoAction::ClearSequence(int kind) {
     try {
         const QString name = SequenceKindName(kind, ActiveWizard().ZR4board);
-        if (UI().MsgBox("The " + name +
-                            " sequence is about to be cleared.\r\rSelect OK to continue or Cancel to abort "
-                            "this action.",
-                        MsgButtons::OKCancel) != MsgAnswer::OK)
+        if (UI().MsgBox(
+                "The " + name +
+                    " sequence is about to be cleared.\r\rSelect OK to continue or Cancel to abort this action.",
+                MsgButtons::OKCancel) != MsgAnswer::OK)
             return;
         SequenceWork& work = Sequences();
         lstSequence[kind]->clear();

@@ -4,8 +4,10 @@
 #include "pages/contrast/frmContrastTable.h"
 #include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
+#include "support/CoreTestSupport.h"
 
 #include <QGroupBox>
+#include <QLocale>
 #include <QRadioButton>
 
 using namespace zr4;
@@ -98,14 +100,20 @@ TEST_F(BrightnessContrastPage, StoresEveryChoiceAtTheCurrentChannel) {
     EXPECT_EQ(m.ContrastControl(0), "NONE"); // channel 0 untouched
 
     // Loading again shows what was stored, in a comma locale too.
-    auto again = Page();
-    EXPECT_TRUE(again->optContrastControl[1]->isChecked());
-    EXPECT_TRUE(again->optContrastTable[1]->isChecked());
-    EXPECT_EQ(again->cwnContrastDefaultValue->Maximum(), 16);
-    EXPECT_EQ(again->cwnBrightnessDefaultValue->Maximum(), 31);
-    EXPECT_EQ(again->cwnContrastIAccel->Value(), 7.5);
-    EXPECT_EQ(again->cwnBrightnessFAccel->Value(), 22.5);
-    EXPECT_FALSE(again->DataChangedFlag());
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    InBothLocales([&] {
+        auto again = Page();
+        EXPECT_TRUE(again->optContrastControl[1]->isChecked());
+        EXPECT_TRUE(again->optContrastTable[1]->isChecked());
+        EXPECT_EQ(again->cwnContrastDefaultValue->Maximum(), 16);
+        EXPECT_EQ(again->cwnBrightnessDefaultValue->Maximum(), 31);
+        EXPECT_EQ(again->cwnContrastIAccel->Value(), 7.5);
+        EXPECT_EQ(again->cwnContrastIAccel->ShownText(), "7.5");
+        EXPECT_EQ(again->cwnBrightnessFAccel->Value(), 22.5);
+        EXPECT_FALSE(again->DataChangedFlag());
+    });
+    QLocale::setDefault(before);
 }
 
 // The maxima that the loaded choices set bound what the user types, not the values loaded after
@@ -318,14 +326,16 @@ TEST_F(BrightnessContrastPage, RestoreReloadsOnlyWhenConfirmed) {
 TEST_F(BrightnessContrastPage, HelpTextsAndOneRegistrationPerControl) {
     Unconnected();
     auto p = Page();
-    EXPECT_EQ(p->ToolTips().ToolText(p->optContrastControl[2]),
-              "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - "
-              "Color Adjustments\" for default.)");
+    EXPECT_EQ(
+        p->ToolTips().ToolText(p->optContrastControl[2]),
+        "Use remote commands to control the contrast.\r\n(See \"Step #6:  Input Capture Adjustments - Color Adjustments\" for default.)");
     EXPECT_EQ(p->optBrightnessControl[1]->toolTip(), "Use remote commands to control the brightness.");
-    EXPECT_EQ(p->cwnContrastIAccel->toolTip(), "IDelay time between increments during the first four steps "
-                                               "when the digital contrast control button is held down.");
-    EXPECT_EQ(p->fraDigitalStep->toolTip(), "Sets the number of steps between minimum and maximum brightness "
-                                            "when digitally controlling the backlight inverter.");
+    EXPECT_EQ(
+        p->cwnContrastIAccel->toolTip(),
+        "IDelay time between increments during the first four steps when the digital contrast control button is held down.");
+    EXPECT_EQ(
+        p->fraDigitalStep->toolTip(),
+        "Sets the number of steps between minimum and maximum brightness when digitally controlling the backlight inverter.");
     EXPECT_EQ(p->optContrastTable[1]->toolTip(), "Contrast Table 2 is used (16 steps).");
     EXPECT_EQ(p->lblContrastImsec->toolTip(), "");
     EXPECT_EQ(p->Label1->toolTip(), "");

@@ -194,8 +194,8 @@ TEST_F(ContrastTableEditor, ATimedOutRowStopsTheWrite) {
     e->cmdQ3Write->click();
     const QStringList shown = h.dialogs.Messages();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("Writing the contrast tables stopped at table 3, step 32: the board did "
-                                    "not answer within 10 seconds."))
+    EXPECT_TRUE(shown[0].startsWith(
+        "Writing the contrast tables stopped at table 3, step 32: the board did not answer within 10 seconds."))
         << shown[0].toStdString();
     EXPECT_EQ(Wire(sim).size(), 49u);
     EXPECT_FALSE(BusyPointerShown());

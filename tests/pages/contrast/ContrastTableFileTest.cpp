@@ -102,9 +102,9 @@ TEST_F(ContrastTableFile, MissingKeysReadAsFullGainAndValuesReadLeniently) {
     Load(path, true);
     EXPECT_EQ(
         h.dialogs.Messages(),
-        QStringList{"\"" + path +
-                    "\" holds no gain for table 1, steps 1 to 32; table 2, steps 1 to 7 and 9; table 3, "
-                    "steps 1 to 32. These rows were set to 100 %."});
+        QStringList{
+            "\"" + path +
+            "\" holds no gain for table 1, steps 1 to 32; table 2, steps 1 to 7 and 9; table 3, steps 1 to 32. These rows were set to 100 %."});
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(editor->Column(1)->EncodedGain(k), 512) << k;
         EXPECT_EQ(editor->Column(3)->EncodedGain(k), 512) << k;
@@ -140,9 +140,9 @@ TEST_F(ContrastTableFile, AByteOrderMarkIsReadPastAndAFileOfNoGainsIsRefused) {
     Load(other, true);
     EXPECT_EQ(
         h.dialogs.Messages(),
-        QStringList{"\"" + other +
-                    "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table "
-                    "1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded."});
+        QStringList{
+            "\"" + other +
+            "\" holds none of the gains of a contrast table file (sections \"ZR4 Contrast Table 1\" to \"ZR4 Contrast Table 3\", keys Gain1 and on). Nothing was loaded."});
     EXPECT_EQ(All(), defaults);
 }
 
@@ -239,8 +239,7 @@ TEST_F(ContrastTableFile, APipeOrADeviceIsRefusedAtOnce) {
         SCOPED_TRACE(path.toStdString());
         const QString box =
             "\"" + path +
-            "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a "
-            "contrast table file. Choose another file.";
+            "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a contrast table file. Choose another file.";
         h.dialogs.Clear();
         Load(path, true);
         Save(path, true);

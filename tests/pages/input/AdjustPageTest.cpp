@@ -22,12 +22,10 @@ using namespace zr4::test;
 namespace {
 
 const QString kAdjustProblem =
-    "The following errors were found:\r\n  -The adjustments are not valid or have not been made using Input "
-    "Boundary Detect.\r\n\r\n\r\nContinue anyway?";
+    "The following errors were found:\r\n  -The adjustments are not valid or have not been made using Input Boundary Detect.\r\n\r\n\r\nContinue anyway?";
 const QString kNotConnected = "The ZR4 board is not connected.\r\n\r\nError Number:  0x80040002";
-const QString kIbdWarning = "It appears the applied pattern may not define the input active area, and the "
-                            "adjustments are off.\r\n\r\n"
-                            "Change the pattern and click 'Input Boundary Detect' if you wish to try again.";
+const QString kIbdWarning =
+    "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' if you wish to try again.";
 
 class AdjustPageTest : public AdjustAndMeasureTest {
   protected:
@@ -466,14 +464,12 @@ TEST_F(AdjustPageTest, HelpTexts) {
     EXPECT_EQ(page->ToolTip()->MaxTipWidth(), 240);
     EXPECT_EQ(
         page->ToolTip()->ToolText(page->cmdIBD),
-        "Adjusts the input capture area to the correct boundaries.\r\n\r\nWhen using the boundary detect, "
-        "apply a pattern or bright image that defines the input\r\nactive area as specified in step #1: "
-        "Input Setup.");
-    EXPECT_TRUE(page->ToolTip()
-                    ->ToolText(page->cmdSweepADCPhase)
-                    .startsWith("Runs a test of varying the ADC clock phase delay and measuring the sum of "
-                                "differences\r\nfor horizontally adjacent pixels.  The results are then "
-                                "plotted.\r\n\r\nWhen using"));
+        "Adjusts the input capture area to the correct boundaries.\r\n\r\nWhen using the boundary detect, apply a pattern or bright image that defines the input\r\nactive area as specified in step #1: Input Setup.");
+    EXPECT_TRUE(
+        page->ToolTip()
+            ->ToolText(page->cmdSweepADCPhase)
+            .startsWith(
+                "Runs a test of varying the ADC clock phase delay and measuring the sum of differences\r\nfor horizontally adjacent pixels.  The results are then plotted.\r\n\r\nWhen using"));
 }
 
 } // namespace

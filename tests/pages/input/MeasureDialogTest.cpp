@@ -180,8 +180,7 @@ TEST_F(MeasureDialogTest, FailedRepliesShowTheErrorAndKeepTheDisplays) {
     };
     const Case cases[] = {
         {"525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144",
-         "Invalide Line:  ZR4 MEAS2=525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144\r\n\r\nError Number:  "
-         "0x80040004"},
+         "Invalide Line:  ZR4 MEAS2=525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144\r\n\r\nError Number:  0x80040004"},
         {"600 2 0 31.78 3.81 0 +i 25.175 480 35 640 144 800 0", "Type mismatch\r\n\r\nError Number:  0xD"},
     };
     for (const Case& c : cases) {
@@ -273,10 +272,7 @@ TEST_F(FixDialogTest, OpensOnTheKnownHorizontalActive) {
     EXPECT_EQ(fix.cwnHorizontalTotal->Value(), 1760);
     EXPECT_EQ(
         fix.Label1->text(),
-        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe "
-        "Horizontal Total and the measurements that depend on it will be adjusted according to the "
-        "adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known "
-        "value.");
+        "If you know the correct value for one of these parameters then you may enter it here.\r\n\r\nThe Horizontal Total and the measurements that depend on it will be adjusted according to the adjustment made to this parameter.\r\n\r\nPress OK to adjust the measurements based on this known value.");
     fix.Option1[1]->click();
     EXPECT_TRUE(fix.cwnPixelClockFrequency->isVisibleTo(&fix));
     EXPECT_FALSE(fix.cwnHorizontalActive->isVisibleTo(&fix));

@@ -56,7 +56,7 @@ class MeasuredTimingTest : public InputPageTest {
 
     // The dialog of the page's source: measures once, then leaves by Use or by Close.
     void Dialogs(bool use) {
-        SetMeasurementDialogRunner([this, use](MeasurementKind kind) {
+        SetMeasurementDialogRunner([use](MeasurementKind kind) {
             auto d = CreateMeasurementDialog(kind == MeasurementKind::AnalogRgb);
             for (QPushButton* b : d->findChildren<QPushButton*>())
                 if (b->text() == "Apply and Measure" || b->text() == "Measure")

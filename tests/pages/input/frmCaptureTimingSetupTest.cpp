@@ -546,9 +546,9 @@ TEST_F(InputSetupPageTest, HelpTextsAreTheControlsOwnTips) {
     EXPECT_EQ(page->optSource[2]->toolTip(), "The source is video (ie Composite\\Svideo, NTSC\\PAL).");
     EXPECT_EQ(page->cwsVidChrominanceHue->toolTip(), page->cwnVidChrominanceHue->toolTip());
     EXPECT_EQ(page->cwnVidChrominanceHue->toolTip(), "Chrominance Hue (-180 to 178.6 deg. Phase).");
-    EXPECT_EQ(page->cwnClampPlacement->toolTip(),
-              "Starting location (relative to trailing edge of Hsync pulse) of the signal to be used for DC "
-              "restoration.  Programmed in units of 8 pixel clock periods.");
+    EXPECT_EQ(
+        page->cwnClampPlacement->toolTip(),
+        "Starting location (relative to trailing edge of Hsync pulse) of the signal to be used for DC restoration.  Programmed in units of 8 pixel clock periods.");
 
     // Every control with a window of its own is registered once, also after a second load.
     ASSERT_NE(page->ToolTips(), nullptr);

@@ -162,9 +162,9 @@ TEST_F(OutputContentPageTest, LoadEdgeCases) {
     h.dialogs.Answer(MsgAnswer::No);
     p.cmdNext->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_EQ(h.dialogs.Messages()[0],
-              "The following errors were found:\r\n  -A window source for the output "
-              "was not selected.\r\n\r\n\r\nContinue anyway?");
+    EXPECT_EQ(
+        h.dialogs.Messages()[0],
+        "The following errors were found:\r\n  -A window source for the output was not selected.\r\n\r\n\r\nContinue anyway?");
     EXPECT_NE(p.result(), QDialog::Accepted);
     EXPECT_TRUE(w->Canceled);
     EXPECT_EQ(m.PIPSource(0), "");
@@ -260,9 +260,9 @@ TEST_F(OutputContentPageTest, OpenPictureCancelledChosenOrUnreadable) {
     const auto& shown = h.dialogs.Transcript().back();
     EXPECT_EQ(shown.request.title, "Open Picture");
     EXPECT_EQ(shown.request.defaultExt, "bmp");
-    EXPECT_EQ(shown.request.filter, "Bitmap files (*.bmp)|*.bmp|Graphics Interchange Format (*.gif)|*.gif|"
-                                    "JPEG File Interchange Format (*.jpg,*.jpeg)|*.jpg;*.jpeg|"
-                                    "All Picture Files|*.bmp;*.jpg;*.jpeg;*.gif|All files (*.*)|*.*");
+    EXPECT_EQ(
+        shown.request.filter,
+        "Bitmap files (*.bmp)|*.bmp|Graphics Interchange Format (*.gif)|*.gif|JPEG File Interchange Format (*.jpg,*.jpeg)|*.jpg;*.jpeg|All Picture Files|*.bmp;*.jpg;*.jpeg;*.gif|All files (*.*)|*.*");
     EXPECT_EQ(shown.request.filterIndex, 4) << "the dialog opens on \"All Picture Files\"";
 
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -337,10 +337,11 @@ TEST_F(OutputContentPageTest, APictureNameWithAControlCharacterIsRefusedAtTheDia
             h.dialogs.Answer(MsgAnswer::OK);
         p.cmdOpenPicture[0]->click();
         if (c.shown) {
-            EXPECT_EQ(h.dialogs.Messages(),
-                      QStringList{"The file name \"" + h.Path(c.shown) +
-                                  "\" holds a control character, which a configuration file cannot keep.  "
-                                  "Rename the file or choose another one."});
+            EXPECT_EQ(
+                h.dialogs.Messages(),
+                QStringList{
+                    "The file name \"" + h.Path(c.shown) +
+                    "\" holds a control character, which a configuration file cannot keep.  Rename the file or choose another one."});
             EXPECT_EQ(p.PictureFile(0), kept);
         } else {
             EXPECT_TRUE(h.dialogs.Messages().isEmpty());

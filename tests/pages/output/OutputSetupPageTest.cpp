@@ -782,9 +782,9 @@ TEST_F(OutputSetupPageTest, HelpTexts) {
     EXPECT_EQ(p.cwnHSPulseWidth->toolTip(), "Duration of the Line Sync (HS) pulses.");
     EXPECT_EQ(p.fraCompSyncFormat->toolTip(), "");
     EXPECT_EQ(p.optOutputSyncType[0]->toolTip(), "Separate H and V sync signals.");
-    EXPECT_EQ(p.ToolTip()->ToolText(p.optSync[1]),
-              "The output frame rate is synchronized to the input frame rate at the specified ratio and at a "
-              "constant phase relationship.\r\nThis is the preferred method of frame synchronization.");
+    EXPECT_EQ(
+        p.ToolTip()->ToolText(p.optSync[1]),
+        "The output frame rate is synchronized to the input frame rate at the specified ratio and at a constant phase relationship.\r\nThis is the preferred method of frame synchronization.");
     EXPECT_TRUE(p.ToolTip()->ToolText(p.optSync[2]).startsWith("The ouput is driven at one output frame"));
     EXPECT_EQ(p.ToolTip()->MaxTipWidth(), 240);
     // A reload registers no control twice.

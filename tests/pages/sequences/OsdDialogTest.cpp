@@ -323,9 +323,7 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
     d->show();
     box->setFocus();
     const QString shown =
-        "The board can show only these characters in an OSD message: the blank, the letters A "
-        "to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; "
-        "< = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: ";
+        "The board can show only these characters in an OSD message: the blank, the letters A to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: ";
     // Typed: the character is refused, the text typed around it is kept.
     h.dialogs.Answer(MsgAnswer::OK);
     for (QChar c : QString::fromUtf8("caf\u00e9 20\u00b0C")) { // typed key by key
@@ -344,10 +342,11 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
     box->insert(QString("a\tb") + QChar(0x13) + "c" + QChar(0x7f) + "d");
     QCoreApplication::processEvents();
     EXPECT_EQ(box->text(), "abcd");
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{shown +
-                          "Tab, the control character 0x13, the control character 0x7F. The rest of the "
-                          "text is kept."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{
+            shown +
+            "Tab, the control character 0x13, the control character 0x7F. The rest of the text is kept."});
     // A pasted emoji is one character (a surrogate pair in the text), named and taken out whole.
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::OK);

@@ -97,9 +97,10 @@ TEST_F(SeqEditorTest, AddStopsAtTwelveStepsAndOpensTheActionEditorOnTheNewStep) 
     SetList(1, Numbered(12));
     auto full = Editor(1);
     Press(full->cmdAdd, {MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"The maximum number of sequence steps (12) has been reached.\rYou "
-                          "must delete one in order to add a new one."});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{
+            "The maximum number of sequence steps (12) has been reached.\rYou must delete one in order to add a new one."});
     EXPECT_EQ(full->Rows(), 13);
     full.reset();
 
@@ -503,18 +504,13 @@ TEST_F(SeqEditorTest, OkRefusesAParameterThatDoesNotFitItsActionNamingTheStep) {
         {{"Discrete 3", "On"},
          "The parameter of step 2 does not fit its action (Discrete 3).\r\rPlease choose High or Ground."},
         {{"Delay", "Indefinitely"},
-         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
-         "msec."},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 msec."},
         {{"Delay", "5 sec"},
-         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
-         "msec."},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 msec."},
         {{"Delay", "1e2 msec"},
-         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 "
-         "msec."},
+         "The parameter of step 2 does not fit its action (Delay).\r\rPlease enter a delay from 1 to 255 msec."},
         {{"OSD2", "20 msec"},
-         "The parameter of step 2 does not fit its action (OSD2).\r\rPlease enter a time from 1 to 255 sec, "
-         "or "
-         "choose Indefinitely."},
+         "The parameter of step 2 does not fit its action (OSD2).\r\rPlease enter a time from 1 to 255 sec, or choose Indefinitely."},
         {{"OSD1", "0 sec"}, "Step 2:  OSD time is out of range.\r\rEnter a time from 1 to 255 sec."},
         {{"OSD1", "256 sec"}, "Step 2:  OSD time is out of range.\r\rEnter a time from 1 to 255 sec."},
         {{"Delay", "007 msec"}, ""},

@@ -205,8 +205,8 @@ TEST_F(VideoActionPageTest, ClearAsksByStyleAndTicksTheSameAsBoxOfEqualLists) {
     Press(page.cmdClear[0], {MsgAnswer::Cancel});
     EXPECT_EQ(
         h.dialogs.Messages(),
-        QStringList{"The Board Initialization sequence is about to be cleared.\r\rSelect OK to continue or "
-                    "Cancel to abort this action."});
+        QStringList{
+            "The Board Initialization sequence is about to be cleared.\r\rSelect OK to continue or Cancel to abort this action."});
     EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::OKCancel);
     EXPECT_EQ(page.lstSequence[0]->count(), 1);
     EXPECT_FALSE(page.DataChangedMark());
@@ -305,8 +305,7 @@ TEST_F(VideoActionPageTest, NextAsksAboutProblemsAndKeepsThePageOpenOnNo) {
     frmVideoAction page(main.get());
     page.cwnDelay->SetValue(9);
     const QString problem =
-        "The following errors were found:\r\n  -Discrete 0 cannot be used in a power sequence "
-        "while using a DAC board.\r\n\r\n\r\nContinue anyway?";
+        "The following errors were found:\r\n  -Discrete 0 cannot be used in a power sequence while using a DAC board.\r\n\r\n\r\nContinue anyway?";
     Press(page.cmdNext, {MsgAnswer::No});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{problem});
     EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::YesNo);
@@ -336,9 +335,10 @@ TEST_F(VideoActionPageTest, ApplyWithInvalidDataShowsOnlyTheProblems) {
     page.cwnDelay->SetValue(4);
     const bool applyBefore = page.cmdApply->isEnabled(), saveBefore = page.cmdSave->isEnabled();
     Press(page.cmdApply, {MsgAnswer::OK});
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList{"The following errors were found:\r\n  -Discrete 0 cannot be used in "
-                          "a power sequence while using a DAC board.\r\n"});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{
+            "The following errors were found:\r\n  -Discrete 0 cannot be used in a power sequence while using a DAC board.\r\n"});
     EXPECT_TRUE(Wire(sim).empty());
     EXPECT_EQ(page.cmdApply->isEnabled(), applyBefore);
     EXPECT_EQ(page.cmdSave->isEnabled(), saveBefore);
