@@ -1,6 +1,7 @@
 #include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ReplyRules.h"
 #include "engine/ProgramState.h"
 #include "support/CoreTestSupport.h"
 

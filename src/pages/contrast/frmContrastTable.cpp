@@ -2,6 +2,7 @@
 
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ReplyRules.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/ContrastTableCommands.h"
 #include "pages/contrast/PageSupport.h"
