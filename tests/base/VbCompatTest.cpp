@@ -1,8 +1,8 @@
 #include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
-#include "engine/ReplyRules.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "support/CoreTestSupport.h"
 
 #include <cfenv>

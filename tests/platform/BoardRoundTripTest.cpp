@@ -4,8 +4,8 @@
 #include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
-#include "engine/ReplyRules.h"
 #include "engine/ParseReply.h"
+#include "engine/ReplyRules.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
-#include "engine/ReplyRules.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "pages/contrast/ContrastTableCommands.h"
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/ProfileText.h"
