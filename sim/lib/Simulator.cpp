@@ -524,8 +524,17 @@ void Simulator::LineEnded(const std::string& raw, std::size_t endLength) {
     HandleLine(raw.substr(0, raw.size() - endLength), raw);
 }
 
+void Simulator::SendHeldAnswer() {
+    if (heldAnswer_.empty())
+        return;
+    // The answer to the line before goes out now, late, before anything said about this one.
+    Write(heldAnswer_);
+    heldAnswer_.clear();
+}
+
 void Simulator::WrongEnding(const std::string& raw) {
     Note(TranscriptEntry::Dir::In, raw);
+    SendHeldAnswer();
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
@@ -561,11 +570,7 @@ void Simulator::PowerCycle(int offMs) {
 
 void Simulator::HandleLine(const std::string& received, const std::string& raw) {
     Note(TranscriptEntry::Dir::In, raw);
-    if (!heldAnswer_.empty()) {
-        // The answer to the line before goes out now, late.
-        Write(heldAnswer_);
-        heldAnswer_.clear();
-    }
+    SendHeldAnswer();
     std::string line = received;
     if (lineHook && lineHook(*this, line)) {
         LineDone();

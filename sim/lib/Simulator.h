@@ -171,7 +171,9 @@ class Simulator {
     void Received(const char* data, std::size_t n);
     void LineEnded(const std::string& raw, std::size_t endLength);
     void WrongEnding(const std::string& raw);
-    void HandleLine(const std::string& line, const std::string& raw);
+    void HandleLine(const std::string& received, const std::string& raw);
+    // A HeldReply answer goes out when the next line comes in.
+    void SendHeldAnswer();
     // Sends bytes as the board does, paced and held as the options say. whole: the bytes reach
     // the program as one piece, however they are paced.
     void Write(const std::string& bytes, bool whole = false);
