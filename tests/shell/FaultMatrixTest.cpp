@@ -444,6 +444,20 @@ class FaultMatrixTest : public BoardWindowTest {
                     2};
     }
 
+    // An answer held until the next line needs a next line the board takes as one, and a flow
+    // that does not ask the same line again.
+    static bool CellApplies(const Flow& flow, Fault fault) {
+        if (fault != Fault::LateOutsideThenNext)
+            return true;
+        // A board that has taken a download's announcement waits for its bytes: the next line is
+        // no line to it.
+        if (flow.line == "EEBLAST WRITE FONT")
+            return false;
+        // A flow that asks the same line again takes the late answer as the answer to the same
+        // question: content cannot tell the two apart, and it is the board's answer.
+        return flow.faultedReads == 1;
+    }
+
     void RunCell(const Flow& flow, Fault fault) {
         const QByteArray oldFile = "old file\r\n";
         SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
@@ -679,11 +693,14 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
          }},
         CalibrationTextFileFlow(calibrate),
     };
-    const Fault faults[] = {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine,
-                            Fault::LineClosed};
+    const Fault faults[] = {Fault::NoReply,       Fault::LateReply,          Fault::Garbage,
+                            Fault::ErrorLine,     Fault::LineClosed,         Fault::ErrorBeforeEcho,
+                            Fault::OtherLineEcho, Fault::LateOutsideThenNext};
 
     for (const Flow& flow : flows)
         for (Fault fault : faults) {
+            if (!CellApplies(flow, fault))
+                continue;
             RunCell(flow, fault);
             if (HasFatalFailure())
                 return;
@@ -856,13 +873,7 @@ TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
         for (Fault fault : {Fault::LateInside, Fault::LateOutside, Fault::SplitReply, Fault::Dc3End,
                             Fault::PowerCycle, Fault::LateOutsideThenNext, Fault::ErrorBeforeEcho,
                             Fault::ChatterBeforeEcho, Fault::OtherLineEcho}) {
-            // A board that has taken the font announcement waits for the font's bytes: the next
-            // line is no line to it, so a held answer has nothing to come out before.
-            if (fault == Fault::LateOutsideThenNext && flow.line == FontDownloadFlow().line)
-                continue;
-            // A flow that asks the same line again takes the late answer as the answer to the
-            // same question: content cannot tell the two apart, and it is the board's answer.
-            if (fault == Fault::LateOutsideThenNext && flow.faultedReads > 1)
+            if (!CellApplies(flow, fault))
                 continue;
             RunCell(flow, fault);
             if (HasFatalFailure())
