@@ -483,10 +483,12 @@ TEST_F(BoardLinkFaultsTest, ALateTablePickIsShownByTheNextStatusRead) {
     Press(w->cwbApply);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
     EXPECT_TRUE(w->SyncedWithBox(0));
+    ASSERT_FALSE(sim.ReceivedLines().empty());
     EXPECT_EQ(sim.ReceivedLines().back(), "ZR4 Status?");
     EXPECT_EQ(w->cmbTable->currentText(), "3") << "Apply's status read";
     Press(w->cwbSave);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    ASSERT_FALSE(sim.ReceivedLines().empty());
     EXPECT_EQ(sim.ReceivedLines().back(), "ZR4 Save");
     EXPECT_EQ(boardTable(), 3);
     ExpectOneState(w);
