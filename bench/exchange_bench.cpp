@@ -26,6 +26,7 @@
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "maintenance/DownloadProgress.h"
 #include "maintenance/FontDownload.h"
 #include "maintenance/FpgaDownload.h"
@@ -157,7 +158,7 @@ bool ApplySequence(BoardExchange& ex, const std::vector<std::string>& lines) {
     std::string reply;
     ex.DiscardPending();
     ex.WriteLine("ZR4 EXT");
-    if (!ex.ReadMixer(reply, BoardExchange::kDirectMs))
+    if (!ex.ReadMixer(reply, kDirectMs))
         return false;
     for (const auto& line : lines)
         if (!ex.SendCommand(line, reply) || IsUnexpected(reply))

@@ -40,14 +40,24 @@ std::runtime_error SystemError(const std::string& what) {
 namespace {
 
 constexpr std::pair<FaultKind, const char*> kFaultNames[] = {
-    {FaultKind::NoReply, "no-reply"},       {FaultKind::NeverEnd, "never-end"},
-    {FaultKind::LateReply, "late-reply"},   {FaultKind::ErrorReply, "error-reply"},
-    {FaultKind::Garbage, "garbage"},        {FaultKind::Dc1MidPiece, "dc1-mid-piece"},
-    {FaultKind::Dc1Alone, "dc1-alone"},     {FaultKind::CloseMidReply, "close-mid-reply"},
-    {FaultKind::RawReply, "raw-reply"},     {FaultKind::DropAck, "drop-ack"},
-    {FaultKind::LateEcho, "late-echo"},     {FaultKind::SlowAck, "slow-ack"},
-    {FaultKind::PowerCycle, "power-cycle"}, {FaultKind::SplitReply, "split-reply"},
+    {FaultKind::NoReply, "no-reply"},
+    {FaultKind::NeverEnd, "never-end"},
+    {FaultKind::LateReply, "late-reply"},
+    {FaultKind::ErrorReply, "error-reply"},
+    {FaultKind::Garbage, "garbage"},
+    {FaultKind::Dc1MidPiece, "dc1-mid-piece"},
+    {FaultKind::Dc1Alone, "dc1-alone"},
+    {FaultKind::CloseMidReply, "close-mid-reply"},
+    {FaultKind::RawReply, "raw-reply"},
+    {FaultKind::DropAck, "drop-ack"},
+    {FaultKind::LateEcho, "late-echo"},
+    {FaultKind::SlowAck, "slow-ack"},
+    {FaultKind::PowerCycle, "power-cycle"},
+    {FaultKind::SplitReply, "split-reply"},
     {FaultKind::Dc3End, "dc3-end"},
+    {FaultKind::HeldReply, "held-reply"},
+    {FaultKind::TextBeforeEcho, "text-before-echo"},
+    {FaultKind::Misheard, "misheard"},
 };
 
 } // namespace
@@ -513,8 +523,17 @@ void Simulator::LineEnded(const std::string& raw, std::size_t endLength) {
     HandleLine(raw.substr(0, raw.size() - endLength), raw);
 }
 
+void Simulator::SendHeldAnswer() {
+    if (heldAnswer_.empty())
+        return;
+    // The answer to the line before goes out now, late, before anything said about this one.
+    Write(heldAnswer_);
+    heldAnswer_.clear();
+}
+
 void Simulator::WrongEnding(const std::string& raw) {
     Note(TranscriptEntry::Dir::In, raw);
+    SendHeldAnswer();
     std::string line = raw;
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
@@ -540,6 +559,7 @@ void Simulator::PowerCycle(int offMs) {
     }
     SetByteSink(nullptr);
     downloads_.Abandon();
+    heldAnswer_.clear();
     lineBuffer_.clear();
     pendingCr_ = lastWasCr_ = false;
     std::lock_guard lock(boardMutex_);
@@ -547,8 +567,10 @@ void Simulator::PowerCycle(int offMs) {
     edid_.PowerUp();
 }
 
-void Simulator::HandleLine(const std::string& line, const std::string& raw) {
+void Simulator::HandleLine(const std::string& received, const std::string& raw) {
     Note(TranscriptEntry::Dir::In, raw);
+    SendHeldAnswer();
+    std::string line = received;
     if (lineHook && lineHook(*this, line)) {
         LineDone();
         return;
@@ -558,6 +580,8 @@ void Simulator::HandleLine(const std::string& line, const std::string& raw) {
     if (faulty)
         Note(TranscriptEntry::Dir::Note, std::string("fault ") + FaultName(fault.kind));
     const FaultKind kind = faulty ? fault.kind : FaultKind::DropAck;
+    if (kind == FaultKind::Misheard)
+        line = fault.text;
 
     if (kind == FaultKind::PowerCycle) {
         PowerCycle(fault.delayMs);
@@ -668,6 +692,16 @@ void Simulator::HandleLine(const std::string& line, const std::string& raw) {
     case FaultKind::RawReply:
         Write(fault.text);
         break;
+    case FaultKind::HeldReply:
+        heldAnswer_ = echo + body + kEnd;
+        break;
+    case FaultKind::TextBeforeEcho:
+        Write(fault.text);
+        Write(echo);
+        Write(body);
+        Write(kEnd);
+        break;
+    case FaultKind::Misheard:
     case FaultKind::DropAck: // not a fault for text lines: the ordinary answer
     case FaultKind::SlowAck:
         Write(echo);

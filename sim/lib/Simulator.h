@@ -41,24 +41,31 @@ struct Options {
 };
 
 enum class FaultKind {
-    NoReply,       // the line is swallowed: no echo, no reply (a time-out)
-    NeverEnd,      // echo and reply lines, but the end of the reply never comes
-    LateReply,     // echo at once, the reply after delayMs
-    ErrorReply,    // the reply is a line holding "ERROR", whatever the line was
-    Garbage,       // the reply lines are replaced by bytes that mean nothing
-    Dc1MidPiece,   // the end is sent with more text after DC1 in the same write; the real end follows
-    Dc1Alone,      // ">" first, DC1 in a write of its own a little later
-    CloseMidReply, // echo and part of the reply, then, once the program has read them (or after
-                   // a second), the line closes; after delayMs the board serves a new line
-                   // (DevicePath() names it; the link, if any, is moved to it)
-    RawReply,      // exactly `text` is sent in place of echo, reply and end
-    DropAck,       // for the byte modes: one acknowledgement is not sent
-    LateEcho,      // the echo, reply and end come after delayMs
-    SlowAck,       // for the byte modes: one acknowledgement comes delayMs late (about 1 s)
-    PowerCycle,    // the line is lost with the power: silence for delayMs (what comes in is
-                   // lost), then the board starts afresh with what it keeps across power-up
-    SplitReply,    // echo, reply and end go out in pieces of `text` bytes (default 4), delayMs apart
-    Dc3End,        // the reply ends with DC3 DC1 in place of ">" DC1
+    NoReply,        // the line is swallowed: no echo, no reply (a time-out)
+    NeverEnd,       // echo and reply lines, but the end of the reply never comes
+    LateReply,      // echo at once, the reply after delayMs
+    ErrorReply,     // the reply is a line holding "ERROR", whatever the line was
+    Garbage,        // the reply lines are replaced by bytes that mean nothing
+    Dc1MidPiece,    // the end is sent with more text after DC1 in the same write; the real end follows
+    Dc1Alone,       // ">" first, DC1 in a write of its own a little later
+    CloseMidReply,  // echo and part of the reply, then, once the program has read them (or after
+                    // a second), the line closes; after delayMs the board serves a new line
+                    // (DevicePath() names it; the link, if any, is moved to it)
+    RawReply,       // exactly `text` is sent in place of echo, reply and end
+    DropAck,        // for the byte modes: one acknowledgement is not sent
+    LateEcho,       // the echo, reply and end come after delayMs
+    SlowAck,        // for the byte modes: one acknowledgement comes delayMs late (about 1 s)
+    PowerCycle,     // the line is lost with the power: silence for delayMs (what comes in is
+                    // lost), then the board starts afresh with what it keeps across power-up
+    SplitReply,     // echo, reply and end go out in pieces of `text` bytes (default 4), delayMs apart
+    Dc3End,         // the reply ends with DC3 DC1 in place of ">" DC1
+    HeldReply,      // the line is taken, but its answer goes out only when the next line comes
+                    // in, just before that line's answer: a board that answers after the program
+                    // has given up waiting and written its next line
+    TextBeforeEcho, // `text` goes out first, then the ordinary echo, reply and end: a board that
+                    // talks out of turn while a line is on its way
+    Misheard,       // the board takes `text` in place of the line (a line changed on its way in):
+                    // it echoes `text` and acts on it
 };
 
 // The faults by the names the command line uses ("late-echo"), and back.
@@ -69,7 +76,8 @@ struct Fault {
     FaultKind kind = FaultKind::NoReply;
     std::string match; // applies to the next line holding this text; empty: the next line
     int delayMs = 50;
-    std::string text; // Garbage, Dc1MidPiece, RawReply, SplitReply (piece size);
+    std::string text; // Garbage, Dc1MidPiece, RawReply, SplitReply (piece size), TextBeforeEcho,
+                      // Misheard (the line the board takes);
                       // DropAck and SlowAck: the byte index in decimal (empty: 0)
 
     static Fault Make(FaultKind kind, std::string match = {}, int delayMs = 50, std::string text = {}) {
@@ -163,7 +171,9 @@ class Simulator {
     void Received(const char* data, std::size_t n);
     void LineEnded(const std::string& raw, std::size_t endLength);
     void WrongEnding(const std::string& raw);
-    void HandleLine(const std::string& line, const std::string& raw);
+    void HandleLine(const std::string& received, const std::string& raw);
+    // A HeldReply answer goes out when the next line comes in.
+    void SendHeldAnswer();
     // Sends bytes as the board does, paced and held as the options say. whole: the bytes reach
     // the program as one piece, however they are paced.
     void Write(const std::string& bytes, bool whole = false);
@@ -226,6 +236,7 @@ class Simulator {
     mutable std::mutex stateMutex_;
     mutable std::condition_variable stateChanged_;
     std::deque<Fault> faults_;
+    std::string heldAnswer_; // a HeldReply answer, sent when the next line comes in
     std::shared_ptr<std::function<void(Simulator&, char)>> byteSink_;
     std::shared_ptr<std::function<void(const TranscriptEntry&)>> transcriptHook_;
     std::vector<TranscriptEntry> transcript_;

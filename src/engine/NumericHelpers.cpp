@@ -1,7 +1,6 @@
 #include "engine/NumericHelpers.h"
 
 #include "base/VbCompat.h"
-#include "engine/ProgramState.h"
 
 #include <cmath>
 
@@ -41,20 +40,6 @@ void CalcFrontPorch(std::int16_t total, std::int16_t active, std::int16_t syncWi
     r = Sub16(r, syncWidth);
     r = Sub16(r, backPorch);
     frontPorch = r;
-}
-
-bool ReplyHoldsError(std::string_view text) {
-    return text.find("error") != std::string_view::npos || text.find("ERROR") != std::string_view::npos;
-}
-
-bool IsUnexpected(std::string_view text) {
-    if (ProgramState().FeedbackHigh)
-        return !text.empty();
-    return ReplyHoldsError(text);
-}
-
-void RaiseUnexpectedResponse(std::string_view reply) {
-    throw ZrError(ErrUnexpected, "Unexpected Response:  " + std::string(reply));
 }
 
 } // namespace zr4

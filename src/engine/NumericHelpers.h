@@ -21,15 +21,4 @@ void CalcFrontPorch(std::int16_t total, std::int16_t active, std::int16_t syncWi
 // 16-bit subtraction with the overflow error.
 std::int16_t Sub16(std::int32_t a, std::int32_t b);
 
-// A board's reply that says it refused the command, at any feedback level: the text holds
-// "error" or "ERROR" (exact case; "Error" alone is not an error).
-bool ReplyHoldsError(std::string_view text);
-
-// The reply error rule: at high feedback any non-empty text is an error; otherwise a text
-// that holds "error" or "ERROR" (ReplyHoldsError).
-bool IsUnexpected(std::string_view text);
-
-// The error for a reply judged a refusal: "Unexpected Response:  " and the reply (0x80040005).
-[[noreturn]] void RaiseUnexpectedResponse(std::string_view reply);
-
 } // namespace zr4

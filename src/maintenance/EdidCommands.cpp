@@ -6,14 +6,12 @@
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
-#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -21,8 +19,6 @@ namespace zr4 {
 
 namespace {
 
-constexpr long kExchangeMs = 5000;
-constexpr char kDC1 = 0x11;
 const char* const kFilter = "EDID files (*.txt)|*.txt|EDID files (*.hex)|*.hex";
 
 std::string Hex(int value) {
@@ -48,16 +44,16 @@ class EdidSession {
 
     // The reply line of the exchange, or nothing after a time-out.
     std::optional<std::string> Exchange(const std::string& line) {
-        link_.Port().Output(line + "\r\n");
+        BoardExchange(link_.commNumber).WriteLine(line);
         std::string answer;
-        if (!link_.ReadMixer(answer, kExchangeMs)) {
+        if (!link_.ReadMixer(answer, kDirectMs)) {
             // A lost line has been reported by ReadMixer and closed the port: that is the one
             // box of this failure, with nothing more to say to a board that is gone.
             if (!link_.Port().PortOpen())
                 throw LineLostReported{};
             return std::nullopt;
         }
-        return BoardExchange::FirstReplyLine(answer);
+        return FirstReplyLine(answer);
     }
 
     void DiscardPending() { link_.Port().Input(); }
@@ -78,17 +74,8 @@ class EdidSession {
     // Written at every planned end; the board's answer is collected without a box, so that it
     // is not taken for the answer of whatever exchange comes next.
     void ClearBit0() {
-        SerialLine& port = link_.Port();
-        port.Output("ZR4 WAL 08 " + Hex(register08_ & 0xFE) + "\r\n");
-        Clock& clock = SystemClock();
-        const std::int64_t start = clock.Ms();
-        for (std::int64_t elapsed = 0; elapsed < kExchangeMs; elapsed = clock.Ms() - start) {
-            const std::string piece = port.Input();
-            if (!piece.empty() && piece.back() == kDC1)
-                return;
-            if (piece.empty())
-                port.WaitForData(static_cast<int>(std::min<std::int64_t>(kExchangeMs - elapsed, 50)));
-        }
+        std::string answer;
+        BoardExchange(link_.commNumber).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
     }
 
     std::string Address() {

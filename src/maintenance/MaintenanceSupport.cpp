@@ -2,6 +2,7 @@
 
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ReplyRules.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/Clock.h"
@@ -33,13 +34,13 @@ bool ActiveBoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) const {
 }
 
 bool ActiveBoardLink::AnnounceDownload(const std::string& line, long timeoutMs) const {
-    SerialLine& port = Port();
-    port.Input();
-    port.Output(line + "\r");
+    BoardExchange exchange(commNumber);
+    exchange.DiscardPending();
+    exchange.WriteLine(line, "\r");
     std::string reply;
     if (!ReadMixer(reply, timeoutMs))
         return false;
-    if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+    if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);
     return true;
 }

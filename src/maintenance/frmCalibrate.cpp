@@ -193,7 +193,7 @@ void frmCalibrate::cmdSet_Click() {
                 MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }
-        const std::string reply = BoardExchange::CutReply(buffer);
+        const std::string reply = CutReply(buffer);
         if (ReplyHoldsError(reply)) {
             UI().MsgBox("The board refused the serial number and revision: " +
                             QString::fromStdString(Trim(reply)),
@@ -224,7 +224,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         std::string buffer;
         if (!m_Window->ReadMixer(buffer, kExchangeMs))
             return;
-        const std::string line = BoardExchange::FirstReplyLine(buffer);
+        const std::string line = FirstReplyLine(buffer);
         results = QString::fromStdString(Trim(line));
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -241,7 +241,7 @@ bool frmCalibrate::ReadRegisterForFile(const QString& cmd, QString& value, QStri
             why = "the board did not answer within 5 seconds";
             return false;
         }
-        const std::string line = BoardExchange::FirstReplyLine(buffer);
+        const std::string line = FirstReplyLine(buffer);
         const QString text = QString::fromStdString(Trim(line)).left(2);
         bool hex = text.size() == 2;
         for (QChar c : text)

@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
+#include "engine/ReplyRules.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
@@ -13,6 +14,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <algorithm>
+#include <map>
 
 namespace zr4 {
 
@@ -86,11 +88,33 @@ SerialLine& BoardExchange::Port() const {
     return MSComm(commNumber_);
 }
 
-bool BoardExchange::Collect(std::string& buffer, long timeoutMs) {
+namespace {
+
+// The line last written on each element by WriteLine, whose answer the next wait there is for.
+// A wait takes it, so that a line written by other means is never paired with an older one.
+std::string TakeWrittenLine(int commNumber, const std::string* written = nullptr) {
+    static std::map<int, std::string> lines;
+    if (written) {
+        lines[commNumber] = *written;
+        return {};
+    }
+    const auto it = lines.find(commNumber);
+    if (it == lines.end())
+        return {};
+    std::string line = std::move(it->second);
+    lines.erase(it);
+    return line;
+}
+
+} // namespace
+
+bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::string* line) {
     SerialLine& port = Port();
     const WaitPointer pointer;
     Clock& clock = SystemClock();
     const std::int64_t start = clock.Ms();
+    const std::string echo = line ? EchoOf(*line) : std::string();
+    bool paired = line == nullptr;
     for (;;) {
         const std::int64_t elapsed = clock.Ms() - start;
         if (elapsed >= timeoutMs)
@@ -102,15 +126,35 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs) {
             continue;
         }
         buffer += piece;
-        if (piece.back() == DC1)
+        if (!paired) {
+            // Text before this line's echo is no part of its answer: it is judged once, then the
+            // answer starts at the echo.
+            if (const auto at = buffer.find(echo); at != std::string::npos) {
+                JudgeUnpairedText(std::string_view(buffer).substr(0, at));
+                buffer.erase(0, at);
+                paired = true;
+            }
+        }
+        if (piece.back() != kDC1)
+            continue;
+        if (paired)
             return true;
+        // A complete answer that does not start with this line's echo answers another line (one
+        // that came after its own time-out) or is none: judged once, and the wait goes on.
+        JudgeUnpairedText(buffer);
+        buffer.clear();
     }
+}
+
+bool BoardExchange::CollectWritten(std::string& buffer, long timeoutMs) {
+    const std::string line = TakeWrittenLine(commNumber_);
+    return Collect(buffer, timeoutMs, line.empty() ? nullptr : &line);
 }
 
 bool BoardExchange::ReadMixer(std::string& inBuffer, long timeoutMs) {
     inBuffer.clear();
     try {
-        if (!Collect(inBuffer, timeoutMs))
+        if (!CollectWritten(inBuffer, timeoutMs))
             throw ZrError(ErrTimeout, "COMM Timeout!");
         return true;
     } catch (const ZrError& e) {
@@ -125,55 +169,51 @@ bool BoardExchange::SendCommand(const std::string& commandName, std::string& res
 
 bool BoardExchange::TryReadMixer(std::string& inBuffer, long timeoutMs) {
     inBuffer.clear();
-    return Collect(inBuffer, timeoutMs);
+    return CollectWritten(inBuffer, timeoutMs);
 }
 
 bool BoardExchange::SendCommandQuiet(const std::string& commandName, std::string& response) {
     return Send(commandName, response, true);
 }
 
+bool BoardExchange::Ask(const std::string& line, std::string& answer, long timeoutMs) {
+    answer.clear();
+    Port().Output(line + "\r\n");
+    TakeWrittenLine(commNumber_); // this wait is for `line`, whatever was written before it
+    return Collect(answer, timeoutMs, &line);
+}
+
 bool BoardExchange::Send(const std::string& commandName, std::string& response, bool quiet) {
     SerialLine& port = Port();
-    const std::string pending = port.Input();
-    if (IsUnexpected(pending))
-        throw ZrError(ErrUnexpected, "Unexpected Message:  " + pending);
+    JudgeUnpairedText(port.Input());
     response.clear();
     port.Output(commandName + "\r\n");
+    TakeWrittenLine(commNumber_);
     std::string buffer;
-    if (!(quiet ? Collect(buffer, kCommandMs) : ReadMixer(buffer, kCommandMs)))
+    try {
+        if (!Collect(buffer, kCommandMs, &commandName)) {
+            if (!quiet)
+                UI().MsgBox(BoxText(PageErrorText(ZrError(ErrTimeout, "COMM Timeout!"))), MsgButtons::OK);
+            return false;
+        }
+    } catch (const ZrError& e) {
+        // Unpaired text judged unexpected goes to the caller, as pending text does; a port that
+        // failed during the wait is said here, as the wait of ReadMixer says it.
+        if (quiet || e.number() == ErrUnexpected)
+            throw;
+        UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
         return false;
+    }
     response = CutReply(buffer);
     return true;
-}
-
-std::string BoardExchange::CutReply(const std::string& buffer) {
-    const auto crlf = buffer.find("\r\n");
-    // Without a CR LF everything but the first character is kept, which then holds none.
-    std::string kept = crlf == std::string::npos ? buffer.substr(std::min<std::size_t>(1, buffer.size()))
-                                                 : buffer.substr(crlf + 2);
-    // The end of the reply is its last CR LF and the two closing characters. A text too short
-    // to hold them has no reply lines.
-    if (kept.find("\r\n") == std::string::npos || kept.size() < 4)
-        return {};
-    kept.resize(kept.size() - 4);
-    return kept;
-}
-
-std::string BoardExchange::FirstReplyLine(const std::string& buffer) {
-    const auto crlf = buffer.find("\r\n");
-    if (crlf == std::string::npos)
-        return {};
-    const std::string rest = buffer.substr(crlf + 2);
-    return rest.substr(0, rest.find("\r\n"));
 }
 
 bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& moduleinfo) {
     try {
         SerialLine& port = Port();
         port.Input();
-        port.Output("ZR4 Status?\r\n");
         std::string buffer;
-        if (!Collect(buffer, kStatusProbeMs))
+        if (!Ask("ZR4 Status?", buffer, kStatusProbeMs))
             return false;
         // Field 1 is the echo, field 2 the empty text between its CR and LF.
         const FieldSplitter fields(buffer, "\r\n");
@@ -188,8 +228,9 @@ void BoardExchange::DiscardPending() {
     Port().Input();
 }
 
-void BoardExchange::WriteLine(const std::string& line) {
-    Port().Output(line + "\r\n");
+void BoardExchange::WriteLine(const std::string& line, const char* ending) {
+    Port().Output(line + ending);
+    TakeWrittenLine(commNumber_, &line);
 }
 
 } // namespace zr4

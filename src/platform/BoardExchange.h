@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ReplyRules.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,34 +13,39 @@ class SerialLine;
 // The conversation with a board over one element of the serial-port array: the program
 // writes a line ended by CR LF, the board echoes it, sends its reply lines and ends with two
 // characters of which the second is DC1. The connection window, the project window, the
-// pages and the maintenance commands all talk to the board through this class.
+// pages and the maintenance commands all talk to the board through this class. How an answer
+// is paired with its line, cut and judged, and the time-outs, are engine/ReplyRules.
+//
+// An answer belongs to the line whose echo it starts with. Every wait here is for the answer to
+// the line last written on the element (SendCommand's own line, or the line given to WriteLine
+// or Ask): what arrives before that echo, or as a complete answer to another line (one that
+// came after its own time-out), is judged by the pending-input rule and the wait goes on for
+// this line's answer within the same time-out. A wait with no line written through this class
+// takes the first piece that ends with DC1.
 //
 // While a reply is awaited the thread sleeps on the serial line: no CPU is used and no user
 // input is handled, but window events run, so that windows repaint, and the pointer is busy.
 class BoardExchange {
   public:
-    static constexpr char DC1 = 0x11;
-
-    // Time-outs in milliseconds.
-    static constexpr long kStatusProbeMs = 3000; // "ZR4 Status?" when connecting
-    static constexpr long kDirectMs = 5000; // table selection, "ZR4 EXT", live adjustments, calibration, EDID
-    static constexpr long kCommandMs = 10000; // every full exchange
-
     explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
     int CommNumber() const { return commNumber_; }
 
-    // Collects what arrives until a received piece ends with DC1 (true) or timeoutMs has
-    // passed; on the time-out or a port failure shows the error box and returns false, with
-    // inBuffer holding what had arrived. The caller has written its line already.
+    // Collects the answer to the line last written until a received piece ends with DC1 (true)
+    // or timeoutMs has passed; on the time-out, a port failure or unpaired text the pending-input
+    // rule calls unexpected, shows the error box and returns false. inBuffer holds the answer
+    // from its echo on (after a time-out: what had arrived and was not judged). The caller has
+    // written its line already.
     bool ReadMixer(std::string& inBuffer, long timeoutMs);
 
     // One complete exchange: judges and discards pending input (raising 0x80040005
     // "Unexpected Message:  " when the reply error rule calls it an error), sends the line
-    // with CR LF and returns the reply without the echo and the end. False after a time-out,
-    // whose box ReadMixer has shown; any other failure is raised.
+    // with CR LF, waits for the answer that starts with its echo and returns the reply without
+    // the echo and the end. False after a time-out, whose box has been shown; any other failure
+    // (unpaired text judged unexpected among them) is raised.
     bool SendCommand(const std::string& commandName, std::string& response);
 
-    // ReadMixer without the time-out box: false after timeoutMs; port failures are raised.
+    // ReadMixer without any box: false after timeoutMs; port failures and unexpected unpaired
+    // text are raised.
     bool TryReadMixer(std::string& inBuffer, long timeoutMs);
 
     // SendCommand without the time-out box, for a caller that says in one box of its own what
@@ -46,26 +53,30 @@ class BoardExchange {
     // are raised as by SendCommand.
     bool SendCommandQuiet(const std::string& commandName, std::string& response);
 
+    // A line the caller writes itself, and its answer, without any box: writes `line` with CR LF
+    // (pending input is left to be judged as text before the echo) and waits for the answer that
+    // starts with its echo. False after timeoutMs, with `answer` holding what had arrived; port
+    // failures and unexpected unpaired text are raised. `answer` holds the echo, the reply and
+    // the end: CutReply and FirstReplyLine take the reply out of it.
+    bool Ask(const std::string& line, std::string& answer, long timeoutMs);
+
     // The status probe of a connect: true when a board answered "ZR4 Status?" within the
     // probe time-out and its reply was parsed into the module. Never shows or raises.
     bool CheckForMixerBoard(int channel, clsQYModuleProperties& moduleinfo);
 
     // For callers that write their own lines: drop whatever is pending, unjudged; write a
-    // line followed by CR LF.
+    // line followed by `ending` (CR LF; a download's announcement ends with CR alone). The next
+    // wait on the element is for that line's answer.
     void DiscardPending();
-    void WriteLine(const std::string& line);
-
-    // The reply lines of a complete answer, joined by CR LF: the text after the first CR LF
-    // without its last four characters ("" when it holds no CR LF).
-    static std::string CutReply(const std::string& buffer);
-    // The first reply line: the text after the echo's CR LF, up to the next CR LF ("" when the
-    // buffer holds no CR LF).
-    static std::string FirstReplyLine(const std::string& buffer);
+    void WriteLine(const std::string& line, const char* ending = "\r\n");
 
   private:
     SerialLine& Port() const;
-    // Appends pieces to buffer until one ends with DC1 (true) or the time has passed (false).
-    bool Collect(std::string& buffer, long timeoutMs);
+    // Waits for the answer to `line` (none: the first piece that ends with DC1) until a piece
+    // ends with DC1 after its echo (true) or the time has passed (false).
+    bool Collect(std::string& buffer, long timeoutMs, const std::string* line);
+    // Collect for the line last written by WriteLine on this element.
+    bool CollectWritten(std::string& buffer, long timeoutMs);
     // One command and its reply; quiet says a time-out as the result only, with no box.
     bool Send(const std::string& commandName, std::string& response, bool quiet);
 

@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ReplyRules.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
@@ -178,32 +179,38 @@ bool BoardLink::SelectTable(const std::string& table, bool discardPending) {
     if (discardPending)
         exchange.DiscardPending();
     exchange.WriteLine("ZR4 Table=" + table);
-    std::string reply;
-    if (!exchange.ReadMixer(reply, BoardExchange::kDirectMs)) {
+    std::string answer;
+    if (!exchange.ReadMixer(answer, kDirectMs)) {
         ReleaseIfLineGone();
         return false;
     }
-    if (TableSelectionRefused(reply))
+    if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
     if (table.size() == 1 && table[0] >= '0' && table[0] <= '7')
         m_BoardTable = table[0] - '0';
     return true;
 }
 
+void BoardLink::ShowBoardTable() {
+    if (m_Controls.tableCombo)
+        m_Controls.tableCombo->setCurrentText(QString::number(m_BoardTable));
+}
+
+void BoardLink::TableReported(const std::string& statusTable) {
+    m_BoardTable = TableFromStatus(statusTable).table;
+    ShowBoardTable();
+}
+
 bool BoardLink::TableChosen() {
     ExchangeFrame frame;
-    const auto showBoardTable = [this] {
-        if (m_Controls.tableCombo)
-            m_Controls.tableCombo->setCurrentText(QString::number(m_BoardTable));
-    };
     try {
         if (SelectTable(m_Controls.tableCombo->currentText().toStdString(), true))
             return true;
     } catch (...) {
-        showBoardTable();
+        ShowBoardTable();
         throw;
     }
-    showBoardTable();
+    ShowBoardTable();
     return false;
 }
 

@@ -96,13 +96,18 @@ class BoardLink {
     void PutStatusInto(clsQYModuleProperties& module) const;
     void ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const;
 
-    // The table the board is on, as the last judged selection or the probe left it.
+    // The table the board is on: what it last reported, in the answer to a table selection or
+    // in a status reply.
     int CurrentTable() const { return m_BoardTable; }
+    // A status reply of the board carried its table (the status field, AUTO bit included): the
+    // link and the combo show it from now on.
+    void TableReported(const std::string& statusTable);
 
     // The connect button's handler.
     void ButtonToggled(bool value);
-    // The table combo's handler; true when the board took the table. After a refusal or a
-    // time-out the combo shows the board's table again.
+    // The table combo's handler; true when the board took the table. After a refusal, a
+    // time-out or an answer to another line the combo shows the table the board last reported;
+    // the next status read shows where the board really is.
     bool TableChosen();
     // Selects a table on the board ("0".."7" or "AUTO") and judges the reply whatever the
     // feedback level: a refusal raises 0x80040005 naming the table, so that nothing meant for
@@ -127,6 +132,7 @@ class BoardLink {
     void EndConnected();
     void EndNotConnected();
     void SetButton(bool pressed);
+    void ShowBoardTable();
     void ClearLabels();
 
     BoardLinkOwner& m_Owner;

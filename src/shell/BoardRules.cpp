@@ -112,23 +112,9 @@ std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::st
     return lines;
 }
 
-bool TableSelectionRefused(const std::string& buffer) {
-    return ReplyHoldsError(buffer);
-}
-
-std::string TableRefusedText(const std::string& table, const std::string& buffer) {
-    // The reply lines: after the echo, without the closing characters and line ends.
-    const auto crlf = buffer.find("\r\n");
-    std::string reply = crlf == std::string::npos ? buffer : buffer.substr(crlf + 2);
-    while (!reply.empty() &&
-           (reply.back() == '\x11' || reply.back() == '>' || reply.back() == '\r' || reply.back() == '\n'))
-        reply.pop_back();
+std::string TableRefusedText(const std::string& table, const std::string& reply) {
     return "Unexpected Response:  " + reply + "\r\n\r\nThe board refused to select table " + table +
            ": nothing more was sent to it.";
-}
-
-bool QueryReplyIsError(const std::string& reply) {
-    return TableSelectionRefused(reply);
 }
 
 std::string RefusedQueriesText(const std::vector<std::string>& refused,

@@ -80,14 +80,10 @@ bool QueryWanted(const SettingsQuery& query, const clsQYModuleProperties& m, int
 // line (with "<k> " in front of the k-th line of a numbered reply).
 std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::string& reply);
 
-// The reply error rule for a table selection, whatever the feedback level: the reply holds
-// "error" or "ERROR". `buffer` is everything collected for "ZR4 Table=<table>", echo included.
-bool TableSelectionRefused(const std::string& buffer);
-// The text of the 0x80040005 error raised when the board refuses to select a table.
-std::string TableRefusedText(const std::string& table, const std::string& buffer);
+// The text of the 0x80040005 error raised when the board refuses to select a table, with the
+// reply lines of its answer.
+std::string TableRefusedText(const std::string& table, const std::string& reply);
 
-// A settings query answered with an error: the reply holds "error" or "ERROR".
-bool QueryReplyIsError(const std::string& reply);
 // The message after a load in which the board refused some queries (answered with an error) or
 // gave replies that could not be read (each "ZR4 <word>?"); either list may be empty.
 std::string RefusedQueriesText(const std::vector<std::string>& refused,

@@ -7,6 +7,7 @@
 #include "engine/ParseReply.h"
 #include "engine/PowerSequenceConversion.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
@@ -786,7 +787,7 @@ bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPen
         exchange.DiscardPending();
     exchange.WriteLine(line);
     std::string reply;
-    if (exchange.ReadMixer(reply, BoardExchange::kDirectMs))
+    if (exchange.ReadMixer(reply, kDirectMs))
         return true;
     ReleaseIfLineGone();
     return false;
@@ -888,9 +889,11 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     if (!m_WindowNumber.isEmpty())
         return;
     try {
-        // A refused or unanswered pick leaves the combo on the board's table.
+        // An unanswered pick leaves the combo on the table the board last reported; the board
+        // may be on either, so nothing the window holds counts as the board's.
         if (!Link().TableChosen()) {
             ResetMousePointer();
+            SetSynced(0, false);
             return;
         }
         if (UI().MsgBox("Do you want to load settings from the ZR4 table into the wizard?",
@@ -928,7 +931,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
                 AfterFailedLoad(Channel);
                 return false;
             }
-            const bool error = QueryReplyIsError(reply);
+            const bool error = ReplyHoldsError(reply);
             bool read = !error;
             if (read) {
                 for (const std::string& line : ReplyLinesFor(query, reply)) {
@@ -943,6 +946,8 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             }
             if (!read && !query.optional)
                 (error ? refused : unreadable).push_back(command);
+            if (read && query.word == "Status")
+                BoardReportedStatus();
         }
         // The board reports a Frame Sync clock, not the frame counts it came from.
         const FrameSyncClock clock = MatchFrameCountsToClock(Moduleinfo);
@@ -1072,6 +1077,12 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     }
 }
 
+void frmZR4ModuleWizard::BoardReportedStatus() {
+    // A table window shows its own table, which it selects before every operation.
+    if (m_WindowNumber.isEmpty())
+        Link().TableReported(Moduleinfo.Table(0));
+}
+
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
     // A line lost on the way (its box has been shown) leaves the window disconnected.
     const AtExit lineGone([this] { ReleaseIfLineGone(); });
@@ -1080,6 +1091,7 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         if (!SendCommand("ZR4 Status?", reply))
             return false;
         ParseReply("ZR4 Status=" + reply, Moduleinfo);
+        BoardReportedStatus();
         RefreshStepColours(Channel);
         return true;
     } catch (const ZrError& e) {

@@ -201,6 +201,8 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void ColourButton(int Index, int step, bool valid);
     void ShowMarker(int Index, int step, bool visible);
     void FillBoardLabels();
+    // A status reply has been parsed into Moduleinfo: a stand-alone window shows its table.
+    void BoardReportedStatus();
     void SetFileCaption(bool unsaved);
     void BringToFront();
     bool AliasEmpty() const;

@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ReplyRules.h"
 #include "platform/AnsiFile.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"

@@ -2,6 +2,7 @@
 
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "support/CoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -53,7 +53,7 @@ TEST(CutReply, TakesTheLinesBetweenEchoAndEnd) {
         {"\x11", ""},
     };
     for (const auto& [buffer, reply] : cases)
-        EXPECT_EQ(BoardExchange::CutReply(buffer), reply) << buffer;
+        EXPECT_EQ(CutReply(buffer), reply) << buffer;
 }
 
 TEST(FirstReplyLine, TakesTheLineAfterTheEcho) {
@@ -65,7 +65,7 @@ TEST(FirstReplyLine, TakesTheLineAfterTheEcho) {
         {"", ""},
     };
     for (const auto& [buffer, line] : cases)
-        EXPECT_EQ(BoardExchange::FirstReplyLine(buffer), line) << buffer;
+        EXPECT_EQ(FirstReplyLine(buffer), line) << buffer;
 }
 
 TEST_F(ExchangeTest, RepliesComeBackWithoutEchoAndEnd) {
@@ -79,9 +79,8 @@ TEST_F(ExchangeTest, RepliesComeBackWithoutEchoAndEnd) {
 
     // The same cut on what a board may really send, received over the line.
     const std::vector<std::pair<std::string, std::string>> raw = {
-        {"E\r\nL1\r\nL2\r\n" + kEnd, "L1\r\nL2"},
-        {"E\r\n\r\n" + kEnd, ""},
-        {"no line end" + kEnd, ""},
+        {"ZR4 CTRST?\r\nL1\r\nL2\r\n" + kEnd, "L1\r\nL2"},
+        {"ZR4 CTRST?\r\n\r\n" + kEnd, ""},
     };
     for (const auto& [bytes, want] : raw) {
         sim->InjectFault(Fault::Make(FaultKind::RawReply, "", 0, bytes));
@@ -119,6 +118,64 @@ TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
             EXPECT_EQ(reply, "NONE") << "the pending text is discarded";
         }
     }
+}
+
+// An answer belongs to the line whose echo it starts with. An answer that comes after its line's
+// time-out, text before the echo and an answer to a line the board heard otherwise are judged as
+// pending text is, and never taken for the reply of the line being waited for.
+TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
+    test::JumpClock jump;
+    SetClock(&jump);
+    const auto timeOut = [&](const std::string& line) {
+        sim->InjectFault(Fault::Make(FaultKind::HeldReply, line));
+        jump.ArmWhenReceived(*sim, line);
+        h.dialogs.Answer(MsgAnswer::OK);
+        std::string reply = "before";
+        EXPECT_FALSE(Exchange().SendCommand(line, reply));
+        jump.armed = false;
+        sim->OnTranscript(nullptr);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
+        h.dialogs.Clear();
+    };
+
+    // The late answer to "ZR4 VLST?" arrives while "ZR4 Save" waits: the refusal is the Save's.
+    timeOut("ZR4 VLST?");
+    sim->InjectFault(Fault::Make(FaultKind::ErrorReply, "ZR4 Save"));
+    std::string reply;
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 Save", reply));
+    EXPECT_EQ(reply, "ERROR");
+    // At the high feedback level the late answer itself is unexpected text.
+    ProgramState().FeedbackHigh = true;
+    timeOut("ZR4 CTRST?");
+    std::string text;
+    EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 OSYNC?", reply); }, &text), ErrUnexpected);
+    EXPECT_EQ(text, "Unexpected Message:  ZR4 CTRST?\r\n" + sim->WithBoard([](zr4sim::Board& b) {
+        return b.Handle("ZR4 CTRST?").lines.at(0);
+    }) + "\r\n" + kEnd);
+    ProgramState().FeedbackHigh = false;
+
+    // Text before the echo: an error is said as unexpected, anything else is dropped. (Each
+    // step asks its own line, so that an answer left over from the step before is another line's.)
+    sim->InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "BRGHT", 0, "chatter\r\n"));
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+    EXPECT_EQ(reply, "NONE");
+    sim->InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "PNPU", 0, "ERROR junk"));
+    EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 PNPU?", reply); }, &text), ErrUnexpected);
+    EXPECT_EQ(text, "Unexpected Message:  ERROR junk");
+
+    // The same for a line the caller writes itself: the answer to a line the board heard
+    // otherwise is no answer, and the wait ends with its time-out.
+    sim->InjectFault(Fault::Make(FaultKind::Misheard, "ZR4 Table=5", 0, "ZR4 Table=6"));
+    jump.ArmWhenReceived(*sim, "ZR4 Table=5");
+    h.dialogs.Answer(MsgAnswer::OK);
+    Exchange().WriteLine("ZR4 Table=5");
+    std::string buffer;
+    EXPECT_FALSE(Exchange().ReadMixer(buffer, kDirectMs));
+    jump.armed = false;
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
+    EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 6);
+    EXPECT_TRUE(Exchange().Ask("ZR4 Table=5", buffer, kDirectMs));
+    EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
 }
 
 TEST_F(ExchangeTest, OnlyAPieceEndingWithDc1EndsTheReply) {
@@ -159,7 +216,7 @@ TEST_F(ExchangeTest, ABoardThatNeverEndsItsReply) {
     Exchange().DiscardPending();
     Exchange().WriteLine("ZR4 Table=2");
     std::string buffer;
-    EXPECT_FALSE(Exchange().ReadMixer(buffer, BoardExchange::kDirectMs));
+    EXPECT_FALSE(Exchange().ReadMixer(buffer, kDirectMs));
     EXPECT_EQ(h.dialogs.Messages().size(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/GenerateCommands.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
+#include "engine/ReplyRules.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/SimBoardFixture.h"
 
@@ -224,7 +225,7 @@ class RoundTripFixture : public test::SimBoardFixture {
         std::string reply;
         ex.DiscardPending();
         ex.WriteLine("ZR4 EXT");
-        ASSERT_TRUE(ex.ReadMixer(reply, BoardExchange::kDirectMs));
+        ASSERT_TRUE(ex.ReadMixer(reply, kDirectMs));
         for (const auto& line : Sent(lines, osd)) {
             ASSERT_TRUE(ex.SendCommand(line, reply)) << line;
             EXPECT_FALSE(IsUnexpected(reply)) << line << " -> " << reply;

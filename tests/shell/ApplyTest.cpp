@@ -95,8 +95,7 @@ TEST_F(ApplyTest, AnErrorReplyStopsTheApply) {
     ProgramState().FeedbackHigh = true;
     sim.ClearTranscript();
     h.dialogs.Clear();
-    sim.InjectFault(
-        zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "ZR4 ICA=", 50, "ZR4 ICA=\r\nOK\r\n>\x11"));
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::Garbage, "ZR4 ICA=", 50, "OK\r\n"));
     Press(w->cwbApply, {MsgAnswer::OK});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{"Unexpected Response:  OK\r\n\r\nError Number:  0x80040005"});
     EXPECT_EQ(Wire(sim).back().rfind("ZR4 ICA=", 0), 0u);

@@ -455,5 +455,45 @@ TEST_F(BoardLinkFaultsTest, ALineLostDuringATransferLeavesTheWindowNotConnected)
     ProgramState().FPGADownloadSpeed = 0;
 }
 
+// The board takes a table pick but answers after the time-out: the window shows the table the
+// board last reported and is not synchronised; the late answer is not taken for the next line's,
+// and the next status read (Apply's) shows the table the board is on, into which Save then stores.
+TEST_F(BoardLinkFaultsTest, ALateTablePickIsShownByTheNextStatusRead) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    ASSERT_TRUE(w->SyncedWithBox(0));
+    ASSERT_EQ(w->cmbTable->currentText(), "0");
+    const auto boardTable = [&] { return sim.WithBoard([](zr4sim::Board& b) { return b.Table(); }); };
+
+    h.dialogs.Clear();
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Table=3"));
+    clock.ArmWhenReceived(sim, "ZR4 Table=3");
+    h.dialogs.Answer(MsgAnswer::OK);
+    w->cmbTable->setCurrentText("3");
+    w->cmbTable_Click();
+    clock.armed = false;
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    EXPECT_EQ(boardTable(), 3);
+    EXPECT_EQ(w->cmbTable->currentText(), "0") << "what the board last reported";
+    EXPECT_FALSE(w->SyncedWithBox(0));
+
+    h.dialogs.Clear();
+    sim.ClearTranscript();
+    Press(w->cwbApply);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_TRUE(w->SyncedWithBox(0));
+    ASSERT_FALSE(sim.ReceivedLines().empty());
+    EXPECT_EQ(sim.ReceivedLines().back(), "ZR4 Status?");
+    EXPECT_EQ(w->cmbTable->currentText(), "3") << "Apply's status read";
+    Press(w->cwbSave);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    ASSERT_FALSE(sim.ReceivedLines().empty());
+    EXPECT_EQ(sim.ReceivedLines().back(), "ZR4 Save");
+    EXPECT_EQ(boardTable(), 3);
+    ExpectOneState(w);
+    EXPECT_FALSE(BusyPointerShown());
+}
+
 } // namespace
 } // namespace zr4::test

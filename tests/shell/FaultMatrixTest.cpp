@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
+#include <thread>
 
 namespace zr4::test {
 namespace {
@@ -56,16 +58,22 @@ enum class Fault {
     Garbage,
     ErrorLine,
     LineClosed,
-    PowerCycle,  // the board goes silent with the power and starts afresh
-    SplitReply,  // the reply comes in pieces of three bytes
-    Dc3End,      // the reply ends with DC3 DC1
-    LateInside,  // the reply comes just before the exchange's time-out
-    LateOutside, // the reply comes just after it
+    PowerCycle,          // the board goes silent with the power and starts afresh
+    SplitReply,          // the reply comes in pieces of three bytes
+    Dc3End,              // the reply ends with DC3 DC1
+    LateInside,          // the reply comes just before the exchange's time-out
+    LateOutside,         // the reply comes just after it
+    LateOutsideThenNext, // the answer comes after the time-out, just as the next line is written
+    ErrorBeforeEcho,     // "ERROR junk" arrives between the line and its echo
+    ChatterBeforeEcho,   // text without an error arrives between the line and its echo
+    OtherLineEcho,       // the board hears another line and answers that one
 };
 
-// Faults after which nobody can know the board's table: the combo keeps what was last judged.
+// Faults after which the window cannot know the board's table until it reads the board's status:
+// the combo keeps what the board last reported.
 bool TableUnknownAfter(Fault f) {
-    return f == Fault::NoReply || f == Fault::PowerCycle || f == Fault::LateOutside;
+    return f == Fault::NoReply || f == Fault::PowerCycle || f == Fault::LateOutside ||
+           f == Fault::LateOutsideThenNext || f == Fault::ErrorBeforeEcho || f == Fault::OtherLineEcho;
 }
 
 const char* Name(Fault f) {
@@ -90,6 +98,14 @@ const char* Name(Fault f) {
         return "late, just inside the time-out";
     case Fault::LateOutside:
         return "late, just outside the time-out";
+    case Fault::LateOutsideThenNext:
+        return "late, just outside the time-out, then the next command";
+    case Fault::ErrorBeforeEcho:
+        return "an error before the echo";
+    case Fault::ChatterBeforeEcho:
+        return "text before the echo";
+    case Fault::OtherLineEcho:
+        return "an echo of another line";
     }
     return "";
 }
@@ -152,6 +168,17 @@ struct Flow {
     long timeoutMs = 10000; // the time-out of the exchange that carries the line
     int faultedReads = 1;   // how many exchanges of the line get the fault
 };
+
+// Waits on a condition of the board's thread; false after a deadline that no load reaches.
+template <class F> bool WaitUntil(F&& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class FaultMatrixTest : public BoardWindowTest {
   protected:
@@ -231,6 +258,25 @@ class FaultMatrixTest : public BoardWindowTest {
             sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 100));
             shiftClock.ShiftWhenReceived(*sim, line, timeoutMs + 1);
             break;
+        case Fault::LateOutsideThenNext:
+            // The answer is held until the next line comes in, so it arrives after the wait for
+            // it has ended, however the machine schedules the two sides.
+            SetClock(&shiftClock);
+            sim->InjectFault(zr4sim::Fault::Make(K::HeldReply, line));
+            shiftClock.ShiftWhenReceived(*sim, line, timeoutMs + 1);
+            break;
+        case Fault::ErrorBeforeEcho:
+            sim->InjectFault(zr4sim::Fault::Make(K::TextBeforeEcho, line, 0, "ERROR junk\r\n"));
+            break;
+        case Fault::ChatterBeforeEcho:
+            sim->InjectFault(zr4sim::Fault::Make(K::TextBeforeEcho, line, 0, "chatter\r\n"));
+            break;
+        case Fault::OtherLineEcho:
+            // A table selection is heard as another table; any other line as a harmless query.
+            sim->InjectFault(zr4sim::Fault::Make(
+                K::Misheard, line, 0, line.rfind("ZR4 Table=", 0) == 0 ? "ZR4 Table=6" : "ZR4 VLST?"));
+            clock.ArmWhenReceived(*sim, line);
+            break;
         case Fault::NoReply:
             sim->InjectFault(zr4sim::Fault::Make(K::NoReply, line));
             clock.ArmWhenReceived(*sim, line);
@@ -251,6 +297,10 @@ class FaultMatrixTest : public BoardWindowTest {
         }
     }
 
+    int BoardTable() {
+        return sim->WithBoard([](zr4sim::Board& b) { return b.Table(); });
+    }
+
     // One of the two stated states of a connection window.
     void ExpectWindowState(Fault fault) {
         const bool connected = window->cwbComm->isChecked();
@@ -260,11 +310,56 @@ class FaultMatrixTest : public BoardWindowTest {
         EXPECT_EQ(window->chkAuto->isEnabled(), connected);
         EXPECT_EQ(window->MixerFound(0), connected);
         if (connected && !TableUnknownAfter(fault))
-            EXPECT_EQ(window->cmbTable->currentText().toInt(), sim->WithBoard([](zr4sim::Board& b) {
-                return b.Table();
-            })) << "the combo shows the board's table";
+            EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable())
+                << "the combo shows the board's table";
     }
-    void ExpectProjectState() {
+    // Whatever the fault left, the window's next status read shows the board's table in the combo;
+    // until then a window that may show another table than the board's is not synchronised.
+    void ExpectStatusReadShowsBoardTable(Fault fault) {
+        if (!window->cwbComm->isChecked())
+            return;
+        if (TableUnknownAfter(fault) && window->cmbTable->currentText().toInt() != BoardTable())
+            EXPECT_FALSE(window->SyncedWithBox(0)) << "a window showing another table is not synchronised";
+        clock.armed = false;
+        shiftClock.armed = false;
+        SetClock(&clock);
+        // A board that lost its power, or took a download's announcement the program then gave
+        // up, takes lines again once it is up, or once its download has timed out.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return sim->PoweredUp() && sim->downloads().Active() == zr4sim::Downloads::Kind::None; }));
+        dialogs.messages.clear();
+        EXPECT_TRUE(window->GetStatus(0)) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable())
+            << "the status read shows the board's table in the combo";
+    }
+    // After an answer that came too late, the next command's result is its own: a refusal of it
+    // is said, as its own, and nothing is sent after the refused line.
+    void ExpectNextCommandIsItsOwn(const Flow& flow) {
+        clock.armed = false;
+        shiftClock.armed = false;
+        SetClock(&clock);
+        frmZR4ModuleWizard* w = nullptr;
+        if (flow.project && project->cwbComm->isChecked()) {
+            project->ShowFile(2);
+            w = project->TableWindow(2);
+        } else if (!flow.project && window->cwbComm->isChecked()) {
+            w = window;
+        }
+        if (!w)
+            return;
+        const bool save = flow.line != "ZR4 Save";
+        const std::string line = save ? "ZR4 Save" : "ZR4 Restore";
+        SCOPED_TRACE("the next command, " + line);
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, line));
+        dialogs.messages.clear();
+        EXPECT_FALSE(save ? w->Save(0) : w->Restore(0)) << "the board refused it";
+        EXPECT_TRUE(dialogs.messages.contains("Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005"))
+            << dialogs.messages.join(" | ").toStdString();
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(wire.back(), line) << "nothing is sent after the refused line";
+    }
+    void ExpectProjectState(const Flow& flow, Fault fault) {
         const bool connected = project->cwbComm->isChecked();
         EXPECT_EQ(MSComm(project->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
@@ -273,6 +368,12 @@ class FaultMatrixTest : public BoardWindowTest {
         for (int i = 0; i < 8; ++i)
             if (frmZR4ModuleWizard* w = project->TableWindow(i))
                 EXPECT_EQ(w->cwbComm->isChecked(), connected) << "table window " << i;
+        // A table window selects its own table on the board; the project's combo shows the table
+        // of the project's own selections.
+        const bool tableWindowFlow = QString(flow.name).startsWith("table window");
+        if (connected && !tableWindowFlow && !TableUnknownAfter(fault))
+            EXPECT_EQ(project->cmbTable->currentText().toInt(), BoardTable())
+                << "the combo shows the board's table";
     }
     void ExpectNoOperationLeft() {
         EXPECT_FALSE(BusyPointerShown());
@@ -343,6 +444,20 @@ class FaultMatrixTest : public BoardWindowTest {
                     2};
     }
 
+    // An answer held until the next line needs a next line the board takes as one, and a flow
+    // that does not ask the same line again.
+    static bool CellApplies(const Flow& flow, Fault fault) {
+        if (fault != Fault::LateOutsideThenNext)
+            return true;
+        // A board that has taken a download's announcement waits for its bytes: the next line is
+        // no line to it.
+        if (flow.line == "EEBLAST WRITE FONT")
+            return false;
+        // A flow that asks the same line again takes the late answer as the answer to the same
+        // question: content cannot tell the two apart, and it is the board's answer.
+        return flow.faultedReads == 1;
+    }
+
     void RunCell(const Flow& flow, Fault fault) {
         const QByteArray oldFile = "old file\r\n";
         SCOPED_TRACE(std::string(flow.name) + " / " + Name(fault));
@@ -387,16 +502,23 @@ class FaultMatrixTest : public BoardWindowTest {
         // A board that answers late but within the time-out, in pieces or with DC3 DC1 at the
         // end is no failure.
         if (fault == Fault::LateReply || fault == Fault::LateInside || fault == Fault::SplitReply ||
-            fault == Fault::Dc3End)
+            fault == Fault::Dc3End || fault == Fault::ChatterBeforeEcho)
             EXPECT_EQ(firstFailure, -1) << shown.join(" | ").toStdString();
         // A silent board, an error line and a lost line never end in success.
         if (fault == Fault::NoReply || fault == Fault::ErrorLine || fault == Fault::LineClosed ||
-            fault == Fault::PowerCycle || fault == Fault::LateOutside) {
+            fault == Fault::PowerCycle || fault == Fault::LateOutside ||
+            fault == Fault::LateOutsideThenNext || fault == Fault::ErrorBeforeEcho ||
+            fault == Fault::OtherLineEcho) {
             if (!flow.success.isEmpty())
                 for (const QString& s : shown)
                     EXPECT_FALSE(s.startsWith(flow.success)) << s.toStdString();
             EXPECT_GE(firstFailure, 0) << "the failure is said: " << shown.join(" | ").toStdString();
         }
+        // Text before the echo is judged as pending text is, whatever the exchange (the probe of a
+        // connect says no more than that no board answered).
+        if (fault == Fault::ErrorBeforeEcho && flow.line != "ZR4 Status?")
+            EXPECT_TRUE(shown.join(" | ").contains("Unexpected Message:  ERROR junk"))
+                << shown.join(" | ").toStdString();
         // One box per failure: a lost line is said once, and nothing about a closed port follows.
         if (fault == Fault::LineClosed) {
             EXPECT_EQ(shown.filter("was lost").size(), 1) << shown.join(" | ").toStdString();
@@ -406,10 +528,14 @@ class FaultMatrixTest : public BoardWindowTest {
 
         SCOPED_TRACE(shown.join(" | ").toStdString());
         if (flow.project)
-            ExpectProjectState();
+            ExpectProjectState(flow, fault);
         else
             ExpectWindowState(fault);
         ExpectNoOperationLeft();
+        if (fault == Fault::LateOutsideThenNext)
+            ExpectNextCommandIsItsOwn(flow);
+        if (!flow.project)
+            ExpectStatusReadShowsBoardTable(fault);
         if (!flow.file.isEmpty()) {
             QFile f(flow.file);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -567,11 +693,14 @@ TEST_F(FaultMatrixTest, EveryFlowEndsTrueUnderEveryFault) {
          }},
         CalibrationTextFileFlow(calibrate),
     };
-    const Fault faults[] = {Fault::NoReply, Fault::LateReply, Fault::Garbage, Fault::ErrorLine,
-                            Fault::LineClosed};
+    const Fault faults[] = {Fault::NoReply,       Fault::LateReply,          Fault::Garbage,
+                            Fault::ErrorLine,     Fault::LineClosed,         Fault::ErrorBeforeEcho,
+                            Fault::OtherLineEcho, Fault::LateOutsideThenNext};
 
     for (const Flow& flow : flows)
         for (Fault fault : faults) {
+            if (!CellApplies(flow, fault))
+                continue;
             RunCell(flow, fault);
             if (HasFatalFailure())
                 return;
@@ -642,6 +771,42 @@ TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
         }
 }
 
+// The project's flows when an answer is not the one waited for: it comes after its time-out,
+// text comes before its echo, or the board heard another line.
+TEST_F(FaultMatrixTest, ProjectFlowsTakeOnlyTheirOwnAnswers) {
+    const std::vector<Flow> flows = {
+        {"project combo",
+         "ZR4 Table=4",
+         {},
+         "",
+         true,
+         {},
+         nullptr,
+         [&] {
+             project->cmbTable->setCurrentText("4");
+             project->cmbTable_Click();
+         },
+         5000},
+        {"project download, at Save",
+         "ZR4 Save",
+         {},
+         "Tables saved successfully!",
+         true,
+         {},
+         nullptr,
+         [&] { project->cwbDownload->click(); }},
+        ProjectDisconnectFlow(),
+        TableWindowApplyFlow(),
+    };
+    for (const Flow& flow : flows)
+        for (Fault fault : {Fault::LateOutsideThenNext, Fault::ErrorBeforeEcho, Fault::ChatterBeforeEcho,
+                            Fault::OtherLineEcho}) {
+            RunCell(flow, fault);
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 // Every kind of exchange (status probe, full command, table selection, live adjustment, a
 // maintenance command's announcement, the calibration reads) with a reply that comes just
 // inside or just outside its time-out, in pieces, ended by DC3 DC1, or not at all because the
@@ -705,8 +870,11 @@ TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
         CalibrationTextFileFlow(calibrate),
     };
     for (const Flow& flow : flows)
-        for (Fault fault :
-             {Fault::LateInside, Fault::LateOutside, Fault::SplitReply, Fault::Dc3End, Fault::PowerCycle}) {
+        for (Fault fault : {Fault::LateInside, Fault::LateOutside, Fault::SplitReply, Fault::Dc3End,
+                            Fault::PowerCycle, Fault::LateOutsideThenNext, Fault::ErrorBeforeEcho,
+                            Fault::ChatterBeforeEcho, Fault::OtherLineEcho}) {
+            if (!CellApplies(flow, fault))
+                continue;
             RunCell(flow, fault);
             if (HasFatalFailure())
                 return;

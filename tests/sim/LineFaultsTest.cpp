@@ -244,3 +244,28 @@ TEST(SimFaults, EveryFaultHasACommandLineName) {
     FaultKind ignored{};
     EXPECT_FALSE(ParseFaultName("late", ignored));
 }
+
+// The faults of an answer that is not where the program waits for it: held until the next line
+// comes in, after text the board sends out of turn, or for a line the board heard otherwise.
+TEST(SimLineFaults, AnswersOutOfPlace) {
+    Rig b;
+    b.sim.InjectFault(Fault::Make(FaultKind::HeldReply, "ZR4 Table=3"));
+    b.client->Send("ZR4 Table=3\r\n");
+    ASSERT_TRUE(b.sim.WaitForLines(1, 5000));
+    EXPECT_EQ(b.sim.WithBoard([](Board& board) { return board.Table(); }), 3) << "the line was taken";
+    EXPECT_EQ(b.client->ReadReply(200), "") << "its answer waits";
+    // The held answer goes out before the next line's own.
+    const std::string own = "ZR4 Table?\r\n3\r\n" + kEnd;
+    std::string both = b.client->Exchange("ZR4 Table?");
+    if (both.size() < own.size() || both.compare(both.size() - own.size(), own.size(), own) != 0)
+        both += b.client->ReadReply();
+    EXPECT_EQ(both, "ZR4 Table=3\r\n" + kEnd + own);
+
+    b.sim.InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "Table?", 0, "ERROR junk\r\n"));
+    EXPECT_EQ(b.client->Exchange("ZR4 Table?"), "ERROR junk\r\nZR4 Table?\r\n3\r\n" + kEnd);
+
+    b.sim.InjectFault(Fault::Make(FaultKind::Misheard, "Table=5", 0, "ZR4 Table=6"));
+    EXPECT_EQ(b.client->Exchange("ZR4 Table=5"), "ZR4 Table=6\r\n" + kEnd);
+    EXPECT_EQ(b.sim.WithBoard([](Board& board) { return board.Table(); }), 6) << "it acts on what it heard";
+    EXPECT_EQ(b.sim.ReceivedLines().back(), "ZR4 Table=5") << "the transcript keeps what came in";
+}

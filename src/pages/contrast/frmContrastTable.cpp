@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "pages/contrast/ContrastTableCommands.h"
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/ProfileText.h"

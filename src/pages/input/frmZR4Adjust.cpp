@@ -6,6 +6,7 @@
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ProgramState.h"
+#include "engine/ReplyRules.h"
 #include "model/clsQYModuleProperties.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
@@ -35,7 +36,6 @@ namespace zr4 {
 
 namespace {
 
-constexpr long kLiveMs = 5000;
 constexpr int kPhases = 512;
 const char* const kNotConnected = "The ZR4 board is not connected.";
 
@@ -488,10 +488,10 @@ bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t
     if (!WriteCommand(line))
         return false;
     std::string reply;
-    if (!win_->ReadMixer(reply, kLiveMs))
+    if (!win_->ReadMixer(reply, kDirectMs))
         return false;
     // A refused line leaves the board as it was: Set stays offered and nothing is stored.
-    if (const std::string answer = BoardExchange::CutReply(reply); IsUnexpected(answer))
+    if (const std::string answer = CutReply(reply); IsUnexpected(answer))
         RaiseUnexpectedResponse(answer);
     cmdSet->setEnabled(false);
     return true;
@@ -501,9 +501,9 @@ std::int32_t frmZR4Adjust::ReadSumDiff() {
     if (!WriteCommand("ZR4 SumDiff" + Letter()))
         return 0;
     std::string reply;
-    if (!win_->ReadMixer(reply, kLiveMs))
+    if (!win_->ReadMixer(reply, kDirectMs))
         return 0;
-    if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+    if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);
     return ParseSumDiffReply(reply);
 }
@@ -572,10 +572,10 @@ void frmZR4Adjust::cmdIBD_Click() {
         RequireConnected();
         if (WriteCommand("ZR4 IBD" + Letter())) {
             std::string reply;
-            if (win_->ReadMixer(reply, kLiveMs)) {
+            if (win_->ReadMixer(reply, kDirectMs)) {
                 // The reply carries the detected values (as SumDiff's carries its sum), so only a
                 // refusal stops here.
-                if (const std::string answer = BoardExchange::CutReply(reply); ReplyHoldsError(answer))
+                if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
                     RaiseUnexpectedResponse(answer);
                 bool clipped = false;
                 // The detected values reach the edits as an entry does: within their range.

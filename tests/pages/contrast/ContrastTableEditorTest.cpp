@@ -150,16 +150,15 @@ TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
 TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
     const struct {
         const char* line;  // the row's command, as far as it names it
-        std::string reply; // nothing: the board's own error reply
+        std::string reply; // the reply lines after the echo; nothing: the board's own error reply
         const char* shown; // nothing: the write ends in success
         std::size_t sent;
     } cases[] = {
         {"WGT 02 0F", "", "table 2, step 16: the board answered \"ERROR\".", 33},
-        {"WGT 01 1E", "ZR4 WGT 01 1E\r\nerror: gain clipped\r\n>\x11",
+        {"WGT 01 1E", "error: gain clipped\r\n",
          "table 1, step 31: the board answered \"error: gain clipped\".", 2},
-        {"WGT 03 00", "ZR4 WGT 03 00\r\nGAIN ERRORS 1\r\n>\x11",
-         "table 3, step 1: the board answered \"GAIN ERRORS 1\".", 80},
-        {"WGT 01 00", "ZR4 WGT 01 00\r\nError count 0\r\n>\x11", nullptr, 80},
+        {"WGT 03 00", "GAIN ERRORS 1\r\n", "table 3, step 1: the board answered \"GAIN ERRORS 1\".", 80},
+        {"WGT 01 00", "Error count 0\r\n", nullptr, 80},
     };
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
@@ -168,7 +167,7 @@ TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
         sim.ClearTranscript();
         sim.InjectFault(c.reply.empty()
                             ? zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, c.line)
-                            : zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, c.line, 0, c.reply));
+                            : zr4sim::Fault::Make(zr4sim::FaultKind::Garbage, c.line, 0, c.reply));
         auto e = Editor();
         h.dialogs.Clear();
         h.dialogs.Answer(MsgAnswer::OK);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zr4 {
+
+// How the program reads the board's answers, written once for every exchange: which answer
+// belongs to which line, how long each kind of line is given, how a reply is cut out of what
+// arrived, and when a text is a refusal.
+//
+// The board echoes each line it receives followed by CR LF, sends its reply lines, each ended
+// by CR LF, and ends with two characters of which the second is DC1. An answer belongs to the
+// line whose echo it starts with.
+
+inline constexpr char kDC1 = 0x11;
+
+// Time-outs in milliseconds.
+// "ZR4 Status?" of a connect (the status probe): a board that is there answers at once.
+inline constexpr long kStatusProbeMs = 3000;
+// A line the caller writes itself and waits for: a table selection, "ZR4 EXT", the live
+// adjustments, the EDID and calibration registers, a download's announcement.
+inline constexpr long kDirectMs = 5000;
+// A full exchange (SendCommand): a configuration line, "ZR4 Apply", "ZR4 Save", "ZR4 Restore",
+// the settings queries and the status read; storing or restoring a table takes the board longest.
+inline constexpr long kCommandMs = 10000;
+
+// The echo that starts the answer to `line`: the line as written, then CR LF.
+std::string EchoOf(std::string_view line);
+
+// The reply lines of a complete answer, joined by CR LF: the text after the first CR LF without
+// its last four characters (the last CR LF and the two closing characters); "" when it holds no
+// CR LF or is too short to hold the end.
+std::string CutReply(std::string_view answer);
+// The first reply line: the text after the echo's CR LF, up to the next CR LF ("" when the
+// answer holds no CR LF).
+std::string FirstReplyLine(std::string_view answer);
+
+// A board's text that says it refused, at any feedback level: it holds "error" or "ERROR"
+// (exact case; "Error" alone is not a refusal).
+bool ReplyHoldsError(std::string_view text);
+// The reply error rule: at the high feedback level any non-empty text is unexpected; otherwise
+// a text that holds "error" or "ERROR" (ReplyHoldsError).
+bool IsUnexpected(std::string_view text);
+
+// The pending-input rule, for text that is no answer to the line being waited for (what was
+// left on the line before it was written, text before its echo, the answer to another line):
+// raises 0x80040005 "Unexpected Message:  " and the text when the reply error rule calls it
+// unexpected; any other such text is dropped.
+void JudgeUnpairedText(std::string_view text);
+
+// The error for a reply judged a refusal: "Unexpected Response:  " and the reply (0x80040005).
+[[noreturn]] void RaiseUnexpectedResponse(std::string_view reply);
+
+} // namespace zr4
