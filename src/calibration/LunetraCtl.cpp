@@ -410,6 +410,8 @@ void LunetraCtl::ShowMessage(const QString& text, const QString& title) {
 void LunetraCtl::Guarded(const std::function<void()>& body) {
     try {
         body();
+    } catch (const LunetraProcedureEnded&) {
+        // The host has said why already.
     } catch (const LunetraError& e) {
         ShowMessage(e.description() + "\r\n\r\nError Number:  0x" + QString::number(e.number(), 16).toUpper(),
                     e.source());
@@ -422,7 +424,17 @@ void LunetraCtl::Guarded(const std::function<void()>& body) {
 // Commands
 
 void LunetraCtl::Send(const QString& cmd, QString& results) {
+    m_Ended.reset();
     emit SendCmds(cmd, results);
+    if (m_Ended) {
+        const LunetraProcedureEnded ended = *m_Ended;
+        m_Ended.reset();
+        throw ended;
+    }
+}
+
+void LunetraCtl::EndProcedure(std::int64_t number, const QString& description) {
+    m_Ended.emplace(number, description, "Lunetra");
 }
 
 QString LunetraCtl::WriteCommand(const QString& letter, int address, const QString& data) const {
@@ -507,6 +519,8 @@ void LunetraCtl::cmdOffset1Start_Click() {
     } catch (...) {
         RestorePointer();
         m_Busy = false;
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Offset1);
         throw;
     }
 }
@@ -554,6 +568,8 @@ void LunetraCtl::cmdOffset2Start_Click() {
     } catch (...) {
         RestorePointer();
         m_Busy = false;
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Offset2);
         throw;
     }
 }
@@ -580,6 +596,8 @@ void LunetraCtl::cmdGainStart_Click() {
     } catch (...) {
         RestorePointer();
         m_Busy = false;
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Gain);
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #if defined(LUNETRA_LIBRARY)
@@ -31,6 +32,13 @@ class LUNETRA_EXPORT LunetraError : public std::runtime_error {
     std::int64_t number_;
     QString description_;
     QString source_;
+};
+
+// The end of a running procedure that the host asked for while it answered SendCmds
+// (LunetraCtl::EndProcedure): the host has said why in its own box, so the control shows none.
+class LUNETRA_EXPORT LunetraProcedureEnded : public LunetraError {
+  public:
+    using LunetraError::LunetraError;
 };
 
 // Numeric edit of whole numbers that raises valueChanged whenever its value changes, also when
@@ -83,6 +91,13 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     void ChannelBEnabled(bool New_ChannelBEnabled);
     void AutoAdjustOffset1();
     void AutoAdjustOffset2();
+    // For the host while it answers SendCmds: the exchange failed in a way that must end the
+    // running procedure (the line to the board is gone, a read gave no value), and the host has
+    // said so in its own box. When the event returns, the procedure ends as after an error
+    // (LunetraProcedureEnded with this number and text), without a box of the control's own; a
+    // START that ends so leaves its section unusable, so that nothing is saved from values
+    // that were never read.
+    void EndProcedure(std::int64_t number, const QString& description);
 
     // The properties kept with the host form; entries equal to their defaults are left out.
     QVariantMap WriteProperties() const;
@@ -200,4 +215,5 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     QString m_GainLetter = "I";
     bool m_Busy = false;
     LunetraNumEdit* m_Edits[3][3]{};
+    std::optional<LunetraProcedureEnded> m_Ended;
 };

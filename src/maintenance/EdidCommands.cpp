@@ -123,12 +123,10 @@ void EndWithError(const std::exception& e) {
     ShowProgramError(e);
 }
 
-// The command's end after a lost line whose box has been shown: a connection window's connect
-// button is released (the disconnect runs on the closed port), and nothing more is said.
-void EndAfterLostLine(const ActiveBoardLink& link) {
+// The command's end after a lost line whose box has been shown (the line released its window
+// when it was lost): nothing more is said.
+void EndAfterLostLine(const ActiveBoardLink&) {
     ResetMousePointer();
-    if (link.connection)
-        link.connection->ReleaseAfterLostLine(ZrError(ErrPortLost, std::string()));
 }
 
 } // namespace

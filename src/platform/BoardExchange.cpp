@@ -5,6 +5,7 @@
 #include "engine/ParseReply.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,11 @@ bool BoardExchange::ReadMixer(std::string& inBuffer, long timeoutMs) {
             throw ZrError(ErrTimeout, "COMM Timeout!");
         return true;
     } catch (const ZrError& e) {
+        // A lost line ends the flow that waits, whatever it would do after a time-out: it is
+        // raised to that flow, whose error box says it once (the window has been released by
+        // then).
+        if (e.number() == ErrPortLost)
+            throw;
         UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
         return false;
     }

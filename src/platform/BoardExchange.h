@@ -28,8 +28,10 @@ class BoardExchange {
     int CommNumber() const { return commNumber_; }
 
     // Collects what arrives until a received piece ends with DC1 (true) or timeoutMs has
-    // passed; on the time-out or a port failure shows the error box and returns false, with
-    // inBuffer holding what had arrived. The caller has written its line already.
+    // passed; on the time-out or a closed port shows the error box and returns false, with
+    // inBuffer holding what had arrived. A line lost on the way is raised (ErrPortLost): it
+    // ends the caller's flow, which says it in its one box. The caller has written its line
+    // already.
     bool ReadMixer(std::string& inBuffer, long timeoutMs);
 
     // One complete exchange: judges and discards pending input (raising 0x80040005

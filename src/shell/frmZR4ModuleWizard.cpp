@@ -755,18 +755,6 @@ const QString kConversionProblems =
     throw ZrError(ErrInvalidPage, std::string("There is a problem with the ") + what);
 }
 
-// Runs its function at every way out of a scope.
-class AtExit {
-  public:
-    explicit AtExit(std::function<void()> f) : f_(std::move(f)) {}
-    ~AtExit() { f_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-  private:
-    std::function<void()> f_;
-};
-
 // The error box of an operation that shows the hourglass: the pointer is normal again first.
 void ShowOperationError(const ZrError& e) {
     ResetMousePointer();
@@ -804,10 +792,7 @@ bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPen
         exchange.DiscardPending();
     exchange.WriteLine(line);
     std::string reply;
-    if (exchange.ReadMixer(reply, BoardExchange::kDirectMs))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return exchange.ReadMixer(reply, BoardExchange::kDirectMs);
 }
 
 bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
@@ -823,18 +808,6 @@ bool frmZR4ModuleWizard::SelectProjectTable() {
     if (m_WindowNumber.isEmpty())
         return true;
     return Link().SelectTable(cmbTable->currentText().toStdString(), false);
-}
-
-bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
-    if (e.number() != ErrPortLost && e.number() != ErrPortNotOpen)
-        return false;
-    ReleaseIfLineGone();
-    return true;
-}
-
-void frmZR4ModuleWizard::ReleaseIfLineGone() {
-    // A table window's line is its project's: the project and its table windows follow it.
-    Link().ReleaseIfLineGone();
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
@@ -922,13 +895,10 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         ResetMousePointer();
         ShowPageError(e);
         SetSynced(0, false);
-        ReleaseAfterLostLine(e);
     }
 }
 
 bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     ShowBusyPointer();
     try {
         Moduleinfo.InitChannel(Channel);
@@ -983,7 +953,6 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         } catch (const ZrError&) {
             // A channel outside 0..1 was never loaded: nothing to validate.
         }
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
@@ -1008,8 +977,6 @@ void frmZR4ModuleWizard::ColourFromFlags(int Channel) {
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1084,14 +1051,11 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         return GetStatus(Channel);
     } catch (const ZrError& e) {
         ShowOperationError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         std::string reply;
         if (!SendCommand("ZR4 Status?", reply))
@@ -1102,15 +1066,12 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
     } catch (const ZrError& e) {
         ResetMousePointer();
         ShowPageError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1119,15 +1080,12 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
         ShowOperationError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Restore(int Channel) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1146,7 +1104,6 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         return true;
     } catch (const ZrError& e) {
         ShowOperationError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
