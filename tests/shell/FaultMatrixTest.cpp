@@ -97,28 +97,27 @@ const char* Name(Fault f) {
 }
 
 // The clock of the cells whose point is a reply just inside or just outside a time-out, and
-// the board's side of it. It runs in real time until the board receives the line; the exchange
-// waiting for that line's reply then sees its time all but gone (or gone) at its second reading
-// after the receipt, so that it has read its start before, whichever came first. The board
-// holds its answer until that reading has been taken: both sides are on this clock, and no
+// the board's side of it. It runs at a hundredth of real time, so that neither the wait for the
+// board to take the line nor the rest of the flow (a font download's 4,608 acknowledgements of a
+// second each) eats into a time-out on a loaded machine. When the board receives the line, the
+// exchange waiting for its reply sees its time all but gone (or gone) at its second reading
+// after the receipt, so that it has read its start before, whichever came first; the board holds
+// its answer until that reading has been taken. So both sides are on this clock, and no
 // scheduling of the two threads can let the reply in before the shift or after the time-out.
-// From the first shift on the clock runs at a hundredth of real time, so that the rest of the
-// flow (a font download's 4,608 acknowledgements of a second each) keeps its margin on a loaded
-// machine. Every receipt of the line shifts once (a flow may send it twice).
+// Every receipt of the line shifts once (a flow may send it twice).
 class ShiftClock : public Clock {
   public:
     ShiftClock() { timer_.start(); }
     std::int64_t Ms() override {
         std::lock_guard lock(mutex_);
         const std::int64_t real = timer_.elapsed();
-        value_ += static_cast<double>(real - lastReal_) / (slow_ ? 100.0 : 1.0);
+        value_ += static_cast<double>(real - lastReal_) / 100.0;
         lastReal_ = real;
         if (pending_ > 0 && ++readsSinceReceipt_ == 2) {
             value_ += static_cast<double>(shiftMs_);
             --pending_;
             readsSinceReceipt_ = 0;
             ++shifts_;
-            slow_ = true;
             shifted_.notify_all();
         }
         return static_cast<std::int64_t>(value_);
@@ -160,7 +159,6 @@ class ShiftClock : public Clock {
         readsSinceReceipt_ = 0;
         receipts_ = 0;
         shifts_ = 0;
-        slow_ = false;
         released_ = true;
         shifted_.notify_all();
     }
@@ -176,7 +174,6 @@ class ShiftClock : public Clock {
     int readsSinceReceipt_ = 0;
     int receipts_ = 0;
     int shifts_ = 0;
-    bool slow_ = false;
     bool released_ = false;
 };
 

@@ -278,6 +278,33 @@ TEST_F(LostLineTest, ADownloadEndsWithOneBoxOverAReleasedWindow) {
     }
 }
 
+// No line was lost, but the transfer could not hand its port back (the device is gone by then):
+// the window's port stays closed, and the command's outermost exchange frame releases the window
+// as it ends. One box, the transfer's own.
+TEST_F(LostLineTest, APortATransferCannotHandBackReleasesItsWindowWhenTheCommandEnds) {
+    ConnectWindow();
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [this, &watch] {
+        if (mscFPGALoad().PortOpen()) {
+            watch.stop();
+            ASSERT_TRUE(ports.SetOverride(kPortA, h.Path("gone.tty")));
+        }
+    });
+    watch.start();
+    mnuFontDownload_Click();
+    watch.stop();
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << dialogs.Texts().join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("does not exist")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_FALSE(dialogs.boxes[0].text.startsWith("Font load successful!"));
+    EXPECT_FALSE(window->cwbComm->isChecked());
+    EXPECT_FALSE(PortOpen(window));
+    EXPECT_TRUE(window->PortList1->isEnabled());
+    EXPECT_FALSE(mscFPGALoad().PortOpen());
+    EXPECT_FALSE(BusyPointerShown());
+    EndCell();
+}
+
 TEST_F(LostLineTest, ALoadEndsWithOneBoxOverAReleasedWindow) {
     ConnectWindow();
     window->cwbComm->setChecked(false);
