@@ -109,7 +109,9 @@ void Simulator::LinkEveryLineIn(std::string folder) {
     linkFolder = std::move(folder);
 }
 
-Simulator::Simulator(Options options) : options_(std::move(options)), board_(options_.firmware) {
+Simulator::Simulator(Options options)
+    : options_(std::move(options)), byteModeTimeoutMs_(options_.byteModeTimeoutMs),
+      board_(options_.firmware) {
     std::lock_guard lock(linkFolderMutex);
     if (options_.linkPath.empty() && !linkFolder.empty())
         options_.linkPath = linkFolder + "/board-" + std::to_string(++linkCount) + ".tty";
@@ -248,6 +250,12 @@ void Simulator::Note(TranscriptEntry::Dir dir, std::string bytes) {
         (*hook)(e);
 }
 
+void Simulator::SetByteModeTimeout(int ms) {
+    byteModeTimeoutMs_ = ms;
+    const char b = 1;
+    [[maybe_unused]] auto ignored = ::write(wake_[1], &b, 1);
+}
+
 bool Simulator::PoweredUp() const {
     std::lock_guard lock(stateMutex_);
     return Clock::now() >= powerOffUntil_;
@@ -331,8 +339,9 @@ void Simulator::Serve() {
         std::optional<Clock::time_point> deadline;
         if (pendingCr_)
             deadline = crAt_ + std::chrono::milliseconds(kLfWaitMs);
-        if (sinkActive && options_.byteModeTimeoutMs > 0) {
-            const auto d = lastByteAt + std::chrono::milliseconds(options_.byteModeTimeoutMs);
+        const int byteModeTimeoutMs = byteModeTimeoutMs_;
+        if (sinkActive && byteModeTimeoutMs > 0) {
+            const auto d = lastByteAt + std::chrono::milliseconds(byteModeTimeoutMs);
             deadline = deadline ? std::min(*deadline, d) : d;
         }
         if (deadline)
@@ -360,12 +369,12 @@ void Simulator::Serve() {
                 raw.swap(lineBuffer_);
                 WrongEnding(raw);
             }
-            if (sinkActive && options_.byteModeTimeoutMs > 0 &&
-                t >= lastByteAt + std::chrono::milliseconds(options_.byteModeTimeoutMs)) {
+            if (sinkActive && byteModeTimeoutMs > 0 &&
+                t >= lastByteAt + std::chrono::milliseconds(byteModeTimeoutMs)) {
                 SetByteSink(nullptr);
                 downloads_.Abandon();
-                Note(TranscriptEntry::Dir::Note, "download given up: nothing came for " +
-                                                     std::to_string(options_.byteModeTimeoutMs) + " ms");
+                Note(TranscriptEntry::Dir::Note,
+                     "download given up: nothing came for " + std::to_string(byteModeTimeoutMs) + " ms");
             }
             continue;
         }

@@ -153,6 +153,10 @@ class Simulator {
     // False while a power-cycle fault keeps the board off.
     bool PoweredUp() const;
 
+    // How long a download waits for its next byte before the board gives it up (0: for ever);
+    // takes effect at once, also for a download under way.
+    void SetByteModeTimeout(int ms);
+
     // Bytes the board has sent and received, for wire-time figures.
     std::uint64_t BytesOut() const { return bytesOut_; }
     std::uint64_t BytesIn() const { return bytesIn_; }
@@ -197,6 +201,7 @@ class Simulator {
     bool byteSinkSet() const;
 
     Options options_;
+    std::atomic<int> byteModeTimeoutMs_{0};
     Board board_;
     EdidBus edid_;
     Downloads downloads_;

@@ -411,6 +411,8 @@ void LunetraCtl::ShowMessage(const QString& text, const QString& title) {
 void LunetraCtl::Guarded(const std::function<void()>& body) {
     try {
         body();
+    } catch (const LunetraProcedureEnded&) {
+        // The host has said why already.
     } catch (const LunetraError& e) {
         ShowMessage(e.description() + "\r\n\r\nError Number:  0x" + QString::number(e.number(), 16).toUpper(),
                     e.source());
@@ -423,7 +425,17 @@ void LunetraCtl::Guarded(const std::function<void()>& body) {
 // Commands
 
 void LunetraCtl::Send(const QString& cmd, QString& results) {
+    m_Ended.reset();
     emit SendCmds(cmd, results);
+    if (m_Ended) {
+        const LunetraProcedureEnded ended = *m_Ended;
+        m_Ended.reset();
+        throw ended;
+    }
+}
+
+void LunetraCtl::EndProcedure(std::int64_t number, const QString& description) {
+    m_Ended.emplace(number, description, "Lunetra");
 }
 
 QString LunetraCtl::WriteCommand(const QString& letter, int address, const QString& data) const {
@@ -476,24 +488,30 @@ void LunetraCtl::DisableGainFields() {
 
 void LunetraCtl::cmdOffset1Start_Click() {
     const WindowHourglass hourglass(window());
-    DisableOffset2Fields();
-    DisableGainFields();
-    for (int c = 0; c < 3; ++c)
-        Edit(Offset1, static_cast<Colour>(c))->SetBackColor(kButtonFace);
-    const QScopedValueRollback busy(m_Busy, true);
-    QString results;
-    const QString& ch = m_ChannelLetter;
-    Send(WriteCommand(ch, 0x005C, Byte(0)), results);
-    Send(WriteCommand(ch, 0x0064, Byte(0)), results);
-    Send(WriteCommand(ch, 0x0060, Byte(0)), results);
-    Send(WriteCommand(m_GainLetter, 0x008A, Word(0x0200)), results);
-    Send(WriteCommand(ch, 0x0089, Byte(0)), results);
-    Send(WriteCommand(ch, 0x008C, Byte(0)), results);
-    Send(WriteCommand(ch, 0x0053, Byte(0x14)), results);
-    Send(WriteCommand(ch, 0x0067, Byte(0x07)), results);
-    Send(WriteCommand(ch, 0x0068, Byte(0)), results);
-    Send(WriteCommand(ch, kSetupLast, Byte(0x18)), results);
-    ReadOffset1Values();
+    try {
+        DisableOffset2Fields();
+        DisableGainFields();
+        for (int c = 0; c < 3; ++c)
+            Edit(Offset1, static_cast<Colour>(c))->SetBackColor(kButtonFace);
+        const QScopedValueRollback busy(m_Busy, true);
+        QString results;
+        const QString& ch = m_ChannelLetter;
+        Send(WriteCommand(ch, 0x005C, Byte(0)), results);
+        Send(WriteCommand(ch, 0x0064, Byte(0)), results);
+        Send(WriteCommand(ch, 0x0060, Byte(0)), results);
+        Send(WriteCommand(m_GainLetter, 0x008A, Word(0x0200)), results);
+        Send(WriteCommand(ch, 0x0089, Byte(0)), results);
+        Send(WriteCommand(ch, 0x008C, Byte(0)), results);
+        Send(WriteCommand(ch, 0x0053, Byte(0x14)), results);
+        Send(WriteCommand(ch, 0x0067, Byte(0x07)), results);
+        Send(WriteCommand(ch, 0x0068, Byte(0)), results);
+        Send(WriteCommand(ch, kSetupLast, Byte(0x18)), results);
+        ReadOffset1Values();
+    } catch (...) {
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Offset1);
+        throw;
+    }
 }
 
 void LunetraCtl::ReadOffset1Values() {
@@ -511,39 +529,51 @@ void LunetraCtl::ReadOffset1Values() {
 
 void LunetraCtl::cmdOffset2Start_Click() {
     const WindowHourglass hourglass(window());
-    DisableOffset1Fields();
-    DisableGainFields();
-    for (int c = 0; c < 3; ++c)
-        Edit(Offset2, static_cast<Colour>(c))->SetBackColor(kButtonFace);
-    const QScopedValueRollback busy(m_Busy, true);
-    QString results;
-    Send(WriteCommand(m_ChannelLetter, 0x0053, Byte(0x04)), results);
-    Send(WriteCommand(m_ChannelLetter, 0x0067, Byte(0)), results);
-    Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnOffsetHPix->value())), results);
-    Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnOffsetVPix->value())), results);
-    Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
-    cmdOffset2Save->setEnabled(true);
-    for (int c = 0; c < 3; ++c) {
-        Edit(Offset2, static_cast<Colour>(c))->setEnabled(true);
-        Edit(Offset2, static_cast<Colour>(c))->setValue(80);
+    try {
+        DisableOffset1Fields();
+        DisableGainFields();
+        for (int c = 0; c < 3; ++c)
+            Edit(Offset2, static_cast<Colour>(c))->SetBackColor(kButtonFace);
+        const QScopedValueRollback busy(m_Busy, true);
+        QString results;
+        Send(WriteCommand(m_ChannelLetter, 0x0053, Byte(0x04)), results);
+        Send(WriteCommand(m_ChannelLetter, 0x0067, Byte(0)), results);
+        Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnOffsetHPix->value())), results);
+        Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnOffsetVPix->value())), results);
+        Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
+        cmdOffset2Save->setEnabled(true);
+        for (int c = 0; c < 3; ++c) {
+            Edit(Offset2, static_cast<Colour>(c))->setEnabled(true);
+            Edit(Offset2, static_cast<Colour>(c))->setValue(80);
+        }
+    } catch (...) {
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Offset2);
+        throw;
     }
 }
 
 void LunetraCtl::cmdGainStart_Click() {
     const WindowHourglass hourglass(window());
-    DisableOffset1Fields();
-    DisableOffset2Fields();
-    for (int c = 0; c < 3; ++c)
-        Edit(Gain, static_cast<Colour>(c))->SetBackColor(kWindowColor);
-    const QScopedValueRollback busy(m_Busy, true);
-    QString results;
-    Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnGainHPix->value())), results);
-    Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnGainVPix->value())), results);
-    Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
-    cmdGainSave->setEnabled(true);
-    for (int c = 0; c < 3; ++c) {
-        Edit(Gain, static_cast<Colour>(c))->setEnabled(true);
-        Edit(Gain, static_cast<Colour>(c))->setValue(256);
+    try {
+        DisableOffset1Fields();
+        DisableOffset2Fields();
+        for (int c = 0; c < 3; ++c)
+            Edit(Gain, static_cast<Colour>(c))->SetBackColor(kWindowColor);
+        const QScopedValueRollback busy(m_Busy, true);
+        QString results;
+        Send(WriteCommand(m_GainLetter, kPixelH, HorizontalWord(cwnGainHPix->value())), results);
+        Send(WriteCommand(m_GainLetter, kPixelV, Word(cwnGainVPix->value())), results);
+        Send(WriteCommand(m_ChannelLetter, kSetupLast, Byte(0x18)), results);
+        cmdGainSave->setEnabled(true);
+        for (int c = 0; c < 3; ++c) {
+            Edit(Gain, static_cast<Colour>(c))->setEnabled(true);
+            Edit(Gain, static_cast<Colour>(c))->setValue(256);
+        }
+    } catch (...) {
+        // What the section shows was not (all) read or set up: nothing of it may be saved.
+        DisableSection(Gain);
+        throw;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #if defined(LUNETRA_LIBRARY)
@@ -60,6 +61,13 @@ class WindowHourglass {
     bool owner_;
 };
 
+// The end of a running procedure that the host asked for while it answered SendCmds
+// (LunetraCtl::EndProcedure): the host has said why in its own box, so the control shows none.
+class LUNETRA_EXPORT LunetraProcedureEnded : public LunetraError {
+  public:
+    using LunetraError::LunetraError;
+};
+
 // Numeric edit of whole numbers that raises valueChanged whenever its value changes, also when
 // the program sets it, and never when it is set to the value it holds. With hexDigits > 0 it
 // shows "0x" and that many upper-case hexadecimal digits.
@@ -110,6 +118,13 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     void ChannelBEnabled(bool New_ChannelBEnabled);
     void AutoAdjustOffset1();
     void AutoAdjustOffset2();
+    // For the host while it answers SendCmds: the exchange failed in a way that must end the
+    // running procedure (the line to the board is gone, a read gave no value), and the host has
+    // said so in its own box. When the event returns, the procedure ends as after an error
+    // (LunetraProcedureEnded with this number and text), without a box of the control's own; a
+    // START that ends so leaves its section unusable, so that nothing is saved from values
+    // that were never read.
+    void EndProcedure(std::int64_t number, const QString& description);
 
     // The properties kept with the host form; entries equal to their defaults are left out.
     QVariantMap WriteProperties() const;
@@ -225,4 +240,5 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     QString m_GainLetter = "I";
     bool m_Busy = false;
     LunetraNumEdit* m_Edits[3][3]{};
+    std::optional<LunetraProcedureEnded> m_Ended;
 };

@@ -100,12 +100,10 @@ std::string FormatProblem() {
     return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions.";
 }
 
-// The command's end after a lost line whose box has been shown: a connection window's connect
-// button is released (the disconnect runs on the closed port), and nothing more is said.
-void EndAfterLostLine(const ActiveBoardLink& link) {
+// The command's end after a lost line whose box has been shown (the line released its window
+// when it was lost): nothing more is said.
+void EndAfterLostLine(const ActiveBoardLink&) {
     ResetMousePointer();
-    if (link.connection)
-        link.connection->ReleaseAfterLostLine(ZrError(ErrPortLost, std::string()));
 }
 
 } // namespace

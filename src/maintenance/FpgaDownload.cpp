@@ -204,9 +204,8 @@ void EndUnconfirmed(const ActiveBoardLink& link, const std::string& why) {
     UI().MsgBox("The FPGA image was sent, but the update could not be confirmed: " + reason +
                     ".\r\n\r\nCheck the board, then connect to it again and read its FPGA version.",
                 MsgButtons::OK, "ZR4configure");
-    // A line lost on the way leaves no board behind the connect button.
-    if (!link.Port().PortOpen())
-        link.connection->ReleaseAfterLostLine(ZrError(ErrPortNotOpen, why));
+    // A line lost on the way has released the window; a port left closed otherwise is
+    // released when the command's frame ends.
 }
 
 // End: what the board's status after the download says of the update.

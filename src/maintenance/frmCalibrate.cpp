@@ -21,12 +21,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <optional>
 
 namespace zr4 {
 
 namespace {
-
-constexpr long kExchangeMs = 5000;
 
 const char* const kBoardTypes[5] = {"ZR4 (HX1)", "ZR4K (HX2)", "ZR4M", "ZR4W", "ZR4X"};
 const char* const kModelLetters[5] = {"", "K", "M", "W", "X"};
@@ -48,6 +47,48 @@ std::uint32_t HexOf(const std::string& text) {
         value = std::min<std::uint64_t>(value * 16 + static_cast<std::uint64_t>(d), 0xFFFFFFFFu);
     }
     return static_cast<std::uint32_t>(value);
+}
+
+// Every exchange of the dialog with the board: what is pending is dropped unjudged, the line
+// goes out with CR LF, and the reply is collected up to its DC1 for at most five seconds. The
+// reply buffer, or nothing after the time-out, which the exchange's own "COMM Timeout!" box says
+// when sayTimeout is set (else the caller says what failed); a lost line or a closed port is
+// raised.
+std::optional<std::string> CalibrationExchange(int commNumber, const std::string& line, bool sayTimeout) {
+    BoardExchange exchange(commNumber);
+    exchange.DiscardPending();
+    exchange.WriteLine(line);
+    std::string buffer;
+    if (!(sayTimeout ? exchange.ReadMixer(buffer, kDirectMs) : exchange.TryReadMixer(buffer, kDirectMs)))
+        return std::nullopt;
+    return buffer;
+}
+
+bool IsRegisterRead(const QString& cmd) {
+    return cmd.startsWith(" RG");
+}
+
+// The register a read command names, as the file lists it: " RGA 00 5F" gives "register 00 5F
+// of channel A".
+QString RegisterName(const QString& cmd) {
+    return "register " + cmd.mid(5) + " of channel " + cmd.mid(3, 1);
+}
+
+// The value of a register read: the reply line must begin with the register's value as two
+// hexadecimal digits. Anything else (a refusal such as "ERROR", an empty line) is no value, and
+// why is said.
+std::optional<QString> RegisterValue(const std::string& replyLine, QString& why) {
+    const QString line = QString::fromStdString(Trim(replyLine));
+    const QString text = line.left(2);
+    bool hex = text.size() == 2;
+    for (QChar c : text)
+        hex = hex && ((c >= QChar('0') && c <= QChar('9')) ||
+                      (c.toUpper() >= QChar('A') && c.toUpper() <= QChar('F')));
+    if (!hex) {
+        why = "the board answered \"" + line + "\"";
+        return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace
@@ -182,18 +223,17 @@ void frmCalibrate::cmdSet_Click() {
         const std::string config1 = HexText(static_cast<std::uint32_t>(v), 2);
         const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
-        BoardExchange exchange(m_Window->CommNumber);
-        exchange.DiscardPending();
-        exchange.WriteLine("ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " +
-                           s.substr(s.size() - 2));
-        std::string buffer;
-        if (!exchange.TryReadMixer(buffer, kExchangeMs)) {
+        const std::optional<std::string> buffer = CalibrationExchange(
+            m_Window->CommNumber,
+            "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
+            false);
+        if (!buffer) {
             UI().MsgBox(
                 "The board did not answer within 5 seconds: the serial number and revision were not set.",
                 MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }
-        const std::string reply = CutReply(buffer);
+        const std::string reply = CutReply(*buffer);
         if (ReplyHoldsError(reply)) {
             UI().MsgBox("The board refused the serial number and revision: " +
                             QString::fromStdString(Trim(reply)),
@@ -206,7 +246,8 @@ void frmCalibrate::cmdSet_Click() {
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
-        m_Window->ReleaseAfterLostLine(e);
+        if (!MSComm(m_Window->CommNumber).PortOpen())
+            DisableBoardControls();
     }
 }
 
@@ -218,47 +259,53 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
             clsQYModuleProperties& m = m_Window->Moduleinfo;
             m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
         }
-        SerialLine& port = MSComm(m_Window->CommNumber);
-        port.Input();
-        port.Output("ZR4" + cmd.toStdString() + "\r\n");
-        std::string buffer;
-        if (!m_Window->ReadMixer(buffer, kExchangeMs))
+        const std::optional<std::string> buffer = TransportExchange(cmd);
+        // A read that gives no value ends the procedure: it would otherwise be shown, and saved,
+        // as the reply the control held before (or as 0x0E, from "ERROR").
+        if (!buffer) {
+            if (IsRegisterRead(cmd))
+                LunetraCtl1->EndProcedure(ErrTimeout,
+                                          "Reading calibration " + RegisterName(cmd) +
+                                              " failed (the board did not answer within 5 seconds).");
             return;
-        const std::string line = FirstReplyLine(buffer);
+        }
+        const std::string line = FirstReplyLine(*buffer);
+        QString why;
+        if (IsRegisterRead(cmd) && !RegisterValue(line, why)) {
+            const QString text = "Reading calibration " + RegisterName(cmd) + " failed (" + why +
+                                 ").  Nothing was shown or saved from it.";
+            UI().MsgBox(text, MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            LunetraCtl1->EndProcedure(ErrUnexpected, text);
+            return;
+        }
         results = QString::fromStdString(Trim(line));
     } catch (const ZrError& e) {
+        // The line is gone (it released the window when it was lost) or the port is closed:
+        // said once, and the procedure ends with nothing more sent.
         ShowPageError(e);
+        if (!MSComm(m_Window->CommNumber).PortOpen())
+            DisableBoardControls();
+        LunetraCtl1->EndProcedure(e.number(), QString::fromStdString(e.description()));
     }
 }
 
-bool frmCalibrate::ReadRegisterForFile(const QString& cmd, QString& value, QString& why) {
-    try {
-        BoardExchange exchange(m_Window->CommNumber);
-        exchange.DiscardPending();
-        exchange.WriteLine("ZR4" + cmd.toStdString());
-        std::string buffer;
-        if (!exchange.TryReadMixer(buffer, kExchangeMs)) {
-            why = "the board did not answer within 5 seconds";
-            return false;
-        }
-        const std::string line = FirstReplyLine(buffer);
-        const QString text = QString::fromStdString(Trim(line)).left(2);
-        bool hex = text.size() == 2;
-        for (QChar c : text)
-            hex = hex && ((c >= QChar('0') && c <= QChar('9')) ||
-                          (c.toUpper() >= QChar('A') && c.toUpper() <= QChar('F')));
-        if (!hex) {
-            why = "the board answered \"" + QString::fromStdString(Trim(line)) + "\"";
-            return false;
-        }
-        value = text;
-        return true;
-    } catch (const ZrError& e) {
-        why = QString::fromStdString(e.description());
-        while (why.endsWith('.'))
-            why.chop(1);
-        return false;
+std::optional<std::string> frmCalibrate::TransportExchange(const QString& cmd) {
+    return CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), true);
+}
+
+std::optional<std::string> frmCalibrate::ReadRegister(const QString& cmd, QString& why) {
+    const std::optional<std::string> buffer =
+        CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), false);
+    if (!buffer) {
+        why = "the board did not answer within 5 seconds";
+        return std::nullopt;
     }
+    return FirstReplyLine(*buffer);
+}
+
+void frmCalibrate::DisableBoardControls() {
+    LunetraCtl1->DisableFields();
+    EnableBoardConfigControls(false);
 }
 
 void frmCalibrate::cmdProduceText_Click() {
@@ -295,24 +342,23 @@ void frmCalibrate::cmdProduceText_Click() {
         QString text = header + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {
-            // Each register is read twice and the second reply counts. When that read fails,
-            // nothing is written: a file with an empty field would only be refused when replayed,
-            // and an older file of the name stays as it was.
+            // Each register is read twice and the second reply counts, judged as every
+            // calibration read is. When that read fails, nothing is written: a file with an
+            // empty field would only be refused when replayed, and an older file of the name
+            // stays as it was. A lost line is raised by either read and said once.
             const QString cmd = QString(" RG") + "A" + kCalibrationRegisters[i];
-            QString results;
-            LunetraCtl1_SendCmds(cmd, results);
-            // A line lost on the first read has been said; the old file stays as it is.
-            if (!MSComm(m_Window->CommNumber).PortOpen())
-                return;
+            TransportExchange(cmd);
             QString why;
-            if (!ReadRegisterForFile(cmd, values[i], why)) {
+            const std::optional<std::string> line = ReadRegister(cmd, why);
+            const std::optional<QString> value = line ? RegisterValue(*line, why) : std::nullopt;
+            if (!value) {
                 hourglass.End();
-                UI().MsgBox("The text file was not written: reading calibration register" +
-                                QString(kCalibrationRegisters[i]) + " of channel A failed (" + why +
-                                ").\r\n\r\nAny earlier file of that name is unchanged.",
+                UI().MsgBox("The text file was not written: reading calibration " + RegisterName(cmd) +
+                                " failed (" + why + ").\r\n\r\nAny earlier file of that name is unchanged.",
                             MsgButtons::OK, "Calibrate", MsgIcon::Critical);
                 return;
             }
+            values[i] = *value;
         }
         text += "ZR4 O1A " + values[0] + " " + values[1] + " " + values[2] + "\r\n";
         text += "ZR4 O2A " + values[3] + " " + values[4] + " " + values[5] + "\r\n";
@@ -330,6 +376,9 @@ void frmCalibrate::cmdProduceText_Click() {
     } catch (const ZrError& e) {
         hourglass.End();
         ShowMenuError(e);
+        if (!MSComm(m_Window->CommNumber).PortOpen())
+            DisableBoardControls();
+        return;
     }
 }
 

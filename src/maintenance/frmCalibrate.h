@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
+#include <string>
 
 class LunetraCtl;
 class QGroupBox;
@@ -45,9 +47,14 @@ class frmCalibrate : public QDialog {
 
   private:
     void EnableBoardConfigControls(bool Enabled);
-    // One register read for the text file, without a box of its own: false with the reason
-    // when the board did not answer, refused, or answered something that is not a byte.
-    bool ReadRegisterForFile(const QString& cmd, QString& value, QString& why);
+    // One exchange of the transport: "COMM Timeout!" after the time-out, as the window's own
+    // exchange says it. The reply buffer, or nothing after the time-out; a lost line is raised.
+    std::optional<std::string> TransportExchange(const QString& cmd);
+    // One register read (" RGA 00 5F"), without a box of its own: the reply line, or nothing
+    // with the reason when the board did not answer. A lost line is raised.
+    std::optional<std::string> ReadRegister(const QString& cmd, QString& why);
+    // After the line has gone: the calibration and the board's configuration are not usable.
+    void DisableBoardControls();
     int SelectedBoardType() const; // -1: none
 
     frmZR4ModuleWizard* m_Window;

@@ -6,6 +6,7 @@
 #include "engine/ReplyRules.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,11 @@ bool BoardExchange::ReadMixer(std::string& inBuffer, long timeoutMs) {
             throw ZrError(ErrTimeout, "COMM Timeout!");
         return true;
     } catch (const ZrError& e) {
+        // A lost line ends the flow that waits, whatever it would do after a time-out: it is
+        // raised to that flow, whose error box says it once (the window has been released by
+        // then).
+        if (e.number() == ErrPortLost)
+            throw;
         UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
         return false;
     }
@@ -197,9 +203,10 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
             return false;
         }
     } catch (const ZrError& e) {
-        // Unpaired text judged unexpected goes to the caller, as pending text does; a port that
-        // failed during the wait is said here, as the wait of ReadMixer says it.
-        if (quiet || e.number() == ErrUnexpected)
+        // Unpaired text judged unexpected goes to the caller, as pending text does, and so does
+        // a lost line, which ends the caller's flow; a port that failed otherwise during the wait
+        // is said here, as the wait of ReadMixer says it.
+        if (quiet || e.number() == ErrUnexpected || e.number() == ErrPortLost)
             throw;
         UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
         return false;

@@ -31,10 +31,11 @@ class BoardExchange {
     int CommNumber() const { return commNumber_; }
 
     // Collects the answer to the line last written until a received piece ends with DC1 (true)
-    // or timeoutMs has passed; on the time-out, a port failure or unpaired text the pending-input
+    // or timeoutMs has passed; on the time-out, a closed port or unpaired text the pending-input
     // rule calls unexpected, shows the error box and returns false. inBuffer holds the answer
-    // from its echo on (after a time-out: what had arrived and was not judged). The caller has
-    // written its line already.
+    // from its echo on (after a time-out: what had arrived and was not judged). A line lost on
+    // the way is raised (ErrPortLost): it ends the caller's flow, which says it in its one box.
+    // The caller has written its line already.
     bool ReadMixer(std::string& inBuffer, long timeoutMs);
 
     // One complete exchange: judges and discards pending input (raising 0x80040005

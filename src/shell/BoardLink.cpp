@@ -74,12 +74,18 @@ void CopyStatus(const clsQYModuleProperties& from, clsQYModuleProperties& to) {
     to.Config4(0, from.Config4(0));
 }
 
-// A lost line is released where it was lost: the window that used the port is not connected
-// from then on, whatever flow was running.
+// The one release of a lost line, called by the line before the loss is raised: every window
+// that used the port is not connected from then on, whatever flow was running, so that the box
+// that says the loss shows it released. The line is the link's own element, or the second
+// control that took the element's port over for a transfer (the element is closed meanwhile).
 void ReleaseLinksOf(SerialLine& line) {
-    for (BoardLink* link : std::vector<BoardLink*>(Links()))
-        if (link->Connected() && link->CommNumber() >= 0 && &MSComm(link->CommNumber()) == &line)
+    for (BoardLink* link : std::vector<BoardLink*>(Links())) {
+        if (!link->Connected() || link->CommNumber() < 0)
+            continue;
+        SerialLine& own = MSComm(link->CommNumber());
+        if (&own == &line || (!own.PortOpen() && own.CommPort() == line.CommPort()))
             link->ReleaseIfLineGone();
+    }
 }
 
 } // namespace
@@ -148,18 +154,12 @@ void BoardLink::ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const
 
 bool BoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) {
     ExchangeFrame frame;
-    if (BoardExchange(m_CommNumber).ReadMixer(inBuffer, timeoutMs))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return BoardExchange(m_CommNumber).ReadMixer(inBuffer, timeoutMs);
 }
 
 bool BoardLink::SendCommand(const std::string& command, std::string& response) {
     ExchangeFrame frame;
-    if (BoardExchange(m_CommNumber).SendCommand(command, response))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return BoardExchange(m_CommNumber).SendCommand(command, response);
 }
 
 bool BoardLink::Probe(clsQYModuleProperties* module) {
@@ -180,10 +180,8 @@ bool BoardLink::SelectTable(const std::string& table, bool discardPending) {
         exchange.DiscardPending();
     exchange.WriteLine("ZR4 Table=" + table);
     std::string answer;
-    if (!exchange.ReadMixer(answer, kDirectMs)) {
-        ReleaseIfLineGone();
+    if (!exchange.ReadMixer(answer, kDirectMs))
         return false;
-    }
     if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
     if (table.size() == 1 && table[0] >= '0' && table[0] <= '7')

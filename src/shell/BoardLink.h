@@ -27,7 +27,8 @@ QString SerialLabelText(const clsQYModuleProperties& status);
 
 // The frame of every exchange with a board: the busy pointer while it lasts, windows that
 // repaint while a line waits (user input waits), and at its end every window whose port was
-// lost on the way released. Frames nest; the outermost one ends them.
+// left closed on the way released (a lost line has released its windows already, when it was
+// lost). Frames nest; the outermost one ends them.
 class ExchangeFrame {
   public:
     ExchangeFrame();
@@ -114,14 +115,17 @@ class BoardLink {
     // it goes into the one the board kept. False after a time-out (its box has been shown).
     bool SelectTable(const std::string& table, bool discardPending);
 
-    // Exchanges on the link's element; a failure whose line was lost leaves the link released.
+    // Exchanges on the link's element: false after a time-out (its box has been shown); a lost
+    // line is raised, the link released already.
     bool ReadMixer(std::string& inBuffer, long timeoutMs);
     bool SendCommand(const std::string& command, std::string& response);
     // The status probe into the link (and into `module`, when given). Never shows or raises.
     bool Probe(clsQYModuleProperties* module);
 
-    // When the port has closed under a connected link (a lost line, said once already): the
-    // link goes to not connected without a further box. True when it did.
+    // When the port has closed under a connected link: the link goes to not connected without a
+    // box. True when it did. A lost line calls it for every link on the line before the loss
+    // is raised (the one release of a lost line); the outermost ExchangeFrame for the links
+    // whose port a flow left closed otherwise (a transfer that could not hand the port back).
     bool ReleaseIfLineGone();
     // The same for every link of the program.
     static void SettleAll();

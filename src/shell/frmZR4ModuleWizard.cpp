@@ -744,18 +744,6 @@ const QString kConversionProblems =
     throw ZrError(ErrInvalidPage, std::string("There is a problem with the ") + what);
 }
 
-// Runs its function at every way out of a scope.
-class AtExit {
-  public:
-    explicit AtExit(std::function<void()> f) : f_(std::move(f)) {}
-    ~AtExit() { f_(); }
-    AtExit(const AtExit&) = delete;
-    AtExit& operator=(const AtExit&) = delete;
-
-  private:
-    std::function<void()> f_;
-};
-
 } // namespace
 
 BoardLink& frmZR4ModuleWizard::Link() {
@@ -787,10 +775,7 @@ bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPen
         exchange.DiscardPending();
     exchange.WriteLine(line);
     std::string reply;
-    if (exchange.ReadMixer(reply, kDirectMs))
-        return true;
-    ReleaseIfLineGone();
-    return false;
+    return exchange.ReadMixer(reply, kDirectMs);
 }
 
 bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
@@ -806,18 +791,6 @@ bool frmZR4ModuleWizard::SelectProjectTable() {
     if (m_WindowNumber.isEmpty())
         return true;
     return Link().SelectTable(cmbTable->currentText().toStdString(), false);
-}
-
-bool frmZR4ModuleWizard::ReleaseAfterLostLine(const ZrError& e) {
-    if (e.number() != ErrPortLost && e.number() != ErrPortNotOpen)
-        return false;
-    ReleaseIfLineGone();
-    return true;
-}
-
-void frmZR4ModuleWizard::ReleaseIfLineGone() {
-    // A table window's line is its project's: the project and its table windows follow it.
-    Link().ReleaseIfLineGone();
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
@@ -906,13 +879,10 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         // say so rather than end the program. What the window holds is no longer the board's.
         EndWithPageError(e);
         SetSynced(0, false);
-        ReleaseAfterLostLine(e);
     }
 }
 
 bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     ShowBusyPointer();
     try {
         Moduleinfo.InitChannel(Channel);
@@ -973,7 +943,6 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         } catch (const ZrError&) {
             // A channel outside 0..1 was never loaded: nothing to validate.
         }
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
@@ -998,8 +967,6 @@ void frmZR4ModuleWizard::ColourFromFlags(int Channel) {
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1072,7 +1039,6 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         return GetStatus(Channel);
     } catch (const ZrError& e) {
         EndWithPageError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
@@ -1084,8 +1050,6 @@ void frmZR4ModuleWizard::BoardReportedStatus() {
 }
 
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         std::string reply;
         if (!SendCommand("ZR4 Status?", reply))
@@ -1096,15 +1060,12 @@ bool frmZR4ModuleWizard::GetStatus(int Channel) {
         return true;
     } catch (const ZrError& e) {
         EndWithPageError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1113,15 +1074,12 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
         EndWithPageError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }
 
 bool frmZR4ModuleWizard::Restore(int Channel) {
     BusyPointer busy;
-    // A line lost on the way (its box has been shown) leaves the window disconnected.
-    const AtExit lineGone([this] { ReleaseIfLineGone(); });
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -1140,7 +1098,6 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         return true;
     } catch (const ZrError& e) {
         EndWithPageError(e);
-        ReleaseAfterLostLine(e);
         return false;
     }
 }

@@ -109,12 +109,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);
-    // After a failure whose box has been shown: when the line was lost (or is closed), a
-    // stand-alone window's connect button goes back to released and the disconnect flow runs on
-    // the closed port without a further box. True when it was such a failure.
-    bool ReleaseAfterLostLine(const ZrError& e);
-    // The same after a failed exchange: when the window's port has closed under it.
-    void ReleaseIfLineGone();
+    // A lost line is raised by these exchanges after it has released the window (BoardLink).
     // The window's link to its board: its own, or its project's for a table window.
     BoardLink& Link();
     void UseLink(BoardLink* link) { m_SharedLink = link; }

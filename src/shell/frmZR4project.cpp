@@ -930,9 +930,6 @@ void frmZR4project::EndDownload() {
     if (m_Status)
         m_Status->hide();
     ResetMousePointer();
-    // A line lost during the download (its box has been shown) leaves no board behind the
-    // button: the project and its table windows end not connected, without a further box.
-    Link().ReleaseIfLineGone();
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
@@ -1010,8 +1007,10 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
         UI().MsgBox(DownloadClosingText(m_TableSlots));
         ResetMousePointer();
     } catch (const std::exception& e) {
-        ShowPageError(e);
+        // The download ends first (a lost line has released the project already): the box is
+        // shown over a window that is usable again.
         EndDownload();
+        ShowPageError(e);
     }
 }
 

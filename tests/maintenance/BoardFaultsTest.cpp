@@ -166,9 +166,10 @@ TEST_F(BoardFaultsTest, ALineLostDuringAnEdidCommandIsOneBox) {
     ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
     EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9 ("))
         << h.dialogs.Messages()[0].toStdString();
+    // The command's own error box says it, as it says every failure of the command.
     EXPECT_TRUE(
         h.dialogs.Messages()[0].endsWith(") was lost; the window is now disconnected. Check the cable, then "
-                                         "connect again.\r\n\r\nError Number:  0x1F54"))
+                                         "connect again.\r\rError number = 0x1F54"))
         << h.dialogs.Messages()[0].toStdString();
     EXPECT_EQ(FileOf(path), "old");
     ExpectDisconnected();

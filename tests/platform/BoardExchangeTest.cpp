@@ -262,16 +262,31 @@ TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
                            "Control array element '-1' doesn't exist\r\n\r\nError Number:  0x154"}));
 }
 
+// A line lost in the middle of a reply ends the flow that waits for it: the loss is raised to
+// it (whose error box says it once), with no box of the exchange's own, and the port is closed.
 TEST_F(ExchangeTest, ALineClosingMidReplyEndsTheExchangeWithItsReason) {
-    sim->InjectFault(Fault::Make(FaultKind::CloseMidReply, "SCPA"));
-    h.dialogs.Answer(MsgAnswer::OK);
-    std::string reply;
-    EXPECT_FALSE(Exchange().SendCommand("ZR4 SCPA?", reply));
-    ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port 9"))
-        << h.dialogs.Messages()[0].toStdString();
-    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\n\r\nError Number:  0x1F54"));
-    EXPECT_FALSE(Port().PortOpen());
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "ReadMixer" : "SendCommand");
+        if (direct)
+            StartBoard();
+        sim->InjectFault(Fault::Make(FaultKind::CloseMidReply, "SCPA"));
+        std::string reply;
+        try {
+            if (direct) {
+                Exchange().WriteLine("ZR4 SCPA?");
+                Exchange().ReadMixer(reply, 10000);
+            } else {
+                Exchange().SendCommand("ZR4 SCPA?", reply);
+            }
+            ADD_FAILURE() << "the loss was not raised";
+        } catch (const ZrError& e) {
+            EXPECT_EQ(e.number(), ErrPortLost);
+            EXPECT_TRUE(QString::fromStdString(e.description()).startsWith("The connection to port 9"))
+                << e.description();
+        }
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_FALSE(Port().PortOpen());
+    }
 }
 
 namespace {

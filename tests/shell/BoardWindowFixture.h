@@ -38,6 +38,8 @@ class BoardWindowTest : public ShellTest {
     PortDirectory ports{[] { return QStringList(); }};
     JumpClock clock;
     std::vector<std::unique_ptr<zr4sim::Simulator>> boards;
+    // How long the boards StartBoard makes wait for a download's next byte (0: for ever).
+    int boardByteModeTimeoutMs = zr4sim::Options{}.byteModeTimeoutMs;
 
     void SetUp() override {
         SetPorts(&ports);
@@ -57,6 +59,7 @@ class BoardWindowTest : public ShellTest {
     zr4sim::Simulator& StartBoard(int port, zr4sim::Firmware firmware, const std::string& timeoutOn = {}) {
         zr4sim::Options options;
         options.firmware = firmware;
+        options.byteModeTimeoutMs = boardByteModeTimeoutMs;
         boards.push_back(std::make_unique<zr4sim::Simulator>(options));
         zr4sim::Simulator& sim = *boards.back();
         sim.WithBoard([](zr4sim::Board& b) {

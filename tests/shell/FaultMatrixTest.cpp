@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace zr4::test {
@@ -110,46 +112,96 @@ const char* Name(Fault f) {
     return "";
 }
 
-// A clock that runs in real time and, from the board's receipt of a line on, is ahead by a
-// given amount: the exchange waiting for that line's reply sees its time all but gone (or gone).
-// The shift lands at the second reading after the receipt, so that the exchange has read its
-// start before it, whichever came first.
+// The clock of the cells whose point is a reply just inside or just outside a time-out, and
+// the board's side of it. It runs at a hundredth of real time, so that neither the wait for the
+// board to take the line nor the rest of the flow (a font download's 4,608 acknowledgements of a
+// second each) eats into a time-out on a loaded machine. When the board receives the line, the
+// exchange waiting for its reply sees its time all but gone (or gone) at its second reading
+// after the receipt, so that it has read its start before, whichever came first; the board holds
+// its answer until that reading has been taken. So both sides are on this clock, and no
+// scheduling of the two threads can let the reply in before the shift or after the time-out.
+// Every receipt of the line shifts once (a flow may send it twice).
 class ShiftClock : public Clock {
   public:
     ShiftClock() { timer_.start(); }
     std::int64_t Ms() override {
-        if (armed && ++readsSinceArmed_ == 2)
-            shift_ += shiftMs.load();
-        return timer_.elapsed() + shift_;
+        std::lock_guard lock(mutex_);
+        const std::int64_t real = timer_.elapsed();
+        value_ += static_cast<double>(real - lastReal_) / 100.0;
+        lastReal_ = real;
+        if (pending_ > 0 && ++readsSinceReceipt_ == 2) {
+            value_ += static_cast<double>(shiftMs_);
+            --pending_;
+            readsSinceReceipt_ = 0;
+            ++shifts_;
+            shifted_.notify_all();
+        }
+        return static_cast<std::int64_t>(value_);
     }
     void Sleep(std::int64_t) override {}
+
+    // Shifts by `ms` at every receipt of a line holding `text`, and has the board answer such a
+    // line only after the shift.
     void ShiftWhenReceived(zr4sim::Simulator& sim, const std::string& text, std::int64_t ms) {
-        shiftMs = ms;
-        readsSinceArmed_ = 0;
-        auto fired = std::make_shared<std::atomic<bool>>(false);
-        sim.OnTranscript([this, text, fired](const zr4sim::TranscriptEntry& e) {
-            if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find(text) != std::string::npos &&
-                !fired->exchange(true))
-                armed = true;
+        {
+            std::lock_guard lock(mutex_);
+            shiftMs_ = ms;
+            released_ = false;
+        }
+        sim.OnTranscript([this, text](const zr4sim::TranscriptEntry& e) {
+            if (e.dir != zr4sim::TranscriptEntry::Dir::In || e.bytes.find(text) == std::string::npos)
+                return;
+            std::lock_guard lock(mutex_);
+            ++pending_;
+            ++receipts_;
+            readsSinceReceipt_ = 0;
         });
+        sim.lineHook = [this, text](zr4sim::Simulator&, const std::string& line) {
+            if (line.find(text) == std::string::npos)
+                return false;
+            std::unique_lock lock(mutex_);
+            const int receipt = receipts_;
+            // A program that never reads its clock again has failed anyway: the cell says so.
+            shifted_.wait_for(lock, std::chrono::seconds(60),
+                              [&] { return released_ || shifts_ >= receipt; });
+            return false; // the board answers as it would
+        };
     }
-    std::atomic<bool> armed{false};
-    std::atomic<std::int64_t> shiftMs{0};
+    // The cell is over: the board answers whatever comes now at once, and the next cell starts
+    // afresh.
+    void Reset() {
+        std::lock_guard lock(mutex_);
+        pending_ = 0;
+        readsSinceReceipt_ = 0;
+        receipts_ = 0;
+        shifts_ = 0;
+        released_ = true;
+        shifted_.notify_all();
+    }
 
   private:
     QElapsedTimer timer_;
-    std::int64_t shift_ = 0;
-    int readsSinceArmed_ = 0;
+    std::mutex mutex_;
+    std::condition_variable shifted_;
+    double value_ = 0;
+    std::int64_t lastReal_ = 0;
+    std::int64_t shiftMs_ = 0;
+    int pending_ = 0;
+    int readsSinceReceipt_ = 0;
+    int receipts_ = 0;
+    int shifts_ = 0;
+    bool released_ = false;
 };
 
-// A clock at a tenth of real time. A late reply is never a failure, so under it the flow runs
-// its whole course; the waits after the late reply (a font download's 4,608 acknowledgements,
-// each allowed a second) then keep their margin on a loaded machine, where one stalled thread
-// would otherwise end the download for reasons that are not the fault under test.
+// A clock at a hundredth of real time, for the cells whose fault is no time-out (a late or
+// split reply, garbage, an error line, a lost line): every time-out of the flow keeps a margin
+// that a loaded machine cannot eat (a font download's 4,608 acknowledgements of a second each
+// are a hundred seconds each), so that a stalled thread never fails the cell for a reason that
+// is not the fault under test.
 class SlowClock : public Clock {
   public:
     SlowClock() { timer_.start(); }
-    std::int64_t Ms() override { return timer_.elapsed() / 10; }
+    std::int64_t Ms() override { return timer_.elapsed() / 100; }
     void Sleep(std::int64_t) override {}
 
   private:
@@ -190,6 +242,9 @@ class FaultMatrixTest : public BoardWindowTest {
     SlowClock slowClock;
 
     void SetUp() override {
+        // A transfer is never the fault under test here: the board waits for a download's next
+        // byte however long the program's thread is held up on a loaded machine.
+        boardByteModeTimeoutMs = 0;
         BoardWindowTest::SetUp();
         SetDialogs(&dialogs);
         Services().newProjectWindow = [] { return new frmZR4project; };
@@ -243,19 +298,21 @@ class FaultMatrixTest : public BoardWindowTest {
             clock.ArmWhenReceived(*sim, line);
             break;
         case Fault::SplitReply:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::SplitReply, line, 1, "3"));
             break;
         case Fault::Dc3End:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::Dc3End, line));
             break;
         case Fault::LateInside:
+            // The board answers once the exchange has seen all but 600 ms of its time pass.
             SetClock(&shiftClock);
-            sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 100));
             shiftClock.ShiftWhenReceived(*sim, line, timeoutMs - 600);
             break;
         case Fault::LateOutside:
+            // The board answers once the exchange has seen its time pass.
             SetClock(&shiftClock);
-            sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 100));
             shiftClock.ShiftWhenReceived(*sim, line, timeoutMs + 1);
             break;
         case Fault::LateOutsideThenNext:
@@ -286,12 +343,15 @@ class FaultMatrixTest : public BoardWindowTest {
             sim->InjectFault(zr4sim::Fault::Make(K::LateReply, line, 200));
             break;
         case Fault::Garbage:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::Garbage, line));
             break;
         case Fault::ErrorLine:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::ErrorReply, line));
             break;
         case Fault::LineClosed:
+            SetClock(&slowClock);
             sim->InjectFault(zr4sim::Fault::Make(K::CloseMidReply, line));
             break;
         }
@@ -321,10 +381,12 @@ class FaultMatrixTest : public BoardWindowTest {
         if (TableUnknownAfter(fault) && window->cmbTable->currentText().toInt() != BoardTable())
             EXPECT_FALSE(window->SyncedWithBox(0)) << "a window showing another table is not synchronised";
         clock.armed = false;
-        shiftClock.armed = false;
+        shiftClock.Reset();
         SetClock(&clock);
         // A board that lost its power, or took a download's announcement the program then gave
-        // up, takes lines again once it is up, or once its download has timed out.
+        // up, takes lines again once it is up, or once it has given its download up as a board
+        // does (the matrix's boards otherwise wait for a download's next byte for ever).
+        sim->SetByteModeTimeout(zr4sim::Options{}.byteModeTimeoutMs);
         ASSERT_TRUE(WaitUntil(
             [&] { return sim->PoweredUp() && sim->downloads().Active() == zr4sim::Downloads::Kind::None; }));
         dialogs.messages.clear();
@@ -336,7 +398,7 @@ class FaultMatrixTest : public BoardWindowTest {
     // is said, as its own, and nothing is sent after the refused line.
     void ExpectNextCommandIsItsOwn(const Flow& flow) {
         clock.armed = false;
-        shiftClock.armed = false;
+        shiftClock.Reset();
         SetClock(&clock);
         frmZR4ModuleWizard* w = nullptr;
         if (flow.project && project->cwbComm->isChecked()) {
@@ -548,8 +610,9 @@ class FaultMatrixTest : public BoardWindowTest {
 
     void EndCell() {
         clock.armed = false;
-        shiftClock.armed = false;
         SetClock(&clock);
+        // The board's hook stays until the board goes: it may be running on the board's thread.
+        shiftClock.Reset();
         if (sim)
             sim->OnTranscript(nullptr);
         for (QWidget* child : main->ChildForms()) {

@@ -247,8 +247,6 @@ void frmContrastTable::cmdQ3Write_Click() {
         }
     } catch (const ZrError& e) {
         stop(QString::fromStdString(e.description()));
-        if (wizard)
-            wizard->ReleaseAfterLostLine(e);
         return;
     }
     ResetMousePointer();
