@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
+#include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -205,8 +206,11 @@ void frmMeasurements::cmdApply_Click() {
                 return;
             }
             win_->SyncedWithBox(channel, false);
-            // The measurement follows whether or not the apply succeeded; it reports its own failures.
-            win_->ApplyCommands(channel);
+            // The measurement follows whether or not the apply succeeded; it reports its own
+            // failures. An apply that leaves no open port (a line lost on the way, whose one box
+            // has been shown) ends here: there is no board to measure.
+            if (!win_->ApplyCommands(channel) && !MSComm(win_->CommNumber).PortOpen())
+                return;
         }
         if (measure::Measure(*win_, s))
             ShowMeasurement();

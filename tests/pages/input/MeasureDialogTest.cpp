@@ -423,6 +423,22 @@ TEST_F(MeasureDialogTest, MeasurementFollowsAFailedApply) {
     EXPECT_FALSE(w->SyncedWithBox(0));
 }
 
+TEST_F(MeasureDialogTest, ALineLostDuringTheApplyEndsWithOneBoxAndMeasuresNothing) {
+    OpenBoardWindow();
+    auto d = Measured(kVga);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 Apply"));
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdApply->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The connection to port "))
+        << h.dialogs.Messages()[0].toStdString();
+    const auto wire = Wire();
+    EXPECT_EQ(std::find(wire.begin(), wire.end(), "ZR4 MEAS2?"), wire.end());
+    EXPECT_FALSE(w->cwbComm->isChecked());
+    EXPECT_FALSE(PortOpen(w));
+    EXPECT_FALSE(w->SyncedWithBox(0));
+}
+
 TEST_F(MeasureDialogTest, EitherDialogClearsAnEarlierUseWhenItOpens) {
     OpenBoardWindow();
     M().InputSource(0, "DVI");
