@@ -334,8 +334,11 @@ void frmZR4ModuleWizard::FillBoardLabels() {
     lblSerialNumber->setText(SerialLabelText(Moduleinfo));
 }
 
+std::int16_t frmZR4ModuleWizard::CommPort() const {
+    return static_cast<std::int16_t>(PortList1->Port());
+}
+
 void frmZR4ModuleWizard::CommPort(std::int16_t value) {
-    m_CommPort = value;
     PortList1->Port(value);
 }
 
