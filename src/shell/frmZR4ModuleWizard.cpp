@@ -18,6 +18,7 @@
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
 #include "shell/ConnectionFile.h"
+#include "shell/ConnectionPanel.h"
 #include "shell/PortList.h"
 #include "shell/WizardPages.h"
 #include "shell/mdiZR4Setup.h"
@@ -44,15 +45,6 @@ namespace {
 
 const QString kWizardCaption = QStringLiteral(" - ZR4configure Wizard");
 
-QLabel* ValueLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(70);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 } // namespace
 
 frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
@@ -67,61 +59,26 @@ frmZR4ModuleWizard::~frmZR4ModuleWizard() {
 
 void frmZR4ModuleWizard::BuildForm() {
     // Connection area.
-    fraComm = new QGroupBox("Connection", this);
-    optConnection[1] = new QRadioButton("RS-232", fraComm);
-    optConnection[0] = new QRadioButton("USB", fraComm);
-    optConnection[1]->setChecked(true);
-    lblConnection = new QLabel("COM:", fraComm);
-    PortList1 = new PortList(fraComm);
-    lblConnection->setBuddy(PortList1);
-    cwbComm = new CWButton("To Connect", fraComm);
-    cwbComm->setCheckable(true);
-    cwbComm->setMinimumWidth(110);
-    chkAuto = new QCheckBox("AUTO on Disconnect", fraComm);
-    lblTable = new QLabel("Table:", fraComm);
-    cmbTable = new QComboBox(fraComm);
-    for (int t = 0; t < 8; ++t)
-        cmbTable->addItem(QString::number(t));
-    lblFirmware = new QLabel("Firmware Version:", fraComm);
-    lblFirmwareVersion = ValueLabel(fraComm);
-    lblFPGA = new QLabel("FPGA Version:", fraComm);
-    lblFPGARevision = ValueLabel(fraComm);
-    lblSerial = new QLabel("Serial Number:", fraComm);
-    lblSerialNumber = ValueLabel(fraComm);
-
-    auto* commGrid = new QGridLayout(fraComm);
-    commGrid->setHorizontalSpacing(8);
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(optConnection[1]);
-    choice->addWidget(optConnection[0]);
-    choice->addSpacing(12);
-    choice->addWidget(lblConnection);
-    choice->addWidget(PortList1, 1);
-    choice->addWidget(cwbComm);
-    commGrid->addLayout(choice, 0, 0, 1, 6);
-    auto* table = new QHBoxLayout;
-    table->addWidget(lblTable);
-    table->addWidget(cmbTable);
-    table->addSpacing(16);
-    table->addWidget(chkAuto);
-    table->addStretch();
-    commGrid->addLayout(table, 1, 0, 1, 6);
-    commGrid->addWidget(lblFirmware, 2, 0);
-    commGrid->addWidget(lblFirmwareVersion, 2, 1);
-    commGrid->addWidget(lblFPGA, 2, 2);
-    commGrid->addWidget(lblFPGARevision, 2, 3);
-    commGrid->addWidget(lblSerial, 2, 4);
-    commGrid->addWidget(lblSerialNumber, 2, 5);
-    commGrid->setColumnStretch(1, 1);
-    commGrid->setColumnStretch(3, 1);
-    commGrid->setColumnStretch(5, 1);
-
-    for (QWidget* w :
-         {static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable), static_cast<QWidget*>(cmbTable),
-          static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFirmwareVersion),
-          static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblFPGARevision),
-          static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber)})
-        w->setEnabled(false);
+    ConnectionPanel::Options options;
+    options.serialNumber = true;
+    options.selectableValues = true;
+    options.columnSpacing = 8;
+    auto* panel = new ConnectionPanel(options, this);
+    fraComm = panel;
+    optConnection[0] = panel->optConnection[0];
+    optConnection[1] = panel->optConnection[1];
+    lblConnection = panel->lblConnection;
+    PortList1 = panel->PortList1;
+    cwbComm = panel->cwbComm;
+    chkAuto = panel->chkAuto;
+    lblTable = panel->lblTable;
+    cmbTable = panel->cmbTable;
+    lblFirmware = panel->lblFirmware;
+    lblFirmwareVersion = panel->lblFirmwareVersion;
+    lblFPGA = panel->lblFPGA;
+    lblFPGARevision = panel->lblFPGARevision;
+    lblSerial = panel->lblSerial;
+    lblSerialNumber = panel->lblSerialNumber;
 
     // Alias.
     lblModName = new QLabel("Alias:", this);
@@ -377,8 +334,11 @@ void frmZR4ModuleWizard::FillBoardLabels() {
     lblSerialNumber->setText(SerialLabelText(Moduleinfo));
 }
 
+std::int16_t frmZR4ModuleWizard::CommPort() const {
+    return static_cast<std::int16_t>(PortList1->Port());
+}
+
 void frmZR4ModuleWizard::CommPort(std::int16_t value) {
-    m_CommPort = value;
     PortList1->Port(value);
 }
 

@@ -71,7 +71,8 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     // Properties.
     bool Connected() const { return m_Connected; }
     void Connected(bool value);
-    std::int16_t CommPort() const { return m_CommPort; }
+    // The port is held by the port list alone: the one shown is the one Connect opens.
+    std::int16_t CommPort() const;
     void CommPort(std::int16_t value);
     std::int16_t TableNum() const { return m_TableNum; }
     void TableNum(std::int16_t value);
@@ -229,7 +230,6 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     FileRead m_FileRead = FileRead::Whole;
     bool m_Unloaded = false;
     bool m_Connected = false;
-    std::int16_t m_CommPort = 0;
     std::int16_t m_TableNum = 0;
     QString m_WindowNumber;
     bool m_SyncedWithBox[2] = {false, false};

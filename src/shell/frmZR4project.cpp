@@ -14,6 +14,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
+#include "shell/ConnectionPanel.h"
 #include "shell/PortList.h"
 #include "shell/ProjectDownload.h"
 #include "shell/ProjectFile.h"
@@ -62,14 +63,6 @@ mdiZR4Setup& Main() {
     if (mdiZR4Setup* main = MainWindow())
         return *main;
     throw ZrError(ErrObjectNotSet, "Object variable or With block variable not set");
-}
-
-QLabel* ValueLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFrameShape(QFrame::StyledPanel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(70);
-    return l;
 }
 
 } // namespace
@@ -214,51 +207,26 @@ frmZR4project::~frmZR4project() {
 }
 
 void frmZR4project::BuildForm() {
-    fraComm = new QGroupBox("Connection", this);
-    optConnection[1] = new QRadioButton("RS-232", fraComm);
-    optConnection[0] = new QRadioButton("USB", fraComm);
-    optConnection[1]->setChecked(true);
-    lblConnection = new QLabel("COM:", fraComm);
-    PortList1 = new PortList(fraComm);
-    lblConnection->setBuddy(PortList1);
-    cwbComm = new CWButton("To Connect", fraComm);
-    cwbComm->setCheckable(true);
-    cwbComm->setMinimumWidth(110);
-    chkAuto = new QCheckBox("AUTO on Disconnect", fraComm);
-    chkDualChannel = new QCheckBox("Dual Channel", fraComm);
-    lblTable = new QLabel("ActiveTable:", fraComm);
-    cmbTable = new QComboBox(fraComm);
-    for (int t = 0; t < kTableSlots; ++t)
-        cmbTable->addItem(QString::number(t));
-    lblFirmware = new QLabel("Firmware Version:", fraComm);
-    lblFirmwareVersion = ValueLabel(fraComm);
-    lblFPGA = new QLabel("FPGA Version:", fraComm);
-    lblFPGARevision = ValueLabel(fraComm);
+    ConnectionPanel::Options options;
+    options.tableCaption = QStringLiteral("ActiveTable:");
+    options.tableCount = kTableSlots;
+    options.dualChannel = true;
+    auto* panel = new ConnectionPanel(options, this);
+    fraComm = panel;
+    optConnection[0] = panel->optConnection[0];
+    optConnection[1] = panel->optConnection[1];
+    lblConnection = panel->lblConnection;
+    PortList1 = panel->PortList1;
+    cwbComm = panel->cwbComm;
+    chkAuto = panel->chkAuto;
+    chkDualChannel = panel->chkDualChannel;
+    lblTable = panel->lblTable;
+    cmbTable = panel->cmbTable;
+    lblFirmware = panel->lblFirmware;
+    lblFirmwareVersion = panel->lblFirmwareVersion;
+    lblFPGA = panel->lblFPGA;
+    lblFPGARevision = panel->lblFPGARevision;
     cwbDownload = new QPushButton("Save Tables to ZR4", this);
-
-    auto* grid = new QGridLayout(fraComm);
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(optConnection[1]);
-    choice->addWidget(optConnection[0]);
-    choice->addSpacing(12);
-    choice->addWidget(lblConnection);
-    choice->addWidget(PortList1, 1);
-    choice->addWidget(cwbComm);
-    grid->addLayout(choice, 0, 0, 1, 4);
-    auto* table = new QHBoxLayout;
-    table->addWidget(lblTable);
-    table->addWidget(cmbTable);
-    table->addSpacing(16);
-    table->addWidget(chkAuto);
-    table->addWidget(chkDualChannel);
-    table->addStretch();
-    grid->addLayout(table, 1, 0, 1, 4);
-    grid->addWidget(lblFirmware, 2, 0);
-    grid->addWidget(lblFirmwareVersion, 2, 1);
-    grid->addWidget(lblFPGA, 2, 2);
-    grid->addWidget(lblFPGARevision, 2, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
 
     tvProject = new ProjectTree(this, this);
 

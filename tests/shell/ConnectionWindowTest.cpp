@@ -333,6 +333,20 @@ TEST_F(ShellTest, ConnectionChoiceSetsTheConnectionText) {
     EXPECT_EQ(w->Moduleinfo.Connection(), "5");
 }
 
+TEST_F(ShellTest, CommPortIsThePortTheListShows) {
+    Build();
+    main->mnuNewConnection_Click();
+    frmZR4ModuleWizard* w = main->ActiveConnection();
+    w->CommPort(7);
+    EXPECT_EQ(w->PortList1->Port(), 7);
+    EXPECT_EQ(w->CommPort(), 7);
+    w->PortList1->Port(9); // the user picks another port
+    EXPECT_EQ(w->CommPort(), 9) << "the port Connect opens, not the one set before";
+    w->CommPort(0);
+    EXPECT_EQ(w->PortList1->Port(), 0);
+    EXPECT_EQ(w->CommPort(), 0);
+}
+
 TEST_F(ShellTest, ATypedDevicePathGetsANumber) {
     Build();
     main->mnuNewConnection_Click();
