@@ -97,10 +97,10 @@ void CWNumEdit::SetFormat(const QString& format) {
     ShowValue();
 }
 
-void CWNumEdit::SetSpec(const NumEditSpec& spec) {
-    SetMinMax(spec.minimum, spec.maximum);
-    SetIncrement(spec.step, spec.page);
-    SetFormat(spec.format);
+void CWNumEdit::SetSpec(const NumEditSpec& shape) {
+    SetMinMax(shape.minimum, shape.maximum);
+    SetIncrement(shape.step, shape.page);
+    SetFormat(shape.format);
 }
 
 QSize CWNumEdit::HintFor(int textWidth) const {

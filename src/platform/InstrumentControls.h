@@ -64,7 +64,7 @@ class CWNumEdit : public QAbstractSpinBox {
     QString ShownText() const { return FormatNumber(value_, format_); }
     QLineEdit* Editor() const { return lineEdit(); } // the text box, for the pages and tests
     // Limits, steps and format at once, in that order.
-    void SetSpec(const NumEditSpec& spec);
+    void SetSpec(const NumEditSpec& shape);
 
     void stepBy(int steps) override;
     // Wide enough for the widest text the display format gives within the limits.
@@ -94,10 +94,10 @@ class CWNumEdit : public QAbstractSpinBox {
 };
 
 // The one way the pages build a number edit (or an edit derived from it): a new edit under
-// `parent` with the spec's limits, steps and format, holding 0.
-template <class Edit = CWNumEdit> Edit* NewNumEdit(QWidget* parent, const NumEditSpec& spec) {
+// `parent` with the shape's limits, steps and format, holding 0.
+template <class Edit = CWNumEdit> Edit* NewNumEdit(QWidget* parent, const NumEditSpec& shape) {
     auto* e = new Edit(parent);
-    e->SetSpec(spec);
+    e->SetSpec(shape);
     return e;
 }
 

@@ -94,8 +94,8 @@ const NumEditSpec kSigned16{.minimum = -32768, .maximum = 32767};
 
 // The page's edits: wide enough for the longest value under their format, so that no digit is
 // cut off, and at least 70 pixels.
-CWNumEdit* WideEdit(QWidget* parent, const NumEditSpec& spec) {
-    CWNumEdit* e = NewNumEdit(parent, spec);
+CWNumEdit* WideEdit(QWidget* parent, const NumEditSpec& shape) {
+    CWNumEdit* e = NewNumEdit(parent, shape);
     e->setMinimumWidth(std::max(70, e->sizeHint().width()));
     return e;
 }
@@ -386,7 +386,7 @@ void frmCaptureTimingSetup::BuildForm() {
         const char* caption;
         CWNumEdit** edit;
         CWSlide** slide;
-        NumEditSpec spec;
+        NumEditSpec shape;
         double slideIncrement;
     };
     const NumEditSpec level{.maximum = 255};
@@ -403,8 +403,8 @@ void frmCaptureTimingSetup::BuildForm() {
     for (int k = 0; k < 5; ++k) {
         const VideoPair& p = pairs[k];
         videoGrid->addWidget(Add(new QLabel(p.caption, fraVideo)), 2 + k, 0);
-        *p.edit = Add(WideEdit(fraVideo, p.spec));
-        *p.slide = Add(NewSlide(fraVideo, p.spec.minimum, p.spec.maximum, p.slideIncrement));
+        *p.edit = Add(WideEdit(fraVideo, p.shape));
+        *p.slide = Add(NewSlide(fraVideo, p.shape.minimum, p.shape.maximum, p.slideIncrement));
         videoGrid->addWidget(*p.edit, 2 + k, 1);
         videoGrid->addWidget(*p.slide, 2 + k, 2);
     }

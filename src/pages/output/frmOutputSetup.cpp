@@ -109,8 +109,8 @@ int frmOutputSetup::Channel() const {
 // ---------------------------------------------------------------------------------------------
 // Building the form
 
-CWNumEdit* frmOutputSetup::AddEdit(const NumEditSpec& spec) {
-    CWNumEdit* e = NewNumEdit(this, spec);
+CWNumEdit* frmOutputSetup::AddEdit(const NumEditSpec& shape) {
+    CWNumEdit* e = NewNumEdit(this, shape);
     m_Controls.push_back(e);
     return e;
 }

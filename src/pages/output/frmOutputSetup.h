@@ -161,7 +161,7 @@ class frmOutputSetup : public QDialog {
     void BuildForm();
     void ConnectHandlers();
     // A new edit on the page, listed among its controls.
-    CWNumEdit* AddEdit(const NumEditSpec& spec);
+    CWNumEdit* AddEdit(const NumEditSpec& shape);
 
     // The active connection window and its module; error 91 when there is none.
     frmZR4ModuleWizard& Window() const;
