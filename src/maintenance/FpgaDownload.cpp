@@ -196,7 +196,7 @@ void SendFpgaImage(SerialLine& line, const std::vector<std::uint8_t>& bytes, boo
 
 // End, when the board's status could not be read after the download: the image went out, but
 // nothing confirms it.
-void EndUnconfirmed(const ActiveBoardLink& link, const std::string& why) {
+void EndUnconfirmed(const std::string& why) {
     // The version shown before the download says nothing about what the board runs now.
     QString reason = QString::fromStdString(why);
     while (reason.endsWith('.'))
@@ -268,7 +268,7 @@ void mnuFPGA_Click() {
         if (const std::optional<std::string> why = ReadStatusAfterDownload(*link, window)) {
             status.reset();
             ResetMousePointer();
-            EndUnconfirmed(*link, *why);
+            EndUnconfirmed(*why);
             return;
         }
         const QString message = FpgaResultText(window->Moduleinfo, plan->before);

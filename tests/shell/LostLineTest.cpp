@@ -43,7 +43,8 @@ class WatchingDialogs : public Dialogs {
     QString openPath;
 
     MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) override {
-        WindowAtBox at{text};
+        WindowAtBox at;
+        at.text = text;
         if (watched) {
             const auto [button, element] = watched();
             at.pressed = button->isChecked();
