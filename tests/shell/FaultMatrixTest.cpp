@@ -240,6 +240,7 @@ class FaultMatrixTest : public BoardWindowTest {
     frmZR4project* project = nullptr;
     ShiftClock shiftClock;
     SlowClock slowClock;
+    std::string heldLine; // the line whose answer the board holds until the exchange's time passed
 
     void SetUp() override {
         // A transfer is never the fault under test here: the board waits for a download's next
@@ -314,6 +315,7 @@ class FaultMatrixTest : public BoardWindowTest {
             // The board answers once the exchange has seen its time pass.
             SetClock(&shiftClock);
             shiftClock.ShiftWhenReceived(*sim, line, timeoutMs + 1);
+            heldLine = line;
             break;
         case Fault::LateOutsideThenNext:
             // The answer is held until the next line comes in, so it arrives after the wait for
@@ -383,6 +385,10 @@ class FaultMatrixTest : public BoardWindowTest {
         clock.armed = false;
         shiftClock.Reset();
         SetClock(&clock);
+        // The board's late answer, and what it starts (a download's byte mode), come before the
+        // status read, however the machine schedules the board's thread.
+        if (!heldLine.empty())
+            ASSERT_TRUE(WaitUntil([&] { return BoardAnswered(heldLine); })) << heldLine;
         // A board that lost its power, or took a download's announcement the program then gave
         // up, takes lines again once it is up, or once it has given its download up as a board
         // does (the matrix's boards otherwise wait for a download's next byte for ever).
@@ -608,7 +614,21 @@ class FaultMatrixTest : public BoardWindowTest {
         EndCell();
     }
 
+    // Whether the board has written anything since it last received a line holding `text`.
+    bool BoardAnswered(const std::string& text) const {
+        const std::vector<zr4sim::TranscriptEntry> t = sim->Transcript();
+        bool answered = false;
+        for (const zr4sim::TranscriptEntry& e : t) {
+            if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find(text) != std::string::npos)
+                answered = false;
+            else if (e.dir == zr4sim::TranscriptEntry::Dir::Out)
+                answered = true;
+        }
+        return answered;
+    }
+
     void EndCell() {
+        heldLine.clear();
         clock.armed = false;
         SetClock(&clock);
         // The board's hook stays until the board goes: it may be running on the board's thread.
