@@ -11,14 +11,7 @@
 #include "platform/SerialLine.h"
 #include "platform/SerialPorts.h"
 #include "shell/BoardRules.h"
-#include "shell/CWButton.h"
-#include "shell/PortList.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QEvent>
-#include <QLabel>
 #include <algorithm>
 
 namespace zr4 {
@@ -113,8 +106,7 @@ ExchangeFrame::~ExchangeFrame() {
     BoardLink::SettleAll();
 }
 
-BoardLink::BoardLink(BoardLinkOwner& owner, BoardLinkControls controls)
-    : m_Owner(owner), m_Controls(std::move(controls)) {
+BoardLink::BoardLink(BoardLinkOwner& owner) : m_Owner(owner) {
     static const bool handlerSet = [] {
         SerialLine::SetLostHandler(&ReleaseLinksOf);
         return true;
@@ -138,15 +130,6 @@ SerialLine& BoardLink::Line() const {
 
 void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
     CopyStatus(m_Status, module);
-}
-
-void BoardLink::ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const {
-    if (firmware)
-        firmware->setText(FirmwareLabelText(m_Status));
-    if (fpga)
-        fpga->setText(FpgaLabelText(m_Status));
-    if (serial)
-        serial->setText(SerialLabelText(m_Status));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,31 +172,36 @@ bool BoardLink::SelectTable(const std::string& table, bool discardPending) {
     return true;
 }
 
-void BoardLink::ShowBoardTable() {
-    if (m_Controls.tableCombo)
-        m_Controls.tableCombo->setCurrentText(QString::number(m_BoardTable));
-}
-
 void BoardLink::TableReported(const std::string& statusTable) {
     m_BoardTable = TableFromStatus(statusTable).table;
-    ShowBoardTable();
+    m_ActiveTable = m_BoardTable;
+    Show();
 }
 
-bool BoardLink::TableChosen() {
+void BoardLink::AutoOnDisconnect(bool value) {
+    if (m_AutoOnDisconnect == value)
+        return;
+    m_AutoOnDisconnect = value;
+    Show();
+}
+
+bool BoardLink::TableChosen(const std::string& table) {
     ExchangeFrame frame;
+    bool taken = false;
     try {
-        if (SelectTable(m_Controls.tableCombo->currentText().toStdString(), true))
-            return true;
+        taken = SelectTable(table, true);
     } catch (...) {
-        ShowBoardTable();
+        m_ActiveTable = m_BoardTable;
+        Show();
         throw;
     }
-    ShowBoardTable();
-    return false;
+    m_ActiveTable = m_BoardTable;
+    Show();
+    return taken;
 }
 
 bool BoardLink::ReleaseIfLineGone() {
-    if (!m_Connected || PortOpen())
+    if (!Connected() || PortOpen())
         return false;
     ResetMousePointer();
     EndNotConnected();
@@ -228,27 +216,9 @@ void BoardLink::SettleAll() {
 // ---------------------------------------------------------------------------------------------
 // Connect and disconnect
 
-void BoardLink::SetButton(bool pressed) {
-    if (!m_Controls.button || m_Controls.button->isChecked() == pressed)
-        return;
-    m_SettingButton = true;
-    m_Controls.button->setChecked(pressed);
-    m_SettingButton = false;
-}
-
-void BoardLink::ClearLabels() {
-    for (QLabel* l : {m_Controls.firmware, m_Controls.fpga, m_Controls.serial})
-        if (l)
-            l->clear();
-}
-
 void BoardLink::EndConnected() {
-    m_Connected = true;
-    SetButton(true);
-    m_Controls.portList->setEnabled(false);
-    for (QWidget* w : m_Controls.boardControls)
-        w->setEnabled(true);
-    ShowStatus(m_Controls.firmware, m_Controls.fpga, m_Controls.serial);
+    m_Phase = Phase::Connected;
+    Show();
     m_Owner.LinkStateChanged(true);
 }
 
@@ -259,29 +229,23 @@ void BoardLink::EndNotConnected() {
     } catch (const std::exception&) {
         // An element that does not exist has no port to close.
     }
-    m_Connected = false;
-    SetButton(false);
-    m_Controls.portList->setEnabled(true);
-    for (QWidget* w : m_Controls.boardControls)
-        w->setEnabled(false);
-    m_Controls.autoBox->setChecked(false);
-    ClearLabels();
+    m_Phase = Phase::NotConnected;
+    m_AutoOnDisconnect = false;
+    Show();
     m_Owner.LinkStateChanged(false);
 }
 
-void BoardLink::ButtonToggled(bool value) {
-    if (m_SettingButton)
-        return;
+void BoardLink::ButtonToggled(bool value, int port) {
     m_Owner.BringLinkWindowToFront();
-    // A press while an operation runs, or one the window refuses, is put back: a pressed
-    // button always means an open port.
-    if (BusyPointerShown() || !m_Owner.MayUseLink()) {
-        SetButton(!value);
+    // A press while an operation runs, one the window refuses, or one that asks for what the link
+    // already is, is put back: a pressed button always means an open port.
+    if (BusyPointerShown() || !m_Owner.MayUseLink() || value == Connected()) {
+        Show();
         return;
     }
     try {
         if (value)
-            Connect();
+            Connect(port);
         else
             Disconnect();
     } catch (const std::exception& e) {
@@ -304,9 +268,8 @@ void BoardLink::ButtonToggled(bool value) {
     ResetMousePointer();
 }
 
-void BoardLink::Connect() {
+void BoardLink::Connect(int port) {
     ExchangeFrame frame;
-    const int port = m_Controls.portList->Port();
     if (port == 0) {
         UI().MsgBox("A comm port was not selected.");
         EndNotConnected();
@@ -317,8 +280,8 @@ void BoardLink::Connect() {
     SerialLine& line = MSComm(m_CommNumber);
     line.SetCommPort(port);
     line.Open();
-    m_Connected = true;
-    m_Controls.portList->setEnabled(false);
+    m_Phase = Phase::Probing;
+    Show();
     ShowBusyPointer();
 
     const bool found = Probe(nullptr);
@@ -332,19 +295,20 @@ void BoardLink::Connect() {
     }
     const BoardTable table = TableFromStatus(m_Status.Table(0));
     m_BoardTable = table.table;
-    if (!m_Owner.LinkBoardFound(olderBoard) || !m_Connected)
+    m_ActiveTable = table.table;
+    m_Owner.LinkBoardFound(olderBoard);
+    if (!Connected())
         return;
 
-    for (QWidget* w : m_Controls.boardControls)
-        w->setEnabled(true);
-    m_Controls.tableCombo->setCurrentText(QString::number(table.table));
+    m_Phase = Phase::BoardAnswered;
+    Show();
     if (table.autoMode) {
         UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
                     "will be reset to AUTO upon disconnecting, if the option remains selected.");
-        m_Controls.autoBox->setChecked(true);
+        AutoOnDisconnect(true);
         // A board that does not answer keeps its table: the window stays connected to it.
         SelectTable(std::to_string(table.table), true);
-        if (!m_Connected)
+        if (!Connected())
             return;
     }
     EndConnected();
@@ -357,13 +321,13 @@ void BoardLink::Disconnect() {
         // A board that does not answer or refuses is still let go: the failure has been said,
         // and the window must be able to connect again.
         try {
-            if (m_Controls.autoBox->isChecked()) {
+            if (m_AutoOnDisconnect) {
                 if (FirmwareMajor(m_Status.FWConfig(0)) >= 3)
                     SelectTable("AUTO", true);
                 else
                     UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
             } else if (m_SelectTableOnDisconnect) {
-                SelectTable(m_Controls.tableCombo->currentText().toStdString(), true);
+                SelectTable(std::to_string(m_ActiveTable), true);
             }
         } catch (const std::exception& e) {
             ResetMousePointer();

@@ -5,19 +5,11 @@
 #include <QString>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QWidget;
 
 namespace zr4 {
 
-class CWButton;
-class PortList;
+class BoardLink;
 class SerialLine;
-class ZrError;
 
 // The status labels' texts of what a status reply put into a module: the firmware and FPGA
 // versions ("6.13") and the serial number; a field too long for a number is shown as sent.
@@ -37,7 +29,7 @@ class ExchangeFrame {
     ExchangeFrame& operator=(const ExchangeFrame&) = delete;
 };
 
-// What a window adds to the link's connect and disconnect.
+// What a window adds to the link's connect and disconnect, and how it shows the link.
 class BoardLinkOwner {
   public:
     virtual ~BoardLinkOwner() = default;
@@ -49,35 +41,34 @@ class BoardLinkOwner {
     // The status probe of a connect has ended (what it read is in Status()).
     virtual void LinkProbed(bool /*found*/, bool /*olderBoard*/) {}
     // The board answered the probe: the window's own part of the connect, before the table is
-    // set. False ends the connect where it stands.
-    virtual bool LinkBoardFound(bool /*olderBoard*/) { return true; }
+    // set. A line lost meanwhile has ended the connect (the link is not connected afterwards).
+    virtual void LinkBoardFound(bool /*olderBoard*/) {}
     // The link ended connected or not connected: the window's own flags and windows.
     virtual void LinkStateChanged(bool connected) = 0;
-};
-
-// The controls through which a window shows its link.
-struct BoardLinkControls {
-    PortList* portList = nullptr;
-    CWButton* button = nullptr;
-    QCheckBox* autoBox = nullptr;
-    QComboBox* tableCombo = nullptr;
-    std::vector<QWidget*> boardControls; // on while connected, off otherwise
-    QLabel* firmware = nullptr;
-    QLabel* fpga = nullptr;
-    QLabel* serial = nullptr; // may be null
+    // Something the link shows changed (its phase, table, AUTO choice or status), or a press of
+    // the connect button was put back: the window shows the link as it now stands.
+    virtual void ShowLink(const BoardLink& link) = 0;
 };
 
 // One window's link to a board over its serial-port element: the port and the connected state,
 // what the status probe read, the table the board is on and its selection, the AUTO rules of
-// connect and disconnect, the status labels, and the exchanges. A connection window owns one;
-// a project owns one that its table windows use as well.
+// connect and disconnect, and the exchanges. A connection window owns one; a project owns one
+// that its table windows use as well. It holds no widget: the window shows it (ShowLink), and
+// tells it what the user chose.
 //
-// The state it keeps after every flow and every fault: connected (port open, button pressed,
-// port list locked, board controls on) or not connected (port closed, button released, port
-// list free, board controls off).
+// The state it keeps after every flow and every fault: connected (port open, phase Connected) or
+// not connected (port closed, phase NotConnected). The two phases between are those of a connect
+// that is running.
 class BoardLink {
   public:
-    BoardLink(BoardLinkOwner& owner, BoardLinkControls controls);
+    enum class Phase {
+        NotConnected,
+        Probing,       // the port is open and the status probe runs
+        BoardAnswered, // the board answered; the window's part of the connect runs
+        Connected,
+    };
+
+    explicit BoardLink(BoardLinkOwner& owner);
     ~BoardLink();
     BoardLink(const BoardLink&) = delete;
     BoardLink& operator=(const BoardLink&) = delete;
@@ -87,7 +78,11 @@ class BoardLink {
     // The project's disconnect leaves the board on the active table when AUTO is not chosen.
     void SelectTableOnDisconnect(bool value) { m_SelectTableOnDisconnect = value; }
 
-    bool Connected() const { return m_Connected; }
+    Phase State() const { return m_Phase; }
+    // A connect that runs counts as connected: the port is open and the button pressed.
+    bool Connected() const { return m_Phase != Phase::NotConnected; }
+    // What needs a board (the table, AUTO, the status) can be used.
+    bool BoardAnswered() const { return m_Phase == Phase::BoardAnswered || m_Phase == Phase::Connected; }
     bool PortOpen() const;
     SerialLine& Line() const;
 
@@ -95,21 +90,25 @@ class BoardLink {
     const clsQYModuleProperties& Status() const { return m_Status; }
     // The status fields of the probe put into a module (after a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
-    void ShowStatus(QLabel* firmware, QLabel* fpga, QLabel* serial) const;
 
-    // The table the board is on: what it last reported, in the answer to a table selection or
-    // in a status reply.
-    int CurrentTable() const { return m_BoardTable; }
+    // The table the window is on: where the board was at the connect, then the last table the
+    // user chose and the board took, or that a status reply reported.
+    int ActiveTable() const { return m_ActiveTable; }
     // A status reply of the board carried its table (the status field, AUTO bit included): the
-    // link and the combo show it from now on.
+    // link shows it from now on.
     void TableReported(const std::string& statusTable);
 
-    // The connect button's handler.
-    void ButtonToggled(bool value);
-    // The table combo's handler; true when the board took the table. After a refusal, a
-    // time-out or an answer to another line the combo shows the table the board last reported;
-    // the next status read shows where the board really is.
-    bool TableChosen();
+    // The user's choice to put the board back into AUTO mode at the disconnect.
+    bool AutoOnDisconnect() const { return m_AutoOnDisconnect; }
+    void AutoOnDisconnect(bool value);
+
+    // The connect button's handler: a connect to the board on `port` (0: none chosen), or a
+    // disconnect. Every failure is said in its box and ends not connected.
+    void ButtonToggled(bool value, int port);
+    // The user chose a table ("0".."7"); true when the board took it. After a refusal, a time-out
+    // or an answer to another line the link shows the table the board last reported; the next
+    // status read shows where the board really is.
+    bool TableChosen(const std::string& table);
     // Selects a table on the board ("0".."7" or "AUTO") and judges the reply whatever the
     // feedback level: a refusal raises 0x80040005 naming the table, so that nothing meant for
     // it goes into the one the board kept. False after a time-out (its box has been shown).
@@ -131,21 +130,19 @@ class BoardLink {
     static void SettleAll();
 
   private:
-    void Connect();
+    void Connect(int port);
     void Disconnect();
     void EndConnected();
     void EndNotConnected();
-    void SetButton(bool pressed);
-    void ShowBoardTable();
-    void ClearLabels();
+    void Show() { m_Owner.ShowLink(*this); }
 
     BoardLinkOwner& m_Owner;
-    BoardLinkControls m_Controls;
     int m_CommNumber = -1;
-    bool m_Connected = false;
-    bool m_SettingButton = false;
+    Phase m_Phase = Phase::NotConnected;
     bool m_SelectTableOnDisconnect = false;
-    int m_BoardTable = 0;
+    bool m_AutoOnDisconnect = false;
+    int m_BoardTable = 0;  // where the board is, as far as the link knows
+    int m_ActiveTable = 0; // where the window is
     clsQYModuleProperties m_Status;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/ConnectionPanel.h"
 
+#include "shell/BoardLink.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace zr4 {
 
@@ -28,6 +30,7 @@ QLabel* ValueLabel(QWidget* parent, bool selectable) {
 
 ConnectionPanel::ConnectionPanel(const Options& options, QWidget* parent)
     : QGroupBox(QStringLiteral("Connection"), parent) {
+    fraComm = this;
     // Created in tab order.
     optConnection[1] = new QRadioButton("RS-232", this);
     optConnection[0] = new QRadioButton("USB", this);
@@ -37,6 +40,8 @@ ConnectionPanel::ConnectionPanel(const Options& options, QWidget* parent)
     lblConnection->setBuddy(PortList1);
     cwbComm = new CWButton("To Connect", this);
     cwbComm->setCheckable(true);
+    connect(cwbComm, &QPushButton::toggled, this,
+            [this](bool on) { cwbComm->setText(on ? "To Disconnect" : "To Connect"); });
     cwbComm->setMinimumWidth(110);
     chkAuto = new QCheckBox("AUTO on Disconnect", this);
     if (options.dualChannel)
@@ -87,13 +92,42 @@ ConnectionPanel::ConnectionPanel(const Options& options, QWidget* parent)
         grid->setColumnStretch(c, 1);
 
     // Until a board answers, what it reports and what needs it are off.
+    EnableBoardControls(false);
+}
+
+void ConnectionPanel::EnableBoardControls(bool enabled) {
     for (QWidget* w :
          {static_cast<QWidget*>(chkAuto), static_cast<QWidget*>(lblTable), static_cast<QWidget*>(cmbTable),
           static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFirmwareVersion),
           static_cast<QWidget*>(lblFPGA), static_cast<QWidget*>(lblFPGARevision),
           static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber)})
         if (w)
-            w->setEnabled(false);
+            w->setEnabled(enabled);
+}
+
+void ConnectionPanel::ShowStatus(const clsQYModuleProperties* status) {
+    lblFirmwareVersion->setText(status ? FirmwareLabelText(*status) : QString());
+    lblFPGARevision->setText(status ? FpgaLabelText(*status) : QString());
+    if (lblSerialNumber)
+        lblSerialNumber->setText(status ? SerialLabelText(*status) : QString());
+}
+
+void ConnectionPanel::Show(const BoardLink& link) {
+    const bool connected = link.Connected();
+    // Set without the signal of a press: the link is shown, not asked for anything.
+    {
+        const QSignalBlocker blocker(cwbComm);
+        cwbComm->setChecked(connected);
+    }
+    cwbComm->setText(connected ? "To Disconnect" : "To Connect");
+    PortList1->setEnabled(!connected);
+    EnableBoardControls(link.BoardAnswered());
+    {
+        const QSignalBlocker blocker(chkAuto);
+        chkAuto->setChecked(link.AutoOnDisconnect());
+    }
+    cmbTable->setCurrentText(QString::number(link.ActiveTable()));
+    ShowStatus(link.State() == BoardLink::Phase::Connected ? &link.Status() : nullptr);
 }
 
 } // namespace zr4

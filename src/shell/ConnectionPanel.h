@@ -10,14 +10,37 @@ class QRadioButton;
 
 namespace zr4 {
 
+class BoardLink;
 class CWButton;
+class ConnectionPanel;
 class PortList;
+class clsQYModuleProperties;
+
+// The panel's controls under the names the windows, their pages and their tests use: a window
+// that holds a panel takes them over (`ConnectionControls::operator=`) in one step.
+struct ConnectionControls {
+    ConnectionPanel* fraComm = nullptr;
+    QRadioButton* optConnection[2] = {}; // 0 "USB", 1 "RS-232"
+    QLabel* lblConnection = nullptr;
+    PortList* PortList1 = nullptr;
+    CWButton* cwbComm = nullptr;
+    QCheckBox* chkAuto = nullptr;
+    QLabel* lblTable = nullptr;
+    QComboBox* cmbTable = nullptr;
+    QLabel* lblFirmware = nullptr;
+    QLabel* lblFirmwareVersion = nullptr;
+    QLabel* lblFPGA = nullptr;
+    QLabel* lblFPGARevision = nullptr;
+    QLabel* lblSerial = nullptr; // only with ConnectionPanel::Options::serialNumber
+    QLabel* lblSerialNumber = nullptr;
+};
 
 // The "Connection" group box of the connection and project windows: the connection choice, the
-// port, the connect button, AUTO on disconnect, the table and what the board reports. It only
-// builds the controls; the window that holds it wires them (its board link and its handlers).
-// Until a board answers, the controls that need one are off.
-class ConnectionPanel : public QGroupBox {
+// port, the connect button, AUTO on disconnect, the table and what the board reports. It builds
+// the controls and shows a board link's state in them; the window that holds it wires the
+// controls to its link and its handlers. Until a board answers, the controls that need one are
+// off.
+class ConnectionPanel : public QGroupBox, public ConnectionControls {
     Q_OBJECT
   public:
     struct Options {
@@ -31,20 +54,16 @@ class ConnectionPanel : public QGroupBox {
 
     explicit ConnectionPanel(const Options& options, QWidget* parent = nullptr);
 
-    QRadioButton* optConnection[2]; // 0 "USB", 1 "RS-232"
-    QLabel* lblConnection;
-    PortList* PortList1;
-    CWButton* cwbComm;
-    QCheckBox* chkAuto;
+    // The link as it stands: the button pressed and the port locked while it is connected (or
+    // connecting), the table, AUTO and the status on once the board has answered, the status
+    // read by the probe once connected.
+    void Show(const BoardLink& link);
+    // The versions and serial number of a status; null clears them.
+    void ShowStatus(const clsQYModuleProperties* status);
+    // The controls that need a board, on or off.
+    void EnableBoardControls(bool enabled);
+
     QCheckBox* chkDualChannel = nullptr; // only with Options::dualChannel
-    QLabel* lblTable;
-    QComboBox* cmbTable;
-    QLabel* lblFirmware;
-    QLabel* lblFirmwareVersion;
-    QLabel* lblFPGA;
-    QLabel* lblFPGARevision;
-    QLabel* lblSerial = nullptr; // only with Options::serialNumber
-    QLabel* lblSerialNumber = nullptr;
 };
 
 } // namespace zr4

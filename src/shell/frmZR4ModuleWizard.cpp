@@ -63,22 +63,7 @@ void frmZR4ModuleWizard::BuildForm() {
     options.serialNumber = true;
     options.selectableValues = true;
     options.columnSpacing = 8;
-    auto* panel = new ConnectionPanel(options, this);
-    fraComm = panel;
-    optConnection[0] = panel->optConnection[0];
-    optConnection[1] = panel->optConnection[1];
-    lblConnection = panel->lblConnection;
-    PortList1 = panel->PortList1;
-    cwbComm = panel->cwbComm;
-    chkAuto = panel->chkAuto;
-    lblTable = panel->lblTable;
-    cmbTable = panel->cmbTable;
-    lblFirmware = panel->lblFirmware;
-    lblFirmwareVersion = panel->lblFirmwareVersion;
-    lblFPGA = panel->lblFPGA;
-    lblFPGARevision = panel->lblFPGARevision;
-    lblSerial = panel->lblSerial;
-    lblSerialNumber = panel->lblSerialNumber;
+    ConnectionControls::operator=(*new ConnectionPanel(options, this));
 
     // Alias.
     lblModName = new QLabel("Alias:", this);
@@ -158,10 +143,10 @@ void frmZR4ModuleWizard::BuildForm() {
             optConnection_Click(1);
     });
     connect(PortList1, &PortList::PortChanged, this, &frmZR4ModuleWizard::PortList1_PortChanged);
-    connect(cwbComm, &QPushButton::toggled, this, [this](bool on) {
-        cwbComm->setText(on ? "To Disconnect" : "To Connect");
-        cwbComm_ValueChanged(on);
-    });
+    connect(cwbComm, &QPushButton::toggled, this, &frmZR4ModuleWizard::cwbComm_ValueChanged);
+    // The window's own link: a table window's connection controls are off, and it uses its
+    // project's link.
+    connect(chkAuto, &QCheckBox::toggled, this, [this](bool on) { m_OwnLink->AutoOnDisconnect(on); });
     connect(cmbTable, &QComboBox::activated, this, [this] { cmbTable_Click(); });
     connect(txtModName, &QLineEdit::textChanged, this, [this](const QString& text) {
         try {
@@ -191,17 +176,7 @@ void frmZR4ModuleWizard::BuildForm() {
     connect(cwbSaveFile, &QPushButton::clicked, this, [this] { cwbSaveFile_ValueChanged(true); });
     connect(cwbSaveAs, &QPushButton::clicked, this, [this] { cwbSaveAs_ValueChanged(true); });
 
-    BoardLinkControls link;
-    link.portList = PortList1;
-    link.button = cwbComm;
-    link.autoBox = chkAuto;
-    link.tableCombo = cmbTable;
-    link.boardControls = {cmbTable,    lblTable, lblFirmwareVersion, lblFPGARevision, lblSerialNumber,
-                          lblFirmware, lblFPGA,  lblSerial,          chkAuto};
-    link.firmware = lblFirmwareVersion;
-    link.fpga = lblFPGARevision;
-    link.serial = lblSerialNumber;
-    m_OwnLink.reset(new BoardLink(*this, std::move(link)));
+    m_OwnLink = std::make_unique<BoardLink>(static_cast<BoardLinkOwner&>(*this));
 }
 
 QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
@@ -319,19 +294,7 @@ void frmZR4ModuleWizard::Connected(bool value) {
     cwbComm->setChecked(value);
     for (QWidget* w : {lblFirmware, lblFirmwareVersion, lblFPGA, lblFPGARevision, lblSerial, lblSerialNumber})
         w->setEnabled(value);
-    if (value) {
-        FillBoardLabels();
-    } else {
-        lblFirmwareVersion->clear();
-        lblFPGARevision->clear();
-        lblSerialNumber->clear();
-    }
-}
-
-void frmZR4ModuleWizard::FillBoardLabels() {
-    lblFirmwareVersion->setText(FirmwareLabelText(Moduleinfo));
-    lblFPGARevision->setText(FpgaLabelText(Moduleinfo));
-    lblSerialNumber->setText(SerialLabelText(Moduleinfo));
+    fraComm->ShowStatus(value ? &Moduleinfo : nullptr);
 }
 
 std::int16_t frmZR4ModuleWizard::CommPort() const {
@@ -756,7 +719,7 @@ bool frmZR4ModuleWizard::SelectProjectTable() {
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
     if (!m_WindowNumber.isEmpty())
         return;
-    Link().ButtonToggled(Value);
+    Link().ButtonToggled(Value, PortList1->Port());
 }
 
 std::string frmZR4ModuleWizard::NoFreePortText() const {
@@ -775,18 +738,21 @@ void frmZR4ModuleWizard::LinkProbed(bool found, bool /*olderBoard*/) {
     SetSynced(1, false);
 }
 
-bool frmZR4ModuleWizard::LinkBoardFound(bool olderBoard) {
+void frmZR4ModuleWizard::LinkBoardFound(bool olderBoard) {
     if (UI().MsgBox("Do you want to load settings from the ZR4 into the wizard?", MsgButtons::YesNo) ==
         MsgAnswer::Yes) {
+        // A line lost during the load leaves the window disconnected, which ends the connect.
         ZR4board = olderBoard ? 1 : 0;
         LoadFromMixer(0);
         DataChanged();
-        // A line lost during the load has left the window disconnected.
-        return Link().Connected();
+        return;
     }
     SetSynced(0, false);
     ReconcileSequenceStyle(olderBoard);
-    return true;
+}
+
+void frmZR4ModuleWizard::ShowLink(const BoardLink& link) {
+    fraComm->Show(link);
 }
 
 void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
@@ -824,7 +790,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     try {
         // An unanswered pick leaves the combo on the table the board last reported; the board
         // may be on either, so nothing the window holds counts as the board's.
-        if (!Link().TableChosen()) {
+        if (!Link().TableChosen(cmbTable->currentText().toStdString())) {
             ResetMousePointer();
             SetSynced(0, false);
             return;

@@ -3,6 +3,7 @@
 #include "model/clsQYModuleProperties.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
+#include "shell/ConnectionPanel.h"
 
 #include <QString>
 #include <QWidget>
@@ -31,7 +32,10 @@ class ZrError;
 // table of a project's board. It owns the module's settings (Moduleinfo) and its configuration
 // file, runs the six setup pages one after the other (the step engine), and offers the members
 // that the pages, the project window and the main window call by name.
-class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLinkOwner {
+class frmZR4ModuleWizard : public QWidget,
+                           public ChildWindow,
+                           public ConnectionControls,
+                           private BoardLinkOwner {
     Q_OBJECT
   public:
     // The steps of the wizard, in order.
@@ -132,20 +136,7 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void PortList1_PortChanged();
 
     // Controls, named as the pages and the project window refer to them.
-    QGroupBox* fraComm;
-    QRadioButton* optConnection[2]; // 0 "USB", 1 "RS-232"
-    QLabel* lblConnection;
-    PortList* PortList1;
-    CWButton* cwbComm;
-    QCheckBox* chkAuto;
-    QLabel* lblTable;
-    QComboBox* cmbTable;
-    QLabel* lblFirmware;
-    QLabel* lblFirmwareVersion;
-    QLabel* lblFPGA;
-    QLabel* lblFPGARevision;
-    QLabel* lblSerial;
-    QLabel* lblSerialNumber;
+    // (The connection controls are ConnectionControls'.)
     QLabel* lblModName;
     QLineEdit* txtModName;
     QCheckBox* chkDualChannel;
@@ -196,7 +187,6 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void ColourStep(int Index, int step);
     void ColourButton(int Index, int step, bool valid);
     void ShowMarker(int Index, int step, bool visible);
-    void FillBoardLabels();
     // A status reply has been parsed into Moduleinfo: a stand-alone window shows its table.
     void BoardReportedStatus();
     void SetFileCaption(bool unsaved);
@@ -211,8 +201,9 @@ class frmZR4ModuleWizard : public QWidget, public ChildWindow, private BoardLink
     void BringLinkWindowToFront() override { BringToFront(); }
     std::string NoFreePortText() const override;
     void LinkProbed(bool found, bool olderBoard) override;
-    bool LinkBoardFound(bool olderBoard) override;
+    void LinkBoardFound(bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
+    void ShowLink(const BoardLink& link) override;
     void ReconcileSequenceStyle(bool olderBoard);
     // After a load that ended early: the status the probe read, and step colours that follow
     // the flags of what the window holds now.

@@ -212,20 +212,8 @@ void frmZR4project::BuildForm() {
     options.tableCount = kTableSlots;
     options.dualChannel = true;
     auto* panel = new ConnectionPanel(options, this);
-    fraComm = panel;
-    optConnection[0] = panel->optConnection[0];
-    optConnection[1] = panel->optConnection[1];
-    lblConnection = panel->lblConnection;
-    PortList1 = panel->PortList1;
-    cwbComm = panel->cwbComm;
-    chkAuto = panel->chkAuto;
+    ConnectionControls::operator=(*panel);
     chkDualChannel = panel->chkDualChannel;
-    lblTable = panel->lblTable;
-    cmbTable = panel->cmbTable;
-    lblFirmware = panel->lblFirmware;
-    lblFirmwareVersion = panel->lblFirmwareVersion;
-    lblFPGA = panel->lblFPGA;
-    lblFPGARevision = panel->lblFPGARevision;
     cwbDownload = new QPushButton("Save Tables to ZR4", this);
 
     tvProject = new ProjectTree(this, this);
@@ -237,39 +225,20 @@ void frmZR4project::BuildForm() {
     resize(460, 520);
 
     // Until a board answers, only the port, the connect button and the tree can be used.
-    EnableBoardControls(false);
+    cwbDownload->setEnabled(false);
 
-    BoardLinkControls link;
-    link.portList = PortList1;
-    link.button = cwbComm;
-    link.autoBox = chkAuto;
-    link.tableCombo = cmbTable;
-    link.boardControls = {lblFirmwareVersion, lblFPGARevision, lblFirmware, lblFPGA,
-                          lblTable,           chkAuto,         cwbDownload, cmbTable};
-    link.firmware = lblFirmwareVersion;
-    link.fpga = lblFPGARevision;
-    m_Link.reset(new BoardLink(*this, std::move(link)));
+    m_Link = std::make_unique<BoardLink>(static_cast<BoardLinkOwner&>(*this));
     m_Link->SelectTableOnDisconnect(true);
 
     connect(PortList1, &PortList::PortChanged, this, &frmZR4project::PortList1_PortChanged);
-    connect(cwbComm, &QPushButton::toggled, this, [this](bool on) {
-        cwbComm->setText(on ? "To Disconnect" : "To Connect");
-        cwbComm_ValueChanged(on);
-    });
+    connect(cwbComm, &QPushButton::toggled, this, &frmZR4project::cwbComm_ValueChanged);
+    connect(chkAuto, &QCheckBox::toggled, this, [this](bool on) { m_Link->AutoOnDisconnect(on); });
     connect(cmbTable, &QComboBox::activated, this, [this] { cmbTable_Click(); });
     connect(cwbDownload, &QPushButton::clicked, this, [this] { cwbDownload_ValueChanged(true); });
     connect(tvProject, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { tvProject_DblClick(item); });
     connect(tvProject, &QTreeWidget::itemExpanded, this, &frmZR4project::tvProject_Expand);
     connect(tvProject, &QTreeWidget::itemCollapsed, this, &frmZR4project::tvProject_Collapse);
-}
-
-void frmZR4project::EnableBoardControls(bool enabled) {
-    for (QWidget* w : {static_cast<QWidget*>(lblFirmwareVersion), static_cast<QWidget*>(lblFPGARevision),
-                       static_cast<QWidget*>(lblFirmware), static_cast<QWidget*>(lblFPGA),
-                       static_cast<QWidget*>(lblTable), static_cast<QWidget*>(chkAuto),
-                       static_cast<QWidget*>(cwbDownload), static_cast<QWidget*>(cmbTable)})
-        w->setEnabled(enabled);
 }
 
 void frmZR4project::BringToFront() {
@@ -856,6 +825,11 @@ void frmZR4project::LinkProbed(bool /*found*/, bool olderBoard) {
     ZR4board = olderBoard ? 1 : 0;
 }
 
+void frmZR4project::ShowLink(const BoardLink& link) {
+    fraComm->Show(link);
+    cwbDownload->setEnabled(link.BoardAnswered());
+}
+
 void frmZR4project::LinkStateChanged(bool connected) {
     if (!connected) {
         TellTableWindowsConnected(false);
@@ -881,7 +855,7 @@ void frmZR4project::TellTableWindowsConnected(bool connected) {
 void frmZR4project::cmbTable_Click() {
     try {
         // A refused or unanswered pick leaves the combo on the board's table.
-        if (!Link().TableChosen())
+        if (!Link().TableChosen(cmbTable->currentText().toStdString()))
             ResetMousePointer();
     } catch (const std::exception& e) {
         EndWithPageError(e);
@@ -889,7 +863,7 @@ void frmZR4project::cmbTable_Click() {
 }
 
 void frmZR4project::cwbComm_ValueChanged(bool Value) {
-    Link().ButtonToggled(Value);
+    Link().ButtonToggled(Value, PortList1->Port());
 }
 
 void frmZR4project::EndDownload() {
@@ -960,7 +934,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 if (IsUnexpected(reply))
                     RaiseUnexpectedResponse(reply);
             }
-            if (!Link().SelectTable(cmbTable->currentText().toStdString(), true)) {
+            if (!Link().SelectTable(std::to_string(Link().ActiveTable()), true)) {
                 EndDownload();
                 return;
             }

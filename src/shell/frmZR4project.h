@@ -3,6 +3,7 @@
 #include "model/clsQYModuleProperties.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
+#include "shell/ConnectionPanel.h"
 #include "shell/ProjectSlots.h"
 
 #include <QPointer>
@@ -74,7 +75,10 @@ class frmTableStatus : public QWidget {
 // The window that groups the configuration files of a board's eight tables: a tree of the eight
 // slots, a table window for each slot on demand, the project file, and its own connection to a
 // board, through which it downloads every table in one run.
-class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwner {
+class frmZR4project : public QWidget,
+                      public ProjectWindow,
+                      public ConnectionControls,
+                      private BoardLinkOwner {
     Q_OBJECT
   public:
     explicit frmZR4project(QWidget* parent = nullptr);
@@ -137,19 +141,8 @@ class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwn
     static QString KeyOf(const QTreeWidgetItem* node);
 
     // Controls.
-    QGroupBox* fraComm;
-    QCheckBox* chkAuto;
-    QRadioButton* optConnection[2]; // 0 "USB", 1 "RS-232"; the window never reads them
+    // (The connection controls are ConnectionControls'; the window never reads optConnection.)
     QCheckBox* chkDualChannel;
-    QLabel* lblConnection;
-    PortList* PortList1;
-    CWButton* cwbComm;
-    QLabel* lblTable;
-    QComboBox* cmbTable;
-    QLabel* lblFirmware;
-    QLabel* lblFirmwareVersion;
-    QLabel* lblFPGA;
-    QLabel* lblFPGARevision;
     QPushButton* cwbDownload;
     ProjectTree* tvProject;
     frmTableStatus* StatusWindow() const { return m_Status; }
@@ -171,12 +164,12 @@ class frmZR4project : public QWidget, public ProjectWindow, private BoardLinkOwn
     bool SaveProject();
     bool CloseTableWindow(int windowIndex); // true when the window is not open afterwards
     void TableWindowRenamed(frmZR4ModuleWizard* w);
-    void EnableBoardControls(bool enabled);
     void TellTableWindowsConnected(bool connected);
     // The project's part of the link's connect and disconnect.
     std::string NoFreePortText() const override;
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
+    void ShowLink(const BoardLink& link) override;
     void BringLinkWindowToFront() override {}
     void EndDownload();
     int SelectedSlot() const;
