@@ -28,4 +28,37 @@ CommSlotPool& CommSlots() {
     return pool;
 }
 
+CommSlot CommSlot::Take(CommSlotPool& pool) {
+    const std::int16_t index = pool.FindFreeComm();
+    return index < 0 ? CommSlot() : CommSlot(pool, index);
+}
+
+CommSlot::CommSlot(CommSlot&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)), index_(std::exchange(other.index_, -1)) {}
+
+CommSlot& CommSlot::operator=(CommSlot&& other) noexcept {
+    if (this != &other) {
+        GiveBack();
+        pool_ = std::exchange(other.pool_, nullptr);
+        index_ = std::exchange(other.index_, -1);
+    }
+    return *this;
+}
+
+void CommSlot::Release() {
+    if (index_ < 0)
+        return;
+    // The handle holds none before the pool is told, so a failing close cannot give it back twice.
+    CommSlotPool* pool = std::exchange(pool_, nullptr);
+    pool->ReleaseComm(std::exchange(index_, std::int16_t{-1}));
+}
+
+void CommSlot::GiveBack() noexcept {
+    try {
+        Release();
+    } catch (...) {
+        // The pool freed the slot before closing its port; an ending handle has nobody to tell.
+    }
+}
+
 } // namespace zr4

@@ -52,10 +52,8 @@ frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
     BuildForm();
 }
 
-frmZR4ModuleWizard::~frmZR4ModuleWizard() {
-    // A window destroyed without closing (the program's end) still gives its element back.
-    ReleaseOwnSlot();
-}
+// A window destroyed without closing (the program's end) gives its element back as m_OwnSlot ends.
+frmZR4ModuleWizard::~frmZR4ModuleWizard() = default;
 
 void frmZR4ModuleWizard::BuildForm() {
     // Connection area.
@@ -200,8 +198,8 @@ void frmZR4ModuleWizard::Form_Load() {
     m_Loading = true;
     ZR4board = 0;
     SetAlias(txtModName->text());
-    m_OwnSlot = CommSlots().FindFreeComm();
-    CommNumber = m_OwnSlot;
+    m_OwnSlot = CommSlot::Take();
+    CommNumber = m_OwnSlot.Index();
     for (int c = 0; c < 2; ++c) {
         Moduleinfo.InAName(c, cwbInAInput()->text().toStdString());
         Moduleinfo.OutName(c, cwbOutput()->text().toStdString());
@@ -259,19 +257,12 @@ void frmZR4ModuleWizard::FormUnload() {
             Settings().SetString(QStringLiteral("ZR4File%1").arg(main->SessionFileIndex), MixerFileName);
             ++main->SessionFileIndex;
         }
-        // Giving the element back also closes its port when the window was connected.
-        ReleaseOwnSlot();
+        // Giving the element back also closes its port when the window was connected: the port
+        // is free for other windows as soon as this one has closed.
+        m_OwnSlot.Release();
     } catch (const ZrError& e) {
         ShowPageError(e);
     }
-}
-
-void frmZR4ModuleWizard::ReleaseOwnSlot() {
-    if (m_OwnSlot < 0)
-        return;
-    const std::int16_t slot = m_OwnSlot;
-    m_OwnSlot = -1;
-    CommSlots().ReleaseComm(slot);
 }
 
 void frmZR4ModuleWizard::closeEvent(QCloseEvent* event) {
@@ -316,7 +307,7 @@ void frmZR4ModuleWizard::WindowNumber(const QString& value) {
         EnableCommControls(false);
         // A table window talks through its project's element; the one it took at its load
         // goes back to the pool at once instead of staying taken for the rest of the run.
-        ReleaseOwnSlot();
+        m_OwnSlot.Release();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CommSlots.h"
 #include "model/clsQYModuleProperties.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
@@ -194,7 +195,6 @@ class frmZR4ModuleWizard : public QWidget,
     bool AliasEmpty() const;
     void AliasError();
     void SetAlias(const QString& text);
-    void ReleaseOwnSlot();
     QMdiSubWindow* SubWindow() const;
     // The window's part of the link's connect and disconnect.
     bool MayUseLink() override;
@@ -226,7 +226,7 @@ class frmZR4ModuleWizard : public QWidget,
     bool m_SyncedWithBox[2] = {false, false};
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
-    std::int16_t m_OwnSlot = -1; // the serial-port element this window took at its load
+    CommSlot m_OwnSlot; // the serial-port element this window took at its load
     std::unique_ptr<BoardLink> m_OwnLink;
     BoardLink* m_SharedLink = nullptr;
 };

@@ -199,11 +199,9 @@ frmZR4project::frmZR4project(QWidget* parent) : QWidget(parent) {
     InitTableSlots(m_TableSlots);
 }
 
+// A window destroyed without closing (the program's end) gives its element back as m_CommSlot ends.
 frmZR4project::~frmZR4project() {
     delete m_Status;
-    // A window destroyed without closing (the program's end) still gives its element back.
-    if (!m_Unloaded && CommNumber >= 0)
-        CommSlots().ReleaseComm(CommNumber);
 }
 
 void frmZR4project::BuildForm() {
@@ -284,7 +282,8 @@ int frmZR4project::SelectedSlot() const {
 
 void frmZR4project::Form_Load() {
     try {
-        CommNumber = CommSlots().FindFreeComm();
+        m_CommSlot = CommSlot::Take();
+        CommNumber = m_CommSlot.Index();
         m_ProjectPort = QStringLiteral("255");
         InitTableSlots(m_TableSlots);
         if (!m_IsNew)
@@ -398,8 +397,8 @@ void frmZR4project::FormUnload() {
         ShowPageError(e);
     }
     try {
-        if (CommNumber >= 0)
-            CommSlots().ReleaseComm(CommNumber);
+        // The element and its port are free for other windows as soon as the project has closed.
+        m_CommSlot.Release();
     } catch (const std::exception& e) {
         ShowPageError(e);
     }

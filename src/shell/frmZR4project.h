@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CommSlots.h"
 #include "model/clsQYModuleProperties.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
@@ -187,6 +188,7 @@ class frmZR4project : public QWidget,
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere
     bool m_Unloaded = false;
     bool m_Rebuilding = false;
+    CommSlot m_CommSlot; // the serial-port element the project took at its load
     QPointer<frmTableStatus> m_Status;
 };
 

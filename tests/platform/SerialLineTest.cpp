@@ -7,7 +7,10 @@
 #include "support/CoreTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <functional>
 #include <termios.h>
+#include <utility>
+#include <vector>
 
 using namespace zr4;
 using zr4::test::ErrorOf;
@@ -183,6 +186,8 @@ TEST_F(PtyFixture, ALostLineIsReportedAndClosesThePort) {
     EXPECT_FALSE(line.PortOpen());
 }
 
+// However the slot goes back (the pool's own call, a handle's release, a handle's end), its
+// port is closed, so the device is free for whoever takes it next.
 TEST_F(PtyFixture, GivingTheSlotBackClosesItsPort) {
     const int slot = CommSlots().FindFreeComm();
     ASSERT_GE(slot, 0);
@@ -192,6 +197,24 @@ TEST_F(PtyFixture, GivingTheSlotBackClosesItsPort) {
     CommSlots().ReleaseComm(static_cast<std::int16_t>(slot));
     EXPECT_FALSE(MSComm(slot).PortOpen());
     EXPECT_EQ(CommSlots().Tag(slot), "");
+
+    const std::vector<std::pair<const char*, std::function<void(CommSlot&)>>> handleWays = {
+        {"Release", [](CommSlot& s) { s.Release(); }},
+        {"end of the handle", [](CommSlot& s) { CommSlot ending(std::move(s)); }},
+    };
+    for (const auto& [name, giveBack] : handleWays) {
+        SCOPED_TRACE(name);
+        CommSlot held = CommSlot::Take();
+        const int index = held.Index();
+        ASSERT_GE(index, 0);
+        MSComm(index).SetCommPort(7);
+        MSComm(index).Open();
+        ASSERT_TRUE(MSComm(index).PortOpen());
+        giveBack(held);
+        EXPECT_FALSE(held);
+        EXPECT_FALSE(MSComm(index).PortOpen());
+        EXPECT_EQ(CommSlots().Tag(index), "");
+    }
     EXPECT_EQ(ErrorOf([] { MSComm(61); }), ErrNoControlElement);
     MSComm(60); // the element that is never handed out still exists
 }

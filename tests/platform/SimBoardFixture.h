@@ -67,33 +67,33 @@ class SimBoardFixture : public ::testing::Test {
     UiHarness h;
     PortDirectory ports{[] { return QStringList(); }};
     std::unique_ptr<zr4sim::Simulator> sim;
-    int slot = -1;
+    CommSlot slot;
 
     void StartBoard(zr4sim::Options options = {}) {
         sim = std::make_unique<zr4sim::Simulator>(std::move(options));
         sim->Start();
         ASSERT_TRUE(ports.SetOverride(kPort, QString::fromStdString(sim->DevicePath())));
-        MSComm(slot).SetCommPort(kPort);
-        MSComm(slot).Open();
+        MSComm(slot.Index()).SetCommPort(kPort);
+        MSComm(slot.Index()).Open();
     }
 
     void SetUp() override {
         ResetProgramState();
         SetPorts(&ports);
-        slot = CommSlots().FindFreeComm();
-        ASSERT_GE(slot, 0);
+        slot = CommSlot::Take();
+        ASSERT_TRUE(slot);
     }
 
     void TearDown() override {
-        CommSlots().ReleaseComm(static_cast<std::int16_t>(slot));
+        slot.Release(); // closes the port before its board goes
         sim.reset();
         SetPorts(nullptr);
         SetClock(nullptr);
         ResetProgramState();
     }
 
-    SerialLine& Port() { return MSComm(slot); }
-    BoardExchange Exchange() { return BoardExchange(slot); }
+    SerialLine& Port() { return MSComm(slot.Index()); }
+    BoardExchange Exchange() { return BoardExchange(slot.Index()); }
 
     // Waits until unsolicited text from the board has reached our side of the line.
     void AwaitPending() { ASSERT_TRUE(Port().WaitForData(5000)); }

@@ -275,13 +275,13 @@ TEST_F(ApplyTest, ALoadThatStopsEarlyLeavesNoStaleValidityFlags) {
 // A project's table window: it talks through the project's element and selects its table first.
 TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
-    const std::int16_t projectSlot = CommSlots().FindFreeComm();
-    MSComm(projectSlot).SetCommPort(kPortA);
-    MSComm(projectSlot).Open();
+    const CommSlot projectSlot = CommSlot::Take(); // the project's element
+    MSComm(projectSlot.Index()).SetCommPort(kPortA);
+    MSComm(projectSlot.Index()).Open();
     auto tableWindow = [&](const QString& file) {
         frmZR4ModuleWizard* w = OpenWindow(file);
         w->WindowNumber("2");
-        w->CommNumber = projectSlot;
+        w->CommNumber = projectSlot.Index();
         w->TableNum(2);
         w->Connected(true);
         return w;
@@ -330,7 +330,6 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     EXPECT_FALSE(v->SyncedWithBox(0));
 
     CloseWindows();
-    CommSlots().ReleaseComm(projectSlot);
 }
 
 TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {

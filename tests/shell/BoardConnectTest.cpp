@@ -294,6 +294,20 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
     sim.ClearTranscript();
     EXPECT_TRUE(first->GetStatus(0));
     EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Status?"});
+
+    // Once the first window has closed, its element and its port are free at once, before the
+    // window itself goes: the second window connects.
+    const int firstSlot = first->CommNumber;
+    QPointer<frmZR4ModuleWizard> closed(first);
+    first->UnsavedData = false;
+    ASSERT_TRUE(Sub(first)->close());
+    ASSERT_TRUE(closed) << "the window is deleted later; the close itself gives the element back";
+    EXPECT_EQ(CommSlots().Tag(firstSlot), "");
+    EXPECT_FALSE(MSComm(firstSlot).PortOpen());
+    h.dialogs.Clear();
+    Press(second->cwbComm, {MsgAnswer::No});
+    EXPECT_TRUE(second->cwbComm->isChecked());
+    EXPECT_TRUE(PortOpen(second));
 }
 
 // A line that goes away (an adapter pulled out) leaves a window that can connect again, whenever

@@ -554,7 +554,9 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     c.FileNames[0] = Table("a.txt");
     c.FileNames[1] = Table("b.txt");
     c.OpenWindows = 3;
+    StartBoard();
     frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
     p->TableWindow(1)->UnsavedData = true;
     p->DataChanged();
     h.dialogs.Answer(MsgAnswer::Cancel);
@@ -570,7 +572,10 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList({"Do you want to save changes to b?", "Do you want to save changes to p?"}));
+    // The closed project's element and port are free at once, before the window itself goes.
+    ASSERT_TRUE(guard) << "the window is deleted later; the close itself gives the element back";
     EXPECT_NE(CommSlots().Tag(slot), "used");
+    EXPECT_FALSE(MSComm(slot).PortOpen());
 }
 
 TEST_F(ProjectWindowTest, YesClosesOnlyWhenTheProjectWasSaved) {

@@ -126,18 +126,12 @@ class BoxWatch : public Dialogs {
 class AllSlotsTaken {
   public:
     AllSlotsTaken() {
-        for (std::int16_t s = CommSlots().FindFreeComm(); s >= 0; s = CommSlots().FindFreeComm())
-            taken_.push_back(s);
+        while (CommSlot s = CommSlot::Take())
+            taken_.push_back(std::move(s));
     }
-    ~AllSlotsTaken() {
-        for (std::int16_t s : taken_)
-            CommSlots().ReleaseComm(s);
-    }
-    AllSlotsTaken(const AllSlotsTaken&) = delete;
-    AllSlotsTaken& operator=(const AllSlotsTaken&) = delete;
 
   private:
-    std::vector<std::int16_t> taken_;
+    std::vector<CommSlot> taken_;
 };
 
 // Runs actions on the modal windows that open while `body` runs: each action gets the next new

@@ -392,14 +392,14 @@ TEST_F(VideoActionPageTest, RestoreReloadsWhatTheBoardHolds) {
 
 TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReloadsThePage) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
-    const std::int16_t projectSlot = CommSlots().FindFreeComm();
-    MSComm(projectSlot).SetCommPort(kPortA);
-    MSComm(projectSlot).Open();
+    const CommSlot projectSlot = CommSlot::Take(); // the project's element
+    MSComm(projectSlot.Index()).SetCommPort(kPortA);
+    MSComm(projectSlot.Index()).Open();
     const QString newer = h.Path("newer.txt");
     QFile::copy(Fixture("board_v6.txt"), newer);
     frmZR4ModuleWizard* w = OpenWindow(newer);
     w->WindowNumber("2");
-    w->CommNumber = projectSlot;
+    w->CommNumber = projectSlot.Index();
     w->TableNum(2);
     w->Connected(true);
     w->ZR4boardFromProject = 1;
@@ -427,7 +427,7 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
     }
     frmZR4ModuleWizard* v = OpenWindow(old);
     v->WindowNumber("3");
-    v->CommNumber = projectSlot;
+    v->CommNumber = projectSlot.Index();
     v->TableNum(3);
     v->Connected(true);
     v->ZR4boardFromProject = 0;
@@ -451,7 +451,6 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
         EXPECT_FALSE(Wire(sim).empty());
     }
     CloseWindows();
-    CommSlots().ReleaseComm(projectSlot);
 }
 
 } // namespace
