@@ -54,7 +54,7 @@ class BoardLinkTest : public SimBoardFixture {
     void SetUp() override {
         SimBoardFixture::SetUp();
         SetClock(&clock);
-        link.CommNumber(slot);
+        link.CommNumber(slot.Index());
     }
     void TearDown() override {
         ResetMousePointer();
@@ -258,7 +258,7 @@ TEST_F(BoardLinkTest, EveryFailedConnectEndsNotConnectedWithOneBox) {
 
         clock.armed = false;
         owner = RecordingOwner{};
-        link.CommNumber(slot);
+        link.CommNumber(slot.Index());
         sim.reset();
     }
 }
@@ -278,16 +278,15 @@ TEST_F(BoardLinkTest, APressThatCannotGoAheadIsPutBack) {
     EXPECT_TRUE(owner.ends.empty());
 
     owner.mayUse = true;
-    const std::int16_t other = CommSlots().FindFreeComm();
-    MSComm(other).SetCommPort(kPort);
-    MSComm(other).Open();
+    const CommSlot other = CommSlot::Take();
+    MSComm(other.Index()).SetCommPort(kPort);
+    MSComm(other.Index()).Open();
     h.dialogs.Answer(MsgAnswer::OK);
     link.ButtonToggled(true, kPort);
     EXPECT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
     ExpectSettled(Phase::NotConnected);
-    EXPECT_TRUE(MSComm(other).PortOpen());
+    EXPECT_TRUE(MSComm(other.Index()).PortOpen());
     EXPECT_TRUE(sim->ReceivedLines().empty());
-    CommSlots().ReleaseComm(other);
 }
 
 // A lost line releases the link before the loss reaches the flow that was running.
