@@ -294,7 +294,6 @@ void frmZR4project::Form_Load() {
         if (const int port = PortList1->Port(); port != 0)
             m_ProjectPort = QString::number(port);
         RefreshTree();
-        m_PortListArmed = false;
     } catch (const std::exception& e) {
         ShowPageError(e);
     }
@@ -386,8 +385,6 @@ void frmZR4project::FormUnload() {
         return;
     m_Unloaded = true;
     try {
-        if (cwbComm->isChecked())
-            MSComm(CommNumber).Close();
         mdiZR4Setup* main = MainWindow();
         if (main && main->SaveSessionList && !m_IsNew) {
             Settings().SetString(QStringLiteral("ZR4Proj%1").arg(main->SessionProjIndex), m_ProjectFileName);
@@ -497,7 +494,6 @@ void frmZR4project::PortList1_PortChanged() {
         m_ProjectPort = chosen;
         DataChanged();
     }
-    m_PortListArmed = true;
 }
 
 // ---------------------------------------------------------------------------------------------

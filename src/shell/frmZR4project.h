@@ -181,8 +181,10 @@ class frmZR4project : public QWidget,
     std::unique_ptr<BoardLink> m_Link;
     TableSlotArray m_TableSlots;
     std::array<QPointer<frmZR4ModuleWizard>, kTableSlots> m_TableWindows;
+    // The project's "Port" field, as the configuration's Connection field is the connection
+    // window's: the chooser's port once it shows one, else the file's own text ("255", "0", or a
+    // number the chooser cannot show), which a save keeps.
     QString m_ProjectPort = QStringLiteral("255");
-    bool m_PortListArmed = false;
     int m_DragIndex = kNoDragSlot;
     bool m_Dragging = false;
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere
