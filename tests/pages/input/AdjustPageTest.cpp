@@ -736,19 +736,34 @@ TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
 
 namespace {
 
-// A click as the window system hands it over: queued, and delivered by a later pass of the event
-// loop that takes the user's input (never by the waits of an exchange, which leave input waiting).
+// A click on a button as the window system hands it over: queued, and delivered by a later pass
+// of the event loop that takes the user's input (never by the waits of an exchange, which leave
+// input waiting). Worked out on the window's thread; posted from any thread, as the window
+// system's own input readers do.
+class PendingClick {
+  public:
+    explicit PendingClick(QPushButton* button) : window_(button->window()->windowHandle()) {
+        EXPECT_NE(window_, nullptr);
+        const QPoint centre = button->rect().center();
+        local_ = button->mapTo(button->window(), centre);
+        global_ = button->mapToGlobal(centre);
+    }
+    void Post() const {
+        using Interface = QWindowSystemInterface;
+        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+            window_, local_, global_, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
+            window_, local_, global_, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    }
+
+  private:
+    QWindow* window_;
+    QPointF local_;
+    QPointF global_;
+};
+
 void QueueClick(QPushButton* button) {
-    QWidget* top = button->window();
-    ASSERT_NE(top->windowHandle(), nullptr);
-    const QPoint centre = button->rect().center();
-    const QPointF local = button->mapTo(top, centre);
-    const QPointF global = button->mapToGlobal(centre);
-    using Interface = QWindowSystemInterface;
-    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
-        top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-    Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
-        top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    PendingClick(button).Post();
 }
 
 // What the program's event loop does once the handler has returned: it delivers the waiting input.
@@ -846,21 +861,19 @@ TEST_F(SweepInputTest, TheSecondPressOfADoubleClickOnStopStartsNoSweep) {
 TEST_F(SweepInputTest, AStopPressWhileAFullSweepEndsStartsNoSweep) {
     OpenBoardWindow();
     auto page = ShownPage();
-    bool queued = false;
-    QTimer presser;
-    presser.setInterval(0);
-    QObject::connect(&presser, &QTimer::timeout, [&] {
-        // All phases are measured; the sweep is writing the best one.
-        if (!queued && page->State().m_SumDiffCount == 512 && BusyPointerShown()) {
-            QueueClick(page->cmdSweepADCPhase);
-            queued = true;
-        }
+    // All phases are measured and the best one written: the press comes in while the sweep reads
+    // the board's status, whatever the machine's load (the board sees the line before it answers).
+    const PendingClick stop(page->cmdSweepADCPhase);
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    sim->OnTranscript([stop, posted](const zr4sim::TranscriptEntry& e) {
+        if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find("ZR4 Status?") != std::string::npos &&
+            !posted->exchange(true))
+            stop.Post();
     });
-    presser.start();
     page->cmdSweepADCPhase->click();
-    presser.stop();
     RunTheEventLoop();
-    ASSERT_TRUE(queued);
+    sim->OnTranscript(nullptr);
+    ASSERT_TRUE(*posted);
     const auto curve = zr4sim::PhaseSweep(zr4sim::kDefaultBestPhase, zr4sim::kDefaultSweepSeed);
     const int best = static_cast<int>(std::max_element(curve.begin(), curve.end()) - curve.begin());
     const auto wire = Wire();
