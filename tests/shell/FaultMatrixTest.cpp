@@ -3,8 +3,7 @@
 // the middle of its reply. For every cell the flow ends, no success message follows a failure,
 // the window ends in one of its stated states, and no file is left half-written.
 
-#include "BoardWindowFixture.h"
-#include "ProjectTestSupport.h"
+#include "FlowFixture.h"
 
 #include "LunetraCtl.h"
 #include "engine/ProgramState.h"
@@ -232,12 +231,8 @@ template <class F> bool WaitUntil(F&& condition) {
     return true;
 }
 
-class FaultMatrixTest : public BoardWindowTest {
+class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
   protected:
-    MatrixDialogs dialogs;
-    zr4sim::Simulator* sim = nullptr;
-    frmZR4ModuleWizard* window = nullptr;
-    frmZR4project* project = nullptr;
     ShiftClock shiftClock;
     SlowClock slowClock;
     std::string heldLine; // the line whose answer the board holds until the exchange's time passed
@@ -246,48 +241,15 @@ class FaultMatrixTest : public BoardWindowTest {
         // A transfer is never the fault under test here: the board waits for a download's next
         // byte however long the program's thread is held up on a loaded machine.
         boardByteModeTimeoutMs = 0;
-        BoardWindowTest::SetUp();
-        SetDialogs(&dialogs);
-        Services().newProjectWindow = [] { return new frmZR4project; };
-        ProgramState().FPGADownloadSpeed = 15;
-    }
-    void TearDown() override {
-        LunetraCtl::SetMessageHandler(nullptr);
-        SetDialogs(&h.dialogs);
-        BoardWindowTest::TearDown();
+        FlowFixture::SetUp();
     }
 
-    // A connection window on a fresh board: opened on a configuration every page accepts,
-    // connected without loading the board.
     void ConnectWindow() {
-        sim = &StartBoard(kPortA, {6, 25});
-        WriteConfigFile(h.Path("valid.txt"), ValidTable());
-        window = OpenWindow(h.Path("valid.txt"));
-        ASSERT_TRUE(window);
-        window->PortList1->Port(kPortA);
         dialogs.messages.clear();
-        // The window keeps its file's settings, which every page accepts.
-        dialogs.declined = QStringList{"Do you want to load settings from the ZR4 into the wizard?"};
-        window->cwbComm->setChecked(true);
-        dialogs.declined.clear();
-        ASSERT_TRUE(PortOpen(window));
-        ASSERT_EQ(dialogs.messages,
-                  QStringList{"Do you want to load settings from the ZR4 into the wizard?"});
-    }
-
-    void ConnectProject() {
-        sim = &StartBoard(kPortA, {6, 25});
-        WriteConfigFile(h.Path("two.txt"), ValidTable());
-        WriteConfigFile(h.Path("five.txt"), ValidTable());
-        ProjectFileContent c;
-        c.FileNames[2] = h.Path("two.txt");
-        c.FileNames[5] = h.Path("five.txt");
-        WriteProjectFile(h.Path("p.zrp"), c);
-        project = qobject_cast<frmZR4project*>(main->OpenProjectWindow(h.Path("p.zrp")));
-        ASSERT_TRUE(project);
-        project->PortList1->Port(kPortA);
-        project->cwbComm->setChecked(true);
-        ASSERT_TRUE(project->cwbComm->isChecked());
+        FlowFixture::ConnectWindow();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(dialogs.messages, QStringList{kLoadQuestion});
     }
 
     // timeoutMs: the time-out of the exchange that carries the line.
@@ -635,17 +597,7 @@ class FaultMatrixTest : public BoardWindowTest {
         shiftClock.Reset();
         if (sim)
             sim->OnTranscript(nullptr);
-        for (QWidget* child : main->ChildForms()) {
-            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
-                w->UnsavedData = false;
-            if (auto* p = qobject_cast<frmZR4project*>(child))
-                p->UnsavedData = false;
-        }
-        CloseWindows();
-        window = nullptr;
-        project = nullptr;
-        sim = nullptr;
-        boards.clear();
+        CloseCell();
         dialogs.messages.clear();
     }
 };

@@ -3,8 +3,7 @@
 // a font or FPGA transfer, a download announcement, a project download and a load. A calibration
 // read that gives no value ends its procedure too, with nothing shown or saved from it.
 
-#include "BoardWindowFixture.h"
-#include "ProjectTestSupport.h"
+#include "FlowFixture.h"
 
 #include "LunetraCtl.h"
 #include "engine/ProgramState.h"
@@ -71,55 +70,22 @@ class WatchingDialogs : public Dialogs {
     }
 };
 
-class LostLineTest : public BoardWindowTest {
+class LostLineTest : public FlowFixture<WatchingDialogs> {
   protected:
-    WatchingDialogs dialogs;
-    zr4sim::Simulator* sim = nullptr;
-    frmZR4ModuleWizard* window = nullptr;
-    frmZR4project* project = nullptr;
-
-    void SetUp() override {
-        BoardWindowTest::SetUp();
-        SetDialogs(&dialogs);
-        Services().newProjectWindow = [] { return new frmZR4project; };
-        ProgramState().FPGADownloadSpeed = 15;
-    }
-    void TearDown() override {
-        LunetraCtl::SetMessageHandler(nullptr);
-        SetDialogs(&h.dialogs);
-        ProgramState().FPGADownloadSpeed = 0;
-        BoardWindowTest::TearDown();
-    }
-
     // A connection window connected to a fresh calibrated board, its settings not loaded.
     void ConnectWindow() {
-        sim = &StartBoard(kPortA, {6, 25});
-        WriteConfigFile(h.Path("valid.txt"), ValidTable());
-        window = OpenWindow(h.Path("valid.txt"));
-        ASSERT_TRUE(window);
-        window->PortList1->Port(kPortA);
-        dialogs.declined = QStringList{"Do you want to load settings from the ZR4 into the wizard?"};
-        window->cwbComm->setChecked(true);
-        dialogs.declined.clear();
-        ASSERT_TRUE(PortOpen(window));
+        FlowFixture::ConnectWindow();
+        if (HasFatalFailure())
+            return;
         window->Moduleinfo.Config2(0, "1B"); // a calibrated board: the sections open
         dialogs.watched = [this] { return std::make_pair(window->cwbComm, window->CommNumber); };
         dialogs.boxes.clear();
     }
 
     void ConnectProject() {
-        sim = &StartBoard(kPortA, {6, 25});
-        WriteConfigFile(h.Path("two.txt"), ValidTable());
-        WriteConfigFile(h.Path("five.txt"), ValidTable());
-        ProjectFileContent c;
-        c.FileNames[2] = h.Path("two.txt");
-        c.FileNames[5] = h.Path("five.txt");
-        WriteProjectFile(h.Path("p.zrp"), c);
-        project = qobject_cast<frmZR4project*>(main->OpenProjectWindow(h.Path("p.zrp")));
-        ASSERT_TRUE(project);
-        project->PortList1->Port(kPortA);
-        project->cwbComm->setChecked(true);
-        ASSERT_TRUE(project->cwbComm->isChecked());
+        FlowFixture::ConnectProject();
+        if (HasFatalFailure())
+            return;
         dialogs.watched = [this] { return std::make_pair(project->cwbComm, int(project->CommNumber)); };
         dialogs.boxes.clear();
     }
@@ -168,17 +134,7 @@ class LostLineTest : public BoardWindowTest {
         clock.armed = false;
         SetClock(&clock);
         dialogs.watched = nullptr;
-        for (QWidget* child : main->ChildForms()) {
-            if (auto* w = qobject_cast<frmZR4ModuleWizard*>(child))
-                w->UnsavedData = false;
-            if (auto* p = qobject_cast<frmZR4project*>(child))
-                p->UnsavedData = false;
-        }
-        CloseWindows();
-        window = nullptr;
-        project = nullptr;
-        sim = nullptr;
-        boards.clear();
+        CloseCell();
         dialogs.boxes.clear();
     }
 };
