@@ -12,17 +12,60 @@
 
 namespace {
 
+// A home of its own for the program: its settings folder, and a runtime folder only its user
+// may enter.
+class StartupCheck : public ::testing::Test {
+  protected:
+    QTemporaryDir home;
+    QString config = home.filePath(".config");
+
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir().mkpath(config + "/Kelvor"));
+        ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
+        QFile::setPermissions(home.filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    struct Run {
+        bool finished = false;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    // "zr4configure --startup-check" in that home, offscreen.
+    Run RunCheck() {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(ZR4_PROGRAM, {"--startup-check"});
+        Run run;
+        if (!program.waitForStarted())
+            return run;
+        // A deadline for a program that hangs, not a measure of its speed.
+        run.finished = program.waitForFinished(120000);
+        if (!run.finished) {
+            program.kill();
+            program.waitForFinished();
+        }
+        run.status = program.exitStatus();
+        run.code = program.exitCode();
+        run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        run.err = QString::fromLocal8Bit(program.readAllStandardError());
+        return run;
+    }
+};
+
 // "--startup-check" runs unattended: a box that start-up shows (here: a project in the reopen
 // list that start-up refuses, a configuration file whose reading is stopped) is said on the
 // error output and answered, and the check runs and quits.
-TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString config = home.filePath(".config");
-    ASSERT_TRUE(QDir().mkpath(config + "/Kelvor"));
-    ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
-    QFile::setPermissions(home.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+TEST_F(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
     const QString project = home.filePath("short.zrp");
     QFile p(project);
     ASSERT_TRUE(p.open(QIODevice::WriteOnly));
@@ -39,26 +82,12 @@ TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
         settings.setValue("ZR4Proj0", project);
     }
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(ZR4_PROGRAM, {"--startup-check"});
-    ASSERT_TRUE(program.waitForStarted());
-    // A deadline for a program that hangs, not a measure of its speed.
-    const bool finished = program.waitForFinished(120000);
-    if (!finished) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(finished) << "the check waits on a box";
-    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    const Run run = RunCheck();
+    ASSERT_TRUE(run.finished) << "the check waits on a box";
+    const QString& out = run.out;
+    const QString& err = run.err;
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: Invalide Line:  this is no command")) << err.toStdString();
     EXPECT_TRUE(err.contains("zr4configure: The project file is invalid.")) << err.toStdString();
@@ -69,36 +98,15 @@ TEST(StartupCheck, RunsAndQuitsWithoutWaitingOnABox) {
 
 // A settings file that is a pipe would hold the start-up in its first read: the program starts
 // with its defaults, says so once, and the check runs and quits.
-TEST(StartupCheck, ASettingsFileThatIsAPipeDoesNotHoldTheStartUp) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString config = home.filePath(".config");
-    ASSERT_TRUE(QDir().mkpath(config + "/Kelvor"));
-    ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
-    QFile::setPermissions(home.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+TEST_F(StartupCheck, ASettingsFileThatIsAPipeDoesNotHoldTheStartUp) {
     const QString pipe = config + "/Kelvor/ZR4.conf";
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config);
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    program.setProcessEnvironment(env);
-    program.start(ZR4_PROGRAM, {"--startup-check"});
-    ASSERT_TRUE(program.waitForStarted());
-    // A deadline for a program that hangs, not a measure of its speed.
-    const bool finished = program.waitForFinished(120000);
-    if (!finished) {
-        program.kill();
-        program.waitForFinished();
-    }
-    ASSERT_TRUE(finished) << "the start-up waits on the pipe";
-    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+    const Run run = RunCheck();
+    ASSERT_TRUE(run.finished) << "the start-up waits on the pipe";
+    const QString& out = run.out;
+    const QString& err = run.err;
+    EXPECT_EQ(run.code, 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
     EXPECT_EQ(err.count("is not a regular file"), 1) << err.toStdString();
     // The box shortens a long path in its middle; its start and its end stay.

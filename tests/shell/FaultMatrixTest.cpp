@@ -30,27 +30,13 @@
 namespace zr4::test {
 namespace {
 
-// Answers every box as a user who goes on would: Yes to the questions, OK to the rest, the
-// prepared path to the file dialogs. Keeps the texts of the message boxes.
-class MatrixDialogs : public Dialogs {
+// Goes on at every box, and keeps the texts of the message boxes.
+class MatrixDialogs : public GoingOnDialogs {
   public:
     QStringList messages;
-    QString openPath;
-    QString savePath;
-    QStringList declined; // questions answered No
 
-    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) override {
-        messages << text;
-        if (declined.contains(text))
-            return MsgAnswer::No;
-        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
-                                                                                  : MsgAnswer::OK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
-        return defaultText;
-    }
-    QString GetOpenFileName(const FileDialogRequest&) override { return openPath; }
-    QString GetSaveFileName(const FileDialogRequest&) override { return savePath; }
+  protected:
+    void Noted(const QString& text) override { messages << text; }
 };
 
 enum class Fault {
@@ -429,6 +415,21 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
                     [] { mnuFontDownload_Click(); }};
     }
 
+    Flow ProjectComboFlow() {
+        return Flow{"project combo",
+                    "ZR4 Table=4",
+                    {},
+                    "",
+                    true,
+                    {},
+                    nullptr,
+                    [this] {
+                        project->cmbTable->setCurrentText("4");
+                        project->cmbTable_Click();
+                    },
+                    5000};
+    }
+
     Flow ProjectDisconnectFlow() {
         return Flow{"project disconnect",
                     "ZR4 Table=0",
@@ -770,18 +771,7 @@ TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
              project->cwbComm->setChecked(true);
          },
          5000},
-        {"project combo",
-         "ZR4 Table=4",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] {
-             project->cmbTable->setCurrentText("4");
-             project->cmbTable_Click();
-         },
-         5000},
+        ProjectComboFlow(),
         ProjectDisconnectFlow(),
         TableWindowApplyFlow(),
         {"table window Save",
@@ -810,18 +800,7 @@ TEST_F(FaultMatrixTest, ProjectAndTableWindowFlowsEndTrueUnderEveryFault) {
 // text comes before its echo, or the board heard another line.
 TEST_F(FaultMatrixTest, ProjectFlowsTakeOnlyTheirOwnAnswers) {
     const std::vector<Flow> flows = {
-        {"project combo",
-         "ZR4 Table=4",
-         {},
-         "",
-         true,
-         {},
-         nullptr,
-         [&] {
-             project->cmbTable->setCurrentText("4");
-             project->cmbTable_Click();
-         },
-         5000},
+        ProjectComboFlow(),
         {"project download, at Save",
          "ZR4 Save",
          {},

@@ -9,12 +9,40 @@
 #include "shell/ShellServices.h"
 #include "shell/frmZR4project.h"
 
+#include "platform/Dialogs.h"
+
 #include <QStringList>
 
 namespace zr4::test {
 
+// Answers every box as a user who goes on would: Yes to questions (No to those in `declined`),
+// OK to the rest, the prepared paths to file dialogs, the proposed text to input boxes. `Noted`
+// sees each box's text before it is answered.
+class GoingOnDialogs : public Dialogs {
+  public:
+    QStringList declined;
+    QString openPath;
+    QString savePath;
+
+    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) override {
+        Noted(text);
+        if (declined.contains(text))
+            return MsgAnswer::No;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                  : MsgAnswer::OK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
+        return defaultText;
+    }
+    QString GetOpenFileName(const FileDialogRequest&) override { return openPath; }
+    QString GetSaveFileName(const FileDialogRequest&) override { return savePath; }
+
+  protected:
+    virtual void Noted(const QString& text) = 0;
+};
+
 // Flows run on a connected window or project of a fresh board, one cell after another, with
-// boxes answered by `DialogsT` (which answers No to the questions in its `declined`).
+// boxes answered by `DialogsT` (a GoingOnDialogs).
 template <class DialogsT> class FlowFixture : public BoardWindowTest {
   protected:
     static constexpr const char* kLoadQuestion = "Do you want to load settings from the ZR4 into the wizard?";

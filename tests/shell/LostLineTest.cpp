@@ -32,16 +32,21 @@ struct WindowAtBox {
     bool portOpen = false;
 };
 
-// Answers every box as a user who goes on would (Yes to questions, OK to the rest, the prepared
-// path to file dialogs), and notes the window's connect button and port at each box.
-class WatchingDialogs : public Dialogs {
+// Goes on at every box, and notes the window's connect button and port at each.
+class WatchingDialogs : public GoingOnDialogs {
   public:
     std::function<std::pair<CWButton*, int>()> watched; // the button and its element
     std::vector<WindowAtBox> boxes;
-    QStringList declined;
-    QString openPath;
 
-    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString&, MsgIcon) override {
+    QStringList Texts() const {
+        QStringList out;
+        for (const WindowAtBox& b : boxes)
+            out << b.text;
+        return out;
+    }
+
+  protected:
+    void Noted(const QString& text) override {
         WindowAtBox at;
         at.text = text;
         if (watched) {
@@ -51,22 +56,6 @@ class WatchingDialogs : public Dialogs {
             at.portOpen = element >= 0 && MSComm(element).PortOpen();
         }
         boxes.push_back(at);
-        if (declined.contains(text))
-            return MsgAnswer::No;
-        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
-                                                                                  : MsgAnswer::OK;
-    }
-    std::optional<QString> InputBox(const QString&, const QString&, const QString& defaultText) override {
-        return defaultText;
-    }
-    QString GetOpenFileName(const FileDialogRequest&) override { return openPath; }
-    QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
-
-    QStringList Texts() const {
-        QStringList out;
-        for (const WindowAtBox& b : boxes)
-            out << b.text;
-        return out;
     }
 };
 

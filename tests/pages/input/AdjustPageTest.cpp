@@ -40,6 +40,15 @@ class AdjustPageTest : public AdjustAndMeasureTest {
         return Page();
     }
 
+    // The board's first four phases measure 10, 30, 30 and 20: phase 1 is the first best one.
+    void SetFirstPhaseSums() {
+        SetBoard([](zr4sim::Board& b) {
+            const int sums[] = {10, 30, 30, 20};
+            for (int k = 0; k < 4; ++k)
+                b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
+        });
+    }
+
     static std::vector<QWidget*> LiveControls(const frmZR4Adjust& p) {
         return {p.cwnHSPhaseDelay, p.cwgSumDiff,  p.cmdSweepADCPhase, p.cmdSet,   p.cwnHAdjust,
                 p.cwnVAdjust,      p.cwnVAAdjust, p.cmdIBD,           p.cmdAdjUp, p.cmdAdjDown,
@@ -387,11 +396,7 @@ TEST_F(AdjustPageTest, FullSweepFindsTheFirstHighestPhaseAndWritesIt) {
 
 TEST_F(AdjustPageTest, StoppedSweepWritesTheBestPhaseMeasured) {
     OpenBoardWindow();
-    SetBoard([](zr4sim::Board& b) {
-        const int sums[] = {10, 30, 30, 20};
-        for (int k = 0; k < 4; ++k)
-            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
-    });
+    SetFirstPhaseSums();
     auto page = SyncedPage();
     bool sawHeld = false;
     QTimer stopper;
@@ -681,11 +686,7 @@ namespace {
 
 TEST_F(AdjustPageTest, DoubleClickOnStopDoesNotStartASweepInsideTheStoppingOne) {
     OpenBoardWindow();
-    SetBoard([](zr4sim::Board& b) {
-        const int sums[] = {10, 30, 30, 20};
-        for (int k = 0; k < 4; ++k)
-            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
-    });
+    SetFirstPhaseSums();
     auto page = SyncedPage();
     QTimer stopper;
     stopper.setInterval(0);
@@ -821,11 +822,7 @@ TEST_F(SweepInputTest, AStopPressEndsTheSweepAfterThePhaseItCameIn) {
 // phase, belongs to that sweep: no new sweep starts after it.
 TEST_F(SweepInputTest, TheSecondPressOfADoubleClickOnStopStartsNoSweep) {
     OpenBoardWindow();
-    SetBoard([](zr4sim::Board& b) {
-        const int sums[] = {10, 30, 30, 20};
-        for (int k = 0; k < 4; ++k)
-            b.sumDiff[static_cast<std::size_t>(k)] = sums[k];
-    });
+    SetFirstPhaseSums();
     auto page = ShownPage();
     int step = 0;
     QTimer presser;
