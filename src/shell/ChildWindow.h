@@ -21,6 +21,8 @@ class ChildWindow {
     // True for a window that another window closes with itself (a project's table window):
     // the exit leaves it to its owner, which asks for it and closes it first.
     virtual bool ClosedByOwner() const { return false; }
+    // The file the window stands for, which its Save writes; "" while it has none (a new window).
+    virtual QString HeldFile() const { return {}; }
 
     // How the load read the file the window was opened for. A window is tied to a file only when
     // it read it whole; otherwise it turns itself into a new window (IsNew) at once, so that no

@@ -46,8 +46,12 @@ struct ConnectionFileRead {
 ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModuleProperties& m,
                                        const std::function<bool(const ZrError&)>& onInvalidLine);
 
-// The box of a Frame Sync or External Sync clock that no frame counts give: it names the clock
-// that `holder` ("The file", "The board") carried and the one the window sends instead.
+// What is said of a Frame Sync or External Sync clock that no frame counts give, wherever it is
+// said: "Frame Sync with the output clock 80.9 MHz, which no frame counts of 1 to 255 give with
+// this input and output timing" (no full stop).
+QString ClockNotGivenText(const FrameSyncClock& clock);
+// The box of such a clock: it names the clock that `holder` ("The file", "The board") carried and
+// the one the window sends instead.
 QString ClockNotKeptText(const FrameSyncClock& clock, const QString& holder);
 
 } // namespace zr4

@@ -3,7 +3,11 @@
 #include "base/VbCompat.h"
 #include "engine/GenerateCommands.h"
 #include "engine/PowerSequenceConversion.h"
+#include "platform/ShortPath.h"
 #include "shell/BoardRules.h"
+#include "shell/ConnectionFile.h"
+
+#include <QStringList>
 
 namespace zr4 {
 
@@ -133,26 +137,77 @@ std::vector<int> TablesPassedOver(const TableSlotArray& tableSlots) {
     return out;
 }
 
+std::vector<int> TablesWithAnotherClock(const TableSlotArray& tableSlots) {
+    std::vector<int> out;
+    for (int i = 0; i < kTableSlots; ++i) {
+        const TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
+        if (s.FileFound && !s.SyncClock.Kept())
+            out.push_back(i);
+    }
+    return out;
+}
+
+namespace {
+
+// "table 4", "tables 4 and 6", "tables 3, 4 and 6"
+QString TableNumbers(const std::vector<int>& tables) {
+    QString names = tables.size() == 1 ? QStringLiteral("table ") : QStringLiteral("tables ");
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        if (k > 0)
+            names += k + 1 == tables.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
+        names += QString::number(tables[k]);
+    }
+    return names;
+}
+
+// One line of the box: the table, its file by a short path, and what is said of it. The reason
+// names the file by the same short path, so that a long path does not push the reason off the line.
+QString TableLine(int table, const TableSlot& s, QString reason) {
+    const QString shortPath = MiddleShortenedPath(s.FileName);
+    reason.replace(s.FileName, shortPath);
+    return kCrLf + QStringLiteral("table %1, %2: %3").arg(table).arg(shortPath, reason);
+}
+
+} // namespace
+
 QString DownloadClosingText(const TableSlotArray& tableSlots) {
     const std::vector<int> passedOver = TablesPassedOver(tableSlots);
-    if (passedOver.empty())
+    const std::vector<int> anotherClock = TablesWithAnotherClock(tableSlots);
+    if (passedOver.empty() && anotherClock.empty())
         return QStringLiteral("Tables saved successfully!");
-    // "table 4", "tables 4 and 6", "tables 3, 4 and 6"
-    QString names = passedOver.size() == 1 ? QStringLiteral("table ") : QStringLiteral("tables ");
-    QString lines;
-    for (std::size_t k = 0; k < passedOver.size(); ++k) {
-        const int i = passedOver[k];
-        if (k > 0)
-            names += k + 1 == passedOver.size() ? QStringLiteral(" and ") : QStringLiteral(", ");
-        names += QString::number(i);
-        const TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
-        lines += kCrLf + QStringLiteral("table %1, %2: %3").arg(i).arg(s.FileName, s.Problem);
+
+    QStringList parts;
+    if (!passedOver.empty()) {
+        QString lines;
+        for (int i : passedOver)
+            lines += TableLine(i, tableSlots[static_cast<std::size_t>(i)],
+                               tableSlots[static_cast<std::size_t>(i)].Problem);
+        const QString head = TablesToDownload(tableSlots).empty()
+                                 ? QStringLiteral("Nothing was sent to ")
+                                 : QStringLiteral("The other tables were saved, but nothing was sent to ");
+        parts << head + TableNumbers(passedOver) + ":" + lines + kCrLf + kCrLf +
+                     "Make each file readable or enter it again, then download again.";
     }
-    const QString head = TablesToDownload(tableSlots).empty()
-                             ? QStringLiteral("Nothing was sent to ")
-                             : QStringLiteral("The other tables were saved, but nothing was sent to ");
-    return head + names + ":" + lines + kCrLf + kCrLf +
-           "Make each file readable or enter it again, then download again.";
+    if (!anotherClock.empty()) {
+        QString lines;
+        for (int i : anotherClock) {
+            const TableSlot& s = tableSlots[static_cast<std::size_t>(i)];
+            lines +=
+                TableLine(i, s,
+                          "the file sets " + ClockNotGivenText(s.SyncClock) + "; the board got the clock " +
+                              QString::fromStdString(s.SyncClock.sent) + " MHz.");
+        }
+        const bool one = anotherClock.size() == 1;
+        parts << (passedOver.empty() ? QStringLiteral("The tables were saved, but for ")
+                                     : QStringLiteral("For ")) +
+                     TableNumbers(anotherClock) +
+                     (one ? " the board got another clock than its file sets:"
+                          : " the board got other clocks than their files set:") +
+                     lines + kCrLf + kCrLf +
+                     "Choose the frame counts on the output setup page of each such table and save it, "
+                     "then download again.";
+    }
+    return parts.join(kCrLf + kCrLf);
 }
 
 } // namespace zr4

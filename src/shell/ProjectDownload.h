@@ -42,9 +42,15 @@ std::vector<int> TablesToDownload(const TableSlotArray& tableSlots);
 // or cannot be read. A slot never filled is not among them.
 std::vector<int> TablesPassedOver(const TableSlotArray& tableSlots);
 
+// The tables a download sends with another Frame Sync or External Sync clock than their file sets
+// (no frame counts of 1 to 255 give the file's clock with its timing), in order.
+std::vector<int> TablesWithAnotherClock(const TableSlotArray& tableSlots);
+
 // The box at the end of a download that sent every table it could: "Tables saved successfully!"
-// when no table was passed over; otherwise a text that names every table passed over, one line
-// each with its file and the short reason the tree shows.
+// when every table the user filled was sent as its file sets it. Otherwise it names, one line each
+// with its file, every table passed over (with the short reason the tree shows) and every table
+// sent with another clock (with both clocks, as the table window's box names them). Files are
+// named by a path shortened in its middle, so that every line keeps the file's name and reason.
 QString DownloadClosingText(const TableSlotArray& tableSlots);
 
 } // namespace zr4

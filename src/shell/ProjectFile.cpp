@@ -117,8 +117,20 @@ void ParseProjectText(const QString& text, ProjectFileContent& content, ProjectR
     reached = ProjectReadStage::Port;
 }
 
+bool NamesAnotherSystemsFile(const QString& name) {
+    if (name.startsWith(QLatin1Char('/')))
+        return false;
+    const bool driveLetter =
+        name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter() && name[0].unicode() < 0x80;
+    return driveLetter || name.contains(QLatin1Char('\\'));
+}
+
+bool TableFileExists(const QString& fileName) {
+    return !fileName.isEmpty() && !NamesAnotherSystemsFile(fileName) && QFileInfo::exists(fileName);
+}
+
 QString TablePathInProject(const QString& projectFile, const QString& name) {
-    if (name.isEmpty() || !QDir::isRelativePath(name))
+    if (name.isEmpty() || !QDir::isRelativePath(name) || NamesAnotherSystemsFile(name))
         return name;
     return QDir(QFileInfo(projectFile).absolutePath()).filePath(name);
 }

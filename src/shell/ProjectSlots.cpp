@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
 #include "shell/ConnectionFile.h"
+#include "shell/ProjectFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -51,11 +52,13 @@ void LoadTableFile(TableSlot& slot) {
     const ConnectionFileRead read =
         ParseConnectionText(text.toStdString(), *slot.TableData, [](const ZrError&) { return true; });
     slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
+    slot.SyncClock = read.syncClock;
 }
 
 void RefreshTableSlot(TableSlot& slot) {
     slot.ReadError.clear();
     slot.Problem.clear();
+    slot.SyncClock = {};
     if (slot.FileName.isEmpty()) {
         slot.DisplayName = QStringLiteral("empty");
         slot.FileFound = false;
@@ -63,8 +66,9 @@ void RefreshTableSlot(TableSlot& slot) {
     }
     slot.DisplayName = FileBaseName(slot.FileName);
     // Whatever exists under the name is read (the reader refuses a folder, a pipe or a device
-    // without waiting on it), so that it is said why, as for any file that cannot be read.
-    if (QFileInfo::exists(slot.FileName)) {
+    // without waiting on it), so that it is said why, as for any file that cannot be read. A name
+    // of another system is not looked up: it would be taken from the working folder.
+    if (TableFileExists(slot.FileName)) {
         // One unreadable file must not cost the other slots their rebuild: the slot is shown
         // with its reason and can be removed or given another file like a missing one.
         try {

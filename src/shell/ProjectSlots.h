@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParseReply.h"
 #include "model/clsQYModuleProperties.h"
 
 #include <QString>
@@ -26,6 +27,7 @@ struct TableSlot {
     std::unique_ptr<clsQYModuleProperties> TableData; // what the file held at its last parse
     QString ReadError; // why the file could not be read at the last rebuild; "" when it was read
     QString Problem;   // "File not found" or "cannot be read: " + a short reason; "" when found or empty
+    FrameSyncClock SyncClock; // the file's Frame Sync or External Sync clock and the one its data sends
 };
 
 // Slot i sits at index i; its index is the board's table number.

@@ -1109,6 +1109,7 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
 }
 
 void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
+    RefuseFileOfAnotherWindow(FileName, this);
     WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0);
     UnsavedData = false;
 }

@@ -56,6 +56,7 @@ class frmZR4ModuleWizard : public QWidget,
     // ChildWindow
     int WindowType() const override { return 0; }
     bool ClosedByOwner() const override { return !m_WindowNumber.isEmpty(); }
+    QString HeldFile() const override { return IsNew || m_Unloaded ? QString() : MixerFileName; }
     FileRead LoadedFile() const override { return m_FileRead; }
     void Form_Load() override;
     bool QueryUnload() override;

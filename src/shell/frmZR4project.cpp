@@ -418,6 +418,7 @@ void frmZR4project::closeEvent(QCloseEvent* event) {
 // The project file
 
 void frmZR4project::SaveFile(const QString& FileName) {
+    RefuseFileOfAnotherWindow(FileName, this);
     ProjectFileContent content;
     for (int i = 0; i < kTableSlots; ++i) {
         const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
@@ -618,7 +619,7 @@ void frmZR4project::ShowFile(int NKey) {
                     area->setActiveSubWindow(sub);
             return;
         }
-        if (!QFileInfo::exists(s.FileName))
+        if (!TableFileExists(s.FileName))
             throw ZrError(ErrDownload, (s.FileName + " does not exist.").toStdString());
         // A window never opens on a file it cannot read: it would show defaults under the
         // file's name, and a save would put them in place of the file.

@@ -92,6 +92,7 @@ class frmZR4project : public QWidget,
     bool IsNew() const override { return m_IsNew; }
     void IsNew(bool value) override { m_IsNew = value; }
     FileRead LoadedFile() const override { return m_FileRead; }
+    QString HeldFile() const override { return m_IsNew || m_Unloaded ? QString() : m_ProjectFileName; }
     QString ProjectFileName() const override { return m_ProjectFileName; }
     void ProjectFileName(const QString& value) override { m_ProjectFileName = value; }
     void SaveFile(const QString& FileName) override;

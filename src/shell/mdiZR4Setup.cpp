@@ -9,6 +9,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShortPath.h"
 #include "shell/ChildWindow.h"
 #include "shell/ShellServices.h"
 #include "shell/frmAbout.h"
@@ -89,6 +90,34 @@ QString FileCaptionName(const QString& path) {
 
 mdiZR4Setup* MainWindow() {
     return g_mainWindow;
+}
+
+namespace {
+
+// One file under any of its names: a link or another spelling of the path is the same file.
+QString FileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
+    const mdiZR4Setup* main = MainWindow();
+    if (!main || path.isEmpty())
+        return;
+    const QString target = FileIdentity(path);
+    for (QWidget* form : main->ChildForms()) {
+        const auto* child = dynamic_cast<const ChildWindow*>(form);
+        if (form == writer || !child || child->HeldFile().isEmpty() ||
+            FileIdentity(child->HeldFile()) != target)
+            continue;
+        throw ZrError(ErrDownload,
+                      ("\"" + MiddleShortenedPath(path) + "\" is open in the window \"" +
+                       form->windowTitle() + "\".  Save under another name, or close that window first.")
+                          .toStdString());
+    }
 }
 
 frmZR4ModuleWizard& ActiveWizard() {

@@ -136,6 +136,13 @@ class mdiZR4Setup : public QMainWindow {
 // The program's main window, or nullptr before it exists.
 mdiZR4Setup* MainWindow();
 
+// No two windows on one file: before a window (`writer`) writes its file under `path` (Save, Save
+// As), raises 0x80040006 naming another open window that stands for the same file, which would
+// otherwise go on showing its own settings under the name of a file that holds others then. A
+// save onto such a file is refused whichever way it comes (a connection or table window's Save
+// or Save As, its close or download question, a project's save).
+void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer);
+
 // The connection window that pages, dialogs and maintenance commands work on: the main window's
 // active connection window. Raises error 91 when there is none (or the active child is a project
 // window), as reaching for a window that is not there would.

@@ -2,7 +2,10 @@
 
 #include "base/VbCompat.h"
 #include "engine/SequenceCommands.h"
+#include "platform/ShortPath.h"
 #include "shell/ProjectDownload.h"
+
+#include <QDir>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -170,4 +173,62 @@ TEST_F(ProjectDownloadPlanTest, TableLinesSkipCommentsAndEndWithApplyAndSave) {
                             [](const std::string& l) { return l.rfind("ZR4 BLPU=", 0) == 0; }));
     EXPECT_FALSE(std::any_of(with.begin(), with.end(),
                              [](const std::string& l) { return l.rfind("ZR4 BLPU=", 0) == 0; }));
+}
+
+// A table sent with another clock than its file sets is never covered by a success message, also
+// when every table was sent; a clock that frame counts give is no change and says nothing.
+TEST_F(ProjectDownloadPlanTest, ATableSentWithAnotherClockIsNamedWithBothClocks) {
+    clsQYModuleProperties synced = ValidTable();
+    synced.SyncSource(0, "FSYNC");
+    synced.OutputInFrames(0, "1");
+    synced.OutputOutFrames(0, "1");
+    Enter(0, "kept.txt", synced);
+    ASSERT_EQ(tableSlots[0].SyncClock.source, "FSYNC");
+    EXPECT_EQ(DownloadClosingText(tableSlots), "Tables saved successfully!") << "the counts give the clock";
+
+    Enter(1, "sync.txt", ValidTable());
+    ReplaceSyncLine(Path("sync.txt"), "ZR4 OSYNC=FSYNC 80.9");
+    RefreshTableSlot(tableSlots[1]);
+    const std::string sent = tableSlots[1].SyncClock.sent;
+    ASSERT_NE(sent, "80.9");
+    EXPECT_EQ(TablesWithAnotherClock(tableSlots), std::vector<int>{1});
+    EXPECT_EQ(
+        DownloadClosingText(tableSlots),
+        "The tables were saved, but for table 1 the board got another clock than its file sets:\r\ntable 1, " +
+            Path("sync.txt") +
+            ": the file sets Frame Sync with the output clock 80.9 MHz, which no frame counts of 1 to 255 give "
+            "with this input and output timing; the board got the clock " +
+            QString::fromStdString(sent) +
+            " MHz.\r\n\r\nChoose the frame counts on the output setup page of each such table and save "
+            "it, then download again.");
+    // The line the table sends carries the clock the box names.
+    const std::vector<std::string> lines = TableDownloadLines(*tableSlots[1].TableData, false, "6.13");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ZR4 OSYNC=FSYNC " + sent), lines.end());
+}
+
+// A long path with blanks is named in the box by its start and its end, the file's own name whole,
+// so that every line of the box keeps the reason after it.
+TEST_F(ProjectDownloadPlanTest, LongPathsAreShortenedInTheirMiddle) {
+    const QString folder = QString("a folder with blanks ").repeated(8).trimmed();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(folder + "/" + folder));
+    const QString name = folder + "/" + folder + "/the table.txt";
+    tableSlots[3].FileName = Path(name);
+    RefreshTableSlot(tableSlots[3]);
+    const QString text = DownloadClosingText(tableSlots);
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 4) << text.toStdString();
+    EXPECT_LE(lines[1].size(), 120);
+    EXPECT_TRUE(lines[1].startsWith("table 3, " + dir.path())) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QChar(0x2026))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("/the table.txt: File not found")) << lines[1].toStdString();
+
+    EXPECT_EQ(MiddleShortenedPath("/short/a.txt"), "/short/a.txt");
+    const QString longName = "/f/" + QString("n").repeated(100) + ".txt";
+    EXPECT_EQ(MiddleShortenedPath(longName, 20), QString(QChar(0x2026)) + longName.right(19))
+        << "the name's end";
+    const QString path = "/" + QString("d").repeated(100) + "/x.txt";
+    const QString shortened = MiddleShortenedPath(path, 40);
+    EXPECT_EQ(shortened.size(), 40);
+    EXPECT_TRUE(shortened.endsWith("/x.txt"));
+    EXPECT_TRUE(shortened.startsWith("/ddd"));
 }

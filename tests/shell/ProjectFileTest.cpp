@@ -3,7 +3,9 @@
 #include "base/VbCompat.h"
 #include "shell/ProjectFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -188,6 +190,32 @@ TEST_F(ProjectFileTest, RelativeNamesAreTheProjectFoldersFiles) {
     EXPECT_EQ(TableNameToStore("/other/p.zrp", "/proj/t0.txt", "t0.txt"), "/proj/t0.txt");
     EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t1.txt", "t0.txt"), "/proj/t1.txt") << "another file";
     EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t0.txt", ""), "/proj/t0.txt");
+}
+
+// A name of another system (a drive letter, a UNC prefix, a backslash) names no file here: it is
+// never resolved against the project's folder, and a project saved anywhere keeps it as written.
+// An absolute name of this system stays one of this system, backslash or not.
+TEST_F(ProjectFileTest, NamesOfAnotherSystemAreKeptAsWritten) {
+    for (const char* name : {"C:\\cfg\\a.txt", "c:/cfg/a.txt", "C:a.txt", "\\\\server\\share\\a.txt",
+                             "sub\\t1.txt", "..\\t1.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(NamesAnotherSystemsFile(name));
+        EXPECT_EQ(TablePathInProject("/proj/p.zrp", name), name);
+        EXPECT_EQ(TableNameToStore("/other/p.zrp", TablePathInProject("/proj/p.zrp", name), name), name);
+        EXPECT_EQ(TableNameToStore("/other/p.zrp", name, ""), name);
+    }
+    for (const char* name : {"/cfg/a\\b.txt", "t0.txt", "sub/t0.txt", "C.txt", "/C:/a.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(NamesAnotherSystemsFile(name));
+    }
+    // Even where the working folder holds a file of that very name, the name is not looked up.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    WriteRaw("C:\\cfg\\a.txt", "//Connection=\r\n");
+    EXPECT_TRUE(QFileInfo::exists("C:\\cfg\\a.txt"));
+    EXPECT_FALSE(TableFileExists("C:\\cfg\\a.txt"));
+    EXPECT_TRUE(TableFileExists(Path("C:\\cfg\\a.txt"))) << "an absolute name of this system";
+    QDir::setCurrent(previous);
 }
 
 TEST_F(ProjectFileTest, NamesTakenBeforeAnOverflowStay) {

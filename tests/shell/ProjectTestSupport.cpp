@@ -39,6 +39,16 @@ void WriteConfigFile(const QString& path, const clsQYModuleProperties& module, b
     WriteConnectionFileTo(path, module, oldStyle);
 }
 
+void ReplaceSyncLine(const QString& path, const std::string& line) {
+    QByteArray bytes = FileBytes(path);
+    const qsizetype start = bytes.indexOf("ZR4 OSYNC=");
+    ASSERT_GE(start, 0) << path.toStdString();
+    const qsizetype end = bytes.indexOf("\r\n", start);
+    bytes.replace(start, end - start, QByteArray::fromStdString(line));
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, bytes, &error)) << error.toStdString();
+}
+
 void WriteLines(const QString& path, const std::vector<std::string>& lines) {
     QByteArray bytes;
     for (const std::string& line : lines)

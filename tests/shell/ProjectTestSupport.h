@@ -15,6 +15,9 @@ clsQYModuleProperties ValidTable();
 // generated lines of channel 0 in the chosen sequence style, and a final empty line.
 void WriteConfigFile(const QString& path, const clsQYModuleProperties& module, bool oldStyle = false);
 
+// Puts `line` in place of the file's "ZR4 OSYNC=" line (a file edited by hand).
+void ReplaceSyncLine(const QString& path, const std::string& line);
+
 // Writes raw lines, each ended by CR LF, in code page 1252.
 void WriteLines(const QString& path, const std::vector<std::string>& lines);
 

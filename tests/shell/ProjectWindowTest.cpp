@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 #include "Simulator.h"
 #include "platform/BusyPointer.h"
+#include "platform/Dialogs.h"
 #include "platform/SimBoardFixture.h"
 
 #include "engine/SequenceCommands.h"
@@ -1559,6 +1560,107 @@ TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
     EXPECT_TRUE(FileBytes(path).endsWith("\r\n1\r\n9\r\n")) << "the window is still open";
 }
 
+// No two windows on one file: a Save or Save As onto the file that another open window stands for
+// (another slot's table window, a connection window, a project) is refused with a box naming that
+// window, and nothing changes: the file, the window's name, its slot, the project. Once that
+// window is closed, the same save goes through.
+TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
+    clsQYModuleProperties wide = ValidTable();
+    wide.InputHActive(0, "1920");
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.FileNames[1] = Table("t1.txt", wide);
+    c.OpenWindows = 3;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    frmZR4ModuleWizard* w0 = p->TableWindow(0);
+    frmZR4ModuleWizard* w1 = p->TableWindow(1);
+    ASSERT_TRUE(w0 && w1);
+    const QString t0 = h.Path("t0.txt");
+    const QString t1 = h.Path("t1.txt");
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    ASSERT_TRUE(alone);
+    const QString aloneFile = h.Path("alone.txt");
+    const auto refusal = [](const QString& file, const QString& window) {
+        return "\"" + file + "\" is open in the window \"" + window +
+               "\".  Save under another name, or close that window first.\r\rError number = 0x80040006";
+    };
+    const QByteArray bytes0 = FileBytes(t0), bytes1 = FileBytes(t1), bytesAlone = FileBytes(aloneFile);
+    const QByteArray projectBytes = FileBytes(path);
+
+    struct Case {
+        const char* what;
+        std::function<bool()> save;
+        QString target; // the file the save writes
+        QString holder;
+        bool viaDialog = true; // the target is chosen in the save dialog
+    };
+    const Case cases[] = {
+        {"a table window onto another slot's open file", [&] { return w0->cwbSaveAs_ValueChanged(true); }, t1,
+         "t1.txt - ZR4configure Wizard"},
+        {"a table window onto a connection window's file", [&] { return w1->cwbSaveAs_ValueChanged(true); },
+         aloneFile, "alone.txt - ZR4configure Wizard"},
+        {"a connection window onto a table window's file",
+         [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0, "t0.txt - ZR4configure Wizard"},
+        {"a connection window onto the project's file", [&] { return alone->cwbSaveAs_ValueChanged(true); },
+         path, "p.zrp - ZR4 Project"},
+        {"a project onto a table window's file",
+         [&] {
+             p->SaveFile(t0);
+             return true;
+         },
+         t0, "t0.txt - ZR4configure Wizard", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        h.dialogs.Clear();
+        if (k.viaDialog)
+            h.dialogs.AnswerSave(k.target);
+        h.dialogs.Answer(MsgAnswer::OK);
+        bool saved = false;
+        try {
+            saved = k.save();
+        } catch (const ZrError& e) {
+            UI().MsgBox(QString::fromStdString(MenuErrorText(e))); // as the menu command shows it
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(k.target, k.holder)));
+        EXPECT_EQ(FileBytes(t0), bytes0);
+        EXPECT_EQ(FileBytes(t1), bytes1);
+        EXPECT_EQ(FileBytes(aloneFile), bytesAlone);
+        EXPECT_EQ(FileBytes(path), projectBytes);
+    }
+    EXPECT_EQ(w0->MixerFileName, t0);
+    EXPECT_EQ(w1->MixerFileName, t1);
+    EXPECT_EQ(alone->MixerFileName, aloneFile);
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0");
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: t1");
+    EXPECT_FALSE(p->UnsavedData);
+    EXPECT_EQ(w1->Moduleinfo.InputHActive(0), "1920") << "the other window still shows its file";
+
+    // A second window on a file (opened twice) cannot save over the first either: its plain Save
+    // is refused in the same way.
+    frmZR4ModuleWizard* twice = main->OpenConnectionWindow(false, aloneFile);
+    ASSERT_TRUE(twice);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(twice->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(aloneFile, "alone.txt - ZR4configure Wizard")));
+    EXPECT_EQ(FileBytes(aloneFile), bytesAlone);
+
+    // With the other window closed, the save goes through and the slot follows its window.
+    w1->parentWidget()->close();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(p->TableWindow(1));
+    h.dialogs.Clear();
+    h.dialogs.AnswerSave(t1);
+    EXPECT_TRUE(w0->cwbSaveAs_ValueChanged(true));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(FileBytes(t1), bytes0);
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t1");
+}
+
 // Every table the user filled that a download could not send is named in its closing box, one line
 // each with its file and why: gone (renamed away, with its window still open), unreadable, a pipe,
 // a folder. A slot never filled is not named; with nothing sent at all the box says so.
@@ -1616,6 +1718,83 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableItPassedOver) {
                           "then download again."));
 }
 
+// A table whose file sets a Frame Sync or External Sync clock that no frame counts of 1 to 255 give
+// goes to the board with another clock: the closing box names it with both clocks, as its table
+// window's box would, and says no success. Every line of the box keeps its file's own name and its
+// reason, however long the path and however many blanks it holds.
+TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableSentWithAnotherClock) {
+    StartBoard();
+    const QString blanks = QString("a folder name with blanks ").repeated(6).trimmed();
+    const QString deep = h.Path(blanks + "/" + blanks);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString fsync = deep + "/frame sync table.txt";
+    WriteConfigFile(fsync, ValidTable());
+    ReplaceSyncLine(fsync, "ZR4 OSYNC=FSYNC 80.9");
+    const QString ext = Table("ext.txt");
+    ReplaceSyncLine(ext, "ZR4 OSYNC=EXT 80.9");
+    const QString missing = deep + "/missing table.txt";
+    ASSERT_GT(missing.size(), 300);
+    ProjectFileContent c;
+    c.FileNames[0] = Table("plain.txt");
+    c.FileNames[2] = fsync;
+    c.FileNames[4] = ext;
+    c.FileNames[6] = missing;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p);
+    Connect(p);
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 3);
+    const auto sentClock = [&](const std::string& source) {
+        for (const std::string& line : received)
+            if (line.rfind("ZR4 OSYNC=" + source + " ", 0) == 0)
+                return QString::fromStdString(line.substr(11 + source.size()));
+        return QString("(not sent)");
+    };
+    const QString fsyncSent = sentClock("FSYNC");
+    const QString extSent = sentClock("EXT");
+    EXPECT_NE(fsyncSent, "80.9");
+    EXPECT_NE(extSent, "80.9");
+
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    const QString box = h.dialogs.Messages()[0];
+    const QStringList lines = box.split("\r\n");
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), kMaxBoxLineChars) << line.toStdString();
+    ASSERT_EQ(lines.size(), 10) << box.toStdString();
+    EXPECT_EQ(lines[0], "The other tables were saved, but nothing was sent to table 6:");
+    EXPECT_TRUE(lines[1].startsWith("table 6, " + h.Path("x").left(20))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("/missing table.txt: File not found")) << lines[1].toStdString();
+    EXPECT_EQ(lines[3], "Make each file readable or enter it again, then download again.");
+    EXPECT_EQ(lines[5], "For tables 2 and 4 the board got other clocks than their files set:");
+    const QString told =
+        ", which no frame counts of 1 to 255 give with this input and output timing; the board "
+        "got the clock ";
+    EXPECT_TRUE(lines[6].startsWith("table 2, " + h.Path("x").left(20))) << lines[6].toStdString();
+    EXPECT_TRUE(
+        lines[6].endsWith("/frame sync table.txt: the file sets Frame Sync with the output clock 80.9 MHz" +
+                          told + fsyncSent + " MHz."))
+        << lines[6].toStdString();
+    EXPECT_EQ(lines[7], "table 4, " + ext + ": the file sets External Sync with the output clock 80.9 MHz" +
+                            told + extSent + " MHz.");
+    EXPECT_EQ(lines[9],
+              "Choose the frame counts on the output setup page of each such table and save it, then "
+              "download again.");
+
+    // Opened as a table window, the file says the same of its clock, and the window sends what
+    // the download sent.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->ShowFile(4);
+    ASSERT_TRUE(p->TableWindow(4));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("The file sets External Sync with the output clock 80.9 MHz, which no frame counts of 1 "
+                    "to 255 give with this input and output timing.\r\n\r\nThe window sends the clock " +
+                    extSent +
+                    " MHz instead; choose the frame counts on the output setup page to send another."));
+}
+
 // A project file with a byte-order mark is UTF-8: a table path holding "é" names its file, whose
 // window reopens, and the next save keeps that window's bit (and writes the path in the program's
 // code page). A configuration file with the mark is read the same way.
@@ -1670,6 +1849,42 @@ TEST_F(ProjectWindowTest, ARelativeTablePathIsTheProjectFoldersFile) {
     const QString moved = h.Path("moved.zrp");
     p->SaveFile(moved);
     EXPECT_TRUE(FileBytes(moved).startsWith((table + "\r\n" + h.Path("proj/sub/t1.txt") + "\r\n").toUtf8()));
+}
+
+// Names written on another system (a drive letter, a UNC prefix, backslashes) name no file here:
+// the tree shows them as not found, even where the working folder holds a file of that very name,
+// and "Save Project Settings As..." into another folder writes them back as they were, next to a
+// relative name that is written as the full path of the file it names.
+TEST_F(ProjectWindowTest, NamesOfAnotherSystemAreWrittenBackUnchanged) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(h.Path(".")));
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{previous};
+    Table("C:\\cfg\\a.txt"); // a file of that name in the working folder is not the table
+    ASSERT_TRUE(QDir().mkdir(h.Path("proj")));
+    const QString table = h.Path("proj/t3.txt");
+    WriteConfigFile(table, ValidTable());
+    const QByteArray bytes = "C:\\cfg\\a.txt\r\n\\\\server\\share\\b.txt\r\nsub\\c.txt\r\nt3.txt\r\n"
+                             "empty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n";
+    const QString path = WriteProject("proj/p.zrp", bytes);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_FALSE(p->TableWindow(0)) << "no window on a file of another system";
+    for (int slot : {0, 1, 2})
+        EXPECT_TRUE(p->Node(QStringLiteral("a%1").arg(slot))->text(0).endsWith("(File not found)")) << slot;
+    EXPECT_EQ(p->Node("a3")->text(0), "Table 3: t3");
+
+    ASSERT_TRUE(QDir().mkdir(h.Path("elsewhere")));
+    const QString moved = h.Path("elsewhere/p.zrp");
+    h.dialogs.AnswerSave(moved);
+    main->mnuSaveProjectAs_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(FileBytes(moved), "C:\\cfg\\a.txt\r\n\\\\server\\share\\b.txt\r\nsub\\c.txt\r\n" +
+                                    table.toUtf8() + "\r\nempty\r\nempty\r\nempty\r\nempty\r\n0\r\n255\r\n");
+    EXPECT_EQ(FileBytes(path), bytes);
 }
 
 // A project whose line breaks are LF (or CR) is read line by line like one with CR LF; one whose

@@ -1,0 +1,23 @@
+#include "platform/ShortPath.h"
+
+#include <algorithm>
+
+namespace zr4 {
+
+QString MiddleShortenedPath(const QString& path, qsizetype most) {
+    if (path.size() <= most || most < 2)
+        return path;
+    const qsizetype kept = most - 1; // one character for the "…"
+    const qsizetype nameLength = path.size() - path.lastIndexOf(QLatin1Char('/')); // with its "/"
+    // The end keeps the file's name and, where there is room, as much of its folders as the start.
+    qsizetype tail = std::min(kept, std::max(nameLength, kept / 2));
+    qsizetype head = kept - tail;
+    // A character made of two UTF-16 units is kept whole or left out whole.
+    if (head > 0 && path[head - 1].isHighSurrogate())
+        --head;
+    if (path[path.size() - tail].isLowSurrogate())
+        --tail;
+    return path.left(head) + QChar(0x2026) + path.right(tail);
+}
+
+} // namespace zr4
