@@ -1565,11 +1565,12 @@ TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
 // window, and nothing changes: the file, the window's name, its slot, the project. Once that
 // window is closed, the same save goes through.
 TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
-    clsQYModuleProperties wide = ValidTable();
-    wide.InputHActive(0, "1920");
+    StartBoard();
+    clsQYModuleProperties other = ValidTable();
+    other.OutputHBackPorch(0, "152");
     ProjectFileContent c;
     c.FileNames[0] = Table("t0.txt");
-    c.FileNames[1] = Table("t1.txt", wide);
+    c.FileNames[1] = Table("t1.txt", other);
     c.OpenWindows = 3;
     const QString path = WriteProject("p.zrp", c);
     frmZR4project* p = OpenProject(path);
@@ -1637,7 +1638,22 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0");
     EXPECT_EQ(p->Node("a1")->text(0), "Table 1: t1");
     EXPECT_FALSE(p->UnsavedData);
-    EXPECT_EQ(w1->Moduleinfo.InputHActive(0), "1920") << "the other window still shows its file";
+    EXPECT_EQ(w1->Moduleinfo.OutputHBackPorch(0), "152") << "the other window still shows its file";
+
+    // Each table still gets its own file's settings.
+    Connect(p);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList("Tables saved successfully!"));
+    ASSERT_NE(FileValues(t0, "OTIME"), FileValues(t1, "OTIME"));
+    for (int table : {0, 1}) {
+        const std::string held = sim->WithBoard([&](zr4sim::Board& b) {
+            b.Handle("ZR4 Table=" + std::to_string(table));
+            return b.Query("OTIME").lines.at(0);
+        });
+        EXPECT_EQ(held, FileValues(table == 0 ? t0 : t1, "OTIME")) << table;
+    }
 
     // A second window on a file (opened twice) cannot save over the first either: its plain Save
     // is refused in the same way.
@@ -1657,7 +1673,7 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     h.dialogs.AnswerSave(t1);
     EXPECT_TRUE(w0->cwbSaveAs_ValueChanged(true));
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
-    EXPECT_EQ(FileBytes(t1), bytes0);
+    EXPECT_EQ(BoardLinesOf(t1), BoardLinesOf(t0)) << "the window's settings are in the file";
     EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t1");
 }
 
