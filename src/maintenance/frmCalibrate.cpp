@@ -78,13 +78,23 @@ QString RegisterName(const QString& cmd) {
     return "register " + cmd.mid(5) + " of channel " + cmd.mid(3, 1);
 }
 
+// A board's text as a box shows it: a control character (a stray DC1, an escape) would show as
+// a glyph or as nothing, so each one reads "?".
+QString BoardText(const std::string& text) {
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar('?');
+    return shown;
+}
+
 // The value of a register read: the reply line must begin with the register's value as two
 // hexadecimal digits. Anything else (a refusal such as "ERROR", an empty line) is no value, and
 // why is said.
 std::optional<QString> RegisterValue(const std::string& replyLine, QString& why) {
     const std::string line = Trim(replyLine);
     if (line.size() < 2 || HexDigit(line[0]) < 0 || HexDigit(line[1]) < 0) {
-        why = "the board answered \"" + QString::fromStdString(line) + "\"";
+        why = "the board answered \"" + BoardText(line) + "\"";
         return std::nullopt;
     }
     return QString::fromStdString(line.substr(0, 2));
@@ -304,7 +314,7 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
     } else {
         const std::string reply = CutReply(*buffer);
         if (ReplyHoldsError(reply))
-            return LineFailure{"it answered \"" + QString::fromStdString(Trim(reply)) + "\"", true};
+            return LineFailure{"it answered \"" + BoardText(Trim(reply)) + "\"", true};
         if (IsChannelAStore(cmd)) {
             // The board has taken a channel-A calibration: from now on it counts as calibrated.
             clsQYModuleProperties& m = m_Window->Moduleinfo;

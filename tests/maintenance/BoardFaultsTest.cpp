@@ -271,6 +271,10 @@ TEST_F(CalibrationFaultsTest, TheTextFileStopsAtTheFirstFailedRead) {
                 "The text file was not written: reading calibration register 00 5F of channel A failed (") +
             c.why))
             << h.dialogs.Messages()[0].toStdString();
+        // The board's bytes are shown without control characters.
+        const QString box = QString(h.dialogs.Messages()[0]).remove("\r\n");
+        for (const QChar ch : box)
+            EXPECT_FALSE(ch.unicode() < 0x20 || ch.unicode() == 0x7F) << int(ch.unicode());
         EXPECT_EQ(FileOf(path), "old calibration");
         const std::vector<std::string> wire = sim->ReceivedLines();
         ASSERT_FALSE(wire.empty());
