@@ -434,8 +434,8 @@ void LunetraCtl::Send(const QString& cmd, QString& results) {
     }
 }
 
-void LunetraCtl::EndProcedure(std::int64_t number, const QString& description) {
-    m_Ended.emplace(number, description, "Lunetra");
+void LunetraCtl::EndProcedure(std::int64_t number, const QString& description, bool boardAnswers) {
+    m_Ended.emplace(number, description, boardAnswers);
 }
 
 QString LunetraCtl::WriteCommand(const QString& letter, int address, const QString& data) const {
@@ -462,6 +462,35 @@ QString HorizontalWord(int value) {
     return " " + w.left(2) + " " + w.right(2);
 }
 } // namespace
+
+void LunetraCtl::ReadTwice(const QString& cmd, QString& results) {
+    {
+        const QScopedValueRollback first(m_FirstReadOfPair, true);
+        Send(cmd, results);
+    }
+    Send(cmd, results);
+}
+
+void LunetraCtl::AtZeroGain(Colour colour, const std::function<void()>& reads) {
+    const auto restore = [&] {
+        QString ignored;
+        try {
+            Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0x01FF)), ignored);
+        } catch (const LunetraError&) {
+            // The host has said this one; the caller hears of the failure that came first.
+        }
+    };
+    try {
+        reads();
+    } catch (const LunetraProcedureEnded& e) {
+        if (e.BoardAnswers())
+            restore();
+        throw;
+    } catch (const LunetraError&) {
+        restore();
+        throw;
+    }
+}
 
 QPushButton* LunetraCtl::SaveButton(Section section) const {
     return section == Offset1 ? cmdOffset1Save : section == Offset2 ? cmdOffset2Save : cmdGainSave;
@@ -519,8 +548,7 @@ void LunetraCtl::ReadOffset1Values() {
     cmdOffset1Save->setEnabled(true);
     QString results;
     for (int c = 0; c < 3; ++c) {
-        Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
-        Send(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
+        ReadTwice(ReadCommand(m_ChannelLetter, kOffset1Reg[c]), results);
         LunetraNumEdit* edit = Edit(Offset1, static_cast<Colour>(c));
         edit->setEnabled(true);
         edit->setValue(static_cast<int>(std::min<std::int64_t>(HexValue(results), edit->maximum())));
@@ -596,29 +624,29 @@ void LunetraCtl::Apply(Section section, Colour colour) {
         QLabel* const maxs[3] = {lblRedMax, lblGreenMax, lblBlueMax};
         Send(WriteCommand(m_ChannelLetter, kOffset1Reg[colour], Byte(value)), results);
         Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0)), results);
-        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-        mins[colour]->setText("0x" + results);
+        AtZeroGain(colour, [&] {
+            ReadTwice(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+            mins[colour]->setText("0x" + results);
+        });
         Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(0x01FF)), results);
-        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
-        Send(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
+        ReadTwice(ReadCommand(m_ChannelLetter, kLevelReg[colour]), results);
         maxs[colour]->setText("0x" + results);
         break;
     }
     case Offset2: {
         QLabel* const labels[3] = {lblRedPixelVal1, lblGreenPixelVal1, lblBluePixelVal1};
         Send(WriteCommand(m_ChannelLetter, kOffset2Reg[colour], Byte(value)), results);
-        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-        if (colour != Red)
+        if (colour == Red)
             Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
+        else
+            ReadTwice(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
         labels[colour]->setText("0x" + results);
         break;
     }
     case Gain: {
         QLabel* const labels[3] = {lblRedGainPixel, lblGreenGainPixel, lblBlueGainPixel};
         Send(WriteCommand(m_GainLetter, kGainReg[colour], Word(value)), results);
-        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
-        Send(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
+        ReadTwice(ReadCommand(m_ChannelLetter, kPixelReg[colour]), results);
         labels[colour]->setText("0x" + results);
         break;
     }
@@ -752,8 +780,11 @@ void LunetraCtl::AutoAdjustOffset1() {
         for (int candidate = 25; candidate <= 44; ++candidate) {
             Send(WriteCommand(m_ChannelLetter, kOffset1Reg[c], Byte(candidate)), results);
             Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0)), results);
-            Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
-            const std::int64_t low = Level(results);
+            std::int64_t low = 0;
+            AtZeroGain(static_cast<Colour>(c), [&] {
+                Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
+                low = Level(results);
+            });
             Send(WriteCommand(m_GainLetter, kGainReg[c], Word(0x01FF)), results);
             Send(ReadCommand(m_ChannelLetter, kLevelReg[c]), results);
             const std::int64_t high = Level(results);

@@ -63,9 +63,17 @@ class WindowHourglass {
 
 // The end of a running procedure that the host asked for while it answered SendCmds
 // (LunetraCtl::EndProcedure): the host has said why in its own box, so the control shows none.
+// boardAnswers says whether the board is still answering (it refused a line, or a read gave no
+// value) or the line is in doubt (no answer in time, or the line is gone): only in the first
+// case does the procedure put back what it had changed for the moment.
 class LUNETRA_EXPORT LunetraProcedureEnded : public LunetraError {
   public:
-    using LunetraError::LunetraError;
+    LunetraProcedureEnded(std::int64_t number, const QString& description, bool boardAnswers)
+        : LunetraError(number, description), boardAnswers_(boardAnswers) {}
+    bool BoardAnswers() const { return boardAnswers_; }
+
+  private:
+    bool boardAnswers_;
 };
 
 // Numeric edit of whole numbers that raises valueChanged whenever its value changes, also when
@@ -123,8 +131,14 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     // said so in its own box. When the event returns, the procedure ends as after an error
     // (LunetraProcedureEnded with this number and text), without a box of the control's own; a
     // START that ends so leaves its section unusable, so that nothing is saved from values
-    // that were never read.
-    void EndProcedure(std::int64_t number, const QString& description);
+    // that were never read. boardAnswers: the board answered (it refused the line, or a read gave
+    // no value) and may be sent the line that puts back a register the procedure had set for the
+    // moment (the OFFSET_1 gain at 0); false when the line is in doubt or gone.
+    void EndProcedure(std::int64_t number, const QString& description, bool boardAnswers = false);
+    // For the host while it answers SendCmds: the command is the first of a register read sent
+    // twice in a row, of which only the second reply counts. The first one's reply is not used,
+    // so a refusal of it is no failure of the procedure.
+    bool FirstReadOfPair() const { return m_FirstReadOfPair; }
 
     // The properties kept with the host form; entries equal to their defaults are left out.
     QVariantMap WriteProperties() const;
@@ -226,6 +240,13 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     void StoreResult(Section section, Colour colour, int value);
 
     void Send(const QString& cmd, QString& results);
+    // A register read sent twice in a row; results holds the second reply.
+    void ReadTwice(const QString& cmd, QString& results);
+    // Runs the reads that follow the write of gain 0x0000 to the colour's gain register. When
+    // they fail while the board still answers, the register is put back to 0x01FF (where the
+    // OFFSET_1 apply leaves it) before the failure goes on, so that the converter is never left
+    // at gain 0.
+    void AtZeroGain(Colour colour, const std::function<void()>& reads);
     QString WriteCommand(const QString& letter, int address, const QString& data) const;
     QString ReadCommand(const QString& letter, int address) const;
     // Runs a handler the toolkit delivered, showing a failure instead of letting it escape.
@@ -239,6 +260,7 @@ class LUNETRA_EXPORT LunetraCtl : public QWidget {
     QString m_ChannelLetter = "A";
     QString m_GainLetter = "I";
     bool m_Busy = false;
+    bool m_FirstReadOfPair = false;
     LunetraNumEdit* m_Edits[3][3]{};
     std::optional<LunetraProcedureEnded> m_Ended;
 };

@@ -29,6 +29,10 @@ namespace {
 
 const char* const kBoardTypes[5] = {"ZR4 (HX1)", "ZR4K (HX2)", "ZR4M", "ZR4W", "ZR4X"};
 const char* const kModelLetters[5] = {"", "K", "M", "W", "X"};
+const char* const kNoFileWritten = "No text file was written; any earlier file of that name is unchanged.";
+const char* const kNoFileWithoutBoard =
+    "The ZR4 board is not connected.  No text file was written: it holds the board's calibration "
+    "registers.  Connect to the board, then produce the file again.";
 
 // The registers of channel A's calibration, in the order the file lists them.
 const char* const kCalibrationRegisters[12] = {" 00 5B", " 00 5F", " 00 63", " 00 5C", " 00 60", " 00 64",
@@ -74,21 +78,32 @@ QString RegisterName(const QString& cmd) {
     return "register " + cmd.mid(5) + " of channel " + cmd.mid(3, 1);
 }
 
+// A board's text as a box shows it: a control character (a stray DC1, an escape) would show as
+// a glyph or as nothing, so each one reads "?".
+QString BoardText(const std::string& text) {
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar('?');
+    return shown;
+}
+
 // The value of a register read: the reply line must begin with the register's value as two
 // hexadecimal digits. Anything else (a refusal such as "ERROR", an empty line) is no value, and
 // why is said.
 std::optional<QString> RegisterValue(const std::string& replyLine, QString& why) {
-    const QString line = QString::fromStdString(Trim(replyLine));
-    const QString text = line.left(2);
-    bool hex = text.size() == 2;
-    for (QChar c : text)
-        hex = hex && ((c >= QChar('0') && c <= QChar('9')) ||
-                      (c.toUpper() >= QChar('A') && c.toUpper() <= QChar('F')));
-    if (!hex) {
-        why = "the board answered \"" + line + "\"";
+    const std::string line = Trim(replyLine);
+    if (line.size() < 2 || HexDigit(line[0]) < 0 || HexDigit(line[1]) < 0) {
+        why = "the board answered \"" + BoardText(line) + "\"";
         return std::nullopt;
     }
-    return text;
+    return QString::fromStdString(line.substr(0, 2));
+}
+
+// The commands that store channel A's first offsets, second offsets or gains on the board.
+bool IsChannelAStore(const QString& cmd) {
+    const QString head = cmd.left(4);
+    return head == " O1A" || head == " O2A" || head == " GNA";
 }
 
 } // namespace
@@ -253,32 +268,25 @@ void frmCalibrate::cmdSet_Click() {
 
 void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
     try {
-        const QString head = cmd.left(4);
-        if (head == " O1A" || head == " O2A" || head == " GNA") {
-            // The board now holds a channel-A calibration.
-            clsQYModuleProperties& m = m_Window->Moduleinfo;
-            m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
-        }
-        const std::optional<std::string> buffer = TransportExchange(cmd);
-        // A read that gives no value ends the procedure: it would otherwise be shown, and saved,
-        // as the reply the control held before (or as 0x0E, from "ERROR").
-        if (!buffer) {
-            if (IsRegisterRead(cmd))
-                LunetraCtl1->EndProcedure(ErrTimeout,
-                                          "Reading calibration " + RegisterName(cmd) +
-                                              " failed (the board did not answer within 5 seconds).");
+        const std::optional<LineFailure> failure =
+            Exchange(cmd, results, LunetraCtl1->FirstReadOfPair(), true);
+        if (!failure)
+            return;
+        // The procedure ends at the failed line: a read would otherwise be shown, and saved, as
+        // the reply the control held before (or as 0x0E, from "ERROR"), and what follows a
+        // refused or unanswered line would build on a board that did not do what it was told.
+        if (!failure->answered) {
+            // The exchange's "COMM Timeout!" box has said it.
+            LunetraCtl1->EndProcedure(ErrTimeout, "\"ZR4" + cmd + "\" failed (" + failure->why + ").");
             return;
         }
-        const std::string line = FirstReplyLine(*buffer);
-        QString why;
-        if (IsRegisterRead(cmd) && !RegisterValue(line, why)) {
-            const QString text = "Reading calibration " + RegisterName(cmd) + " failed (" + why +
-                                 ").  Nothing was shown or saved from it.";
-            UI().MsgBox(text, MsgButtons::OK, "Calibrate", MsgIcon::Critical);
-            LunetraCtl1->EndProcedure(ErrUnexpected, text);
-            return;
-        }
-        results = QString::fromStdString(Trim(line));
+        const QString text = IsRegisterRead(cmd)
+                                 ? "Reading calibration " + RegisterName(cmd) + " failed (" + failure->why +
+                                       ").  Nothing was shown or saved from it."
+                                 : "The board refused \"ZR4" + cmd + "\" (" + failure->why + ")." +
+                                       (IsChannelAStore(cmd) ? "  The calibration was not stored." : "");
+        UI().MsgBox(text, MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+        LunetraCtl1->EndProcedure(ErrUnexpected, text, true);
     } catch (const ZrError& e) {
         // The line is gone (it released the window when it was lost) or the port is closed:
         // said once, and the procedure ends with nothing more sent.
@@ -289,18 +297,32 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
     }
 }
 
-std::optional<std::string> frmCalibrate::TransportExchange(const QString& cmd) {
-    return CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), true);
-}
-
-std::optional<std::string> frmCalibrate::ReadRegister(const QString& cmd, QString& why) {
+std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& cmd, QString& results,
+                                                                bool firstOfPair, bool sayTimeout) {
+    // A time-out fails any line: the board may still be busy with it, and the line is in doubt.
     const std::optional<std::string> buffer =
-        CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), false);
-    if (!buffer) {
-        why = "the board did not answer within 5 seconds";
-        return std::nullopt;
+        CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), sayTimeout);
+    if (!buffer)
+        return LineFailure{"the board did not answer within 5 seconds", false};
+    const std::string line = FirstReplyLine(*buffer);
+    if (IsRegisterRead(cmd)) {
+        QString why;
+        const std::optional<QString> value = RegisterValue(line, why);
+        // The first reply of a pair is never used: the second read says whatever is wrong.
+        if (!value)
+            return firstOfPair ? std::nullopt : std::optional<LineFailure>({why, true});
+    } else {
+        const std::string reply = CutReply(*buffer);
+        if (ReplyHoldsError(reply))
+            return LineFailure{"it answered \"" + BoardText(Trim(reply)) + "\"", true};
+        if (IsChannelAStore(cmd)) {
+            // The board has taken a channel-A calibration: from now on it counts as calibrated.
+            clsQYModuleProperties& m = m_Window->Moduleinfo;
+            m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
+        }
     }
-    return FirstReplyLine(*buffer);
+    results = QString::fromStdString(Trim(line));
+    return std::nullopt;
 }
 
 void frmCalibrate::DisableBoardControls() {
@@ -309,6 +331,12 @@ void frmCalibrate::DisableBoardControls() {
 }
 
 void frmCalibrate::cmdProduceText_Click() {
+    // The file holds the board's registers: without a board there is nothing to write, and the
+    // user is told so before choosing a file.
+    if (!MSComm(m_Window->CommNumber).PortOpen()) {
+        UI().MsgBox(kNoFileWithoutBoard, MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
+        return;
+    }
     const int type = SelectedBoardType();
     const QString L = type < 0 ? QString() : QString(kModelLetters[type]);
     // The header carries the serial number and revision as typed. A line break there would split
@@ -337,29 +365,34 @@ void frmCalibrate::cmdProduceText_Click() {
         return;
 
     WindowHourglass hourglass(this);
+    bool reading = true;
     try {
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
         QString text = header + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {
             // Each register is read twice and the second reply counts, judged as every
-            // calibration read is. When that read fails, nothing is written: a file with an
+            // calibration read is (the first is not judged). When that read fails, nothing is
+            // written: a file with an
             // empty field would only be refused when replayed, and an older file of the name
             // stays as it was. A lost line is raised by either read and said once.
             const QString cmd = QString(" RG") + "A" + kCalibrationRegisters[i];
-            TransportExchange(cmd);
-            QString why;
-            const std::optional<std::string> line = ReadRegister(cmd, why);
-            const std::optional<QString> value = line ? RegisterValue(*line, why) : std::nullopt;
-            if (!value) {
+            std::optional<LineFailure> failure = Exchange(cmd, values[i], true, false);
+            if (!failure) {
+                values[i].clear();
+                failure = Exchange(cmd, values[i], false, false);
+            }
+            if (failure) {
                 hourglass.End();
                 UI().MsgBox("The text file was not written: reading calibration " + RegisterName(cmd) +
-                                " failed (" + why + ").\r\n\r\nAny earlier file of that name is unchanged.",
+                                " failed (" + failure->why +
+                                ").\r\n\r\nAny earlier file of that name is unchanged.",
                             MsgButtons::OK, "Calibrate", MsgIcon::Critical);
                 return;
             }
-            values[i] = *value;
+            values[i] = values[i].left(2);
         }
+        reading = false;
         text += "ZR4 O1A " + values[0] + " " + values[1] + " " + values[2] + "\r\n";
         text += "ZR4 O2A " + values[3] + " " + values[4] + " " + values[5] + "\r\n";
         text += "ZR4 GNA";
@@ -375,7 +408,9 @@ void frmCalibrate::cmdProduceText_Click() {
             throw ZrError(ErrDownload, error.toStdString());
     } catch (const ZrError& e) {
         hourglass.End();
-        ShowMenuError(e);
+        // The write says which file it could not write; a line that failed while the registers
+        // were read (lost, closed, unexpected text) says that no file was written.
+        ShowMenuError(reading ? ZrError(e.number(), e.description() + "  " + kNoFileWritten) : e);
         if (!MSComm(m_Window->CommNumber).PortOpen())
             DisableBoardControls();
         return;

@@ -27,8 +27,9 @@ class frmCalibrate : public QDialog {
 
     void Form_Load();
     void cmdSet_Click();
-    // The control's transport: sends "ZR4" + cmd and leaves the reply line in results; on a
-    // failed exchange results keeps what it held.
+    // The control's transport: sends "ZR4" + cmd and leaves the reply line in results. A line
+    // that fails (Exchange) ends the control's procedure with one box, and results keeps what
+    // it held.
     void LunetraCtl1_SendCmds(const QString& cmd, QString& results);
     void cmdProduceText_Click();
     void cmdClose_Click();
@@ -47,12 +48,24 @@ class frmCalibrate : public QDialog {
 
   private:
     void EnableBoardConfigControls(bool Enabled);
-    // One exchange of the transport: "COMM Timeout!" after the time-out, as the window's own
-    // exchange says it. The reply buffer, or nothing after the time-out; a lost line is raised.
-    std::optional<std::string> TransportExchange(const QString& cmd);
-    // One register read (" RGA 00 5F"), without a box of its own: the reply line, or nothing
-    // with the reason when the board did not answer. A lost line is raised.
-    std::optional<std::string> ReadRegister(const QString& cmd, QString& why);
+    // Why a line of the calibration failed: the board did not answer in time (answered false),
+    // or it refused the line or gave a read no value (answered true). Nothing has been said,
+    // but for the exchange's own "COMM Timeout!" box when the caller asked for it.
+    struct LineFailure {
+        QString why;
+        bool answered;
+    };
+    // One line of the calibration ("ZR4" + cmd) and the one rule by which every line of the
+    // dialog is judged, the control's and the text file's alike. A register read counts only
+    // when its reply begins with the register's value; any other line counts unless the board's
+    // reply says it refused. A store of channel A's calibration marks the board calibrated
+    // (bit 0 of Config2) once the board has taken it, never before. The reply to the first read
+    // of a pair (the same register read twice, the second reply counts) is not judged; a
+    // time-out fails it as it fails any line. results receives the reply line when it counts
+    // and keeps what it held otherwise. sayTimeout: a time-out is said in the exchange's
+    // "COMM Timeout!" box. A lost line or a closed port is raised.
+    std::optional<LineFailure> Exchange(const QString& cmd, QString& results, bool firstOfPair,
+                                        bool sayTimeout);
     // After the line has gone: the calibration and the board's configuration are not usable.
     void DisableBoardControls();
     int SelectedBoardType() const; // -1: none

@@ -584,8 +584,57 @@ TEST_F(LunetraCtlTest, SearchOverflowRestoresThePointerAndReachesTheHost) {
     host.sent.clear();
     EXPECT_THROW(host.ctl->AutoAdjustOffset1(), LunetraError);
     EXPECT_EQ(host.form.cursor().shape(), Qt::ArrowCursor);
-    // The low level out of range stops the search at its read: the gain stays at 0.
-    EXPECT_EQ(host.sent, QStringList({" WGA 00 5B 19", " WGI 00 5D 00 00", " RGA 00 57"}));
+    // The low level out of range stops the search at its read, with the gain put back first.
+    EXPECT_EQ(host.sent,
+              QStringList({" WGA 00 5B 19", " WGI 00 5D 00 00", " RGA 00 57", " WGI 00 5D 01 FF"}));
+}
+
+// The host learns which read is the first of a pair (its reply is never used). A procedure the
+// host ends at a read at gain 0 puts the gain register back to 0x01FF first when the board still
+// answers, and sends nothing more when the line is in doubt.
+TEST_F(LunetraCtlTest, FirstReadsOfPairsAreMarkedAndNoEndLeavesTheGainAtZero) {
+    LunetraCtl& c = *host.ctl;
+    EnableAll();
+    QStringList firsts;
+    host.answer = [&](const QString& cmd) -> std::optional<QString> {
+        if (c.FirstReadOfPair())
+            firsts << cmd;
+        return std::nullopt;
+    };
+    c.cmdOffset1Start->click();
+    EXPECT_EQ(firsts, QStringList({" RGA 00 5B", " RGA 00 5F", " RGA 00 63"}));
+    firsts.clear();
+    c.cwnRedOffset1->setValue(0x20);
+    c.cmdOffset2Start->click();
+    c.cwnRedOffset2->setValue(81);
+    c.cwnGreenOffset2->setValue(81);
+    c.cmdGainStart->click();
+    c.cwnBlueGain->setValue(300);
+    EXPECT_EQ(firsts, QStringList({" RGA 00 57", " RGA 00 57", " RGA 00 C6", " RGA 00 C7"}));
+    host.answer = nullptr;
+    host.ctl->AutoAdjustOffset1();
+    EXPECT_FALSE(c.FirstReadOfPair());
+
+    for (const bool boardAnswers : {true, false}) {
+        SCOPED_TRACE(boardAnswers ? "refused" : "in doubt");
+        c.cmdOffset1Start->click();
+        host.answer = [&, reads = 0](const QString& cmd) mutable -> std::optional<QString> {
+            if (cmd == " RGA 00 57" && ++reads == 2)
+                c.EndProcedure(0x80040005, "refused", boardAnswers);
+            return std::nullopt;
+        };
+        host.sent.clear();
+        messages.clear();
+        c.cwnRedOffset1->setValue(0x21 + boardAnswers);
+        QStringList expected = {
+            QString(" WGA 00 5B %1").arg(0x21 + boardAnswers, 2, 16, QChar('0')).toUpper(),
+            " WGI 00 5D 00 00", " RGA 00 57", " RGA 00 57"};
+        if (boardAnswers)
+            expected << " WGI 00 5D 01 FF";
+        EXPECT_EQ(host.sent, expected);
+        EXPECT_TRUE(messages.isEmpty()) << "the host has said it";
+        host.answer = nullptr;
+    }
 }
 
 } // namespace

@@ -236,24 +236,28 @@ TEST_F(CalibrationFaultsTest, TheTextFileStopsAtTheFirstFailedRead) {
         const char* name;
         zr4sim::FaultKind fault;
         const char* why;
+        int read; // which read of the pair gets the fault
     };
     const std::vector<Case> cases = {
-        {"silent", zr4sim::FaultKind::NoReply, "the board did not answer within 5 seconds"},
-        {"refused", zr4sim::FaultKind::ErrorReply, "the board answered \"ERROR\""},
-        {"garbage", zr4sim::FaultKind::Garbage, "the board answered"},
+        {"silent", zr4sim::FaultKind::NoReply, "the board did not answer within 5 seconds", 2},
+        {"refused", zr4sim::FaultKind::ErrorReply, "the board answered \"ERROR\"", 2},
+        {"garbage", zr4sim::FaultKind::Garbage, "the board answered", 2},
+        // Only the second reply counts, but a time-out leaves the line in doubt.
+        {"first read silent", zr4sim::FaultKind::NoReply, "the board did not answer within 5 seconds", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.dialogs.Clear();
         sim->ClearTranscript();
         // The second read of register 5F is the one that counts.
-        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::LateReply, "RGA 00 5F", 0));
+        if (c.read == 2)
+            sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::LateReply, "RGA 00 5F", 0));
         sim->InjectFault(zr4sim::Fault::Make(c.fault, "RGA 00 5F"));
         if (c.fault == zr4sim::FaultKind::NoReply) {
             auto reads = std::make_shared<int>(0);
-            sim->OnTranscript([this, reads](const zr4sim::TranscriptEntry& e) {
+            sim->OnTranscript([this, reads, &c](const zr4sim::TranscriptEntry& e) {
                 if (e.dir == zr4sim::TranscriptEntry::Dir::In &&
-                    e.bytes.find("RGA 00 5F") != std::string::npos && ++*reads == 2)
+                    e.bytes.find("RGA 00 5F") != std::string::npos && ++*reads == c.read)
                     clock.armed = true;
             });
         }
@@ -267,11 +271,55 @@ TEST_F(CalibrationFaultsTest, TheTextFileStopsAtTheFirstFailedRead) {
                 "The text file was not written: reading calibration register 00 5F of channel A failed (") +
             c.why))
             << h.dialogs.Messages()[0].toStdString();
+        // The board's bytes are shown without control characters.
+        const QString box = QString(h.dialogs.Messages()[0]).remove("\r\n");
+        for (const QChar ch : box)
+            EXPECT_FALSE(ch.unicode() < 0x20 || ch.unicode() == 0x7F) << int(ch.unicode());
         EXPECT_EQ(FileOf(path), "old calibration");
         const std::vector<std::string> wire = sim->ReceivedLines();
         ASSERT_FALSE(wire.empty());
         EXPECT_EQ(wire.back(), "ZR4 RGA 00 5F") << "nothing is read after the failed register";
         EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+// The text file needs the board: a line lost while its registers are read, and a window that
+// is not connected, each end in one box that says no file was written; an older file stays.
+TEST_F(CalibrationFaultsTest, WithoutTheBoardTheTextFileSaysNoFileWasWritten) {
+    Connect();
+    auto d = Open();
+    const QString path = WriteFile("cal.txt", "old calibration");
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "RGA 00 60"));
+    h.dialogs.AnswerSave(path).Answer(MsgAnswer::OK);
+    d->cmdProduceText->click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join(" | ").toStdString();
+    const QString lost = h.dialogs.Messages()[0];
+    EXPECT_TRUE(lost.startsWith("The connection to port 9 (")) << lost.toStdString();
+    EXPECT_TRUE(lost.endsWith(") was lost; the window is now disconnected. Check the cable, then connect "
+                              "again.  No text file was written; any earlier file of that name is "
+                              "unchanged.\r\rError number = 0x1F54"))
+        << lost.toStdString();
+    EXPECT_EQ(FileOf(path), "old calibration");
+    ExpectDisconnected();
+    EXPECT_FALSE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+    EXPECT_FALSE(d->cmdSet->isEnabled());
+
+    // Pressed again on the window that is no longer connected, and on a dialog opened there:
+    // the box before any file is chosen. The button stays usable, as Close does.
+    const QString noBoard = "The ZR4 board is not connected.  No text file was written: it holds the "
+                            "board's calibration registers.  Connect to the board, then produce the file "
+                            "again.";
+    for (int opened = 0; opened < 2; ++opened) {
+        SCOPED_TRACE(opened ? "dialog opened on the disconnected window" : "the same dialog");
+        if (opened)
+            d = Open();
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        EXPECT_TRUE(d->cmdProduceText->isEnabled());
+        d->cmdProduceText->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{noBoard});
+        EXPECT_EQ(h.dialogs.Transcript().size(), 1u) << "no save dialog";
+        EXPECT_EQ(FileOf(path), "old calibration");
     }
 }
 

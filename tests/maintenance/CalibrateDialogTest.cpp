@@ -13,6 +13,8 @@ namespace zr4::test {
 namespace {
 
 // The calibration dialog on a connection window talking to a simulated board.
+inline const QString kCommTimeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
+
 class CalibrateDialogTest : public BoardWindowTest {
   protected:
     void TearDown() override {
@@ -177,6 +179,184 @@ TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoard
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+// A store the board refuses (or leaves unanswered) is said once, and the board does not count
+// as calibrated: not in the dialog when it opens again, not in the bytes Set sends, not in the
+// text file. Only a store the board took sets the flag.
+TEST_F(CalibrateDialogTest, ARefusedStoreIsSaidOnceAndLeavesTheBoardUncalibrated) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 21", "ZR4 WGA 00 63 2A"});
+    frmZR4ModuleWizard* w = Connected(sim);
+    ASSERT_EQ(w->Moduleinfo.Config2(0), "22"); // no calibration stored
+    auto d = Open(w);
+    LunetraCtl& ctl = *d->LunetraCtl1;
+    ctl.EnableFields();
+    ctl.cmdOffset1Start->click();
+    ASSERT_TRUE(h.dialogs.Messages().isEmpty());
+
+    const QString notStored = "  The calibration was not stored.";
+    struct Case {
+        const char* name;
+        QPushButton* button;
+        const char* line; // the line that fails
+        bool silent;      // not answered at all (else answered "ERROR")
+        std::vector<std::string> wire;
+        QString box;
+    };
+    const std::vector<Case> cases = {
+        {"OFFSET_1 SAVE",
+         ctl.cmdOffset1Save,
+         "ZR4 O1A",
+         false,
+         {"ZR4 O1A 1C 21 2A"},
+         "The board refused \"ZR4 O1A 1C 21 2A\" (it answered \"ERROR\")." + notStored},
+        {"OFFSET_2 AUTO",
+         ctl.cmdOffset2Auto,
+         "ZR4 O2A",
+         false,
+         {"ZR4 AO2A 300 400", "ZR4 O2A 58 5A 5C"},
+         "The board refused \"ZR4 O2A 58 5A 5C\" (it answered \"ERROR\")." + notStored},
+        {"GAIN AUTO",
+         ctl.cmdGainAuto,
+         "ZR4 GNA",
+         false,
+         {"ZR4 AGNA 300 400", "ZR4 GNA 00 FA 01 04 01 0E"},
+         "The board refused \"ZR4 GNA 00 FA 01 04 01 0E\" (it answered \"ERROR\")." + notStored},
+        {"GAIN SAVE unanswered",
+         ctl.cmdGainSave,
+         "ZR4 GNA",
+         true,
+         {"ZR4 GNA 00 FA 01 04 01 0E"},
+         kCommTimeoutBox},
+        // A refused firmware search is said as a refusal, not as values the firmware limited.
+        {"OFFSET_1 AUTO",
+         ctl.cmdOffset1Auto,
+         "AO1A",
+         false,
+         {"ZR4 AO1A"},
+         "The board refused \"ZR4 AO1A\" (it answered \"ERROR\")."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        if (c.silent) {
+            sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, c.line));
+            clock.ArmWhenReceived(sim, c.line);
+        } else {
+            sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, c.line));
+        }
+        {
+            BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
+            c.button->click();
+        }
+        EXPECT_EQ(Wire(sim), c.wire);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{c.box});
+        EXPECT_EQ(w->Moduleinfo.Config2(0), "22");
+        sim.WithBoard([](zr4sim::Board& b) {
+            EXPECT_EQ(b.identity().configBytes[1], "22");
+            EXPECT_EQ(zr4sim::StoredCalibration(b, "GN", 'A'), "");
+            return 0;
+        });
+    }
+
+    // Opened again, the dialog shows an uncalibrated board; Set and the text file carry the
+    // flags the board holds.
+    d = Open(w);
+    EXPECT_FALSE(d->LunetraCtl1->cmdOffset1Start->isEnabled());
+    EXPECT_TRUE(d->txtSerialNum->text().isEmpty());
+    sim.ClearTranscript();
+    h.dialogs.Clear();
+    d->cmdSet->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 10 22 00 00"});
+    const QString path = h.Path("cal.txt");
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\nZR4 CFG 10 22 00 00\r\n"));
+
+    // A store the board takes marks channel A calibrated.
+    d->LunetraCtl1->cmdGainStart->click();
+    d->LunetraCtl1->cmdGainSave->click();
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+}
+
+// A register read sent twice counts by its second reply, in START as in the text file: a refused
+// first read is no failure. When the second read of the OFFSET_1 apply at gain 0 fails, the
+// gain register goes back to 0x01FF before the apply ends, so that the converter is never left
+// at gain 0; a refused gain write itself leaves the register as it was.
+TEST_F(CalibrateDialogTest, ReadPairsCountByTheSecondReadAndAFailedApplyLeavesNoGainAtZero) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 21", "ZR4 WGA 00 63 2A"});
+    frmZR4ModuleWizard* w = Connected(sim);
+    auto d = Open(w);
+    LunetraCtl& ctl = *d->LunetraCtl1;
+    ctl.EnableFields();
+
+    // The first read of green is refused; the second one counts.
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "RGA 00 5F"));
+    ctl.cmdOffset1Start->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_EQ(Wire(sim).size(), 16u);
+    EXPECT_EQ(ctl.cwnGreenOffset1->value(), 0x21);
+    EXPECT_EQ(ctl.cwnBlueOffset1->value(), 0x2A);
+    EXPECT_TRUE(ctl.cmdOffset1Save->isEnabled());
+
+    const auto redGain = [&] {
+        return sim.WithBoard([](zr4sim::Board& b) {
+            const auto high = b.Handle("ZR4 RGI 00 5D").lines;
+            const auto low = b.Handle("ZR4 RGI 00 5E").lines;
+            return high.size() == 1 && low.size() == 1 ? high[0] + low[0] : std::string("?");
+        });
+    };
+    const QString refused57 = "Reading calibration register 00 57 of channel A failed (the board answered "
+                              "\"ERROR\").  Nothing was shown or saved from it.";
+    struct Case {
+        const char* name;
+        std::vector<zr4sim::Fault> faults;
+        std::vector<std::string> wire;
+        QStringList boxes;
+        std::string gain; // the red gain register afterwards
+    };
+    const zr4sim::Fault late = zr4sim::Fault::Make(zr4sim::FaultKind::LateReply, "RGA 00 57", 0);
+    const zr4sim::Fault error57 = zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "RGA 00 57");
+    const std::vector<Case> cases = {
+        {"first read at gain 0 refused",
+         {error57},
+         {"ZR4 WGA 00 5B 20", "ZR4 WGI 00 5D 00 00", "ZR4 RGA 00 57", "ZR4 RGA 00 57", "ZR4 WGI 00 5D 01 FF",
+          "ZR4 RGA 00 57", "ZR4 RGA 00 57"},
+         {},
+         "01FF"},
+        {"second read at gain 0 refused",
+         {late, error57},
+         {"ZR4 WGA 00 5B 21", "ZR4 WGI 00 5D 00 00", "ZR4 RGA 00 57", "ZR4 RGA 00 57", "ZR4 WGI 00 5D 01 FF"},
+         {refused57},
+         "01FF"},
+        {"gain 0 write refused",
+         {zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "WGI 00 5D 00 00")},
+         {"ZR4 WGA 00 5B 22", "ZR4 WGI 00 5D 00 00"},
+         {"The board refused \"ZR4 WGI 00 5D 00 00\" (it answered \"ERROR\")."},
+         "01FF"},
+    };
+    int value = 0x1F;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        for (const zr4sim::Fault& f : c.faults)
+            sim.InjectFault(f);
+        for (int i = 0; i < c.boxes.size(); ++i)
+            h.dialogs.Answer(MsgAnswer::OK);
+        ctl.cwnRedOffset1->setValue(++value);
+        EXPECT_EQ(Wire(sim), c.wire);
+        EXPECT_EQ(h.dialogs.Messages(), c.boxes);
+        EXPECT_EQ(redGain(), c.gain);
+        EXPECT_TRUE(w->cwbComm->isChecked());
+    }
+}
+
 TEST_F(CalibrateDialogTest, FirmwareLimitWarningShowsThroughTheProgramsMessageBoxes) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     frmZR4ModuleWizard* w = Connected(sim);
@@ -229,12 +409,12 @@ TEST_F(CalibrateDialogTest, TransportOnAClosedPortShowsTheErrorAndKeepsResults) 
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_TRUE(h.dialogs.Messages()[0].contains("\r\n\r\nError Number:  0x"))
         << h.dialogs.Messages()[0].toStdString();
-    // The mark is set before the line goes out.
-    EXPECT_EQ(w->Moduleinfo.Config2(0), "1");
+    // A store the board never took marks nothing.
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "0");
 }
 
 TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
-    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "RGA 00 5F");
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 1D", "ZR4 WGA 00 63 1E", "ZR4 WGA 00 5C 50",
                  "ZR4 WGA 00 60 51", "ZR4 WGA 00 64 52", "ZR4 WGI 00 5D 01 00", "ZR4 WGI 00 61 01 02",
                  "ZR4 WGI 00 65 00 FF"});
@@ -249,13 +429,10 @@ TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
 
     const QString path = h.Path("calibration.txt");
     h.dialogs.AnswerSave(path);
-    h.dialogs.Answer(MsgAnswer::OK); // the first read of 5F times out; its second read counts
-    {
-        BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
-        d->cmdProduceText->click();
-    }
-    ASSERT_EQ(h.dialogs.Messages().size(), 1);
-    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("COMM Timeout!"));
+    // The first read of 5F is refused: only the second read of a pair counts.
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "RGA 00 5F"));
+    d->cmdProduceText->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
 
     const auto& shown = h.dialogs.Transcript();
     ASSERT_FALSE(shown.empty());

@@ -306,6 +306,8 @@ TEST_F(LostLineTest, ARefusedCalibrationReadBecomesNoValue) {
         ctl.cmdOffset1Start->click();
         ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.Texts().join(" | ").toStdString();
         const QString minBefore = ctl.lblGreenMin->text();
+        // Both reads of the pair are refused: the second one counts.
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "RGA 00 58"));
         sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "RGA 00 58"));
         ctl.cwnGreenOffset1->setValue(ctl.cwnGreenOffset1->value() + 1);
         ASSERT_EQ(dialogs.boxes.size(), 1u);
