@@ -163,7 +163,7 @@ void frmCalibrate::Form_Load() {
         LunetraCtl1->ChannelBEnabled(false);
         LunetraCtl1->ChannelName(0, "INPUT");
         LunetraCtl1->ChannelName(1, "Not Used");
-        if (!MSComm(m_Window->CommNumber).PortOpen()) {
+        if (!MSComm(m_Window->CommNumber()).PortOpen()) {
             LunetraCtl1->DisableFields();
             EnableBoardConfigControls(false);
             return;
@@ -224,7 +224,7 @@ void frmCalibrate::cmdSet_Click() {
         const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
         const std::optional<std::string> buffer = CalibrationExchange(
-            m_Window->CommNumber,
+            m_Window->CommNumber(),
             "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
             false);
         if (!buffer) {
@@ -246,7 +246,7 @@ void frmCalibrate::cmdSet_Click() {
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
     }
 }
@@ -283,19 +283,19 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         // The line is gone (it released the window when it was lost) or the port is closed:
         // said once, and the procedure ends with nothing more sent.
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
         LunetraCtl1->EndProcedure(e.number(), QString::fromStdString(e.description()));
     }
 }
 
 std::optional<std::string> frmCalibrate::TransportExchange(const QString& cmd) {
-    return CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), true);
+    return CalibrationExchange(m_Window->CommNumber(), "ZR4" + cmd.toStdString(), true);
 }
 
 std::optional<std::string> frmCalibrate::ReadRegister(const QString& cmd, QString& why) {
     const std::optional<std::string> buffer =
-        CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), false);
+        CalibrationExchange(m_Window->CommNumber(), "ZR4" + cmd.toStdString(), false);
     if (!buffer) {
         why = "the board did not answer within 5 seconds";
         return std::nullopt;
@@ -376,7 +376,7 @@ void frmCalibrate::cmdProduceText_Click() {
     } catch (const ZrError& e) {
         hourglass.End();
         ShowMenuError(e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
         return;
     }

@@ -297,7 +297,7 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
 
     // Once the first window has closed, its element and its port are free at once, before the
     // window itself goes: the second window connects.
-    const int firstSlot = first->CommNumber;
+    const int firstSlot = first->CommNumber();
     QPointer<frmZR4ModuleWizard> closed(first);
     first->UnsavedData = false;
     ASSERT_TRUE(Sub(first)->close());
@@ -365,7 +365,7 @@ TEST_F(BoardWindowTest, AWindowWithoutASerialPortSaysSoOnceAndStaysDisconnected)
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     AllSlotsTaken others;
     frmZR4ModuleWizard* w = NewWindow(kPortA);
-    ASSERT_EQ(w->CommNumber, -1);
+    ASSERT_EQ(w->CommNumber(), -1);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         h.dialogs.Clear();

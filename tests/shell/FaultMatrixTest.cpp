@@ -377,7 +377,8 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
     }
     void ExpectProjectState(const Flow& flow, Fault fault) {
         const bool connected = project->cwbComm->isChecked();
-        EXPECT_EQ(MSComm(project->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
+        EXPECT_EQ(MSComm(project->CommNumber()).PortOpen(), connected)
+            << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
         EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
         EXPECT_EQ(project->cmbTable->isEnabled(), connected);
