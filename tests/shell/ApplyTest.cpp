@@ -296,7 +296,8 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     frmZR4ModuleWizard* w = tableWindow(old);
     ASSERT_EQ(w->ZR4board, 1);
     w->ZR4boardFromProject = 0;
-    Press(w->cwbApply, {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+    Press(w->cwbApply, {MsgAnswer::OK}); // the conversion (firmware 6.13: no clock warning)
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_EQ(h.dialogs.Messages().value(0), kConverted);
     EXPECT_EQ(w->ZR4board, 0);
     const std::vector<std::string> wire = Wire(sim);

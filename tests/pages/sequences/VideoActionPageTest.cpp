@@ -436,8 +436,7 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
         frmVideoAction page(main.get());
         EXPECT_EQ(page.fraSequence[2]->title(), "Backlight Power Up Sequence");
         sim.ClearTranscript();
-        Press(page.cmdApply,
-              {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+        Press(page.cmdApply, {MsgAnswer::OK}); // the conversion (firmware 6.13: no clock warning)
         EXPECT_EQ(v->ZR4board, 0);
         EXPECT_EQ(page.fraSequence[2]->title(), "Video Detected Sequence");
         EXPECT_TRUE(page.SyncedMark());
