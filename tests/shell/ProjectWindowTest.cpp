@@ -712,6 +712,61 @@ TEST_F(ProjectWindowTest, BoardInAutoModeIsFixedWhileConnectedAndResetAfter) {
     EXPECT_FALSE(p->chkAuto->isChecked());
 }
 
+// Closing a connected project is a disconnect, whether the user closes it or the program exits:
+// the board goes back to the project's active table (5), not left on the one a table window
+// last selected (0), or back into AUTO mode when it was found so and the option stays. Nothing
+// is asked or said.
+TEST_F(ProjectWindowTest, ClosingAConnectedProjectEndsItsLinkAsTheButtonDoes) {
+    for (const bool autoMode : {false, true}) {
+        for (const bool exit : {false, true}) {
+            SCOPED_TRACE(std::string(autoMode ? "AUTO mode" : "fixed table") +
+                         (exit ? ", exit" : ", closed"));
+            StartBoard();
+            if (autoMode)
+                sim->WithBoard([](zr4sim::Board& b) {
+                    b.Handle("ZR4 Table=2");
+                    return b.Handle("ZR4 Table=AUTO");
+                });
+            ProjectFileContent c;
+            c.FileNames[0] = Table("t0.txt");
+            c.OpenWindows = 1;
+            frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+            if (autoMode)
+                h.dialogs.Answer(MsgAnswer::OK);
+            Connect(p);
+            if (!autoMode) {
+                p->cmbTable->setCurrentText("5");
+                p->cmbTable_Click();
+            }
+            frmZR4ModuleWizard* w = p->TableWindow(0);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w->Save(0)); // the table window selects its table 0 first
+            ASSERT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 0);
+            const int slot = p->CommNumber();
+            sim->ClearTranscript();
+            h.dialogs.Clear();
+
+            if (exit)
+                EXPECT_TRUE(main->close());
+            else
+                EXPECT_TRUE(Sub(p)->close());
+
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+            EXPECT_EQ(sim->ReceivedLines(),
+                      std::vector<std::string>{autoMode ? "ZR4 Table=AUTO" : "ZR4 Table=5"});
+            EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }), autoMode);
+            if (!autoMode)
+                EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 5);
+            EXPECT_FALSE(MSComm(slot).PortOpen());
+            EXPECT_EQ(CommSlots().Tag(slot), "") << "the element went back";
+            EXPECT_TRUE(main->ChildForms().isEmpty());
+            main.reset();
+            sim.reset();
+            Build();
+        }
+    }
+}
+
 TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
     frmZR4project* p = NewProject();
     p->PortList1->Port(0);
