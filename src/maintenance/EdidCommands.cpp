@@ -33,30 +33,31 @@ bool IsError(const std::string& replyLine) {
     return EqualsNoCase(Trim(replyLine), "ERROR");
 }
 
-// Raised when the line was lost during an exchange whose box has said so already.
-struct LineLostReported {};
+// Raised when an exchange found the window's port closed and its box has said so already. (A lost
+// line is raised by the exchange itself, the window released, and said by the command's box.)
+struct PortClosedReported {};
 
 // The conversation of one EDID command with the active window's board. Exchanges wait up to
 // five seconds each; the window's ReadMixer shows "COMM Timeout!" when one does not end.
 class EdidSession {
   public:
-    explicit EdidSession(ActiveBoardLink link) : link_(std::move(link)) {}
+    explicit EdidSession(BoardLink& link) : link_(link) {}
 
     // The reply line of the exchange, or nothing after a time-out.
     std::optional<std::string> Exchange(const std::string& line) {
-        BoardExchange(link_.commNumber).WriteLine(line);
+        BoardExchange(link_.CommNumber()).WriteLine(line);
         std::string answer;
         if (!link_.ReadMixer(answer, kDirectMs)) {
-            // A lost line has been reported by ReadMixer and closed the port: that is the one
-            // box of this failure, with nothing more to say to a board that is gone.
-            if (!link_.Port().PortOpen())
-                throw LineLostReported{};
+            // A port found closed has been said in ReadMixer's box: that is the one box of this
+            // failure, with nothing more to say to a board that cannot be reached.
+            if (!link_.PortOpen())
+                throw PortClosedReported{};
             return std::nullopt;
         }
         return FirstReplyLine(answer);
     }
 
-    void DiscardPending() { link_.Port().Input(); }
+    void DiscardPending() { link_.Line().Input(); }
 
     // Register 08, bit 0 keeps the board's video input off the EEPROM's bus while it is set.
     void SetBit0() {
@@ -75,7 +76,7 @@ class EdidSession {
     // is not taken for the answer of whatever exchange comes next.
     void ClearBit0() {
         std::string answer;
-        BoardExchange(link_.commNumber).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
+        BoardExchange(link_.CommNumber()).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
     }
 
     std::string Address() {
@@ -92,7 +93,7 @@ class EdidSession {
     }
 
   private:
-    ActiveBoardLink link_;
+    BoardLink& link_;
     int register08_ = 0;
 };
 
@@ -100,17 +101,16 @@ std::string FormatProblem() {
     return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions.";
 }
 
-// The command's end after a lost line whose box has been shown (the line released its window
-// when it was lost): nothing more is said.
-void EndAfterLostLine(const ActiveBoardLink&) {
+// The command's end after a port found closed, whose box has been shown: nothing more is said.
+void EndAfterClosedPort() {
     ResetMousePointer();
 }
 
 } // namespace
 
 void mnuLoadEDID_Click() {
-    const auto link = ConnectedLink();
-    if (!link)
+    const auto active = ConnectedWindow();
+    if (!active)
         return;
     FileDialogRequest request;
     request.title = "Select EDID File";
@@ -118,7 +118,8 @@ void mnuLoadEDID_Click() {
     const QString path = UI().GetOpenFileName(request);
     if (path.isEmpty())
         return;
-    // A line lost on the way leaves its window disconnected when the command ends.
+    // A line lost on the way releases its window when it is lost, and the command's error box
+    // says it; a port the command left closed otherwise is released when the frame ends.
     const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
@@ -135,7 +136,7 @@ void mnuLoadEDID_Click() {
         const std::vector<std::uint8_t> image =
             format == EdidFormat::Text ? ReadEdidText(text) : ReadEdidHex(text);
 
-        EdidSession session(*link);
+        EdidSession session(*active->link);
         session.SetBit0();
         const std::string dev = session.Address();
         if (dev.empty()) {
@@ -161,16 +162,16 @@ void mnuLoadEDID_Click() {
         session.ClearBit0();
         ResetMousePointer();
         UI().MsgBox("EDID loaded successfullly!", MsgButtons::OK, "ZR4configure");
-    } catch (const LineLostReported&) {
-        EndAfterLostLine(*link);
+    } catch (const PortClosedReported&) {
+        EndAfterClosedPort();
     } catch (const std::exception& e) {
         EndWithProgramError(e);
     }
 }
 
 void mnuReadEDID_Click() {
-    const auto link = ConnectedLink();
-    if (!link)
+    const auto active = ConnectedWindow();
+    if (!active)
         return;
     FileDialogRequest request;
     request.title = "Save EDID File";
@@ -179,7 +180,8 @@ void mnuReadEDID_Click() {
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;
-    // A line lost on the way leaves its window disconnected when the command ends.
+    // A line lost on the way releases its window when it is lost, and the command's error box
+    // says it; a port the command left closed otherwise is released when the frame ends.
     const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
@@ -189,7 +191,7 @@ void mnuReadEDID_Click() {
         if (format == EdidFormat::Unknown)
             throw ZrError(ErrEdid, FormatProblem());
 
-        EdidSession session(*link);
+        EdidSession session(*active->link);
         session.SetBit0();
         const std::string dev = session.Address();
         if (dev.empty()) {
@@ -220,8 +222,8 @@ void mnuReadEDID_Click() {
             throw ZrError(ErrDownload, error.toStdString());
         ResetMousePointer();
         UI().MsgBox("EDID read successfully!", MsgButtons::OK, "ZR4configure");
-    } catch (const LineLostReported&) {
-        EndAfterLostLine(*link);
+    } catch (const PortClosedReported&) {
+        EndAfterClosedPort();
     } catch (const std::exception& e) {
         EndWithProgramError(e);
     }

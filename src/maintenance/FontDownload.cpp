@@ -23,27 +23,29 @@ constexpr long kAckMs = 1000;
 } // namespace
 
 void mnuFontDownload_Click() {
-    const auto link = ConnectedLink();
-    if (!link)
+    const auto active = ConnectedWindow();
+    if (!active)
         return;
-    // A line lost on the way leaves its window disconnected when the command ends.
+    // A line lost on the way releases its window when it is lost, and the command's error box
+    // says it; a port the command left closed otherwise is released when the frame ends.
     const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
     std::unique_ptr<frmDownloadStatus> status;
     try {
-        status = std::make_unique<frmDownloadStatus>("Font Load", kFontByteCount - 1, link->form->window());
+        status = std::make_unique<frmDownloadStatus>("Font Load", kFontByteCount - 1, active->form->window());
         status->show();
         LetEventsRun();
 
         const std::vector<std::uint8_t> bytes = FontTableBytes();
-        if (!link->AnnounceDownload("EEBLAST WRITE FONT " + std::to_string(bytes.size()), kAnnounceReplyMs)) {
+        if (!AnnounceDownload(*active->link, "EEBLAST WRITE FONT " + std::to_string(bytes.size()),
+                              kAnnounceReplyMs)) {
             status.reset();
             ResetMousePointer();
             return;
         }
 
-        PortTakeOver takeOver(link->commNumber);
+        PortTakeOver takeOver(active->link->CommNumber());
         SerialLine& line = takeOver.Line();
         // One byte, then its acknowledgement, for every byte: the line's turnaround sets the
         // pace, so the window is kept up by time and not by byte.

@@ -36,10 +36,10 @@ constexpr int kDefaultSpeed = 15;
 
 // Reads the board's status after a download into the window, without a box of its own: the
 // closing message says what the read gave. Returns the reason when the status could not be read.
-std::optional<std::string> ReadStatusAfterDownload(const ActiveBoardLink& link, frmZR4ModuleWizard* window) {
+std::optional<std::string> ReadStatusAfterDownload(BoardLink& link, frmZR4ModuleWizard* window) {
     try {
         std::string reply;
-        if (!BoardExchange(link.commNumber).SendCommandQuiet("ZR4 Status?", reply))
+        if (!BoardExchange(link.CommNumber()).SendCommandQuiet("ZR4 Status?", reply))
             return std::string("the board did not answer the status query within 10 seconds");
         if (ReplyHoldsError(reply))
             return "the board answered the status query with \"" + reply + "\"";
@@ -91,8 +91,8 @@ bool FirmwareHasFpgaHandshake(const clsQYModuleProperties& module) {
 }
 
 bool FirmwareHasFpgaHandshake() {
-    const auto link = ActiveLink();
-    return link && link->connection && FirmwareHasFpgaHandshake(link->connection->Moduleinfo);
+    const auto active = ActiveBoardWindow();
+    return active && active->connection && FirmwareHasFpgaHandshake(active->connection->Moduleinfo);
 }
 
 bool FpgaUpdateAllowed(const clsQYModuleProperties& module) {
@@ -122,15 +122,15 @@ struct FpgaPlan {
 };
 
 // Plan: the refusals, the speed on first use and the file; nothing when the command ends here.
-std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveBoardLink& link) {
-    if (!link.connection) {
+std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveWindow& active) {
+    if (!active.connection) {
         // The refusal rules and the closing version check need a connection window's status.
         UI().MsgBox(
             "Update FPGA works on a connection window.  Open a connection window to the board and try again.",
             MsgButtons::OK, "ZR4configure");
         return std::nullopt;
     }
-    clsQYModuleProperties& module = link.connection->Moduleinfo;
+    clsQYModuleProperties& module = active.connection->Moduleinfo;
     // The status fields are the board's text as received: reading them can fail like any
     // later step, and ends in the same error box.
     FpgaPlan plan;
@@ -224,15 +224,17 @@ QString FpgaResultText(const clsQYModuleProperties& module, std::int32_t before)
 } // namespace
 
 void mnuFPGA_Click() {
-    const auto link = ConnectedLink();
-    if (!link)
+    const auto active = ConnectedWindow();
+    if (!active)
         return;
-    const std::optional<FpgaPlan> plan = PlanFpgaUpdate(*link);
+    const std::optional<FpgaPlan> plan = PlanFpgaUpdate(*active);
     if (!plan)
         return;
-    frmZR4ModuleWizard* window = link->connection;
+    frmZR4ModuleWizard* window = active->connection;
+    BoardLink& link = *active->link;
 
-    // A line lost on the way leaves its window disconnected when the command ends.
+    // A line lost on the way releases its window when it is lost, and the command's error box
+    // says it; a port the command left closed otherwise is released when the frame ends.
     const ExchangeFrame frame;
     KeepWindowsOpen keepOpen;
     ShowBusyPointer();
@@ -253,26 +255,26 @@ void mnuFPGA_Click() {
         status->show();
         LetEventsRun();
 
-        if (!link->AnnounceDownload("FPGA WRITE " + std::to_string(n), kAnnounceReplyMs)) {
+        if (!AnnounceDownload(link, "FPGA WRITE " + std::to_string(n), kAnnounceReplyMs)) {
             status.reset();
             ResetMousePointer();
             return;
         }
 
         {
-            PortTakeOver takeOver(link->commNumber);
+            PortTakeOver takeOver(link.CommNumber());
             SendFpgaImage(takeOver.Line(), bytes, plan->handshake, status->prgStatus);
             takeOver.HandBack();
         }
         SystemClock().Sleep(1000);
-        if (const std::optional<std::string> why = ReadStatusAfterDownload(*link, window)) {
+        if (const std::optional<std::string> why = ReadStatusAfterDownload(link, window)) {
             status.reset();
             ResetMousePointer();
             EndUnconfirmed(*why);
             return;
         }
         const QString message = FpgaResultText(window->Moduleinfo, plan->before);
-        link->Port().Input();
+        link.Line().Input();
         status.reset();
         ResetMousePointer();
         UI().MsgBox(message, MsgButtons::OK, "ZR4configure");

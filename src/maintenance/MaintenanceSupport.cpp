@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPorts.h"
+#include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/frmZR4project.h"
 #include "shell/mdiZR4Setup.h"
@@ -21,57 +22,45 @@
 
 namespace zr4 {
 
-SerialLine& ActiveBoardLink::Port() const {
-    return MSComm(commNumber);
-}
-
-bool ActiveBoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) const {
-    if (connection)
-        return connection->ReadMixer(inBuffer, timeoutMs);
-    if (auto* project = qobject_cast<frmZR4project*>(form))
-        return project->ReadMixer(inBuffer, timeoutMs);
-    return false;
-}
-
-bool ActiveBoardLink::AnnounceDownload(const std::string& line, long timeoutMs) const {
-    BoardExchange exchange(commNumber);
+bool AnnounceDownload(BoardLink& link, const std::string& line, long timeoutMs) {
+    BoardExchange exchange(link.CommNumber());
     exchange.DiscardPending();
     exchange.WriteLine(line, "\r");
     std::string reply;
-    if (!ReadMixer(reply, timeoutMs))
+    if (!link.ReadMixer(reply, timeoutMs))
         return false;
     if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);
     return true;
 }
 
-std::optional<ActiveBoardLink> ActiveLink() {
+std::optional<ActiveWindow> ActiveBoardWindow() {
     mdiZR4Setup* main = MainWindow();
     QWidget* form = main ? main->ActiveForm() : nullptr;
     if (!form)
         return std::nullopt;
-    ActiveBoardLink link;
-    link.form = form;
+    ActiveWindow active;
+    active.form = form;
     if (auto* w = qobject_cast<frmZR4ModuleWizard*>(form)) {
-        link.connection = w;
-        link.commNumber = w->CommNumber;
+        active.connection = w;
+        active.link = &w->Link();
     } else if (auto* p = qobject_cast<frmZR4project*>(form)) {
-        link.commNumber = p->CommNumber;
+        active.link = &p->Link();
     } else {
         return std::nullopt;
     }
-    return link;
+    return active;
 }
 
-std::optional<ActiveBoardLink> ConnectedLink() {
-    auto link = ActiveLink();
-    if (!link)
+std::optional<ActiveWindow> ConnectedWindow() {
+    auto active = ActiveBoardWindow();
+    if (!active)
         return std::nullopt;
-    if (link->commNumber < 0 || !link->Port().PortOpen()) {
+    if (!active->link->PortOpen()) {
         UI().MsgBox("The ZR4 board is not connected.", MsgButtons::OK, "ZR4configure");
         return std::nullopt;
     }
-    return link;
+    return active;
 }
 
 void LetEventsRun() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the Maintenance menu's board commands share: the active child window's link to its
+// What the Maintenance menu's board commands share: the active child window and its link to its
 // board, the second serial-port control that takes the link over for the byte-mode downloads,
 // the progress window, and the error box of the main window's menu commands.
 
@@ -19,30 +19,30 @@ class QProgressBar;
 
 namespace zr4 {
 
+class BoardLink;
 class SerialLine;
 class frmZR4ModuleWizard;
 
-// The active child window (connection or project window) as the maintenance commands use it.
-struct ActiveBoardLink {
-    int commNumber = -1;
+// The active child window (connection or project window) as the maintenance commands use it,
+// with the board link the window talks through (a table window's is its project's): the
+// commands reach the board through that link and its element, as the window does.
+struct ActiveWindow {
     QWidget* form = nullptr;
     frmZR4ModuleWizard* connection = nullptr; // null when a project window is active
-
-    SerialLine& Port() const;
-    // The window's own ReadMixer: shows "COMM Timeout!" itself and returns false.
-    bool ReadMixer(std::string& inBuffer, long timeoutMs) const;
-    // Announces a byte-mode download ("EEBLAST WRITE FONT n", "FPGA WRITE n", ended by CR) and
-    // waits for the board's answer: false after the time-out box; a refusal raises
-    // "Unexpected Response:  " and the reply, for the board takes no bytes then.
-    bool AnnounceDownload(const std::string& line, long timeoutMs) const;
+    BoardLink* link = nullptr;
 };
 
 // The main window's active child window; nothing when there is none.
-std::optional<ActiveBoardLink> ActiveLink();
+std::optional<ActiveWindow> ActiveBoardWindow();
 
-// The check every board command starts with: the link, or nothing after the box
+// The check every board command starts with: the active window, or nothing after the box
 // "The ZR4 board is not connected." (or when no child window is active).
-std::optional<ActiveBoardLink> ConnectedLink();
+std::optional<ActiveWindow> ConnectedWindow();
+
+// Announces a byte-mode download ("EEBLAST WRITE FONT n", "FPGA WRITE n", ended by CR) on the
+// link and waits for the board's answer: false after the time-out box; a refusal raises
+// "Unexpected Response:  " and the reply, for the board takes no bytes then.
+bool AnnounceDownload(BoardLink& link, const std::string& line, long timeoutMs);
 
 // Lets the windows repaint and timers run once; user input waits until the command ends, so
 // that nothing else can use the port while it belongs to a download.

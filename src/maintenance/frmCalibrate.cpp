@@ -178,7 +178,7 @@ void frmCalibrate::Form_Load() {
         LunetraCtl1->ChannelBEnabled(false);
         LunetraCtl1->ChannelName(0, "INPUT");
         LunetraCtl1->ChannelName(1, "Not Used");
-        if (!MSComm(m_Window->CommNumber).PortOpen()) {
+        if (!MSComm(m_Window->CommNumber()).PortOpen()) {
             LunetraCtl1->DisableFields();
             EnableBoardConfigControls(false);
             return;
@@ -239,7 +239,7 @@ void frmCalibrate::cmdSet_Click() {
         const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
         const std::optional<std::string> buffer = CalibrationExchange(
-            m_Window->CommNumber,
+            m_Window->CommNumber(),
             "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
             false);
         if (!buffer) {
@@ -261,7 +261,7 @@ void frmCalibrate::cmdSet_Click() {
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
     }
 }
@@ -291,7 +291,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         // The line is gone (it released the window when it was lost) or the port is closed:
         // said once, and the procedure ends with nothing more sent.
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
         LunetraCtl1->EndProcedure(e.number(), QString::fromStdString(e.description()));
     }
@@ -301,7 +301,7 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
                                                                 bool firstOfPair, bool sayTimeout) {
     // A time-out fails any line: the board may still be busy with it, and the line is in doubt.
     const std::optional<std::string> buffer =
-        CalibrationExchange(m_Window->CommNumber, "ZR4" + cmd.toStdString(), sayTimeout);
+        CalibrationExchange(m_Window->CommNumber(), "ZR4" + cmd.toStdString(), sayTimeout);
     if (!buffer)
         return LineFailure{"the board did not answer within 5 seconds", false};
     const std::string line = FirstReplyLine(*buffer);
@@ -333,7 +333,7 @@ void frmCalibrate::DisableBoardControls() {
 void frmCalibrate::cmdProduceText_Click() {
     // The file holds the board's registers: without a board there is nothing to write, and the
     // user is told so before choosing a file.
-    if (!MSComm(m_Window->CommNumber).PortOpen()) {
+    if (!MSComm(m_Window->CommNumber()).PortOpen()) {
         UI().MsgBox(kNoFileWithoutBoard, MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
         return;
     }
@@ -411,7 +411,7 @@ void frmCalibrate::cmdProduceText_Click() {
         // The write says which file it could not write; a line that failed while the registers
         // were read (lost, closed, unexpected text) says that no file was written.
         ShowMenuError(reading ? ZrError(e.number(), e.description() + "  " + kNoFileWritten) : e);
-        if (!MSComm(m_Window->CommNumber).PortOpen())
+        if (!MSComm(m_Window->CommNumber()).PortOpen())
             DisableBoardControls();
         return;
     }

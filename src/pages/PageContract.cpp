@@ -12,17 +12,6 @@
 
 namespace zr4 {
 
-void ShowPageError(const ZrError& e, bool resetPointer) {
-    if (resetPointer)
-        EndWithPageError(e);
-    else
-        ShowPageError(e);
-}
-
-PageErrorHandler PageErrorBox(bool resetPointer) {
-    return [resetPointer](const ZrError& e) { ShowPageError(e, resetPointer); };
-}
-
 bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWithBox) {
     if (!Synced)
         dataChanged = true;

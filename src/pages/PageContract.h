@@ -15,13 +15,10 @@ namespace zr4 {
 class ZrError;
 class frmZR4ModuleWizard;
 
+// What a page does with a failure: show the page error box (platform/ErrorBoxes), as
+// ShowPageError, or as EndWithPageError after Apply, Save and Restore, which may have set the
+// pointer busy.
 using PageErrorHandler = std::function<void(const ZrError&)>;
-
-// The page error box (text, two line breaks, the error number); Apply, Save and Restore put the
-// pointer back to normal first because they may have set it busy.
-void ShowPageError(const ZrError& e, bool resetPointer);
-// The same box as a handler for the functions below.
-PageErrorHandler PageErrorBox(bool resetPointer);
 
 // The part of SetSynced every page shares. A change (Synced false) marks the page's data changed;
 // while the page loads nothing more happens (false). Otherwise the page records the state in

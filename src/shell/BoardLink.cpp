@@ -120,12 +120,21 @@ BoardLink::~BoardLink() {
     links.erase(std::remove(links.begin(), links.end(), this), links.end());
 }
 
+void BoardLink::HoldSlot(CommSlot slot) {
+    m_Slot = std::move(slot);
+}
+
+void BoardLink::GiveSlotBack() {
+    m_Slot.Release();
+    ReleaseIfLineGone();
+}
+
 bool BoardLink::PortOpen() const {
-    return m_CommNumber >= 0 && MSComm(m_CommNumber).PortOpen();
+    return CommNumber() >= 0 && MSComm(CommNumber()).PortOpen();
 }
 
 SerialLine& BoardLink::Line() const {
-    return MSComm(m_CommNumber);
+    return MSComm(CommNumber());
 }
 
 void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
@@ -137,18 +146,18 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
 
 bool BoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) {
     ExchangeFrame frame;
-    return BoardExchange(m_CommNumber).ReadMixer(inBuffer, timeoutMs);
+    return BoardExchange(CommNumber()).ReadMixer(inBuffer, timeoutMs);
 }
 
 bool BoardLink::SendCommand(const std::string& command, std::string& response) {
     ExchangeFrame frame;
-    return BoardExchange(m_CommNumber).SendCommand(command, response);
+    return BoardExchange(CommNumber()).SendCommand(command, response);
 }
 
 bool BoardLink::Probe(clsQYModuleProperties* module) {
     ExchangeFrame frame;
     clsQYModuleProperties read;
-    if (!BoardExchange(m_CommNumber).CheckForMixerBoard(0, read))
+    if (!BoardExchange(CommNumber()).CheckForMixerBoard(0, read))
         return false;
     CopyStatus(read, m_Status);
     if (module)
@@ -156,14 +165,15 @@ bool BoardLink::Probe(clsQYModuleProperties* module) {
     return true;
 }
 
-bool BoardLink::SelectTable(const std::string& table, bool discardPending) {
+bool BoardLink::SelectTable(const std::string& table, bool discardPending, SelectionWait wait) {
     ExchangeFrame frame;
-    BoardExchange exchange(m_CommNumber);
+    BoardExchange exchange(CommNumber());
     if (discardPending)
         exchange.DiscardPending();
     exchange.WriteLine("ZR4 Table=" + table);
     std::string answer;
-    if (!exchange.ReadMixer(answer, kDirectMs))
+    if (!(wait.sayFailures ? exchange.ReadMixer(answer, wait.timeoutMs)
+                           : exchange.TryReadMixer(answer, wait.timeoutMs)))
         return false;
     if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
@@ -224,8 +234,8 @@ void BoardLink::EndConnected() {
 
 void BoardLink::EndNotConnected() {
     try {
-        if (m_CommNumber >= 0)
-            MSComm(m_CommNumber).Close();
+        if (CommNumber() >= 0)
+            MSComm(CommNumber()).Close();
     } catch (const std::exception&) {
         // An element that does not exist has no port to close.
     }
@@ -250,8 +260,7 @@ void BoardLink::ButtonToggled(bool value, int port) {
             Disconnect();
     } catch (const std::exception& e) {
         const ZrError error = AsZrError(e);
-        ResetMousePointer();
-        ShowPageError(error);
+        EndWithPageError(error);
         // A failed connect ends as a release would: the disconnect runs (it puts a board it
         // reached back into AUTO mode), except for a port that another window or program holds,
         // which is left as it is.
@@ -275,9 +284,9 @@ void BoardLink::Connect(int port) {
         EndNotConnected();
         return;
     }
-    if (m_CommNumber < 0)
+    if (CommNumber() < 0)
         throw ZrError(ErrNoControlElement, m_Owner.NoFreePortText());
-    SerialLine& line = MSComm(m_CommNumber);
+    SerialLine& line = MSComm(CommNumber());
     line.SetCommPort(port);
     line.Open();
     m_Phase = Phase::Probing;
@@ -297,6 +306,9 @@ void BoardLink::Connect(int port) {
     m_BoardTable = table.table;
     m_ActiveTable = table.table;
     m_Owner.LinkBoardFound(olderBoard);
+    // A line lost in the window's part (its load) has released the link already and said so:
+    // the connect ends here, before anything claims a connection or writes to the closed port.
+    // (The outermost ExchangeFrame would release the link only after all that.)
     if (!Connected())
         return;
 
@@ -306,36 +318,49 @@ void BoardLink::Connect(int port) {
         UI().MsgBox("The ZR4 table mode is set to AUTO.  It will now be set to fixed mode while editing, and "
                     "will be reset to AUTO upon disconnecting, if the option remains selected.");
         AutoOnDisconnect(true);
-        // A board that does not answer keeps its table: the window stays connected to it.
+        // A board that does not answer keeps its table: the window stays connected to it. A line
+        // lost here is raised, the link released already.
         SelectTable(std::to_string(table.table), true);
-        if (!Connected())
-            return;
     }
     EndConnected();
 }
 
-void BoardLink::Disconnect() {
+void BoardLink::Disconnect(SelectionWait wait) {
     ExchangeFrame frame;
     // Nothing is said to a board whose line was never opened or has gone.
     if (PortOpen()) {
-        // A board that does not answer or refuses is still let go: the failure has been said,
-        // and the window must be able to connect again.
+        // A board that does not answer or refuses is still let go: the failure has been said
+        // (where the wait says anything), and the window must be able to connect again.
         try {
             if (m_AutoOnDisconnect) {
                 if (FirmwareMajor(m_Status.FWConfig(0)) >= 3)
-                    SelectTable("AUTO", true);
-                else
+                    SelectTable("AUTO", true, wait);
+                else if (wait.sayFailures)
                     UI().MsgBox("AUTO mode is only enabled in firmware version 3.0 or higher.");
             } else if (m_SelectTableOnDisconnect) {
-                SelectTable(std::to_string(m_ActiveTable), true);
+                SelectTable(std::to_string(m_ActiveTable), true, wait);
             }
         } catch (const std::exception& e) {
-            ResetMousePointer();
-            ShowPageError(e);
+            if (wait.sayFailures)
+                EndWithPageError(e);
         }
     }
     EndNotConnected();
     ResetMousePointer();
+}
+
+void BoardLink::DisconnectAtClose(Closing closing) {
+    if (!Connected())
+        return;
+    try {
+        Disconnect({kStatusProbeMs, closing == Closing::OneWindow});
+    } catch (const std::exception& e) {
+        // The window's own part of the end failed: the link is let go all the same.
+        if (closing == Closing::OneWindow)
+            EndWithPageError(e);
+        if (Connected())
+            EndNotConnected();
+    }
 }
 
 } // namespace zr4

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CommSlots.h"
+#include "engine/ReplyRules.h"
 #include "model/clsQYModuleProperties.h"
 
 #include <QString>
@@ -29,10 +31,13 @@ class ExchangeFrame {
     ExchangeFrame& operator=(const ExchangeFrame&) = delete;
 };
 
-// What a window adds to the link's connect and disconnect, and how it shows the link.
+// What a window adds to the link's connect and disconnect, and how it shows the link. The link
+// holds its owner by reference and never ends it: the window that owns the link is the owner.
 class BoardLinkOwner {
   public:
-    virtual ~BoardLinkOwner() = default;
+    BoardLinkOwner(const BoardLinkOwner&) = delete;
+    BoardLinkOwner& operator=(const BoardLinkOwner&) = delete;
+
     // Whether a press of the connect button may go ahead at all.
     virtual bool MayUseLink() { return true; }
     virtual void BringLinkWindowToFront() {}
@@ -48,9 +53,22 @@ class BoardLinkOwner {
     // Something the link shows changed (its phase, table, AUTO choice or status), or a press of
     // the connect button was put back: the window shows the link as it now stands.
     virtual void ShowLink(const BoardLink& link) = 0;
+
+  protected:
+    BoardLinkOwner() = default;
+    ~BoardLinkOwner() = default;
 };
 
-// One window's link to a board over its serial-port element: the port and the connected state,
+// How long a table selection waits for its answer, and whether its failures are said in a box
+// (its time-out in the "COMM Timeout!" box of the wait itself).
+struct SelectionWait {
+    long timeoutMs = kDirectMs;
+    bool sayFailures = true;
+};
+
+// One window's link to a board over its serial-port element, which it holds from the window's
+// load until its close (the one place that says which element a window talks through; a table
+// window talks through its project's link): the port and the connected state,
 // what the status probe read, the table the board is on and its selection, the AUTO rules of
 // connect and disconnect, and the exchanges. A connection window owns one; a project owns one
 // that its table windows use as well. It holds no widget: the window shows it (ShowLink), and
@@ -73,8 +91,14 @@ class BoardLink {
     BoardLink(const BoardLink&) = delete;
     BoardLink& operator=(const BoardLink&) = delete;
 
-    int CommNumber() const { return m_CommNumber; }
-    void CommNumber(int value) { m_CommNumber = value; }
+    // The element the link talks through; -1 while it holds none (none was free).
+    int CommNumber() const { return m_Slot.Index(); }
+    // The link holds `slot` from now on (the window's load takes the lowest free one); an element
+    // held before goes back to the pool.
+    void HoldSlot(CommSlot slot);
+    // Gives the element back to the pool, closing its port, so that other windows can use the
+    // port at once; a link still connected then ends not connected.
+    void GiveSlotBack();
     // The project's disconnect leaves the board on the active table when AUTO is not chosen.
     void SelectTableOnDisconnect(bool value) { m_SelectTableOnDisconnect = value; }
 
@@ -111,8 +135,17 @@ class BoardLink {
     bool TableChosen(const std::string& table);
     // Selects a table on the board ("0".."7" or "AUTO") and judges the reply whatever the
     // feedback level: a refusal raises 0x80040005 naming the table, so that nothing meant for
-    // it goes into the one the board kept. False after a time-out (its box has been shown).
-    bool SelectTable(const std::string& table, bool discardPending);
+    // it goes into the one the board kept. False after a time-out (its box has been shown, when
+    // the wait says so).
+    bool SelectTable(const std::string& table, bool discardPending, SelectionWait wait = {});
+
+    // Who closes a connected window: the user closing that window, or the program's exit.
+    enum class Closing { OneWindow, ProgramExit };
+    // The window closes: a connected link ends as the disconnect button ends it (the board back
+    // into AUTO mode when that is chosen, or the project's active table), with one attempt that
+    // waits no longer than the status probe. At the program's exit nothing is said, since no one
+    // is left to read it; a window closed alone says a failure as the button does. Never raises.
+    void DisconnectAtClose(Closing closing);
 
     // Exchanges on the link's element: false after a time-out (its box has been shown); a lost
     // line is raised, the link released already.
@@ -126,18 +159,21 @@ class BoardLink {
     // is raised (the one release of a lost line); the outermost ExchangeFrame for the links
     // whose port a flow left closed otherwise (a transfer that could not hand the port back).
     bool ReleaseIfLineGone();
-    // The same for every link of the program.
+    // The same for every link of the program (the outermost ExchangeFrame: a port that a flow
+    // left closed without a loss, as a transfer that could not hand it back).
     static void SettleAll();
 
   private:
     void Connect(int port);
-    void Disconnect();
+    // The button's disconnect waits as every table selection does and says every failure; a
+    // closing window's waits as DisconnectAtClose says.
+    void Disconnect(SelectionWait wait = {});
     void EndConnected();
     void EndNotConnected();
     void Show() { m_Owner.ShowLink(*this); }
 
     BoardLinkOwner& m_Owner;
-    int m_CommNumber = -1;
+    CommSlot m_Slot;
     Phase m_Phase = Phase::NotConnected;
     bool m_SelectTableOnDisconnect = false;
     bool m_AutoOnDisconnect = false;

@@ -126,8 +126,13 @@ void ConnectionPanel::Show(const BoardLink& link) {
         const QSignalBlocker blocker(chkAuto);
         chkAuto->setChecked(link.AutoOnDisconnect());
     }
-    cmbTable->setCurrentText(QString::number(link.ActiveTable()));
+    cmbTable->setCurrentText(QString::number(keptTable_ >= 0 ? keptTable_ : link.ActiveTable()));
     ShowStatus(link.State() == BoardLink::Phase::Connected ? &link.Status() : nullptr);
+}
+
+void ConnectionPanel::KeepTable(int table) {
+    keptTable_ = table;
+    cmbTable->setCurrentText(QString::number(table));
 }
 
 } // namespace zr4

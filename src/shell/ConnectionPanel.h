@@ -58,12 +58,18 @@ class ConnectionPanel : public QGroupBox, public ConnectionControls {
     // connecting), the table, AUTO and the status on once the board has answered, the status
     // read by the probe once connected.
     void Show(const BoardLink& link);
+    // A project's table window stands for one table: its combo shows that table from now on,
+    // whatever table the project's link is on.
+    void KeepTable(int table);
     // The versions and serial number of a status; null clears them.
     void ShowStatus(const clsQYModuleProperties* status);
     // The controls that need a board, on or off.
     void EnableBoardControls(bool enabled);
 
     QCheckBox* chkDualChannel = nullptr; // only with Options::dualChannel
+
+  private:
+    int keptTable_ = -1; // KeepTable's table; -1: the link's
 };
 
 } // namespace zr4

@@ -52,7 +52,7 @@ frmZR4ModuleWizard::frmZR4ModuleWizard(QWidget* parent) : QWidget(parent) {
     BuildForm();
 }
 
-// A window destroyed without closing (the program's end) gives its element back as m_OwnSlot ends.
+// A window destroyed without closing (the program's end) gives its element back as its link ends.
 frmZR4ModuleWizard::~frmZR4ModuleWizard() = default;
 
 void frmZR4ModuleWizard::BuildForm() {
@@ -198,8 +198,7 @@ void frmZR4ModuleWizard::Form_Load() {
     m_Loading = true;
     ZR4board = 0;
     SetAlias(txtModName->text());
-    m_OwnSlot = CommSlot::Take();
-    CommNumber = m_OwnSlot.Index();
+    m_OwnLink->HoldSlot(CommSlot::Take());
     for (int c = 0; c < 2; ++c) {
         Moduleinfo.InAName(c, cwbInAInput()->text().toStdString());
         Moduleinfo.OutName(c, cwbOutput()->text().toStdString());
@@ -253,13 +252,17 @@ void frmZR4ModuleWizard::FormUnload() {
             return;
         }
         mdiZR4Setup* main = MainWindow();
-        if (main && main->SaveSessionList && !IsNew) {
+        const bool exiting = main && main->SaveSessionList;
+        // Closing a connected window is a disconnect: the board is told what the button would
+        // tell it (AUTO mode back, when that is chosen).
+        m_OwnLink->DisconnectAtClose(exiting ? BoardLink::Closing::ProgramExit
+                                             : BoardLink::Closing::OneWindow);
+        if (exiting && !IsNew) {
             Settings().SetString(QStringLiteral("ZR4File%1").arg(main->SessionFileIndex), MixerFileName);
             ++main->SessionFileIndex;
         }
-        // Giving the element back also closes its port when the window was connected: the port
-        // is free for other windows as soon as this one has closed.
-        m_OwnSlot.Release();
+        // The element and its port are free for other windows as soon as this one has closed.
+        m_OwnLink->GiveSlotBack();
     } catch (const ZrError& e) {
         ShowPageError(e);
     }
@@ -282,10 +285,11 @@ void frmZR4ModuleWizard::closeEvent(QCloseEvent* event) {
 void frmZR4ModuleWizard::Connected(bool value) {
     m_Connected = value;
     MixerFound(0, value);
-    cwbComm->setChecked(value);
-    for (QWidget* w : {lblFirmware, lblFirmwareVersion, lblFPGA, lblFPGARevision, lblSerial, lblSerialNumber})
-        w->setEnabled(value);
-    fraComm->ShowStatus(value ? &Moduleinfo : nullptr);
+    fraComm->Show(Link());
+}
+
+std::int16_t frmZR4ModuleWizard::CommNumber() const {
+    return static_cast<std::int16_t>(Link().CommNumber());
 }
 
 std::int16_t frmZR4ModuleWizard::CommPort() const {
@@ -298,16 +302,16 @@ void frmZR4ModuleWizard::CommPort(std::int16_t value) {
 
 void frmZR4ModuleWizard::TableNum(std::int16_t value) {
     m_TableNum = value;
-    cmbTable->setCurrentText(QString::number(value));
+    fraComm->KeepTable(value);
 }
 
 void frmZR4ModuleWizard::WindowNumber(const QString& value) {
     m_WindowNumber = value;
     if (!value.isEmpty()) {
         EnableCommControls(false);
-        // A table window talks through its project's element; the one it took at its load
+        // A table window talks through its project's link; the element it took at its load
         // goes back to the pool at once instead of staying taken for the rest of the run.
-        m_OwnSlot.Release();
+        m_OwnLink->GiveSlotBack();
     }
 }
 
@@ -661,15 +665,16 @@ const QString kConversionProblems =
 } // namespace
 
 BoardLink& frmZR4ModuleWizard::Link() {
-    if (m_SharedLink)
-        return *m_SharedLink;
-    // The element is the window's public CommNumber, which the load sets.
-    m_OwnLink->CommNumber(CommNumber);
-    return *m_OwnLink;
+    return m_SharedLink ? *m_SharedLink : *m_OwnLink;
 }
 
-// A failed exchange whose line was lost (ReadMixer has said so) leaves the window disconnected
-// at once, whoever asked for it: a page, a maintenance command or the window itself.
+const BoardLink& frmZR4ModuleWizard::Link() const {
+    return m_SharedLink ? *m_SharedLink : *m_OwnLink;
+}
+
+// A line lost under an exchange has released the window (and every window on that line) before
+// the exchange raises the loss, whoever asked for it: a page, a maintenance command or the
+// window itself; the flow that asked says it in its one box.
 bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
     return Link().ReadMixer(inBuffer, Timeout);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CommSlots.h"
 #include "model/clsQYModuleProperties.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
@@ -70,13 +69,17 @@ class frmZR4ModuleWizard : public QWidget,
     bool Canceled = false;
     bool GoBack = false;
     bool WindowOpen = false;
-    std::int16_t CommNumber = -1;
     std::int16_t ZR4board = 0;
     std::int16_t ZR4boardFromProject = 0;
 
     // Properties.
     bool Connected() const { return m_Connected; }
+    // A project tells its table window that its link connected or disconnected: the window's
+    // panel shows the project's link.
     void Connected(bool value);
+    // The serial-port element the window talks through: its link's (a table window's is its
+    // project's); -1 when none was free at the load.
+    std::int16_t CommNumber() const;
     // The port is held by the port list alone: the one shown is the one Connect opens.
     std::int16_t CommPort() const;
     void CommPort(std::int16_t value);
@@ -111,7 +114,7 @@ class frmZR4ModuleWizard : public QWidget,
 
     // The board: the connect button and the table combo (connect flow), the exchange, loading,
     // apply, save and restore on the board, and the configuration file.
-    // One exchange with the board over the window's element CommNumber (see BoardExchange).
+    // One exchange with the board over the window's element CommNumber() (see BoardExchange).
     bool ReadMixer(std::string& inBuffer, long Timeout);
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
@@ -119,6 +122,7 @@ class frmZR4ModuleWizard : public QWidget,
     // A lost line is raised by these exchanges after it has released the window (BoardLink).
     // The window's link to its board: its own, or its project's for a table window.
     BoardLink& Link();
+    const BoardLink& Link() const;
     void UseLink(BoardLink* link) { m_SharedLink = link; }
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
@@ -227,8 +231,7 @@ class frmZR4ModuleWizard : public QWidget,
     bool m_SyncedWithBox[2] = {false, false};
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
-    CommSlot m_OwnSlot; // the serial-port element this window took at its load
-    std::unique_ptr<BoardLink> m_OwnLink;
+    std::unique_ptr<BoardLink> m_OwnLink; // holds the element this window took at its load
     BoardLink* m_SharedLink = nullptr;
 };
 

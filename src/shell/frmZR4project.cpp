@@ -199,7 +199,7 @@ frmZR4project::frmZR4project(QWidget* parent) : QWidget(parent) {
     InitTableSlots(m_TableSlots);
 }
 
-// A window destroyed without closing (the program's end) gives its element back as m_CommSlot ends.
+// A window destroyed without closing (the program's end) gives its element back as its link ends.
 frmZR4project::~frmZR4project() {
     delete m_Status;
 }
@@ -282,8 +282,7 @@ int frmZR4project::SelectedSlot() const {
 
 void frmZR4project::Form_Load() {
     try {
-        m_CommSlot = CommSlot::Take();
-        CommNumber = m_CommSlot.Index();
+        m_Link->HoldSlot(CommSlot::Take());
         m_ProjectPort = QStringLiteral("255");
         InitTableSlots(m_TableSlots);
         if (!m_IsNew)
@@ -384,9 +383,13 @@ void frmZR4project::FormUnload() {
     if (m_Unloaded)
         return;
     m_Unloaded = true;
+    mdiZR4Setup* main = MainWindow();
+    const bool exiting = main && main->SaveSessionList;
+    // Closing a connected project is a disconnect: the board is told what the button would tell
+    // it (AUTO mode back when that is chosen, else the project's active table).
+    m_Link->DisconnectAtClose(exiting ? BoardLink::Closing::ProgramExit : BoardLink::Closing::OneWindow);
     try {
-        mdiZR4Setup* main = MainWindow();
-        if (main && main->SaveSessionList && !m_IsNew) {
+        if (exiting && !m_IsNew) {
             Settings().SetString(QStringLiteral("ZR4Proj%1").arg(main->SessionProjIndex), m_ProjectFileName);
             ++main->SessionProjIndex;
         }
@@ -395,7 +398,7 @@ void frmZR4project::FormUnload() {
     }
     try {
         // The element and its port are free for other windows as soon as the project has closed.
-        m_CommSlot.Release();
+        m_Link->GiveSlotBack();
     } catch (const std::exception& e) {
         ShowPageError(e);
     }
@@ -649,7 +652,6 @@ void frmZR4project::ShowFile(int NKey) {
         w->TableNum(static_cast<std::int16_t>(NKey));
         // Every field the probe read, the serial number's bytes among them.
         Link().PutStatusInto(w->Moduleinfo);
-        w->CommNumber = CommNumber;
         w->UseLink(&Link());
         w->Connected(Link().Connected());
         w->ZR4boardFromProject = ZR4board;
@@ -797,12 +799,6 @@ void frmZR4project::DragEnded() {
 
 // ---------------------------------------------------------------------------------------------
 // The board
-
-BoardLink& frmZR4project::Link() {
-    // The element is the project's public CommNumber, which the load sets.
-    m_Link->CommNumber(CommNumber);
-    return *m_Link;
-}
 
 bool frmZR4project::ReadMixer(std::string& inBuffer, long Timeout) {
     return Link().ReadMixer(inBuffer, Timeout);

@@ -103,7 +103,9 @@ class frmZR4project : public QWidget,
     // Public members.
     bool UnsavedData = false;
     std::int16_t ZR4board = 0;
-    std::int16_t CommNumber = -1;
+    // The serial-port element the project and its table windows talk through: its link's; -1 when
+    // none was free at the load.
+    std::int16_t CommNumber() const { return static_cast<std::int16_t>(m_Link->CommNumber()); }
 
     void ShowFile(int NKey);
     void DataChanged();
@@ -137,7 +139,7 @@ class frmZR4project : public QWidget,
     QString ProjectPort() const { return m_ProjectPort; }
     const clsQYModuleProperties& BoardStatus() const { return m_Link->Status(); }
     // The project's link to its board, which its table windows use as well.
-    BoardLink& Link();
+    BoardLink& Link() { return *m_Link; }
     // The node of a key ("Root", "a0".."a7"), or nullptr.
     QTreeWidgetItem* Node(const QString& key) const;
     static QString KeyOf(const QTreeWidgetItem* node);
@@ -191,7 +193,6 @@ class frmZR4project : public QWidget,
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere
     bool m_Unloaded = false;
     bool m_Rebuilding = false;
-    CommSlot m_CommSlot; // the serial-port element the project took at its load
     QPointer<frmTableStatus> m_Status;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/BusyPointer.h"
 #include "shell/ConnectionFile.h"
+#include "support/StandInProjectLink.h"
 
 using namespace zr4;
 using namespace zr4::test;
@@ -218,7 +219,7 @@ TEST_F(ApplyTest, RestoreAsksAndReloadsTheStoredSettings) {
     // Text the board sent out of turn, holding an error, stops it before anything is sent.
     h.dialogs.Clear();
     sim.SendUnsolicited("ERROR overheated\r\n");
-    ASSERT_TRUE(MSComm(w->CommNumber).WaitForData(5000));
+    ASSERT_TRUE(MSComm(w->CommNumber()).WaitForData(5000));
     Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{kRestoreQuestion,
@@ -275,15 +276,12 @@ TEST_F(ApplyTest, ALoadThatStopsEarlyLeavesNoStaleValidityFlags) {
 // A project's table window: it talks through the project's element and selects its table first.
 TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
-    const CommSlot projectSlot = CommSlot::Take(); // the project's element
-    MSComm(projectSlot.Index()).SetCommPort(kPortA);
-    MSComm(projectSlot.Index()).Open();
+    StandInProjectLink project;
+    ASSERT_TRUE(project.Connect(kPortA));
+    sim.ClearTranscript();
     auto tableWindow = [&](const QString& file) {
         frmZR4ModuleWizard* w = OpenWindow(file);
-        w->WindowNumber("2");
-        w->CommNumber = projectSlot.Index();
-        w->TableNum(2);
-        w->Connected(true);
+        project.ShowTableWindow(w, "2", 2);
         return w;
     };
 
@@ -298,7 +296,8 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     frmZR4ModuleWizard* w = tableWindow(old);
     ASSERT_EQ(w->ZR4board, 1);
     w->ZR4boardFromProject = 0;
-    Press(w->cwbApply, {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+    Press(w->cwbApply, {MsgAnswer::OK}); // the conversion (firmware 6.13: no clock warning)
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_EQ(h.dialogs.Messages().value(0), kConverted);
     EXPECT_EQ(w->ZR4board, 0);
     const std::vector<std::string> wire = Wire(sim);

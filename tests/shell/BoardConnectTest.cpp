@@ -247,6 +247,74 @@ TEST_F(BoardWindowTest, ATimeOutWhileRestoringAutoStillDisconnects) {
     EXPECT_TRUE(PortOpen(w));
 }
 
+// Closing a connected window is a disconnect: the board found in AUTO mode goes back to AUTO
+// mode, whether the user closes the window or the program exits, and nothing is asked or said.
+TEST_F(BoardWindowTest, ClosingAConnectedWindowPutsTheBoardBackIntoAutoMode) {
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit" : "the window closed");
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+        Preset(sim, {"ZR4 Table=3", "ZR4 Table=AUTO"});
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
+        ASSERT_TRUE(w->chkAuto->isChecked());
+        ASSERT_FALSE(sim.WithBoard([](zr4sim::Board& b) { return b.Auto(); }));
+        const int slot = w->CommNumber();
+        w->UnsavedData = false;
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+
+        if (exit)
+            EXPECT_TRUE(main->close());
+        else
+            EXPECT_TRUE(Sub(w)->close());
+
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Table=AUTO"});
+        EXPECT_TRUE(sim.WithBoard([](zr4sim::Board& b) { return b.Auto(); }));
+        EXPECT_FALSE(MSComm(slot).PortOpen());
+        EXPECT_EQ(CommSlots().Tag(slot), "") << "the element went back";
+        EXPECT_FALSE(BusyPointerShown());
+        main.reset();
+        boards.clear();
+        Build();
+    }
+}
+
+// A board that does not answer the close's AUTO line gets that one line; the wait is the status
+// probe's at most. A window closed alone says the time-out as the button does; the exit says
+// nothing and ends.
+TEST_F(BoardWindowTest, ClosingAWindowOnASilentBoardTriesOnce) {
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "exit" : "the window closed");
+        zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "Table=AUTO");
+        Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
+        const int slot = w->CommNumber();
+        w->UnsavedData = false;
+        sim.ClearTranscript();
+        h.dialogs.Clear();
+        if (!exit)
+            h.dialogs.Answer(MsgAnswer::OK);
+
+        if (exit)
+            EXPECT_TRUE(main->close());
+        else
+            EXPECT_TRUE(Sub(w)->close());
+
+        EXPECT_EQ(h.dialogs.Messages(), exit ? QStringList{} : QStringList{kTimeout});
+        EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Table=AUTO"});
+        EXPECT_TRUE(main->ChildForms().isEmpty());
+        EXPECT_EQ(main->isVisible(), !exit);
+        EXPECT_FALSE(MSComm(slot).PortOpen());
+        EXPECT_FALSE(BusyPointerShown());
+        clock.armed = false;
+        main.reset();
+        boards.clear();
+        Build();
+    }
+}
+
 TEST_F(BoardWindowTest, APortThatCannotBeOpenedSaysWhyAndLeavesTheWindowDisconnected) {
     const QString missing = h.Path("ttyUSB7");
     const QString notSerial = WriteFile("notatty");
@@ -297,7 +365,7 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
 
     // Once the first window has closed, its element and its port are free at once, before the
     // window itself goes: the second window connects.
-    const int firstSlot = first->CommNumber;
+    const int firstSlot = first->CommNumber();
     QPointer<frmZR4ModuleWizard> closed(first);
     first->UnsavedData = false;
     ASSERT_TRUE(Sub(first)->close());
@@ -365,7 +433,7 @@ TEST_F(BoardWindowTest, AWindowWithoutASerialPortSaysSoOnceAndStaysDisconnected)
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     AllSlotsTaken others;
     frmZR4ModuleWizard* w = NewWindow(kPortA);
-    ASSERT_EQ(w->CommNumber, -1);
+    ASSERT_EQ(w->CommNumber(), -1);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         h.dialogs.Clear();

@@ -4,11 +4,13 @@
 #include "shell/BoardLink.h"
 #include "base/VbCompat.h"
 #include "platform/BusyPointer.h"
+#include "platform/ErrorBoxes.h"
 #include "platform/SerialLine.h"
 #include "platform/SimBoardFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ class RecordingOwner : public BoardLinkOwner {
     void ShowLink(const BoardLink& link) override {
         shown.push_back({link.State(), link.ActiveTable(), link.AutoOnDisconnect()});
     }
+    // As a new owner: nothing recorded, every press allowed.
+    void Reset() {
+        shown.clear();
+        ends.clear();
+        mayUse = true;
+        onBoardFound = nullptr;
+    }
 };
 
 class BoardLinkTest : public SimBoardFixture {
@@ -54,10 +63,11 @@ class BoardLinkTest : public SimBoardFixture {
     void SetUp() override {
         SimBoardFixture::SetUp();
         SetClock(&clock);
-        link.CommNumber(slot.Index());
+        link.HoldSlot(std::move(slot));
     }
     void TearDown() override {
         ResetMousePointer();
+        link.GiveSlotBack(); // closes the port before its board goes
         SimBoardFixture::TearDown();
     }
 
@@ -85,6 +95,18 @@ class BoardLinkTest : public SimBoardFixture {
         sim->ClearTranscript();
         owner.shown.clear();
         owner.ends.clear();
+    }
+
+    // The window's part of a connect reads the board and loses the line; it says so in its own
+    // box, as the connection window's load does, and returns.
+    void LoseTheLineInTheWindowsPart() {
+        std::string reply;
+        try {
+            link.SendCommand("ZR4 ICA?", reply);
+            ADD_FAILURE() << "the line was not lost";
+        } catch (const std::exception& e) {
+            EndWithPageError(e);
+        }
     }
 
     // The one state a link keeps after a flow: connected with its port open, or not with it
@@ -212,7 +234,7 @@ TEST_F(BoardLinkTest, EveryFailedConnectEndsNotConnectedWithOneBox) {
         {"no port chosen", [] { return 0; }, "A comm port was not selected."},
         {"no element",
          [this] {
-             link.CommNumber(-1);
+             link.GiveSlotBack();
              return int(kPort);
          },
          "No serial-port element is free."},
@@ -239,6 +261,24 @@ TEST_F(BoardLinkTest, EveryFailedConnectEndsNotConnectedWithOneBox) {
              return int(kPort);
          },
          "The connection to port 9 ("},
+        // The window's part says the loss in its own box, as the connection window's load does,
+        // and returns: the connect ends there, never reported connected, and a board in AUTO mode
+        // is not fixed (nor told so) over a line that has gone.
+        {"line lost in the window's part, which says it",
+         [this] {
+             Board().InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 ICA?"));
+             owner.onBoardFound = [this] { LoseTheLineInTheWindowsPart(); };
+             return int(kPort);
+         },
+         "The connection to port 9 ("},
+        {"line lost in the window's part, board in AUTO mode",
+         [this] {
+             Board().InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 ICA?"));
+             Preset({"ZR4 Table=5", "ZR4 Table=AUTO"});
+             owner.onBoardFound = [this] { LoseTheLineInTheWindowsPart(); };
+             return int(kPort);
+         },
+         "The connection to port 9 ("},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,10 +295,15 @@ TEST_F(BoardLinkTest, EveryFailedConnectEndsNotConnectedWithOneBox) {
         ExpectSettled(Phase::NotConnected);
         ASSERT_FALSE(owner.ends.empty());
         EXPECT_FALSE(owner.ends.back());
+        EXPECT_EQ(std::count(owner.ends.begin(), owner.ends.end(), true), 0)
+            << "a failed connect never reports connected";
+        if (sim)
+            for (const std::string& line : sim->ReceivedLines())
+                EXPECT_EQ(line.rfind("ZR4 Table=", 0), std::string::npos) << line;
 
         clock.armed = false;
-        owner = RecordingOwner{};
-        link.CommNumber(slot.Index());
+        owner.Reset();
+        link.HoldSlot(CommSlot::Take());
         sim.reset();
     }
 }

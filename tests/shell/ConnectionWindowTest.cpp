@@ -234,12 +234,12 @@ TEST_F(ShellTest, SixtyWindowsOpenedAndClosedInTurnLeaveThePoolAsItWas) {
     for (int i = 0; i < 60; ++i) {
         main->mnuNewConnection_Click();
         frmZR4ModuleWizard* w = main->ActiveConnection();
-        ASSERT_GE(w->CommNumber, 0);
+        ASSERT_GE(w->CommNumber(), 0);
         ASSERT_TRUE(Sub(w)->close());
     }
     EXPECT_EQ(UsedSlots(), before);
     main->mnuNewConnection_Click();
-    EXPECT_EQ(main->ActiveConnection()->CommNumber, 0);
+    EXPECT_EQ(main->ActiveConnection()->CommNumber(), 0);
     EXPECT_EQ(main->ActiveConnection()->windowTitle(), "ZR4Config61 - ZR4configure Wizard");
 }
 
@@ -250,13 +250,13 @@ TEST_F(ShellTest, AWindowBeyondThePoolOpensWithoutAPortAndClosesQuietly) {
         main->mnuNewConnection_Click();
         windows << main->ActiveConnection();
     }
-    EXPECT_EQ(windows[59]->CommNumber, 59);
-    EXPECT_EQ(windows[60]->CommNumber, -1);
+    EXPECT_EQ(windows[59]->CommNumber(), 59);
+    EXPECT_EQ(windows[60]->CommNumber(), -1);
     EXPECT_TRUE(Sub(windows[60])->close());
     EXPECT_TRUE(h.dialogs.Transcript().empty());
     EXPECT_TRUE(Sub(windows[0])->close());
     main->mnuNewConnection_Click();
-    EXPECT_EQ(main->ActiveConnection()->CommNumber, 0);
+    EXPECT_EQ(main->ActiveConnection()->CommNumber(), 0);
 }
 
 TEST_F(ShellTest, ATableWindowGivesItsOwnSlotBack) {
@@ -268,7 +268,7 @@ TEST_F(ShellTest, ATableWindowGivesItsOwnSlotBack) {
     table->Form_Load();
     EXPECT_EQ(UsedSlots(), before + 1);
     table->WindowNumber("3");
-    table->CommNumber = 7; // the project's element
+    EXPECT_EQ(table->CommNumber(), -1) << "until its project's link is given to it";
     EXPECT_EQ(UsedSlots(), before);
     EXPECT_FALSE(table->fraComm->isEnabled());
     EXPECT_FALSE(table->PortList1->isEnabled());
@@ -359,30 +359,13 @@ TEST_F(ShellTest, ATypedDevicePathGetsANumber) {
     EXPECT_TRUE(list->currentText().endsWith("pty-of-the-simulated-board"));
 }
 
-TEST_F(ShellTest, ProjectSetsConnectedStateAndTheBoardLabels) {
+// What a table window's panel shows of its project's link: ProjectWindowTest's
+// ConnectingReadsTheBoardAndTellsTheTableWindows.
+TEST_F(ShellTest, ATableWindowShowsItsTableAndKeepsTheSubscriptRule) {
     Build();
     main->mnuNewConnection_Click();
     frmZR4ModuleWizard* w = main->ActiveConnection();
     w->WindowNumber("0");
-    w->Moduleinfo.FWConfig(0, "06");
-    w->Moduleinfo.FWRev(0, "0D");
-    w->Moduleinfo.FPGARev(0, "1F");
-    w->Moduleinfo.BoardID(0, "2");
-    w->Moduleinfo.Config3(0, "A5");
-    w->Moduleinfo.Config4(0, "3C");
-    w->Connected(true);
-    EXPECT_TRUE(w->MixerFound(0));
-    EXPECT_TRUE(w->cwbComm->isChecked());
-    EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13");
-    EXPECT_EQ(w->lblFPGARevision->text(), "31.2");
-    EXPECT_EQ(w->lblSerialNumber->text(), "42300");
-    EXPECT_TRUE(w->lblFirmwareVersion->isEnabledTo(w->fraComm)) << "enabled, inside the disabled frame";
-    w->Connected(false);
-    EXPECT_FALSE(w->MixerFound(0));
-    EXPECT_EQ(w->lblFirmwareVersion->text(), "");
-    EXPECT_EQ(w->lblSerialNumber->text(), "");
-    EXPECT_FALSE(w->lblSerial->isEnabledTo(w->fraComm));
-
     w->TableNum(5);
     EXPECT_EQ(w->cmbTable->currentText(), "5");
     try {

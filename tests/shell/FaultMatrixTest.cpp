@@ -377,7 +377,8 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
     }
     void ExpectProjectState(const Flow& flow, Fault fault) {
         const bool connected = project->cwbComm->isChecked();
-        EXPECT_EQ(MSComm(project->CommNumber).PortOpen(), connected) << "a pressed button means an open port";
+        EXPECT_EQ(MSComm(project->CommNumber()).PortOpen(), connected)
+            << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
         EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
         EXPECT_EQ(project->cmbTable->isEnabled(), connected);
@@ -893,6 +894,38 @@ TEST_F(FaultMatrixTest, EveryKindOfExchangeEndsTrueWhateverTheLineDoes) {
             if (HasFatalFailure())
                 return;
         }
+}
+
+} // namespace
+} // namespace zr4::test
+
+namespace zr4::test {
+namespace {
+
+// A window that closes waits for the board's last answer no longer than the status probe waits:
+// an answer just inside that time is taken without a word; one just outside it is a time-out,
+// said when the window closes alone (the disconnect button would have waited for it). The window
+// closes either way, and the board gets its one line.
+TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
+    for (const Fault fault : {Fault::LateInside, Fault::LateOutside}) {
+        SCOPED_TRACE(Name(fault));
+        ConnectWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        window->chkAuto->setChecked(true); // the user chose AUTO on disconnect
+        window->UnsavedData = false;
+        sim->ClearTranscript();
+        dialogs.messages.clear();
+        Inject(fault, "ZR4 Table=AUTO", kStatusProbeMs);
+
+        EXPECT_TRUE(Sub(window)->close());
+
+        EXPECT_EQ(dialogs.messages, fault == Fault::LateInside
+                                        ? QStringList{}
+                                        : QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=AUTO"});
+        EXPECT_TRUE(main->ChildForms().isEmpty());
+        EndCell();
+    }
 }
 
 } // namespace

@@ -203,8 +203,8 @@ TEST_F(ProjectWindowTest, NewProjectShowsEightEmptyTables) {
                            "  Table 3: empty", "  Table 4: empty", "  Table 5: empty", "  Table 6: empty",
                            "  Table 7: empty"}));
     EXPECT_TRUE(p->Node("Root")->isExpanded());
-    EXPECT_GE(p->CommNumber, 0);
-    EXPECT_EQ(CommSlots().Tag(p->CommNumber), "used");
+    EXPECT_GE(p->CommNumber(), 0);
+    EXPECT_EQ(CommSlots().Tag(p->CommNumber()), "used");
     EXPECT_FALSE(p->cwbDownload->isEnabled());
 }
 
@@ -332,7 +332,7 @@ TEST_F(ProjectWindowTest, ProjectFileReadAndWrittenByTheWindow) {
     EXPECT_EQ(p->TableWindow(0)->TableNum(), 0);
     EXPECT_EQ(p->TableWindow(5)->TableNum(), 5);
     EXPECT_EQ(p->TableWindow(5)->WindowNumber(), "5");
-    EXPECT_EQ(p->TableWindow(5)->CommNumber, p->CommNumber);
+    EXPECT_EQ(p->TableWindow(5)->CommNumber(), p->CommNumber());
     EXPECT_EQ(p->TableWindow(5)->MixerFileName, fileB);
     EXPECT_FALSE(p->UnsavedData);
     EXPECT_EQ(p->ProjectPort(), "0");
@@ -569,7 +569,7 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::No);
     QPointer<frmZR4project> guard(p);
-    const int slot = p->CommNumber;
+    const int slot = p->CommNumber();
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(h.dialogs.Messages(),
               QStringList({"Do you want to save changes to b?", "Do you want to save changes to p?"}));
@@ -643,6 +643,10 @@ TEST_F(ProjectWindowTest, ExitListsSavedProjectsAndAsksEachTableOnce) {
 
 TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
     StartBoard();
+    sim->WithBoard([](zr4sim::Board& b) {
+        b.identity().configBytes = {"11", "22", "A5", "3C"};
+        return 0;
+    });
     ProjectFileContent c;
     c.FileNames[4] = Table("a.txt");
     c.OpenWindows = 16;
@@ -656,7 +660,17 @@ TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
     EXPECT_EQ(p->ZR4board, 0);
     frmZR4ModuleWizard* w = p->TableWindow(4);
     EXPECT_TRUE(w->Connected());
+    EXPECT_TRUE(w->MixerFound(0));
     EXPECT_EQ(w->Moduleinfo.FWRev(0), p->BoardStatus().FWRev(0));
+    // The table window's panel shows the project's link, and its own table.
+    EXPECT_TRUE(w->cwbComm->isChecked());
+    EXPECT_EQ(w->cwbComm->text(), "To Disconnect");
+    EXPECT_EQ(w->lblFirmwareVersion->text(), "6.13");
+    EXPECT_EQ(w->lblFPGARevision->text(), "3.26");
+    EXPECT_EQ(w->lblSerialNumber->text(), "42300");
+    EXPECT_EQ(w->cmbTable->currentText(), "4");
+    EXPECT_TRUE(w->lblFirmwareVersion->isEnabledTo(w->fraComm)) << "enabled, inside the disabled frame";
+    EXPECT_FALSE(w->fraComm->isEnabled());
 
     // Choosing a table sends it and asks nothing.
     p->cmbTable->setCurrentIndex(3);
@@ -666,8 +680,14 @@ TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
     sim->ClearTranscript();
     p->cwbComm->setChecked(false);
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=3"});
-    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
     EXPECT_FALSE(w->Connected());
+    EXPECT_FALSE(w->MixerFound(0));
+    EXPECT_FALSE(w->cwbComm->isChecked());
+    EXPECT_EQ(w->lblFirmwareVersion->text(), "");
+    EXPECT_EQ(w->lblSerialNumber->text(), "");
+    EXPECT_FALSE(w->lblSerial->isEnabledTo(w->fraComm));
+    EXPECT_EQ(w->cmbTable->currentText(), "4");
     EXPECT_FALSE(p->cwbDownload->isEnabled());
     EXPECT_EQ(p->lblFirmwareVersion->text(), "");
 }
@@ -693,6 +713,61 @@ TEST_F(ProjectWindowTest, BoardInAutoModeIsFixedWhileConnectedAndResetAfter) {
     EXPECT_FALSE(p->chkAuto->isChecked());
 }
 
+// Closing a connected project is a disconnect, whether the user closes it or the program exits:
+// the board goes back to the project's active table (5), not left on the one a table window
+// last selected (0), or back into AUTO mode when it was found so and the option stays. Nothing
+// is asked or said.
+TEST_F(ProjectWindowTest, ClosingAConnectedProjectEndsItsLinkAsTheButtonDoes) {
+    for (const bool autoMode : {false, true}) {
+        for (const bool exit : {false, true}) {
+            SCOPED_TRACE(std::string(autoMode ? "AUTO mode" : "fixed table") +
+                         (exit ? ", exit" : ", closed"));
+            StartBoard();
+            if (autoMode)
+                sim->WithBoard([](zr4sim::Board& b) {
+                    b.Handle("ZR4 Table=2");
+                    return b.Handle("ZR4 Table=AUTO");
+                });
+            ProjectFileContent c;
+            c.FileNames[0] = Table("t0.txt");
+            c.OpenWindows = 1;
+            frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+            if (autoMode)
+                h.dialogs.Answer(MsgAnswer::OK);
+            Connect(p);
+            if (!autoMode) {
+                p->cmbTable->setCurrentText("5");
+                p->cmbTable_Click();
+            }
+            frmZR4ModuleWizard* w = p->TableWindow(0);
+            ASSERT_TRUE(w);
+            ASSERT_TRUE(w->Save(0)); // the table window selects its table 0 first
+            ASSERT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 0);
+            const int slot = p->CommNumber();
+            sim->ClearTranscript();
+            h.dialogs.Clear();
+
+            if (exit)
+                EXPECT_TRUE(main->close());
+            else
+                EXPECT_TRUE(Sub(p)->close());
+
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+            EXPECT_EQ(sim->ReceivedLines(),
+                      std::vector<std::string>{autoMode ? "ZR4 Table=AUTO" : "ZR4 Table=5"});
+            EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }), autoMode);
+            if (!autoMode)
+                EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 5);
+            EXPECT_FALSE(MSComm(slot).PortOpen());
+            EXPECT_EQ(CommSlots().Tag(slot), "") << "the element went back";
+            EXPECT_TRUE(main->ChildForms().isEmpty());
+            main.reset();
+            sim.reset();
+            Build();
+        }
+    }
+}
+
 TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
     frmZR4project* p = NewProject();
     p->PortList1->Port(0);
@@ -713,7 +788,7 @@ TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
     SetClock(nullptr);
     EXPECT_EQ(h.dialogs.Messages(), QStringList("A ZR4 board is not connected."));
     EXPECT_FALSE(p->cwbComm->isChecked());
-    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
     EXPECT_TRUE(p->PortList1->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 }
@@ -727,7 +802,7 @@ TEST_F(ProjectWindowTest, AProjectWithoutASerialPortSaysSoOnceAndStaysDisconnect
     StartBoard();
     AllSlotsTaken others;
     frmZR4project* p = NewProject();
-    ASSERT_EQ(p->CommNumber, -1);
+    ASSERT_EQ(p->CommNumber(), -1);
     p->PortList1->Port(kPort);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
@@ -765,7 +840,7 @@ TEST_F(ProjectWindowTest, ALostLineEndsInTheDisconnectedState) {
     };
     auto expectDisconnected = [&] {
         EXPECT_FALSE(p->cwbComm->isChecked());
-        EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+        EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
         EXPECT_TRUE(p->PortList1->isEnabled());
         EXPECT_FALSE(p->cmbTable->isEnabled());
         EXPECT_FALSE(p->chkAuto->isEnabled());
@@ -1074,7 +1149,7 @@ TEST_F(ProjectWindowTest, ATableWindowTalksThroughTheProjectsConnection) {
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received[0], "ZR4 EXT");
     EXPECT_EQ(received[1], "ZR4 Table=4");
-    EXPECT_TRUE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_TRUE(MSComm(p->CommNumber()).PortOpen());
 }
 
 TEST_F(ProjectWindowTest, ADownloadThatTimesOutStopsAfterTheTimeOutMessage) {
@@ -1109,7 +1184,7 @@ TEST_F(ProjectWindowTest, AutoOnDisconnectNeedsFirmware3) {
               QStringList("AUTO mode is only enabled in firmware version 3.0 or higher."));
     EXPECT_TRUE(sim->ReceivedLines().empty());
     EXPECT_FALSE(p->chkAuto->isChecked());
-    EXPECT_FALSE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
 }
 
 // A table file that exists but cannot be read is shown like a missing one, with its reason, and
@@ -1244,7 +1319,7 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
     EXPECT_TRUE(p->cwbComm->isChecked());
-    EXPECT_TRUE(MSComm(p->CommNumber).PortOpen());
+    EXPECT_TRUE(MSComm(p->CommNumber()).PortOpen());
 }
 
 // The table menu acts only on the node that shows selected: a right click over empty space keeps

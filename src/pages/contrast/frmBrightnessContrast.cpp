@@ -466,17 +466,17 @@ void frmBrightnessContrast::cmdApply_Click() {
         }
         ApplyAndRecord(w, c, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
 void frmBrightnessContrast::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
+    SavePage(ActiveWizard(), Channel(), EndWithPageError);
 }
 
 void frmBrightnessContrast::cmdRestore_Click() {
     RestorePage(
-        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, EndWithPageError);
 }
 
 void frmBrightnessContrast::LeaveStep(bool GoBack) {
@@ -487,7 +487,7 @@ void frmBrightnessContrast::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateBrightnessContrast(Channel());
         },
-        PageErrorBox(false));
+        ShowPageError);
 }
 
 void frmBrightnessContrast::cmdContrastTableEditor_Click() {

@@ -171,7 +171,7 @@ void frmContrastTable::Form_Load() {
         for (int k = 0; k < ContrastTable(t).steps; ++k)
             CommandArray(t)[k] = GainTableCommandPrefix(t, k);
     // The port's state when the editor opens decides; it is not looked at again.
-    cmdQ3Write->setEnabled(w.CommNumber >= 0 && MSComm(w.CommNumber).PortOpen());
+    cmdQ3Write->setEnabled(w.CommNumber() >= 0 && MSComm(w.CommNumber()).PortOpen());
 }
 
 void frmContrastTable::SetDefaultTables() {
@@ -228,7 +228,7 @@ void frmContrastTable::cmdQ3Write_Click() {
     frmZR4ModuleWizard* wizard = nullptr;
     try {
         wizard = &ActiveWizard();
-        BoardExchange exchange(wizard->CommNumber);
+        BoardExchange exchange(wizard->CommNumber());
         for (table = 1; table <= 3; ++table) {
             for (row = 0; row < ContrastTable(table).steps; ++row) {
                 const std::string line =

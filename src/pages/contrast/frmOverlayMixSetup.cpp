@@ -337,11 +337,15 @@ QStringList frmOverlayMixSetup::TermChoices(const QComboBox* list) const {
     return out;
 }
 
-void frmOverlayMixSetup::Guarded(const std::function<void()>& body, bool resetPointer) {
+void frmOverlayMixSetup::Guarded(const std::function<void()>& body) {
+    Guarded(body, ShowPageError);
+}
+
+void frmOverlayMixSetup::Guarded(const std::function<void()>& body, const PageErrorHandler& onError) {
     try {
         body();
     } catch (const ZrError& e) {
-        ShowPageError(e, resetPointer);
+        onError(e);
     }
 }
 
@@ -657,16 +661,16 @@ void frmOverlayMixSetup::cmdApply_Click() {
                 SetSynced(before);
             }
         },
-        true);
+        EndWithPageError);
 }
 
 void frmOverlayMixSetup::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
+    SavePage(ActiveWizard(), Channel(), EndWithPageError);
 }
 
 void frmOverlayMixSetup::cmdRestore_Click() {
     RestorePage(
-        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, EndWithPageError);
 }
 
 void frmOverlayMixSetup::LeaveStep(bool GoBack) {
@@ -676,7 +680,7 @@ void frmOverlayMixSetup::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateOverlayMixSetup(Channel());
         },
-        PageErrorBox(false));
+        ShowPageError);
 }
 
 } // namespace zr4

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/PageContract.h"
+
 #include <QDialog>
 #include <array>
 #include <functional>
@@ -121,8 +123,9 @@ class frmOverlayMixSetup : public QDialog {
     void DisableAlphaBlendControls();
     void DisableSubstituteControls();
     void DisableMixControls();
-    // Runs a handler, reporting any error it raises in the page's error box.
-    void Guarded(const std::function<void()>& body, bool resetPointer = false);
+    // Runs a handler, reporting any error it raises in the page error box (or as onError does).
+    void Guarded(const std::function<void()>& body);
+    void Guarded(const std::function<void()>& body, const PageErrorHandler& onError);
     // The nine adjustment edits of one input, in the order the model lists them.
     std::array<CWNumEdit*, 9> AdjustEdits(int input) const;
 

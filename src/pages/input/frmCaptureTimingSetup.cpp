@@ -576,12 +576,8 @@ template <class F> void frmCaptureTimingSetup::Guarded(F&& body) {
     try {
         body();
     } catch (const ZrError& e) {
-        ShowError(e);
+        ShowPageError(e);
     }
-}
-
-void frmCaptureTimingSetup::ShowError(const ZrError& e, bool resetPointer) {
-    ShowPageError(e, resetPointer);
 }
 
 void frmCaptureTimingSetup::Form_Load() {
@@ -819,7 +815,7 @@ void frmCaptureTimingSetup::LeaveStep(bool GoBack) {
             StoreSettings();
             return Window().Moduleinfo.ValidateInputSetup(InputIndex());
         },
-        [this](const ZrError& e) { ShowError(e); });
+        ShowPageError);
 }
 
 void frmCaptureTimingSetup::cmdApply_Click() {
@@ -834,17 +830,17 @@ void frmCaptureTimingSetup::cmdApply_Click() {
         }
         ApplyAndRecord(w, ch, m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowError(e, true);
+        EndWithPageError(e);
     }
 }
 
 void frmCaptureTimingSetup::cmdSave_Click() {
-    SavePage(Window(), Channel(), [this](const ZrError& e) { ShowError(e, true); });
+    SavePage(Window(), Channel(), EndWithPageError);
 }
 
 void frmCaptureTimingSetup::cmdRestore_Click() {
     RestorePage(
-        Window(), Channel(), [this] { Form_Load(); }, [this](const ZrError& e) { ShowError(e, true); });
+        Window(), Channel(), [this] { Form_Load(); }, EndWithPageError);
     // Leaving the page afterwards must tell the window that its data changed.
     m_DataChanged = true;
 }
@@ -1197,7 +1193,7 @@ void frmCaptureTimingSetup::cmdInputMeasurement_Click() {
         }
         TakeMeasuredTiming();
     } catch (const ZrError& e) {
-        ShowError(e, true);
+        EndWithPageError(e);
     }
 }
 

@@ -156,7 +156,6 @@ class frmCaptureTimingSetup : public QDialog {
     void LeaveStep(bool GoBack);
     void CreateToolTips();
     void SetToolTipTexts();
-    void ShowError(const ZrError& e, bool resetPointer = false);
     // Runs a handler body, showing any error in the page's error box.
     template <class F> void Guarded(F&& body);
 

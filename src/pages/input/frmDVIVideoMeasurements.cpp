@@ -125,7 +125,7 @@ void frmDVIVideoMeasurements::cmdApply_Click() {
         if (measure::Measure(*win_, InputIndex()))
             ShowMeasurement();
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
@@ -181,7 +181,7 @@ void frmDVIVideoMeasurements::cmdUse_Click() {
         StoreMeasuredTiming();
         win_->Moduleinfo.UseMeasuredValues(true);
     } catch (const ZrError& e) {
-        ShowPageError(e, false);
+        ShowPageError(e);
     }
 }
 

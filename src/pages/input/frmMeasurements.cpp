@@ -209,13 +209,13 @@ void frmMeasurements::cmdApply_Click() {
             // The measurement follows whether or not the apply succeeded; it reports its own
             // failures. An apply that leaves no open port (a line lost on the way, whose one box
             // has been shown) ends here: there is no board to measure.
-            if (!win_->ApplyCommands(channel) && !MSComm(win_->CommNumber).PortOpen())
+            if (!win_->ApplyCommands(channel) && !MSComm(win_->CommNumber()).PortOpen())
                 return;
         }
         if (measure::Measure(*win_, s))
             ShowMeasurement();
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
@@ -318,7 +318,7 @@ void frmMeasurements::cmdUse_Click() {
         win_->Moduleinfo.UseMeasuredValues(true);
         accept();
     } catch (const ZrError& e) {
-        ShowPageError(e, false);
+        ShowPageError(e);
     }
 }
 

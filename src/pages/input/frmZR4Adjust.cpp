@@ -201,7 +201,7 @@ void frmZR4Adjust::ConnectHandlers() {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowPageError(e, true);
+                EndWithPageError(e);
             }
         });
     for (QCheckBox* c : chkNVM)
@@ -209,7 +209,7 @@ void frmZR4Adjust::ConnectHandlers() {
             try {
                 marking();
             } catch (const ZrError& e) {
-                ShowPageError(e, true);
+                EndWithPageError(e);
             }
         });
     // A changed timing value can be sent with Set; during a sweep the sweep itself sends them.
@@ -428,7 +428,7 @@ void frmZR4Adjust::LeaveStep(bool GoBack) {
             StoreSettings();
             return win_->Moduleinfo.ValidateAdjustments(InputIndex());
         },
-        PageErrorBox(true));
+        EndWithPageError);
 }
 
 void frmZR4Adjust::done(int r) {
@@ -448,17 +448,17 @@ void frmZR4Adjust::cmdApply_Click() {
         StoreSettings();
         ApplyAndRecord(*win_, channel, f_->m_SyncedWithBox, [this](bool s) { SetSynced(s); });
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
 void frmZR4Adjust::cmdSave_Click() {
-    SavePage(*win_, ProgramState().CurrentChannel, PageErrorBox(true));
+    SavePage(*win_, ProgramState().CurrentChannel, EndWithPageError);
 }
 
 void frmZR4Adjust::cmdRestore_Click() {
     RestorePage(
-        *win_, ProgramState().CurrentChannel, [this] { Form_Load(); }, PageErrorBox(true));
+        *win_, ProgramState().CurrentChannel, [this] { Form_Load(); }, EndWithPageError);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,12 +473,12 @@ bool frmZR4Adjust::SelectTable() {
 }
 
 bool frmZR4Adjust::WriteCommand(const std::string& line) {
-    const std::string pending = MSComm(win_->CommNumber).Input();
+    const std::string pending = MSComm(win_->CommNumber()).Input();
     if (IsUnexpected(pending))
         throw ZrError(ErrUnexpected, "Unexpected message:  " + pending);
     if (!SelectTable())
         return false;
-    BoardExchange(win_->CommNumber).WriteLine(line);
+    BoardExchange(win_->CommNumber()).WriteLine(line);
     return true;
 }
 
@@ -543,7 +543,7 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
         StoreTimingAdjustments();
         win_->GetStatus(ProgramState().CurrentChannel);
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
@@ -606,7 +606,7 @@ void frmZR4Adjust::cmdIBD_Click() {
             }
         }
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
     ResetMousePointer();
 }
@@ -687,7 +687,7 @@ void frmZR4Adjust::cmdSweepADCPhase_Click() {
         }
         finish();
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
         finish();
     }
 }

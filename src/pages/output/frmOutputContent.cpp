@@ -325,7 +325,7 @@ frmZR4ModuleWizard& frmOutputContent::Window() const {
 }
 
 void frmOutputContent::ShowError(const ZrError& e) {
-    ShowPageError(e, true);
+    EndWithPageError(e);
 }
 
 void frmOutputContent::SetSynced(bool Synced) {

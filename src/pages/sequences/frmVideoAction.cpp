@@ -337,17 +337,17 @@ void frmVideoAction::cmdApply_Click() {
             SetSynced(false);
         }
     } catch (const ZrError& e) {
-        ShowPageError(e, true);
+        EndWithPageError(e);
     }
 }
 
 void frmVideoAction::cmdSave_Click() {
-    SavePage(ActiveWizard(), Channel(), PageErrorBox(true));
+    SavePage(ActiveWizard(), Channel(), EndWithPageError);
 }
 
 void frmVideoAction::cmdRestore_Click() {
     RestorePage(
-        ActiveWizard(), Channel(), [this] { Form_Load(); }, PageErrorBox(true));
+        ActiveWizard(), Channel(), [this] { Form_Load(); }, EndWithPageError);
 }
 
 void frmVideoAction::LeaveStep(bool GoBack) {
@@ -357,7 +357,7 @@ void frmVideoAction::LeaveStep(bool GoBack) {
             StoreSettings();
             return ActiveWizard().Moduleinfo.ValidateVideoAction(Channel());
         },
-        PageErrorBox(false));
+        ShowPageError);
 }
 
 void frmVideoAction::cmdOSD_Click() {
@@ -375,7 +375,7 @@ void frmVideoAction::cmdOSD_Click() {
     } catch (const ZrError& e) {
         // The dialog could not load (an output size beyond its raster, say): say so and leave
         // everything as it was instead of letting the error end the program.
-        ShowPageError(e, false);
+        ShowPageError(e);
     }
     if (work.OSDChanged)
         SetSynced(false);

@@ -4,6 +4,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
+#include "support/StandInProjectLink.h"
 
 #include <QCheckBox>
 #include <QMdiArea>
@@ -326,7 +327,7 @@ TEST_F(AdjustPageTest, UnexpectedPendingTextStopsTheCommand) {
     OpenBoardWindow();
     auto page = SyncedPage();
     sim->SendUnsolicited("ERROR overheated\r\n");
-    ASSERT_TRUE(MSComm(w->CommNumber).WaitForData(5000));
+    ASSERT_TRUE(MSComm(w->CommNumber()).WaitForData(5000));
     h.dialogs.Answer(MsgAnswer::OK);
     page->cmdSet->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);
@@ -514,12 +515,11 @@ TEST_F(AdjustPageTest, ClosingThePageEndsARunningSweep) {
 }
 
 TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
-    OpenBoardWindow();
-    // A table window talks through its project's port: here the same board, reopened.
-    w->WindowNumber("1");
-    MSComm(w->CommNumber).SetCommPort(kPortA);
-    MSComm(w->CommNumber).Open();
-    w->cmbTable->setCurrentText("3");
+    OpenBoardWindow(false);
+    // A table window talks through its project's link.
+    StandInProjectLink project;
+    ASSERT_TRUE(project.Connect(kPortA));
+    project.ShowTableWindow(w, "1", 3);
     sim->ClearTranscript();
     auto page = SyncedPage();
     page->cmdAdjUp->click();
@@ -530,16 +530,14 @@ TEST_F(AdjustPageTest, TableWindowSelectsItsTableBeforeEveryLiveCommand) {
               (std::vector<std::string>{"ZR4 Table=3", "ZR4 ADJA=-3 5 1 300"}));
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 IBDA"), wire.end());
     EXPECT_EQ(*(std::find(wire.begin(), wire.end(), "ZR4 IBDA") - 1), "ZR4 Table=3");
-    MSComm(w->CommNumber).Close();
 }
 
 // A table the board refuses to select gets nothing meant for it: the live line stays unsent.
 TEST_F(AdjustPageTest, ARefusedTableSelectionStopsTheLiveCommand) {
-    OpenBoardWindow();
-    w->WindowNumber("1");
-    MSComm(w->CommNumber).SetCommPort(kPortA);
-    MSComm(w->CommNumber).Open();
-    w->cmbTable->setCurrentText("3");
+    OpenBoardWindow(false);
+    StandInProjectLink project;
+    ASSERT_TRUE(project.Connect(kPortA));
+    project.ShowTableWindow(w, "1", 3);
     sim->ClearTranscript();
     auto page = SyncedPage();
     for (QPushButton* button : {page->cmdAdjUp, page->cmdIBD}) {
@@ -553,7 +551,6 @@ TEST_F(AdjustPageTest, ARefusedTableSelectionStopsTheLiveCommand) {
         EXPECT_EQ(Wire().back(), "ZR4 Table=3") << "nothing after the refused selection";
         EXPECT_FALSE(BusyPointerShown());
     }
-    MSComm(w->CommNumber).Close();
 }
 
 // A refused live command says so, and what it carried is not taken as the board's own: the

@@ -2,6 +2,7 @@
 
 #include "platform/InstrumentControls.h"
 #include "shell/ConnectionFile.h"
+#include "support/StandInProjectLink.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -392,16 +393,12 @@ TEST_F(VideoActionPageTest, RestoreReloadsWhatTheBoardHolds) {
 
 TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReloadsThePage) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
-    const CommSlot projectSlot = CommSlot::Take(); // the project's element
-    MSComm(projectSlot.Index()).SetCommPort(kPortA);
-    MSComm(projectSlot.Index()).Open();
+    StandInProjectLink project;
+    ASSERT_TRUE(project.Connect(kPortA));
     const QString newer = h.Path("newer.txt");
     QFile::copy(Fixture("board_v6.txt"), newer);
     frmZR4ModuleWizard* w = OpenWindow(newer);
-    w->WindowNumber("2");
-    w->CommNumber = projectSlot.Index();
-    w->TableNum(2);
-    w->Connected(true);
+    project.ShowTableWindow(w, "2", 2);
     w->ZR4boardFromProject = 1;
     window_ = w;
     {
@@ -426,10 +423,7 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
         WriteConnectionFileTo(old, m, true);
     }
     frmZR4ModuleWizard* v = OpenWindow(old);
-    v->WindowNumber("3");
-    v->CommNumber = projectSlot.Index();
-    v->TableNum(3);
-    v->Connected(true);
+    project.ShowTableWindow(v, "3", 3);
     v->ZR4boardFromProject = 0;
     window_ = v;
     // What the window system has to say about the windows just opened arrives before the user
@@ -442,8 +436,7 @@ TEST_F(VideoActionPageTest, ApplyInATableWindowThatChangedTheSequenceStyleReload
         frmVideoAction page(main.get());
         EXPECT_EQ(page.fraSequence[2]->title(), "Backlight Power Up Sequence");
         sim.ClearTranscript();
-        Press(page.cmdApply,
-              {MsgAnswer::OK, MsgAnswer::OK}); // the conversion, the clock warning of firmware "0.0"
+        Press(page.cmdApply, {MsgAnswer::OK}); // the conversion (firmware 6.13: no clock warning)
         EXPECT_EQ(v->ZR4board, 0);
         EXPECT_EQ(page.fraSequence[2]->title(), "Video Detected Sequence");
         EXPECT_TRUE(page.SyncedMark());
