@@ -428,6 +428,7 @@ void frmZR4project::SaveFile(const QString& FileName) {
             content.OpenWindows = static_cast<std::uint8_t>(content.OpenWindows | (1u << i));
     }
     content.Port = m_ProjectPort;
+    content.Form = m_ProjectForm;
     WriteProjectFile(FileName, content);
     UnsavedData = false;
 }
@@ -453,6 +454,7 @@ void frmZR4project::LoadProject() {
         }
         takeNames();
         m_ProjectPort = content.Port;
+        m_ProjectForm = content.Form;
 
         for (int i = 0; i < kTableSlots; ++i) {
             // A file that cannot be read is shown in the tree with its reason, like a missing

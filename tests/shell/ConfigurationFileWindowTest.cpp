@@ -10,10 +10,11 @@ using namespace zr4::test;
 
 namespace {
 
+// The file's bytes as they are, a byte-order mark included.
 QByteArray Bytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kFpgaImageKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 
@@ -116,6 +117,8 @@ TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
         frmZR4ModuleWizard* bomWindow = OpenWindow(bom);
         EXPECT_EQ(Snapshot(bomWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
         EXPECT_EQ(bomWindow->PortList1->Port(), kPortA) << "the first line is read";
+        bomWindow->cwbSaveFile->click();
+        EXPECT_EQ(Bytes(bom), "\xEF\xBB\xBF" + written) << "saved in the form it was read, mark and all";
         EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
 
         CloseWindows();
