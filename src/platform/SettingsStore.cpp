@@ -275,8 +275,9 @@ void SettingsStore::Put(const QString& name, const std::optional<QVariant>& valu
 
 void SettingsStore::Write() {
     // Written at once, so that a failure (a read-only home, a full disk) is seen while the user
-    // is still there, and said once: every later write would fail the same way.
-    if (file_.isEmpty())
+    // is still there, and said once: every later write would fail the same way. Without a change
+    // the file is left as it is (a file written by hand keeps its form).
+    if (file_.isEmpty() || unwritten_.isEmpty())
         return;
     auto failed = [&] {
         if (failureShown_)
