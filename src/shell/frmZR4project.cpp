@@ -439,6 +439,7 @@ void frmZR4project::LoadProject() {
         ProjectFileContent content;
         // A relative name is the project folder's file, whatever folder the program started in.
         auto takeNames = [&] {
+            m_ProjectForm = content.Form;
             for (int i = 0; i < kTableSlots; ++i) {
                 TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
                 s.NameAsRead = content.FileNames[static_cast<std::size_t>(i)];
@@ -454,7 +455,6 @@ void frmZR4project::LoadProject() {
         }
         takeNames();
         m_ProjectPort = content.Port;
-        m_ProjectForm = content.Form;
 
         for (int i = 0; i < kTableSlots; ++i) {
             // A file that cannot be read is shown in the tree with its reason, like a missing

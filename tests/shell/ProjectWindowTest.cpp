@@ -1621,9 +1621,12 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableItPassedOver) {
 // read, mark and all. A configuration file with the mark is read the same way.
 TEST_F(ProjectWindowTest, AProjectFileWithAByteOrderMarkNamesItsFiles) {
     const QString table = Table(QString::fromUtf8("caf\xC3\xA9.txt"));
-    const QString path = WriteProject(
-        "p.zrp", "\xEF\xBB\xBF" + table.toUtf8() +
-                     "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n");
+    // A name that code page 1252 cannot hold, of a file not there: kept and saved as it was read.
+    const QByteArray lodz = "\xC5\x82\xC3\xB3"
+                            "d\xC5\xBA/t1.txt";
+    const QString path =
+        WriteProject("p.zrp", "\xEF\xBB\xBF" + table.toUtf8() + "\r\n" + lodz +
+                                  "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n");
     frmZR4project* p = OpenProject(path);
     ASSERT_TRUE(p);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
@@ -1631,8 +1634,8 @@ TEST_F(ProjectWindowTest, AProjectFileWithAByteOrderMarkNamesItsFiles) {
     ASSERT_TRUE(p->TableWindow(0));
     EXPECT_EQ(p->TableWindow(0)->MixerFileName, table);
     p->SaveFile(path);
-    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF" + table.toUtf8() +
-                                   "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
+    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF" + table.toUtf8() + "\r\n" + lodz +
+                                   "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
                                    "1\r\n255\r\n");
 }
 
