@@ -1,13 +1,17 @@
 #include "platform/AnsiFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -73,6 +77,50 @@ QString FileText(const QByteArray& bytes) {
     return FromAnsi(bytes);
 }
 
+TextForm FormOf(const QByteArray& bytes) {
+    return StartsWithUtf8Mark(bytes) ? TextForm::Utf8 : TextForm::Ansi;
+}
+
+QByteArray TextFileBytes(const QString& text, TextForm form) {
+    return form == TextForm::Utf8 ? kUtf8Mark + text.toUtf8() : ToAnsi(text);
+}
+
+bool FormKeeps(const QString& text, TextForm form) {
+    if (form == TextForm::Ansi)
+        return FitsAnsi(text);
+    return QString::fromUtf8(text.toUtf8()) == text; // only a lone surrogate has no UTF-8
+}
+
+namespace {
+
+// Why a whole file's bytes are no text that the program's text readers take, or the empty text.
+// A NUL byte stands in no text of code page 1252 or UTF-8 but in every UTF-16 text of Latin
+// letters and in binary files; read as code page 1252 they would give lines of rubbish that a
+// save would then write over the file.
+QString NoTextReason(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("starts with a UTF-16 byte-order mark");
+    if (bytes.contains('\0'))
+        return QStringLiteral("holds NUL bytes, as UTF-16 text and binary files do");
+    if (StartsWithUtf8Mark(bytes)) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        // The decoding itself, made into a text, tells whether every byte was UTF-8.
+        [[maybe_unused]] const QString decoded = utf8(QByteArrayView(bytes).sliced(kUtf8Mark.size()));
+        if (utf8.hasError())
+            return QStringLiteral("starts with the UTF-8 byte-order mark but holds bytes that are no UTF-8");
+    }
+    return {};
+}
+
+// The refusal of a file of the kind that is no text of it: the kind's "invalid" sentence, then why.
+QString NoTextError(const QString& path, const UserFileKind& kind, const QString& reason) {
+    return QStringLiteral("%1 \"%2\" %3; the program reads text in code page 1252, or in UTF-8 after a "
+                          "byte-order mark.")
+        .arg(QString::fromLatin1(kind.invalid), path, reason);
+}
+
+} // namespace
+
 namespace {
 
 sigset_t FileSizeSignal() {
@@ -128,14 +176,112 @@ QString FinalTarget(const QString& path) {
     return info.isSymLink() ? path : info.filePath();
 }
 
-// A short name of its own in `folder` (".zr4-" and six characters): a long target name must not
-// make the temporary file's name longer than the file system allows.
+// Who writes a named temporary file, in its name: this machine (with its process namespace),
+// this boot and this process. A later save in the folder tells by it a file whose writer was
+// killed before the rename (its process is gone, or the machine has started again since) from
+// one that is being written, here or on another machine that shares the folder.
+struct Writer {
+    QByteArray machine; // six base-36 characters
+    QByteArray boot;    // six base-36 characters; kUnknownBoot where the system does not tell
+};
+const QByteArray kUnknownBoot = "000000";
+const QByteArray kTemporaryPrefix = ".zr4-";
+
+QByteArray FirstLine(const char* path) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readLine(256).trimmed();
+}
+
+QByteArray Base36Of(const QByteArray& text) {
+    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha1);
+    quint64 v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | static_cast<unsigned char>(hash[i]);
+    QByteArray out;
+    for (int i = 0; i < 6; ++i, v /= 36)
+        out += "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+    return out == kUnknownBoot ? QByteArray("000001") : out;
+}
+
+const Writer& ThisWriter() {
+    static const Writer writer = [] {
+        char host[256] = {};
+        (void)::gethostname(host, sizeof host - 1);
+        char ns[128] = {};
+        (void)::readlink("/proc/self/ns/pid", ns, sizeof ns - 1);
+        const QByteArray boot = FirstLine("/proc/sys/kernel/random/boot_id");
+        return Writer{Base36Of(FirstLine("/etc/machine-id") + '\n' + host + '\n' + ns),
+                      boot.isEmpty() ? kUnknownBoot : Base36Of(boot)};
+    }();
+    return writer;
+}
+
+// A short name of its own in `folder`: ".zr4-", the machine and the boot, the process number and
+// four random characters (at most 28 characters), so that a long target name does not make the
+// temporary file's name longer than the file system allows.
 QByteArray TemporaryName(const QByteArray& folder) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray candidate = folder + "/.zr4-";
-    for (int i = 0; i < 6; ++i)
+    const Writer& me = ThisWriter();
+    QByteArray candidate = folder + "/" + kTemporaryPrefix + me.machine + me.boot + "-" +
+                           QByteArray::number(static_cast<qlonglong>(::getpid()), 36) + "-";
+    for (int i = 0; i < 4; ++i)
         candidate += kLetters[QRandomGenerator::global()->bounded(36)];
     return candidate;
+}
+
+bool Base36(QByteArrayView text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// Whether `name` is a temporary file of this program whose writer is gone: written on this
+// machine, and in an earlier boot or by a process that no longer runs. Any other name, an old
+// form of ours among them, is not ours to judge.
+bool StaleTemporary(QByteArrayView name) {
+    if (!name.startsWith(kTemporaryPrefix))
+        return false;
+    const QByteArrayView rest = name.sliced(kTemporaryPrefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    const qsizetype lastDash = rest.lastIndexOf('-');
+    if (dash != 12 || lastDash == dash || rest.size() - lastDash != 5)
+        return false;
+    const QByteArrayView machine = rest.first(6);
+    const QByteArrayView boot = rest.sliced(6, 6);
+    const QByteArrayView process = rest.sliced(13, lastDash - 13);
+    if (!Base36(machine) || !Base36(boot) || !Base36(process) || process.size() > 7 ||
+        !Base36(rest.sliced(lastDash + 1)))
+        return false;
+    const Writer& me = ThisWriter();
+    if (machine != me.machine)
+        return false;
+    if (me.boot != kUnknownBoot && boot != me.boot)
+        return true; // the machine has started again since: no process of then still runs
+    bool ok = false;
+    const qlonglong pid = QByteArray(process.data(), process.size()).toLongLong(&ok, 36);
+    if (!ok || pid <= 0 || pid > (1 << 22) || pid == ::getpid())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes from `folder` the temporary files of this program whose writers were killed before
+// their rename (only regular files under such a name; a link or a folder stays). Where unnamed
+// temporary files are offered none is left, so this is for the other file systems.
+void RemoveStaleTemporaries(const QByteArray& folder) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!StaleTemporary(QByteArrayView(entry->d_name)))
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            (void)::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // Creates a new, empty file under a name of its own in `folder`.
@@ -256,6 +402,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     // rename; where that cannot be had, or cannot be given a name at the end, under a name.
     for (const bool unnamed : {true, false}) {
         QByteArray temporary;
+        if (!unnamed)
+            RemoveStaleTemporaries(folder);
         const int fd = unnamed ? CreateUnnamedTemporary(folder) : CreateNamedTemporary(folder, &temporary);
         if (fd < 0) {
             if (unnamed)
@@ -378,9 +526,33 @@ bool ReadWhole(const QString& path, const UserFileKind& kind, QByteArray* bytes,
 
 } // namespace
 
-bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error) {
+namespace {
+
+// The whole file, refused when its kind is one of the program's text files and it is no text.
+bool ReadWholeText(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error,
+                   bool* invalid) {
+    if (invalid)
+        *invalid = false;
+    if (!ReadWhole(path, kind, bytes, error))
+        return false;
+    if (!kind.invalid)
+        return true;
+    const QString reason = NoTextReason(*bytes);
+    if (reason.isEmpty())
+        return true;
+    if (invalid)
+        *invalid = true;
+    if (error)
+        *error = NoTextError(path, kind, reason);
+    return false;
+}
+
+} // namespace
+
+bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error,
+                  bool* invalid) {
     QByteArray out;
-    if (!ReadWhole(path, kind, &out, error))
+    if (!ReadWholeText(path, kind, &out, error, invalid))
         return false;
     if (kind.text && StartsWithUtf8Mark(out))
         out.remove(0, kUtf8Mark.size());
@@ -388,12 +560,13 @@ bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* byt
     return true;
 }
 
-bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error, bool* utf8) {
+bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error,
+                  TextForm* form, bool* invalid) {
     QByteArray bytes;
-    if (!ReadWhole(path, kind, &bytes, error))
+    if (!ReadWholeText(path, kind, &bytes, error, invalid))
         return false;
-    if (utf8)
-        *utf8 = StartsWithUtf8Mark(bytes);
+    if (form)
+        *form = FormOf(bytes);
     *text = FileText(bytes);
     return true;
 }

@@ -18,6 +18,15 @@ bool FitsAnsi(const QString& text); // every character is kept by the code page
 QString FileText(const QByteArray& bytes);
 bool StartsWithUtf8Mark(const QByteArray& bytes);
 
+// The form a text file is kept in. A file is written back in the form it was read, so that every
+// character the reader took is written as it was read: UTF-8 after its byte-order mark stays so,
+// a file without the mark stays code page 1252 (as is a new file). Every writer of the program's
+// text files (configuration, project and contrast table files) takes its bytes from here.
+enum class TextForm { Ansi, Utf8 };
+TextForm FormOf(const QByteArray& bytes);
+QByteArray TextFileBytes(const QString& text, TextForm form);
+bool FormKeeps(const QString& text, TextForm form); // every character is written as it is
+
 // While one lives, a write on this thread past the process's file-size limit (RLIMIT_FSIZE,
 // "ulimit -f") fails with EFBIG and does not end the program, whatever the process does with
 // SIGXFSZ: the signal is blocked on this thread meanwhile, and one that the writes raised is
@@ -40,7 +49,10 @@ class FileSizeLimitGuard {
 // the old file's permissions. Where the file system offers it the temporary file has no name
 // while it is written and synced (O_TMPFILE) and gets a short one of its own just before the
 // rename, so that a program killed meanwhile leaves nothing behind; elsewhere it is created
-// under that short name. A file-size limit is a failed write, never the end of the program
+// under that short name, which tells the machine, its boot and the process that wrote it, and
+// such a save first removes the temporary files in that folder that a writer of this program
+// left when it was killed (one of this machine whose process is gone, or of an earlier boot),
+// never any other file. A file-size limit is a failed write, never the end of the program
 // (FileSizeLimitGuard). On failure returns false, removes the temporary file, leaves the old
 // file byte for byte as it was and puts a sentence that names the file, says the system's reason
 // and what a user can do into *error. A target that exists but is no regular file (a folder, a
@@ -64,24 +76,34 @@ struct UserFileKind {
     const char* name; // "a configuration file", as a message names it
     qint64 maxBytes;
     bool text = true; // a text file: a leading UTF-8 byte-order mark is no part of its text
+    // For the program's own text files, the sentence that begins the refusal of a file that is
+    // no text of the kind (NUL bytes, as in UTF-16 text or a binary file, or bytes that are not
+    // UTF-8 after a UTF-8 byte-order mark); nullptr where the kind's reader judges that itself.
+    const char* invalid = nullptr;
 };
-inline constexpr UserFileKind kConfigurationFileKind{"a configuration file", 256 * 1024};
-inline constexpr UserFileKind kProjectFileKind{"a project file", 64 * 1024};
-inline constexpr UserFileKind kContrastTableFileKind{"a contrast table file", 256 * 1024};
+inline constexpr UserFileKind kConfigurationFileKind{"a configuration file", 256 * 1024, true,
+                                                     "The configuration file is invalid."};
+inline constexpr UserFileKind kProjectFileKind{"a project file", 64 * 1024, true,
+                                               "The project file is invalid."};
+inline constexpr UserFileKind kContrastTableFileKind{"a contrast table file", 256 * 1024, true,
+                                                     "The contrast table file is invalid."};
 inline constexpr UserFileKind kEdidFileKind{"an EDID file", 64 * 1024};
 inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024, false};
 
 // Reads a whole file that the user chose (or that a file or setting names). Before a byte is
 // read it refuses what is not a regular file (a pipe or a device would never end) and a file
 // longer than the kind's limit; a file that grows past the limit while it is read is refused
-// too. On failure returns false and puts a sentence naming the file into *error. Of a text file
-// the bytes come without the UTF-8 byte-order mark that many editors put at its start.
-bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error);
+// too, and so is a file of a kind with an `invalid` sentence that is no text of its kind. On
+// failure returns false and puts a sentence naming the file into *error (*invalid, when given,
+// tells whether the file was read but refused as no text of its kind). Of a text file the bytes
+// come without the UTF-8 byte-order mark that many editors put at its start.
+bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error,
+                  bool* invalid = nullptr);
 
 // The same reading of a text file, as text (FileText): UTF-8 after a leading byte-order mark,
-// else code page 1252. *utf8, when given, tells whether the file had the mark.
+// else code page 1252. *form, when given, tells which, for the writer of the same file.
 bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error,
-                  bool* utf8 = nullptr);
+                  TextForm* form = nullptr, bool* invalid = nullptr);
 
 // "256 KB", "64 MB", "1000 bytes": a size as the messages say it.
 QString SizeText(qint64 bytes);

@@ -37,9 +37,10 @@ class Dialogs {
 Dialogs& UI();
 void SetDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
 
-// The text a message box shows: in a line longer than kMaxBoxLineChars the paths (runs holding
-// a "/", quoted or between blanks) are first shortened in their middle with "…", so that the
-// sentence around a long path stays whole; a line still too long is cut there and ends with
+// The text a message box shows: in a line longer than kMaxBoxLineChars the paths (quoted runs
+// holding a "/" or a backslash, or unquoted stretches of words up to their last "/", blanks and
+// all) are first shortened in their middle with "…", so that the sentence around a long path and
+// the file's own name stay whole; a line still too long is cut there and ends with
 // "…", and lines after the first kMaxBoxLines are left out (a last line "…" says so); line
 // breaks (CR LF, CR or LF) stay as they were. Boxes
 // show outside text (a refused file line, a board's reply) that can be megabytes long; laying

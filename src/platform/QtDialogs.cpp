@@ -7,6 +7,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <vector>
 
 namespace zr4 {
 
@@ -74,49 +75,90 @@ QString QtFilter(const QString& filter) {
 namespace {
 
 // Paths in a line too long for a box are shortened in their middle, the longest first, so that
-// the sentence around them (why, what to do) stays whole. A path is a run of the line, between
-// double quotes or between blanks, that holds a "/"; none is made shorter than kKeptPathChars.
+// the sentence around them (why, what to do) and the file's own name stay whole. A path is a run
+// between double quotes that holds a "/" or a backslash, or, outside quotes, a stretch from a
+// word that holds one to the last of them before the sentence goes on (a word ending in ":", ",", ";" or
+// ".", a quote, the line's end): a path with blanks in it is one stretch, and the file's name after its
+// last "/" is never part of what is shortened. None is made shorter than kKeptPathChars.
 constexpr qsizetype kKeptPathChars = 40;
+
+bool Separator(QChar c) {
+    return c == u'/' || c == u'\\';
+}
+
+struct PathRun {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    qsizetype name = 0; // characters at its end that are the file's own name
+};
+
+std::vector<PathRun> PathRuns(const QString& line) {
+    std::vector<PathRun> runs;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n;) {
+        if (line[i].isSpace()) {
+            ++i;
+            continue;
+        }
+        if (line[i] == u'"') {
+            const qsizetype start = i + 1;
+            qsizetype end = line.indexOf(u'"', start);
+            if (end < 0)
+                end = n;
+            i = end + 1;
+            qsizetype last = end - 1;
+            while (last >= start && !Separator(line[last]))
+                --last;
+            if (last >= start)
+                runs.push_back({start, end - start, end - last - 1});
+            continue;
+        }
+        // Outside quotes: words up to one that ends the stretch; the run ends at its last separator.
+        const qsizetype start = i;
+        qsizetype lastSeparator = -1;
+        while (i < n && line[i] != u'"') {
+            if (Separator(line[i]))
+                lastSeparator = i;
+            if (line[i].isSpace() && i > start) {
+                const QChar before = line[i - 1];
+                if (before == u':' || before == u',' || before == u';' || before == u'.')
+                    break;
+            }
+            ++i;
+        }
+        if (lastSeparator < 0)
+            continue;
+        // A word that holds no separator before the first one is the sentence's, not the path's.
+        qsizetype first = start;
+        for (qsizetype k = start; k < lastSeparator; ++k) {
+            if (line[k].isSpace())
+                first = k + 1;
+            else if (Separator(line[k]))
+                break;
+        }
+        runs.push_back({first, lastSeparator + 1 - first, 0});
+    }
+    return runs;
+}
 
 QString ShortenPaths(QString line) {
     for (int round = 0; round < 8 && line.size() > kMaxBoxLineChars; ++round) {
-        qsizetype best = -1;
-        qsizetype bestLength = 0;
-        const qsizetype n = line.size();
-        for (qsizetype i = 0; i < n;) {
-            if (line[i].isSpace()) {
-                ++i;
-                continue;
-            }
-            qsizetype start = i;
-            qsizetype end = i;
-            if (line[i] == '"') {
-                start = i + 1;
-                end = line.indexOf('"', start);
-                if (end < 0)
-                    end = n;
-                i = end + 1;
-            } else {
-                while (end < n && !line[end].isSpace())
-                    ++end;
-                i = end;
-            }
-            if (end - start > bestLength && QStringView(line).mid(start, end - start).contains(u'/')) {
-                best = start;
-                bestLength = end - start;
-            }
-        }
-        if (bestLength <= kKeptPathChars)
+        PathRun best;
+        for (const PathRun& run : PathRuns(line))
+            if (run.length > best.length)
+                best = run;
+        if (best.length <= kKeptPathChars)
             break;
-        const qsizetype kept = std::max(kKeptPathChars, bestLength - (n - kMaxBoxLineChars));
-        // A third from the start (where it lies), the rest from the end (the file's name).
-        qsizetype head = (kept - 1) / 3;
-        qsizetype tail = kept - 1 - head;
-        if (head > 0 && line[best + head - 1].isHighSurrogate())
+        const qsizetype kept = std::max(kKeptPathChars, best.length - (line.size() - kMaxBoxLineChars));
+        // A third from the start (where it lies), the rest from the end, the file's name whole
+        // where it fits.
+        qsizetype tail = std::max(kept - 1 - (kept - 1) / 3, std::min(best.name + 1, kept - 1 - 8));
+        qsizetype head = kept - 1 - tail;
+        if (head > 0 && line[best.start + head - 1].isHighSurrogate())
             --head;
-        if (line[best + bestLength - tail].isLowSurrogate())
+        if (line[best.start + best.length - tail].isLowSurrogate())
             --tail;
-        line = line.left(best + head) + QChar(0x2026) + line.mid(best + bestLength - tail);
+        line = line.left(best.start + head) + QChar(0x2026) + line.mid(best.start + best.length - tail);
     }
     return line;
 }

@@ -3,9 +3,12 @@
 #include "platform/AnsiFile.h"
 #include "platform/Dialogs.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 #include <sys/stat.h>
 
 namespace zr4 {
@@ -26,41 +29,220 @@ bool NoRegularFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// Far more than the program's few settings, far less than what would stall it.
+constexpr UserFileKind kSettingsFileKind{"the settings file", 4 * 1024 * 1024, false};
+
+// The file's bytes as they are now: a file that is missing reads as no bytes; one that is there
+// but cannot be read (or is no regular file) as nothing at all.
+std::optional<QByteArray> FileBytesNow(const QString& path, bool* exists) {
+    *exists = QFileInfo::exists(path);
+    if (!*exists)
+        return QByteArray();
+    QByteArray bytes;
+    QString error;
+    if (!ReadUserFile(path, kSettingsFileKind, &bytes, &error))
+        return std::nullopt;
+    return bytes;
+}
+
+// What the file holds, read by QSettings, so that a file written by hand reads as ever.
+bool ReadSettingsFile(const QString& path, QMap<QString, QVariant>* values) {
+    values->clear();
+    const QSettings file(path, QSettings::IniFormat);
+    if (file.status() == QSettings::AccessError)
+        return false;
+    for (const QString& key : file.allKeys())
+        values->insert(key, file.value(key));
+    return true;
+}
+
+// A key or a group's name as QSettings writes it into an INI file: letters, digits, "_", "-" and
+// "." as they are, "/" (a group inside the section) as "\", any other character as %XX or %UXXXX.
+void EscapedKey(const QString& key, QByteArray& out) {
+    static const char kHex[] = "0123456789ABCDEF";
+    for (QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u == '/') {
+            out += '\\';
+        } else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                   u == '-' || u == '.') {
+            out += static_cast<char>(u);
+        } else if (u <= 0xFF) {
+            out += '%';
+            out += kHex[u / 16];
+            out += kHex[u % 16];
+        } else {
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(u >> shift) & 0xF];
+        }
+    }
+}
+
+// A text value as QSettings writes it: control characters, "\" and '"' escaped, other characters
+// in UTF-8, and the whole in quotes when it holds ";", "," or "=" or starts or ends with a blank.
+void EscapedText(const QString& text, QByteArray& out) {
+    const qsizetype start = out.size();
+    bool quotes = false;
+    bool escapeNextHexDigit = false; // after \x.. a hexadecimal digit would be read as part of it
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == ';' || u == ',' || u == '=')
+            quotes = true;
+        const bool hexDigit = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        if (escapeNextHexDigit && hexDigit) {
+            out += "\\x" + QByteArray::number(u, 16);
+            continue;
+        }
+        escapeNextHexDigit = false;
+        switch (u) {
+        case 0:
+            out += "\\0";
+            escapeNextHexDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += static_cast<char>(u);
+            break;
+        default:
+            if (u <= 0x1F) {
+                out += "\\x" + QByteArray::number(u, 16);
+                escapeNextHexDigit = true;
+            } else if (u < 0x80) {
+                out += static_cast<char>(u);
+            } else {
+                // A surrogate pair goes whole into UTF-8.
+                const bool pair =
+                    text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+                out += text.mid(i, pair ? 2 : 1).toUtf8();
+                if (pair)
+                    ++i;
+            }
+        }
+    }
+    if (quotes || (out.size() > start && (out[start] == ' ' || out.back() == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// A value's text before escaping: a text that starts with "@" gets a second one, since "@" starts
+// QSettings' own forms ("@Invalid()", "@ByteArray(...)").
+QString ValueText(const QVariant& value) {
+    if (!value.isValid())
+        return QStringLiteral("@Invalid()");
+    QString text = value.toString();
+    if (text.startsWith('@'))
+        text.prepend('@');
+    return text;
+}
+
+void EscapedValue(const QVariant& value, QByteArray& out) {
+    if (value.typeId() != QMetaType::QStringList) {
+        EscapedText(ValueText(value), out);
+        return;
+    }
+    const QStringList list = value.toStringList();
+    if (list.isEmpty()) {
+        out += "@Invalid()";
+        return;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        EscapedText(ValueText(list[i]), out);
+    }
+}
+
 } // namespace
+
+QByteArray SettingsFileBytes(const QMap<QString, QVariant>& values) {
+    // The keys outside a group go into "[General]", each group's into a section of its name.
+    QMap<QString, QMap<QString, QVariant>> sections;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf('/');
+        if (slash < 0)
+            sections[QString()].insert(it.key(), it.value());
+        else
+            sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
+    }
+    QByteArray out;
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (!out.isEmpty())
+            out += '\n';
+        QByteArray name;
+        EscapedKey(section.key(), name);
+        if (name.isEmpty())
+            name = "General";
+        else if (name.compare("general", Qt::CaseInsensitive) == 0)
+            name = "%General"; // a group of that name, not the keys outside a group
+        out += "[" + name + "]\n";
+        for (auto it = section->cbegin(); it != section->cend(); ++it) {
+            EscapedKey(it.key(), out);
+            out += '=';
+            EscapedValue(it.value(), out);
+            out += '\n';
+        }
+    }
+    return out;
+}
 
 SettingsStore::SettingsStore() : SettingsStore(UserSettingsFile()) {}
 
 SettingsStore::SettingsStore(const QString& iniFile) {
     if (!NoRegularFile(iniFile)) {
-        settings_ = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+        file_ = iniFile;
+        bool exists = false;
+        const std::optional<QByteArray> bytes = FileBytesNow(file_, &exists);
+        // A file that cannot be read starts the run with the defaults; its first write tries to
+        // read it again and, failing, says so and leaves it as it is.
+        if (bytes && (!exists || ReadSettingsFile(file_, &values_))) {
+            disk_ = values_;
+            diskBytes_ = bytes;
+            diskExists_ = exists;
+        }
         return;
     }
     // The program starts with its defaults and keeps what changes for this run only.
     failureShown_ = true;
-    UI().MsgBox(QStringLiteral("The program's settings file \"%1\" is not a regular file (it is a folder, a "
-                               "device or a pipe), so it is neither read nor written. The program starts "
-                               "with its default settings; the list of files to open at the next start, "
-                               "the feedback level and the port numbers will not be kept. Remove it or "
-                               "put a file in its place.")
+    UI().MsgBox(QStringLiteral("The settings file \"%1\" is no regular file (a folder, a device or a pipe). "
+                               "The program starts with its default settings and keeps no change. Remove "
+                               "it or put a file in its place.")
                     .arg(iniFile),
                 MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
 }
 
 SettingsStore::~SettingsStore() = default;
 
-QVariant SettingsStore::Value(const QString& name, const QVariant& defaultValue) const {
-    if (settings_)
-        return settings_->value(name, defaultValue);
-    return values_.value(name, defaultValue);
-}
-
 QString SettingsStore::GetString(const QString& name, const QString& defaultValue) const {
-    return Value(name, defaultValue).toString();
+    return values_.value(name, defaultValue).toString();
 }
 
 int SettingsStore::GetNumber(const QString& name, int defaultValue) const {
     bool ok = false;
-    int v = Value(name, defaultValue).toInt(&ok);
+    const int v = values_.value(name, defaultValue).toInt(&ok);
     return ok ? v : defaultValue;
 }
 
@@ -71,46 +253,73 @@ void SettingsStore::SetNumber(const QString& name, int value) {
     Put(name, value);
 }
 void SettingsStore::Delete(const QString& name) {
-    if (!settings_) {
-        values_.remove(name);
-        return;
-    }
-    settings_->remove(name);
-    Written();
+    Put(name, std::nullopt);
 }
 bool SettingsStore::Contains(const QString& name) const {
-    return settings_ ? settings_->contains(name) : values_.contains(name);
+    return values_.contains(name);
 }
 void SettingsStore::Sync() {
-    if (settings_)
-        Written();
+    Write();
 }
 
-void SettingsStore::Put(const QString& name, const QVariant& value) {
-    if (!settings_) {
-        values_.insert(name, value);
+void SettingsStore::Put(const QString& name, const std::optional<QVariant>& value) {
+    if (value)
+        values_.insert(name, *value);
+    else
+        values_.remove(name);
+    if (file_.isEmpty())
         return;
-    }
-    settings_->setValue(name, value);
-    Written();
+    unwritten_.insert(name, value);
+    Write();
 }
 
-void SettingsStore::Written() {
+void SettingsStore::Write() {
     // Written at once, so that a failure (a read-only home, a full disk) is seen while the user
-    // is still there, and said once: every later write would fail the same way. A file-size
-    // limit is such a failure too, not the end of the program.
-    {
-        const FileSizeLimitGuard sizeLimitFails;
-        settings_->sync();
-    }
-    if (settings_->status() != QSettings::AccessError || failureShown_)
+    // is still there, and said once: every later write would fail the same way. Without a change
+    // the file is left as it is (a file written by hand keeps its form).
+    if (file_.isEmpty() || unwritten_.isEmpty())
         return;
-    failureShown_ = true;
-    UI().MsgBox(
-        QStringLiteral(
-            "The program's settings cannot be written to \"%1\". The list of files to open at the next start, the feedback level and the port numbers will not be kept. Make sure that this folder can be written and that the disk is not full.")
-            .arg(settings_->fileName()),
-        MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+    auto failed = [&] {
+        if (failureShown_)
+            return;
+        failureShown_ = true;
+        UI().MsgBox(QStringLiteral("The program's settings cannot be written to \"%1\". The file keeps the "
+                                   "settings it had; changes made now are kept until the program ends. Make "
+                                   "sure that its folder can be written and that the disk is not full.")
+                        .arg(file_),
+                    MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+    };
+    // What another instance of the program wrote since this one last read or wrote the file
+    // stays; this run's changes go on top of it. A file that cannot be read is not replaced:
+    // its keys would be lost.
+    bool exists = false;
+    const std::optional<QByteArray> now = FileBytesNow(file_, &exists);
+    if (!now)
+        return failed();
+    QMap<QString, QVariant> merged = disk_;
+    if (!diskBytes_ || *now != *diskBytes_ || exists != diskExists_) {
+        if (exists && !ReadSettingsFile(file_, &merged))
+            return failed();
+        if (!exists)
+            merged.clear();
+    }
+    for (auto it = unwritten_.cbegin(); it != unwritten_.cend(); ++it) {
+        if (it.value())
+            merged.insert(it.key(), *it.value());
+        else
+            merged.remove(it.key());
+    }
+    values_ = merged;
+    const QByteArray bytes = SettingsFileBytes(merged);
+    if (!(exists && bytes == *now)) {
+        QString error;
+        if (!QDir().mkpath(QFileInfo(file_).absolutePath()) || !WriteFileAtomically(file_, bytes, &error))
+            return failed();
+    }
+    disk_ = merged;
+    diskBytes_ = bytes;
+    diskExists_ = true;
+    unwritten_.clear();
 }
 
 namespace {

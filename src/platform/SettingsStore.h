@@ -1,20 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QVariant>
-#include <memory>
-
-class QSettings;
+#include <optional>
 
 namespace zr4 {
 
-// The program's registry key Software\Kelvor\ZR4, kept with QSettings in the XDG location
-// (organisation "Kelvor", application "ZR4": ~/.config/Kelvor/ZR4.conf). Value names and types
-// are the registry's. Every change is written to the file at once; when the file cannot be
-// written (a read-only home, a full disk, a file-size limit), a box says so, once for the life of
-// the store. A settings file that is no regular file (a pipe, a device, a folder) is never
-// opened: the store starts with the defaults, keeps changes for the run only and says so once.
+// The program's registry key Software\Kelvor\ZR4, kept in QSettings' INI form in the XDG
+// location (organisation "Kelvor", application "ZR4": ~/.config/Kelvor/ZR4.conf). Value names and
+// types are the registry's. The file is read with QSettings, so that a file written by hand (or
+// by QSettings) reads as ever, and written by the program's own durable write
+// (WriteFileAtomically): every change writes the whole file at once, merged with what another
+// instance of the program wrote meanwhile, and a write that fails (a read-only home, a full disk,
+// a file-size limit) leaves the old file whole and is said in a box, once for the life of the
+// store; the changes stay for the run and go with the next write that succeeds. A settings file
+// that is no regular file (a pipe, a device, a folder) is never opened: the store starts with
+// the defaults, keeps changes for the run only and says so once.
 class SettingsStore {
   public:
     SettingsStore();                                // the user's settings
@@ -30,14 +33,22 @@ class SettingsStore {
     void Sync();
 
   private:
-    QVariant Value(const QString& name, const QVariant& defaultValue) const;
-    void Put(const QString& name, const QVariant& value);
-    void Written();
+    void Put(const QString& name, const std::optional<QVariant>& value);
+    void Write();
 
-    std::unique_ptr<QSettings> settings_; // null when the file is no regular file
-    QMap<QString, QVariant> values_;      // this run's settings when there is no file to keep them
+    QString file_;                                     // empty when the file is no regular file
+    QMap<QString, QVariant> values_;                   // the settings as this run sees them
+    QMap<QString, std::optional<QVariant>> unwritten_; // changes not yet in the file (nullopt: deleted)
+    QMap<QString, QVariant> disk_;                     // what the file held when last read or written
+    std::optional<QByteArray> diskBytes_;              // its bytes then; nullopt when it could not be read
+    bool diskExists_ = false;
     bool failureShown_ = false;
 };
+
+// The bytes of an INI file in the form QSettings writes and reads ("[General]" for the keys
+// outside a group, its escapes and quotes), for the given keys and values (strings, numbers and
+// lists of strings).
+QByteArray SettingsFileBytes(const QMap<QString, QVariant>& values);
 
 // The store the program uses; tests point it at a temporary file.
 SettingsStore& Settings();

@@ -24,7 +24,8 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
     return text;
 }
 
-void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle) {
+void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
+                           TextForm form) {
     const QString text = QString::fromStdString(ConnectionFileText(m, oldStyle));
     // A character the code page cannot keep would be written as "?" and read back as another
     // text (for a picture's path: another file).
@@ -36,23 +37,22 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
                 ("The configuration file cannot keep the line \"" + line.simplified() +
                  "\": it holds a line break.  Change that text or rename the file it names, then save again.")
                     .toStdString());
-        if (!FitsAnsi(line))
+        if (!FormKeeps(line, form))
             throw ZrError(
                 ErrDownload,
                 ("The configuration file cannot keep the line \"" + line +
                  "\": it holds characters outside the Western European code page (1252).  Change that text or rename the file it names, then save again.")
                     .toStdString());
     }
-    const QByteArray bytes = ToAnsi(text);
     QString error;
-    if (!WriteFileAtomically(path, bytes, &error))
+    if (!WriteFileAtomically(path, TextFileBytes(text, form), &error))
         throw ZrError(ErrDownload, error.toStdString());
 }
 
-std::string ReadConnectionFileText(const QString& path) {
+std::string ReadConnectionFileText(const QString& path, TextForm* form) {
     QString text;
     QString error;
-    if (!ReadUserText(path, kConfigurationFileKind, &text, &error))
+    if (!ReadUserText(path, kConfigurationFileKind, &text, &error, form))
         throw ZrError(ErrDownload, error.toStdString());
     if (text.isEmpty())
         throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +

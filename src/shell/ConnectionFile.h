@@ -5,6 +5,7 @@
 // read back line by line with the command parser, so anything the parser reads may stand in it.
 
 #include "engine/ParseReply.h"
+#include "platform/AnsiFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,17 +22,20 @@ class clsQYModuleProperties;
 // program's command-line table; a generation error reaches the caller.
 std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 
-// Writes the file: the whole text is made first and replaces the old file only once it is
-// complete, so a failure leaves the old file as it was. Failures raise ZrError 0x80040006 with
-// a text that names the file. A line holding a character outside code page 1252 or a line break
-// (a picture's path, a message text) is refused before anything is written.
-void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle);
+// Writes the file in `form` (the form its window's file was read in; code page 1252 for a new
+// one): the whole text is made first and replaces the old file only once it is complete, so a
+// failure leaves the old file as it was. Failures raise ZrError 0x80040006 with a text that names
+// the file. A line holding a character that the form cannot keep (in code page 1252: one outside
+// it) or a line break (a picture's path, a message text) is refused before anything is written.
+void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
+                           TextForm form = TextForm::Ansi);
 
 // The whole text of a configuration file (internal UTF-8): code page 1252, or UTF-8 after a
-// byte-order mark. A missing, unreadable or empty file, one that is no regular file (a pipe, a
-// device) or one larger than a configuration file can be raises ZrError 0x80040006 before it is
-// read, and nothing is created.
-std::string ReadConnectionFileText(const QString& path);
+// byte-order mark (*form, when given, tells which). A missing, unreadable or empty file, one that
+// is no regular file (a pipe, a device), one larger than a configuration file can be, or one that
+// is no such text (NUL bytes: UTF-16 text or a binary file) raises ZrError 0x80040006 before it
+// is read, and nothing is created.
+std::string ReadConnectionFileText(const QString& path, TextForm* form = nullptr);
 
 // Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the
 // command parser. A piece the parser refuses is passed to onInvalidLine, which returns true to

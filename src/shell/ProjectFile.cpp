@@ -39,21 +39,21 @@ QStringList EndedLines(const QString& text) {
 } // namespace
 
 QByteArray ProjectFileBytes(const ProjectFileContent& content) {
-    QByteArray out;
+    QString out;
     for (const QString& name : content.FileNames) {
-        out += ToAnsi(name.isEmpty() ? kEmpty : name);
+        out += name.isEmpty() ? kEmpty : name;
         out += kCrLf;
     }
-    out += QByteArray::number(content.OpenWindows);
+    out += QString::number(content.OpenWindows);
     out += kCrLf;
-    out += ToAnsi(content.Port);
+    out += content.Port;
     out += kCrLf;
-    return out;
+    return TextFileBytes(out, content.Form);
 }
 
 void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
     for (const QString& name : content.FileNames)
-        if (!FitsAnsi(name) || name.contains('\r') || name.contains('\n'))
+        if (!FormKeeps(name, content.Form) || name.contains('\r') || name.contains('\n'))
             throw ZrError(ErrDownload, ("The path \"" + name +
                                         "\" holds characters that a project file cannot keep.  Rename the "
                                         "file or its folder, then enter it again.")
@@ -78,12 +78,17 @@ void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectRe
     reached = ProjectReadStage::Nothing;
     QString text;
     QString error;
-    if (!ReadUserText(path, kProjectFileKind, &text, &error))
-        throw ZrError(QFileInfo::exists(path) ? ErrFileAccess : ErrFileNotFound, error.toStdString());
+    bool invalid = false;
+    if (!ReadUserText(path, kProjectFileKind, &text, &error, &content.Form, &invalid))
+        throw ZrError(invalid                   ? ErrDownload
+                      : QFileInfo::exists(path) ? ErrFileAccess
+                                                : ErrFileNotFound,
+                      error.toStdString());
     ParseProjectText(text, content, reached);
 }
 
 void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, ProjectReadStage& reached) {
+    content.Form = FormOf(bytes);
     ParseProjectText(FileText(bytes), content, reached);
 }
 

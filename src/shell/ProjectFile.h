@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AnsiFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -7,33 +9,38 @@
 
 // The project file (".zrp"): which configuration file each of the board's eight tables takes,
 // which table windows were open, and the serial port. Ten lines with CR LF, in code page 1252,
-// so that project files move unchanged between this program and the machines that made them.
+// so that project files move unchanged between this program and the machines that made them;
+// a file read as UTF-8 after a byte-order mark is written back so (TextForm).
 namespace zr4 {
 
 struct ProjectFileContent {
     std::array<QString, 8> FileNames;     // full path as stored in the slot; "" for an empty slot
     std::uint8_t OpenWindows = 0;         // bit i set when table i's window is open
     QString Port = QStringLiteral("255"); // COM port number as text; "255" when none was chosen
+    TextForm Form = TextForm::Ansi;       // the form the file was read in and is written in
 };
 
 // How far a read got before it stopped: the window keeps what was taken before a failure.
 enum class ProjectReadStage { Nothing, Names, Mask, Port };
 
-// The ten lines of the file, each ended by CR LF, in code page 1252. An empty slot is "empty".
+// The ten lines of the file, each ended by CR LF, in the content's form. An empty slot is "empty".
 QByteArray ProjectFileBytes(const ProjectFileContent& content);
 
 // Writes the whole file or nothing: the old file stays until the new one is complete.
 // A file that may not be written (read-only) is not replaced. Raises ZrError 75 with a text that
 // names the file when the file cannot be written, and 0x80040006 when a slot's path holds
-// characters that the file's code page cannot keep (the path would name another file).
+// characters that the file's form cannot keep (in code page 1252 the path would name another
+// file).
 void WriteProjectFile(const QString& path, const ProjectFileContent& content);
 
 // Reads a project file line by line into `content`, in the order the lines are used: the slot
 // names, then the mask, then the port; `reached` tells which of them were taken. A line ends
 // with CR LF, LF or CR (a copy made on another system reads the same); the text is code page
-// 1252, or UTF-8 after a byte-order mark. Raises ZrError and stops at the first problem, keeping
-// what was taken before it:
+// 1252, or UTF-8 after a byte-order mark (content.Form tells which). Raises ZrError and stops at the first
+// problem, keeping what was taken before it:
 //   - a missing or unreadable file: 53 or 75 with the file system's reason;
+//   - a file that is no text of a project (NUL bytes: UTF-16 text or a binary file):
+//     0x80040006 "The project file is invalid." followed by why;
 //   - fewer than ten lines ended by a line break, or an empty line among the ten (no file name,
 //     no "empty", no number: the lines are not a project's, for example a copy with doubled line
 //     breaks): 0x80040006 "The project file is invalid." followed by what is wrong;

@@ -1115,7 +1115,7 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
 
 void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
     RefuseFileOfAnotherWindow(FileName, this);
-    WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0);
+    WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0, m_FileForm);
     UnsavedData = false;
 }
 
@@ -1124,7 +1124,9 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
     m_FileRead = FileRead::Nothing;
     try {
         Moduleinfo.InitChannel(0);
-        const std::string text = ReadConnectionFileText(MixerFileName);
+        TextForm form = TextForm::Ansi;
+        const std::string text = ReadConnectionFileText(MixerFileName, &form);
+        m_FileForm = form;
         m_FileRead = FileRead::Partly;
         const ConnectionFileRead read = ParseConnectionText(text, Moduleinfo, [](const ZrError& e) {
             return UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OKCancel) ==

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
 #include "shell/ConnectionPanel.h"
@@ -224,6 +225,7 @@ class frmZR4ModuleWizard : public QWidget,
 
     bool m_Loading = false;
     FileRead m_FileRead = FileRead::Whole;
+    TextForm m_FileForm = TextForm::Ansi; // the form the file was read in, which its saves keep
     bool m_Unloaded = false;
     bool m_Connected = false;
     std::int16_t m_TableNum = 0;

@@ -432,6 +432,7 @@ void frmZR4project::SaveFile(const QString& FileName) {
             content.OpenWindows = static_cast<std::uint8_t>(content.OpenWindows | (1u << i));
     }
     content.Port = m_ProjectPort;
+    content.Form = m_ProjectForm;
     WriteProjectFile(FileName, content);
     UnsavedData = false;
 }
@@ -442,6 +443,7 @@ void frmZR4project::LoadProject() {
         ProjectFileContent content;
         // A relative name is the project folder's file, whatever folder the program started in.
         auto takeNames = [&] {
+            m_ProjectForm = content.Form;
             for (int i = 0; i < kTableSlots; ++i) {
                 TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
                 s.NameAsRead = content.FileNames[static_cast<std::size_t>(i)];

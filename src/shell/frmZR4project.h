@@ -2,6 +2,7 @@
 
 #include "engine/CommSlots.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
 #include "shell/BoardLink.h"
 #include "shell/ChildWindow.h"
 #include "shell/ConnectionPanel.h"
@@ -188,6 +189,7 @@ class frmZR4project : public QWidget,
     // window's: the chooser's port once it shows one, else the file's own text ("255", "0", or a
     // number the chooser cannot show), which a save keeps.
     QString m_ProjectPort = QStringLiteral("255");
+    TextForm m_ProjectForm = TextForm::Ansi; // the form the file was read in, which its saves keep
     int m_DragIndex = kNoDragSlot;
     bool m_Dragging = false;
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere

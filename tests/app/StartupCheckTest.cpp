@@ -108,10 +108,11 @@ TEST_F(StartupCheck, ASettingsFileThatIsAPipeDoesNotHoldTheStartUp) {
     const QString& err = run.err;
     EXPECT_EQ(run.code, 0) << out.toStdString() << err.toStdString();
     EXPECT_TRUE(out.contains("icon: program")) << out.toStdString();
-    EXPECT_EQ(err.count("is not a regular file"), 1) << err.toStdString();
-    // The box shortens a long path in its middle; its start and its end stay.
-    EXPECT_TRUE(err.contains("zr4configure: The program's settings file \"/") &&
-                err.contains("/Kelvor/ZR4.conf\" is not a regular file"))
+    EXPECT_EQ(err.count("is no regular file"), 1) << err.toStdString();
+    // The box shortens a long path in its middle; its start, its end and the advice stay.
+    EXPECT_TRUE(err.contains("zr4configure: The settings file \"/") &&
+                err.contains("/Kelvor/ZR4.conf\" is no regular file") &&
+                err.contains("Remove it or put a file in its place.\n"))
         << err.toStdString();
     EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe is left as it was";
 }

@@ -255,6 +255,56 @@ TEST(AnsiFile, TheNamedTemporaryFileSavesWhereNoUnnamedOneIsOffered) {
     EXPECT_EQ(FilesIn(dir.path()), "cfg.txt");
 }
 
+// Where no unnamed file is offered (a FUSE or network file system), a save killed during its sync
+// leaves its whole named temporary file; the next save in that folder removes it, since its name
+// tells that this machine wrote it and that its process is gone. A temporary file of a writer
+// that still runs, one of another machine, an old-style name and any other file stay.
+TEST(AnsiFile, ATemporaryFileLeftByAKilledSaveIsRemovedByTheNextSave) {
+    QTemporaryDir dir;
+    AllowUnnamedTemporaryForTests(false);
+    struct Restore {
+        ~Restore() { AllowUnnamedTemporaryForTests(true); }
+    } restore;
+    const QString path = dir.filePath("cfg.txt");
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "old\r\n", &error));
+    const int status = InChildProcess([&] {
+        SetFileSyncForTests([](int) {
+            ::raise(SIGKILL);
+            return 0;
+        });
+        QString why;
+        WriteFileAtomically(path, QByteArray(70000, 'n'), &why);
+        return 1;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Ending(status);
+    const QStringList left = QDir(dir.path()).entryList({".zr4-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << FilesIn(dir.path()).toStdString();
+    const QString stale = left[0];
+    EXPECT_LE(stale.size(), 28);
+    EXPECT_EQ(QFileInfo(dir.filePath(stale)).size(), 70000) << "a whole copy";
+
+    // ".zr4-" machine(6) boot(6) "-" process "-" four characters.
+    const QStringList parts = stale.mid(5).split('-');
+    ASSERT_EQ(parts.size(), 3);
+    const QString running = ".zr4-" + parts[0] + "-" + QString::number(::getppid(), 36) + "-abcd";
+    const QString elsewhere = ".zr4-zzzzzz" + parts[0].mid(6) + "-" + parts[1] + "-abcd";
+    for (const QString& name : {running, elsewhere, QString(".zr4-keep00"), QString(".zr4-notes.txt")}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".zr4-" + parts[0] + "-" + parts[1] + "-dir0"));
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new\r\n", &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(stale)));
+    for (const QString& name : {running, elsewhere, QString(".zr4-keep00"), QString(".zr4-notes.txt"),
+                                ".zr4-" + parts[0] + "-" + parts[1] + "-dir0"})
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    QByteArray read;
+    ASSERT_TRUE(ReadUserFile(path, kConfigurationFileKind, &read, &error));
+    EXPECT_EQ(read, "new\r\n");
+}
+
 // The temporary file has a short name of its own: a file whose name is as long as the file
 // system allows is saved again and again. The new file keeps the old one's permissions, and a
 // symbolic link stays a link to the file it names.
@@ -332,11 +382,13 @@ TEST(AnsiFile, OnlyARegularFileWithinTheKindsLimitIsRead) {
     const QString atLimit = dir.filePath("big.zrp");
     QFile f(atLimit);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(kProjectFileKind.maxBytes));
+    ASSERT_EQ(f.write(QByteArray(kProjectFileKind.maxBytes, 'x')), kProjectFileKind.maxBytes);
     f.close();
     ASSERT_TRUE(ReadUserFile(atLimit, kProjectFileKind, &read, &error)) << error.toStdString();
     EXPECT_EQ(read.size(), kProjectFileKind.maxBytes);
-    ASSERT_TRUE(f.resize(kProjectFileKind.maxBytes + 1));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_EQ(f.write("x"), 1);
+    f.close();
     EXPECT_FALSE(ReadUserFile(atLimit, kProjectFileKind, &read, &error));
     EXPECT_EQ(error,
               "\"" + atLimit +
@@ -401,15 +453,90 @@ TEST(AnsiFile, TextAfterAByteOrderMarkIsUtf8) {
     QString error;
     ASSERT_TRUE(WriteFileAtomically(path, bom + cafe.toUtf8() + "\r\n", &error));
     QString text;
-    bool utf8 = false;
-    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &utf8)) << error.toStdString();
+    TextForm form = TextForm::Ansi;
+    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &form)) << error.toStdString();
     EXPECT_EQ(text, cafe + "\r\n");
-    EXPECT_TRUE(utf8);
+    EXPECT_EQ(form, TextForm::Utf8);
     ASSERT_TRUE(WriteFileAtomically(path, "caf\xE9\r\n", &error));
-    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &utf8));
+    ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &form));
     EXPECT_EQ(text, QString::fromUtf8("caf\xC3\xA9\r\n"));
-    EXPECT_FALSE(utf8);
+    EXPECT_EQ(form, TextForm::Ansi);
     EXPECT_FALSE(ReadUserText(dir.path(), kProjectFileKind, &text, &error));
+}
+
+// A file of the program's own text kinds that is no text of code page 1252 or UTF-8 (UTF-16, with
+// or without its mark, a binary file, bytes that are no UTF-8 after a UTF-8 mark) is refused as
+// invalid, with the kind's own sentence; other kinds (an EDID file, an FPGA image) are judged by
+// their readers.
+TEST(AnsiFile, AFileThatIsNoTextOfItsKindIsInvalid) {
+    QTemporaryDir dir;
+    QByteArray utf16;
+    for (char c : QByteArray("empty\r\nempty\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"le.zrp", "\xFF\xFE" + utf16, "starts with a UTF-16 byte-order mark"},
+        {"be.zrp", "\xFE\xFF" + utf16.mid(1) + '\0', "starts with a UTF-16 byte-order mark"},
+        {"nomark.zrp", utf16, "holds NUL bytes, as UTF-16 text and binary files do"},
+        {"binary.zrp",
+         QByteArray("\x7F"
+                    "ELF\x02\x01\x01\0\0",
+                    9),
+         "holds NUL bytes, as UTF-16 text and binary files do"},
+        {"stray.zrp", "\xEF\xBB\xBF/home/caf\xE9.txt\r\n",
+         "starts with the UTF-8 byte-order mark but holds bytes that are no UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        QString error;
+        ASSERT_TRUE(WriteFileAtomically(path, c.bytes, &error));
+        for (const UserFileKind* kind :
+             {&kProjectFileKind, &kConfigurationFileKind, &kContrastTableFileKind}) {
+            QString text;
+            bool invalid = false;
+            EXPECT_FALSE(ReadUserText(path, *kind, &text, &error, nullptr, &invalid));
+            EXPECT_TRUE(invalid);
+            EXPECT_EQ(error,
+                      QString::fromLatin1(kind->invalid) + " \"" + path + "\" " + c.why +
+                          "; the program reads text in code page 1252, or in UTF-8 after a byte-order mark.");
+            QByteArray bytes;
+            invalid = false;
+            EXPECT_FALSE(ReadUserFile(path, *kind, &bytes, &error, &invalid));
+            EXPECT_TRUE(invalid);
+        }
+        QByteArray bytes;
+        bool invalid = true;
+        EXPECT_TRUE(ReadUserFile(path, kFpgaImageKind, &bytes, &error, &invalid));
+        EXPECT_FALSE(invalid);
+        EXPECT_TRUE(ReadUserFile(path, kEdidFileKind, &bytes, &error));
+    }
+    // A file that cannot be read is no invalid file.
+    QString text;
+    QString error;
+    bool invalid = true;
+    EXPECT_FALSE(ReadUserText(dir.filePath("none.zrp"), kProjectFileKind, &text, &error, nullptr, &invalid));
+    EXPECT_FALSE(invalid);
+}
+
+// One rule for every writer: a text is written in the form its file was read in, UTF-8 after its
+// mark or code page 1252; the first keeps every character, the second only its own.
+TEST(AnsiFile, AFileIsWrittenInTheFormItWasRead) {
+    const QString lodz = QString::fromUtf8("\xC5\x82\xC3\xB3"
+                                           "d\xC5\xBA/caf\xC3\xA9.txt\r\n");
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\r\n");
+    EXPECT_EQ(TextFileBytes(lodz, TextForm::Utf8), "\xEF\xBB\xBF" + lodz.toUtf8());
+    EXPECT_EQ(TextFileBytes(cafe, TextForm::Ansi), "caf\xE9 \x80\r\n");
+    EXPECT_TRUE(FormKeeps(lodz, TextForm::Utf8));
+    EXPECT_FALSE(FormKeeps(lodz, TextForm::Ansi));
+    EXPECT_TRUE(FormKeeps(cafe, TextForm::Ansi));
+    EXPECT_EQ(FormOf(TextFileBytes(lodz, TextForm::Utf8)), TextForm::Utf8);
+    EXPECT_EQ(FormOf(TextFileBytes(cafe, TextForm::Ansi)), TextForm::Ansi);
+    EXPECT_EQ(FileText(TextFileBytes(lodz, TextForm::Utf8)), lodz);
+    EXPECT_EQ(FileText(TextFileBytes(cafe, TextForm::Ansi)), cafe);
 }
 
 TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {

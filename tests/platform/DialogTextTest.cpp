@@ -76,6 +76,41 @@ TEST(DialogText, ALongPathIsShortenedInItsMiddleAndTheSentenceStaysWhole) {
     EXPECT_EQ(BoxText(cases[2].text).count(kEllipsis), 2);
 }
 
+// A long path with blanks, outside quotes (as the download's closing box names a table's file), is
+// shortened in its middle as one path: the file's own name (blanks and all) and the reason after
+// it stay whole. So does a Windows name, with backslashes.
+TEST(DialogText, ALongPathWithBlanksKeepsItsFilesNameAndTheReason) {
+    QString folder = "/home/user/My Projects";
+    for (int i = 0; i < 12; ++i)
+        folder += QStringLiteral("/board %1 of the lab").arg(i);
+    const QString file = folder + "/table 4 final.txt";
+    const QString windows = "C:\\Users\\lab user\\" + QString(250, 'w') + "\\old table.txt";
+    const struct {
+        QString text, start, end;
+    } cases[] = {
+        {"table 4, " + file + ": cannot be read: \"" + file +
+             "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a "
+             "configuration file. Choose another file.\r\n\r\nMake each file readable or enter it again.",
+         "table 4, /home/user/",
+         "/table 4 final.txt\" is not a regular file (it is a folder, a device or a pipe) and cannot "
+         "be read as a configuration file. Choose another file.\r\n\r\nMake each file "
+         "readable or enter it again."},
+        {"table 2, " + file + ": File not found", "table 2, /home/user/",
+         "/table 4 final.txt: File not found"},
+        {"table 1, " + windows + ": File not found", "table 1, C:\\Users", "\\old table.txt: File not found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        const QString shown = BoxText(c.text);
+        const QString first = shown.section('\r', 0, 0);
+        EXPECT_LE(first.size(), kMaxBoxLineChars);
+        EXPECT_FALSE(first.endsWith(kEllipsis)) << "the line is not cut: " << first.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.start)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.end)) << shown.toStdString();
+    }
+    EXPECT_TRUE(BoxText(cases[0].text).contains("/table 4 final.txt: cannot be read: \"/home/user/"));
+}
+
 // The real box: a refused line of a megabyte is laid out as a few hundred characters, at once.
 TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
     QString shown;

@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
@@ -46,6 +47,11 @@ TEST(Seams, SettingsKeepNamesAndTypes) {
     EXPECT_FALSE(Settings().Contains("ZR4File1"));
 }
 
+const QString kCannotWrite =
+    "The program's settings cannot be written to \"%1\". The file keeps the settings it had; changes made "
+    "now are kept until the program ends. Make sure that its folder can be written and that the disk is "
+    "not full.";
+
 // Settings that cannot be written (a home that cannot take the file, a full disk) are said once,
 // plainly, at the first write that fails; the writes after it say nothing more.
 TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
@@ -75,11 +81,7 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
             store.Delete("ZR4Proj0");
             store.Sync();
         }
-        EXPECT_EQ(
-            h.dialogs.Messages(),
-            QStringList{
-                "The program's settings cannot be written to \"" + c.file +
-                "\". The list of files to open at the next start, the feedback level and the port numbers will not be kept. Make sure that this folder can be written and that the disk is not full."});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(c.file)});
         EXPECT_FALSE(QFileInfo(c.file).size() > 0);
     }
     // A store that can be written says nothing.
@@ -91,6 +93,117 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
               "/home/user/a.txt");
 }
 
+// A disk that takes a small file but not the settings (a file-size limit here: one that lets a
+// 91-byte lock file through, one that cuts the settings in the middle of a line) never empties or
+// cuts the settings file: it stays whole, the failure is said once, the changes stay for the run,
+// and the first write that succeeds afterwards keeps every key, the old ones and the new.
+TEST(Seams, SettingsAreNeverEmptiedOrCutByAFullDisk) {
+    test::UiHarness h;
+    QMap<QString, QVariant> keys;
+    for (int n = 0; n < 60; ++n)
+        keys.insert(QStringLiteral("Port%1").arg(n),
+                    QStringLiteral("/dev/serial/by-id/usb-FTDI_%1-if00").arg(n));
+    for (int n = 0; n < 59; ++n)
+        keys.insert(QStringLiteral("ZR4File%1").arg(n),
+                    QStringLiteral("/home/user/boards/table %1.txt").arg(n));
+    keys.insert("ConfigureEnable", "ZRSERVICING");
+    keys.insert("FPGAspeed", "2");
+    keys.insert("FeedBackLevel", "0");
+    const QByteArray original = SettingsFileBytes(keys);
+    ASSERT_GT(original.size(), 4000);
+    for (const rlim_t limit : {rlim_t(200), rlim_t(1024)}) {
+        SCOPED_TRACE(limit);
+        const QString file = h.Path(QStringLiteral("ZR4-%1.conf").arg(limit));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        SettingsStore store(file);
+        EXPECT_EQ(store.GetString("ConfigureEnable"), "ZRSERVICING");
+        {
+            test::FileSizeLimit full(limit);
+            store.SetNumber("FeedBackLevel", 1);
+            store.Delete("ZR4File58");
+            store.SetString("ZR4Proj0", "/home/user/lab.zrp");
+            store.Sync();
+        }
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(file)});
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), original) << "the file stays whole";
+        f.close();
+        EXPECT_EQ(store.GetNumber("FeedBackLevel"), 1) << "the change stays for the run";
+        EXPECT_EQ(QDir(h.dir.path()).entryList({".zr4-*"}, QDir::Files | QDir::Hidden), QStringList());
+
+        store.SetString("ZR4File0", "/home/user/first.txt");
+        EXPECT_EQ(h.dialogs.Messages().size(), 1);
+        QSettings written(file, QSettings::IniFormat);
+        QMap<QString, QVariant> expected = keys;
+        expected.insert("FeedBackLevel", "1");
+        expected.remove("ZR4File58");
+        expected.insert("ZR4Proj0", "/home/user/lab.zrp");
+        expected.insert("ZR4File0", "/home/user/first.txt");
+        EXPECT_EQ(written.allKeys().size(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            EXPECT_EQ(written.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
+    }
+}
+
+// The settings file is the INI file that QSettings writes and reads: a file written by hand as
+// the README says ("[General]" and "ConfigureEnable=...") is read, what another instance wrote
+// meanwhile stays, and every value, however odd its characters, reads back as it was written.
+TEST(Seams, TheSettingsFileIsQSettingsIniForm) {
+    test::UiHarness h;
+    const QString file = h.Path("Kelvor/ZR4.conf");
+    ASSERT_TRUE(QDir().mkpath(h.Path("Kelvor")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nConfigureEnable=ZRSERVICING\n");
+    }
+    SettingsStore store(file);
+    EXPECT_EQ(store.GetString("ConfigureEnable"), "ZRSERVICING");
+    const QStringList odd = {
+        "/home/user/a b.txt",
+        " lead and trail ",
+        "a,b;c=d",
+        "quote \" and \\ back",
+        "@at",
+        QString::fromUtf8("\xC5\x82\xC3\xB3"
+                          "d\xC5\xBA \xF0\x9F\x98\x80"),
+        "tab\there\nline\r\x01"
+        "1f",
+        "",
+        "C:\\cfg\\a.txt",
+        "%25 [x] #;",
+    };
+    for (int i = 0; i < odd.size(); ++i)
+        store.SetString(QStringLiteral("Odd%1").arg(i), odd[i]);
+    store.SetNumber("FeedBackLevel", 1);
+    {
+        // Another instance writes its own key meanwhile.
+        QSettings other(file, QSettings::IniFormat);
+        other.setValue("Port3", "/dev/ttyUSB0");
+        other.setValue("Group/Key x", QStringList{"a", "b, c"});
+    }
+    store.SetString("ZR4File0", "/home/user/t.txt");
+    QSettings read(file, QSettings::IniFormat);
+    EXPECT_EQ(read.value("ConfigureEnable").toString(), "ZRSERVICING");
+    EXPECT_EQ(read.value("Port3").toString(), "/dev/ttyUSB0");
+    EXPECT_EQ(read.value("Group/Key x").toStringList(), (QStringList{"a", "b, c"}));
+    EXPECT_EQ(read.value("FeedBackLevel").toInt(), 1);
+    EXPECT_EQ(read.value("ZR4File0").toString(), "/home/user/t.txt");
+    for (int i = 0; i < odd.size(); ++i)
+        EXPECT_EQ(read.value(QStringLiteral("Odd%1").arg(i)).toString(), odd[i]) << i;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("[General]\nConfigureEnable=ZRSERVICING\n"));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
 // A settings file that is a pipe (or a device, or a folder) is never opened, since a pipe without
 // a writer would hold the start-up for ever: the program starts with its defaults, keeps what
 // changes for the run and says so once. Run in a child process with a deadline, because the
@@ -99,7 +212,13 @@ TEST(Seams, ASettingsFileThatIsNoRegularFileIsPassedOverAndSaidOnce) {
     test::UiHarness h;
     const QString pipe = h.Path("ZR4.conf");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    for (const QString& file : {pipe, h.dir.path()}) {
+    // A folder of a long path with blanks: the box still ends with its advice.
+    QString deep = h.dir.path();
+    for (int i = 0; i < 8; ++i)
+        deep += QStringLiteral("/a long folder name %1").arg(i);
+    deep += "/ZR4.conf";
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString& file : {pipe, h.dir.path(), deep}) {
         SCOPED_TRACE(file.toStdString());
         const pid_t child = ::fork();
         if (child == 0) {
@@ -118,10 +237,12 @@ TEST(Seams, ASettingsFileThatIsNoRegularFileIsPassedOverAndSaidOnce) {
             store.Delete("ZR4File0");
             const QStringList said = dialogs.Messages();
             const bool saidOnce =
-                said.size() == 1 && said[0].startsWith("The program's settings file \"" + file +
-                                                       "\" is not a regular file (it is a folder, a device "
-                                                       "or a pipe), so it is neither read nor written. The "
-                                                       "program starts with its default settings");
+                said.size() == 1 && said[0].startsWith("The settings file \"") &&
+                said[0].contains("\" is no regular file (a folder, a device or a pipe). The program "
+                                 "starts with its default settings and keeps no change. Remove it or put a "
+                                 "file in its place.") &&
+                said[0].endsWith("Remove it or put a file in its place.") &&
+                said[0].size() <= kMaxBoxLineChars;
             ::_exit(!defaults ? 1 : !kept ? 2 : store.Contains("ZR4File0") ? 3 : !saidOnce ? 4 : 0);
         }
         int status = 0;

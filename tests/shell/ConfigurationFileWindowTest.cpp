@@ -10,10 +10,11 @@ using namespace zr4::test;
 
 namespace {
 
+// The file's bytes as they are, a byte-order mark included.
 QByteArray Bytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kFpgaImageKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 
@@ -116,6 +117,8 @@ TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
         frmZR4ModuleWizard* bomWindow = OpenWindow(bom);
         EXPECT_EQ(Snapshot(bomWindow->Moduleinfo), Snapshot(opened->Moduleinfo));
         EXPECT_EQ(bomWindow->PortList1->Port(), kPortA) << "the first line is read";
+        bomWindow->cwbSaveFile->click();
+        EXPECT_EQ(Bytes(bom), "\xEF\xBB\xBF" + written) << "saved in the form it was read, mark and all";
         EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
 
         CloseWindows();
@@ -371,7 +374,7 @@ TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
 
 // A pipe or a device chosen as a configuration file is refused at once (reading either would
 // never end), and so is a file far larger than any configuration file.
-TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
+TEST_F(BoardWindowTest, APipeADeviceAHugeOrAUtf16FileIsRefusedBeforeItIsRead) {
     const QString pipe = h.Path("pipe.txt");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString huge = h.Path("huge.txt");
@@ -379,6 +382,12 @@ TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_TRUE(f.resize(100 << 20)); // sparse: costs no disk
     f.close();
+    // A copy an editor saved as "Unicode" (UTF-16 with its mark) is no configuration file either.
+    const QString unicode = h.Path("unicode.txt");
+    QFile u(unicode);
+    ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+    u.write(QByteArray("\xFF\xFE/\0/\0C\0o\0n\0n\0e\0c\0t\0i\0o\0n\0=\0\x39\0\r\0\n\0", 34));
+    u.close();
     const QString notRegular =
         "\" is not a regular file (it is a folder, a device or a pipe) and cannot be read as a configuration file. Choose another file.\r\rError number = 0x80040006";
     const struct {
@@ -389,6 +398,10 @@ TEST_F(BoardWindowTest, APipeADeviceOrAHugeFileIsRefusedBeforeItIsRead) {
         {huge,
          "\"" + huge +
              "\" is too large for a configuration file: it holds more than 256 KB, the most a configuration file may hold. Choose another file.\r\rError number = 0x80040006"},
+        {unicode,
+         "The configuration file is invalid. \"" + unicode +
+             "\" starts with a UTF-16 byte-order mark; the program reads text in code page 1252, or in "
+             "UTF-8 after a byte-order mark.\r\rError number = 0x80040006"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -29,10 +29,11 @@ clsQYModuleProperties SampleModule() {
     return m;
 }
 
+// The file's bytes as they are, a byte-order mark included.
 QByteArray FileBytes(const QString& path) {
     QByteArray bytes;
     QString error;
-    EXPECT_TRUE(ReadUserFile(path, kConfigurationFileKind, &bytes, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadUserFile(path, kFpgaImageKind, &bytes, &error)) << error.toStdString();
     return bytes;
 }
 
@@ -191,6 +192,61 @@ TEST(ConnectionFile, AFileWithAByteOrderMarkIsReadAsUtf8) {
                 }).complete);
     EXPECT_EQ(read.AOIPictureFile(0), picture.toStdString());
     EXPECT_EQ(read.Connection(), "7");
+}
+
+// A file read as UTF-8 after a byte-order mark is written back so, with its mark, and a picture's
+// path that code page 1252 cannot hold ("łódź") is saved as it was read; a file without the mark
+// stays code page 1252 and refuses such a path, as ever.
+TEST(ConnectionFile, AFileIsWrittenBackInTheFormItWasRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("utf8.txt");
+    clsQYModuleProperties module = SampleModule();
+    module.AOIPictureFile(0, QString::fromUtf8("/home/u/ÅÃ³"
+                                               "dÅº/logo.bmp")
+                                 .toStdString());
+    const QString text = QString::fromStdString(ConnectionFileText(module, false));
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "\xEF\xBB\xBF" + text.toUtf8(), &error)) << error.toStdString();
+    TextForm form = TextForm::Ansi;
+    clsQYModuleProperties read;
+    ASSERT_TRUE(ParseConnectionText(ReadConnectionFileText(path, &form), read, [](const ZrError&) {
+                    return false;
+                }).complete);
+    EXPECT_EQ(form, TextForm::Utf8);
+    WriteConnectionFileTo(path, read, false, form);
+    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF" + text.toUtf8());
+
+    const QString plain = dir.filePath("plain.txt");
+    WriteConnectionFileTo(plain, SampleModule(), false);
+    ASSERT_NO_THROW(ReadConnectionFileText(plain, &form));
+    EXPECT_EQ(form, TextForm::Ansi);
+    EXPECT_THROW(WriteConnectionFileTo(plain, read, false, form), ZrError);
+    EXPECT_FALSE(FileBytes(plain).startsWith("\xEF\xBB\xBF"));
+}
+
+// UTF-16 text (with or without its mark) or a binary file is no configuration file: it is refused
+// as invalid before a line of it is parsed.
+TEST(ConnectionFile, AFileThatIsNoTextIsInvalid) {
+    QTemporaryDir dir;
+    const QString text = QString::fromStdString(ConnectionFileText(SampleModule(), false));
+    QByteArray utf16;
+    for (QChar c : text)
+        utf16 += QByteArray(1, static_cast<char>(c.unicode())) + QByteArray(1, '\0');
+    for (const QByteArray& bytes : {"\xFF\xFE" + utf16, utf16, QByteArray("ZR4 ICA=0\r\n\0\x7F", 13)}) {
+        const QString path = dir.filePath("u16.txt");
+        QString error;
+        ASSERT_TRUE(WriteFileAtomically(path, bytes, &error));
+        try {
+            ReadConnectionFileText(path);
+            ADD_FAILURE() << "read";
+        } catch (const ZrError& e) {
+            EXPECT_EQ(e.number(), ErrDownload);
+            EXPECT_EQ(
+                e.description().rfind("The configuration file is invalid. \"" + path.toStdString() + "\"", 0),
+                0u)
+                << e.description();
+        }
+    }
 }
 
 TEST(ConnectionFile, AFailedSaveLeavesTheOldFileAsItWas) {

@@ -178,6 +178,61 @@ TEST_F(ProjectFileTest, AFileWithAByteOrderMarkIsReadAsUtf8) {
     EXPECT_EQ(read.FileNames[0], QString::fromUtf8("/home/u/caf\xC3\xA9.txt"));
 }
 
+// A project read as UTF-8 after its byte-order mark is written back so, with its mark: a name that
+// code page 1252 cannot hold ("łódź") saves as it was read. Without the mark the file stays code
+// page 1252, and such a name is refused before anything is written.
+TEST_F(ProjectFileTest, AFileIsWrittenBackInTheFormItWasRead) {
+    const QString lodz = QString::fromUtf8("/home/u/\xC5\x82\xC3\xB3"
+                                           "d\xC5\xBA/t1.txt");
+    const QByteArray rest = "empty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n3\r\n";
+    const QByteArray marked = "\xEF\xBB\xBF" + lodz.toUtf8() + "\r\n" + rest;
+    WriteRaw("p.zrp", marked);
+    ProjectFileContent read;
+    ProjectReadStage reached;
+    ReadProjectFile(Path("p.zrp"), read, reached);
+    EXPECT_EQ(read.Form, TextForm::Utf8);
+    WriteProjectFile(Path("p.zrp"), read);
+    EXPECT_EQ(FileBytes(Path("p.zrp")), marked);
+
+    WriteRaw("plain.zrp", "/home/u/caf\xE9.txt\r\n" + rest);
+    ReadProjectFile(Path("plain.zrp"), read, reached);
+    EXPECT_EQ(read.Form, TextForm::Ansi);
+    WriteProjectFile(Path("plain.zrp"), read);
+    EXPECT_EQ(FileBytes(Path("plain.zrp")), "/home/u/caf\xE9.txt\r\n" + rest);
+    read.FileNames[0] = lodz;
+    EXPECT_THROW(WriteProjectFile(Path("plain.zrp"), read), ZrError);
+    EXPECT_EQ(FileBytes(Path("plain.zrp")), "/home/u/caf\xE9.txt\r\n" + rest);
+}
+
+// A project saved by another tool as UTF-16 (with or without its mark), or a binary file, is no
+// project file: it is refused as invalid before a line is taken, rather than read as slots of
+// rubbish that a save would then write over it.
+TEST_F(ProjectFileTest, AFileThatIsNoTextIsInvalid) {
+    const QString text =
+        "/cfg/t0.txt\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n3\r\n";
+    QByteArray utf16;
+    for (QChar c : text)
+        utf16 += QByteArray(1, static_cast<char>(c.unicode())) + QByteArray(1, '\0');
+    for (const QByteArray& bytes :
+         {"\xFF\xFE" + utf16, utf16, "\xEF\xBB\xBF/caf\xE9.txt\r\n" + text.toUtf8()}) {
+        WriteRaw("u16.zrp", bytes);
+        ProjectFileContent read;
+        ProjectReadStage reached = ProjectReadStage::Port;
+        try {
+            ReadProjectFile(Path("u16.zrp"), read, reached);
+            ADD_FAILURE() << "read";
+        } catch (const ZrError& e) {
+            EXPECT_EQ(e.number(), ErrDownload);
+            EXPECT_EQ(e.description().rfind(
+                          "The project file is invalid. \"" + Path("u16.zrp").toStdString() + "\"", 0),
+                      0u)
+                << e.description();
+        }
+        EXPECT_EQ(reached, ProjectReadStage::Nothing);
+        EXPECT_EQ(read.FileNames[0], "");
+    }
+}
+
 // A relative name is the project folder's file; what a project file keeps is the name it was read
 // with while that still names the same file from where the project is saved, else the full path.
 TEST_F(ProjectFileTest, RelativeNamesAreTheProjectFoldersFiles) {

@@ -1887,13 +1887,16 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableSentWithAnotherClock) {
 }
 
 // A project file with a byte-order mark is UTF-8: a table path holding "é" names its file, whose
-// window reopens, and the next save keeps that window's bit (and writes the path in the program's
-// code page). A configuration file with the mark is read the same way.
+// window reopens, and the next save keeps that window's bit and writes the file in the form it was
+// read, mark and all. A configuration file with the mark is read the same way.
 TEST_F(ProjectWindowTest, AProjectFileWithAByteOrderMarkNamesItsFiles) {
     const QString table = Table(QString::fromUtf8("caf\xC3\xA9.txt"));
-    const QString path = WriteProject(
-        "p.zrp", "\xEF\xBB\xBF" + table.toUtf8() +
-                     "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n");
+    // A name that code page 1252 cannot hold, of a file not there: kept and saved as it was read.
+    const QByteArray lodz = "\xC5\x82\xC3\xB3"
+                            "d\xC5\xBA/t1.txt";
+    const QString path =
+        WriteProject("p.zrp", "\xEF\xBB\xBF" + table.toUtf8() + "\r\n" + lodz +
+                                  "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n255\r\n");
     frmZR4project* p = OpenProject(path);
     ASSERT_TRUE(p);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
@@ -1901,8 +1904,8 @@ TEST_F(ProjectWindowTest, AProjectFileWithAByteOrderMarkNamesItsFiles) {
     ASSERT_TRUE(p->TableWindow(0));
     EXPECT_EQ(p->TableWindow(0)->MixerFileName, table);
     p->SaveFile(path);
-    EXPECT_EQ(FileBytes(path), ToAnsi(table) +
-                                   "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
+    EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF" + table.toUtf8() + "\r\n" + lodz +
+                                   "\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n"
                                    "1\r\n255\r\n");
 }
 
@@ -2007,4 +2010,19 @@ TEST_F(ProjectWindowTest, AProjectIsReadByItsLinesAndACopyWithDoubledLineBreaksI
                     "of tables 0 to 7 (or \"empty\"), the open table windows and the port.\r\rError number = "
                     "0x80040006"));
     EXPECT_EQ(FileBytes(path), doubled);
+
+    // A copy saved as UTF-16 ("Unicode", with its mark) is no project file either: no slot of
+    // rubbish, no window tied to it, and the file stays as it was.
+    QByteArray utf16 = "\xFF\xFE";
+    for (char c : lines)
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const QString unicode = WriteProject("unicode.zrp", utf16);
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(OpenProject(unicode));
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith("The project file is invalid. \"" + unicode +
+                                                   "\" starts with a UTF-16 byte-order mark"));
+    EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
+    EXPECT_EQ(FileBytes(unicode), utf16);
 }

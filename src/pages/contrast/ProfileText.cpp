@@ -20,9 +20,9 @@ bool IsHeader(const QString& line, QString* name = nullptr) {
 
 } // namespace
 
-ProfileText::ProfileText(const QByteArray& bytes) : ProfileText(FileText(bytes), StartsWithUtf8Mark(bytes)) {}
+ProfileText::ProfileText(const QByteArray& bytes) : ProfileText(FileText(bytes), FormOf(bytes)) {}
 
-ProfileText::ProfileText(const QString& file, bool utf8) : utf8_(utf8) {
+ProfileText::ProfileText(const QString& file, TextForm form) : form_(form) {
     QString text = file;
     text.replace("\r\n", "\n").replace('\r', '\n');
     if (text.endsWith('\n'))
@@ -99,10 +99,10 @@ void ProfileText::SetValue(const QString& section, const QString& key, const QSt
 
 QByteArray ProfileText::Bytes() const {
     // A UTF-8 file stays UTF-8: its other keys and comments keep every character.
-    QByteArray out = utf8_ ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    QString text;
     for (const QString& line : lines_)
-        out += (utf8_ ? line.toUtf8() : ToAnsi(line)) + "\r\n";
-    return out;
+        text += line + "\r\n";
+    return TextFileBytes(text, form_);
 }
 
 } // namespace zr4

@@ -4,18 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/AnsiFile.h"
+
 namespace zr4 {
 
 // The text of an initialisation file (sections in square brackets, key=value lines), read
 // and changed the way the system's private-profile functions do: section and key names match
 // without regard to case, a changed key keeps its place, a new key goes after the last line of
 // its section and a new section at the end; every other line stays as it was. Code page 1252,
-// CR LF line ends; a file that starts with a UTF-8 byte-order mark is UTF-8 and stays so.
+// CR LF line ends; a file that starts with a UTF-8 byte-order mark is UTF-8 and stays so
+// (TextForm: the program's one rule for the form a file is written back in).
 class ProfileText {
   public:
     ProfileText() = default;
     explicit ProfileText(const QByteArray& bytes);
-    ProfileText(const QString& text, bool utf8);
+    ProfileText(const QString& text, TextForm form);
 
     // The value of a key (blanks around it removed, enclosing quotes dropped), at most
     // maxChars characters; `fallback` when the section or the key is missing.
@@ -33,7 +36,7 @@ class ProfileText {
     int FindKey(int header, const QString& key) const;
 
     QStringList lines_;
-    bool utf8_ = false;
+    TextForm form_ = TextForm::Ansi;
 };
 
 } // namespace zr4

@@ -261,10 +261,10 @@ void frmContrastTable::cmdLoadFile_Click() {
     try {
         QString text;
         QString error;
-        bool utf8 = false;
-        if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &utf8))
+        TextForm form = TextForm::Ansi;
+        if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &form))
             throw ZrError(ErrDownload, error.toStdString());
-        const ProfileText file(text, utf8);
+        const ProfileText file(text, form);
         // A row the file does not hold is set to 100 %, and said: a file of none of the rows
         // is no contrast table file and changes nothing.
         const QString missing = MissingRowsText(file);
@@ -296,15 +296,22 @@ void frmContrastTable::cmdSave_Click() {
         return;
     RememberPath(path);
     try {
-        // Keys, sections and other text already in the file stay; ours are replaced in place.
+        // Keys, sections and other text already in the file stay; ours are replaced in place. A
+        // file that cannot be read whole as text (UTF-16 text, a binary file, one too large) is
+        // never replaced: what it held would be lost or scrambled.
         ProfileText file;
         if (QFileInfo::exists(path)) {
             QString text;
             QString error;
-            bool utf8 = false;
-            if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &utf8))
-                throw ZrError(ErrDownload, error.toStdString());
-            file = ProfileText(text, utf8);
+            TextForm form = TextForm::Ansi;
+            bool invalid = false;
+            if (!ReadUserText(path, kContrastTableFileKind, &text, &error, &form, &invalid))
+                throw ZrError(
+                    ErrDownload,
+                    (invalid ? error + QStringLiteral(" The file was not changed; save under another name.")
+                             : error)
+                        .toStdString());
+            file = ProfileText(text, form);
         }
         for (int t = 1; t <= 3; ++t)
             for (int n = 1; n <= ContrastTable(t).steps; ++n)

@@ -215,6 +215,52 @@ TEST_F(ContrastTableFile, AFileWithAByteOrderMarkStaysUtf8) {
     EXPECT_EQ(read.Value("ZR4 Contrast Table 1", "Gain1", ""), "199.8");
 }
 
+// A file that is no text of a contrast table file (UTF-16 text, with or without its mark, a binary
+// file, or bytes that are no UTF-8 after a UTF-8 mark) is refused at Load, and a Save into it is
+// refused too: the file stays byte for byte as it was, rather than be rewritten as neither.
+TEST_F(ContrastTableFile, AFileThatIsNoTextIsRefusedAndNeverRewritten) {
+    const QString text = "[ZR4 Contrast Table 1]\r\nGain1=50\r\n[Notes]\r\nsite=x\r\n";
+    QByteArray utf16le;
+    for (QChar c : text)
+        utf16le += QByteArray(1, static_cast<char>(c.unicode())) + QByteArray(1, '\0');
+    QByteArray utf16be;
+    for (QChar c : text)
+        utf16be += QByteArray(1, '\0') + QByteArray(1, static_cast<char>(c.unicode()));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"le-mark.cts", "\xFF\xFE" + utf16le, "starts with a UTF-16 byte-order mark"},
+        {"be-mark.cts", "\xFE\xFF" + utf16be, "starts with a UTF-16 byte-order mark"},
+        {"le.cts", utf16le, "holds NUL bytes"},
+        {"binary.cts", QByteArray("[ZR4 Contrast Table 1]\r\nGain1=50\r\n") + QByteArray("\0\x01\x02", 3),
+         "holds NUL bytes"},
+        {"stray.cts", "\xEF\xBB\xBF[Notes]\r\nsite=caf\xE9\r\n[ZR4 Contrast Table 1]\r\nGain1=50\r\n",
+         "starts with the UTF-8 byte-order mark but holds bytes that are no UTF-8"},
+    };
+    const std::vector<int> before = All();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(c.name, c.bytes);
+        const QString refusal = "The contrast table file is invalid. \"" + path + "\" " + c.why;
+        h.dialogs.Clear();
+        Load(path, true);
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(refusal)) << h.dialogs.Messages()[0].toStdString();
+        EXPECT_EQ(All(), before);
+
+        h.dialogs.Clear();
+        Save(path, true);
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(refusal));
+        EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("The file was not changed; save under another name."));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << "the file stays as it was";
+    }
+}
+
 } // namespace
 
 // A full disk (a file-size limit here): the box names the file and the old file stays whole.
