@@ -98,9 +98,10 @@ ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModulePropert
 QString ClockNotKeptText(const FrameSyncClock& clock, const QString& holder) {
     const QString source =
         clock.source == "EXT" ? QStringLiteral("External Sync") : QStringLiteral("Frame Sync");
-    return QStringLiteral("%1 sets %2 with the output clock %3 MHz, which no frame counts of 1 to 255 give "
-                          "with this input and output timing.\r\n\r\nThe window sends the clock %4 MHz "
-                          "instead; choose the frame counts on the output setup page to send another.")
+    return QStringLiteral(
+               "%1 sets %2 with the output clock %3 MHz, which no frame counts of 1 to 255 give "
+               "with this input and output timing.\r\n\r\nThe window sends the clock %4 MHz "
+               "instead; to send another, select Frame Ratio on the output setup page, set In Frames and Out Frames there, then select %2 again.")
         .arg(holder, source, QString::fromStdString(clock.held), QString::fromStdString(clock.sent));
 }
 
