@@ -39,7 +39,8 @@ struct NumEditSpec {
     double maximum = 9999;
     double step = 1;
     double page = 5;
-    QString format;
+    // Initialised here like the numbers, so that a shape naming only some members is complete.
+    QString format = {};
 };
 
 class CWNumEdit : public QAbstractSpinBox {
