@@ -176,7 +176,7 @@ bool HandleCalibration(Board& board, const std::string& rest, Board::Reply& repl
             std::string& flags = board.identity().configBytes[1];
             const int value = std::max(HexByte(flags), 0) | 1;
             char buf[8];
-            std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value));
+            std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(value & 0xFF));
             flags = buf;
         }
         reply = {};

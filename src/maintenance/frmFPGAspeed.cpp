@@ -14,8 +14,10 @@
 namespace zr4 {
 
 frmFPGAspeed::frmFPGAspeed(QWidget* parent)
-    : QDialog(parent), cwnSpeed(new CWNumEdit(this)), cmdOk(new QPushButton("OK", this)),
-      lblVersionMsg(new QLabel(this)) {
+    : QDialog(parent),
+      cwnSpeed(NewNumEdit(
+          this, {.minimum = 1, .maximum = 9999, .step = 10, .page = 20, .format = "0\" units/sec\""})),
+      cmdOk(new QPushButton("OK", this)), lblVersionMsg(new QLabel(this)) {
     setObjectName("frmFPGAspeed");
     setWindowTitle("FPGA Download Speed");
     setModal(true);
@@ -33,9 +35,6 @@ frmFPGAspeed::frmFPGAspeed(QWidget* parent)
         wrapped("This window is also loaded the first time an FPGA download is attempted on a PC."));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel("Speed:", this));
-    cwnSpeed->SetMinMax(1, 9999);
-    cwnSpeed->SetIncrement(10, 20);
-    cwnSpeed->SetFormat("0\" units/sec\"");
     cwnSpeed->SetValue(15);
     row->addWidget(cwnSpeed);
     row->addStretch();

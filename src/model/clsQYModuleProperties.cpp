@@ -497,13 +497,34 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
         if (RoundHalfEven(CDbl(clock)) > 162)
             AddValidationError(text, "The output clock cannot be greater than 162MHz.");
     }
-    // Frame Sync and External Sync work their clock out from the frame counts too, and a count of
-    // 0 gives the clock 0, which their line carries but which no counts give back when it is read.
-    if (source == "RATIO" || source == "FSYNC" || source == "EXT") {
+    if (source == "RATIO") {
         if (T(PropId::OutputInFrames) == 0)
             AddValidationError(text, "The number of input frames cannot be 0.");
         if (T(PropId::OutputOutFrames) == 0)
             AddValidationError(text, "The number of output frames cannot be 0.");
+    }
+    // Frame Sync and External Sync work their clock out from the frame counts too, and a count of
+    // 0 gives the clock 0, which their line carries but which no counts give back when it is read.
+    // Their page hides the counts, so the message says where they are set.
+    if (source == "FSYNC") {
+        if (T(PropId::OutputInFrames) == 0)
+            AddValidationError(
+                text,
+                "The number of input frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select Frame Sync again.");
+        if (T(PropId::OutputOutFrames) == 0)
+            AddValidationError(
+                text,
+                "The number of output frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select Frame Sync again.");
+    }
+    if (source == "EXT") {
+        if (T(PropId::OutputInFrames) == 0)
+            AddValidationError(
+                text,
+                "The number of input frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select External Sync again.");
+        if (T(PropId::OutputOutFrames) == 0)
+            AddValidationError(
+                text,
+                "The number of output frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select External Sync again.");
     }
     if (SequencesUse(c, "DISCRETE0") && Raw(PropId::OutputDacUsed, c) == "1")
         AddValidationError(

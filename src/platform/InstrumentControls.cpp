@@ -74,6 +74,25 @@ void CWNumEdit::EnterValue(double value) {
     SetValue(std::clamp(value, minimum_, maximum_));
 }
 
+void CWNumEdit::StepValue(double delta) {
+    if (isReadOnly() || std::isnan(delta) || delta == 0) // a field that only shows a value
+        return;
+    if (delta > 0) {
+        if (value_ >= maximum_)
+            return;
+        SetValue(std::min(value_ + delta, maximum_));
+    } else {
+        if (value_ <= minimum_)
+            return;
+        SetValue(std::max(value_ + delta, minimum_));
+    }
+}
+
+void CWNumEdit::MoveLimits(double minimum, double maximum) {
+    SetMinMax(minimum, maximum);
+    EnterValue(value_);
+}
+
 void CWNumEdit::SetMinMax(double minimum, double maximum) {
     minimum_ = minimum;
     maximum_ = std::max(minimum, maximum);
@@ -134,7 +153,7 @@ QSize CWNumEdit::minimumSizeHint() const {
 }
 
 void CWNumEdit::stepBy(int steps) {
-    EnterValue(value_ + steps * increment_);
+    StepValue(steps * increment_);
 }
 
 QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
@@ -152,8 +171,7 @@ void CWNumEdit::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
-        if (!isReadOnly())
-            EnterValue(value_ + (event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_));
+        StepValue(event->key() == Qt::Key_PageUp ? pageIncrement_ : -pageIncrement_);
         return;
     case Qt::Key_Escape:
         ShowValue();

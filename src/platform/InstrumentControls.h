@@ -8,7 +8,8 @@
 // The limits of an edit or a slide bound what the user enters (typing, arrows, page keys, the
 // wheel, dragging the handle). A value the program sets (one loaded from the data, or derived
 // from other values) is kept whole even outside them, so that nothing changes a value nobody
-// edited; a later change of the limits leaves it as well.
+// edited; a later change of the limits leaves it as well, unless a choice of the user moves the
+// limit (MoveLimits), which takes the value along.
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -38,7 +39,8 @@ struct NumEditSpec {
     double maximum = 9999;
     double step = 1;
     double page = 5;
-    QString format;
+    // Initialised here like the numbers, so that a shape naming only some members is complete.
+    QString format = {};
 };
 
 class CWNumEdit : public QAbstractSpinBox {
@@ -50,7 +52,15 @@ class CWNumEdit : public QAbstractSpinBox {
     void SetValue(double value); // kept whole; raises ValueChanged when it changes
     // A value as the user enters it: brought within the limits.
     void EnterValue(double value);
+    // A step of the user (arrow keys, page keys, the wheel, the edit's arrow buttons, a page's
+    // arrow buttons): the value moves by `delta` in its direction and stops at the limit that
+    // direction reaches. A value already at or beyond that limit stays; one beyond the other
+    // limit moves by `delta` towards it. So no step ever moves a value against its direction.
+    void StepValue(double delta);
     void SetMinMax(double minimum, double maximum);
+    // Limits that a choice of the user moves: a value outside the new limits is brought within
+    // them, as the user's entries are, so that the edit never shows a value the choice rules out.
+    void MoveLimits(double minimum, double maximum);
     double Minimum() const { return minimum_; }
     double Maximum() const { return maximum_; }
     // The limits hold every value, also one the program sets (a change of the limits pulls the

@@ -95,18 +95,25 @@ ConnectionFileRead ParseConnectionText(std::string_view text, clsQYModulePropert
     return result;
 }
 
+namespace {
+
+QString SyncSourceName(const FrameSyncClock& clock) {
+    return clock.source == "EXT" ? QStringLiteral("External Sync") : QStringLiteral("Frame Sync");
+}
+
+} // namespace
+
 QString ClockNotGivenText(const FrameSyncClock& clock) {
-    const QString source =
-        clock.source == "EXT" ? QStringLiteral("External Sync") : QStringLiteral("Frame Sync");
     return QStringLiteral("%1 with the output clock %2 MHz, which no frame counts of 1 to 255 give with this "
                           "input and output timing")
-        .arg(source, QString::fromStdString(clock.held));
+        .arg(SyncSourceName(clock), QString::fromStdString(clock.held));
 }
 
 QString ClockNotKeptText(const FrameSyncClock& clock, const QString& holder) {
-    return QStringLiteral("%1 sets %2.\r\n\r\nThe window sends the clock %3 MHz instead; choose the frame "
-                          "counts on the output setup page to send another.")
-        .arg(holder, ClockNotGivenText(clock), QString::fromStdString(clock.sent));
+    return QStringLiteral("%1 sets %2.\r\n\r\nThe window sends the clock %3 MHz instead; to send another, "
+                          "select Frame Ratio on the output setup page, set In Frames and Out Frames there, "
+                          "then select %4 again.")
+        .arg(holder, ClockNotGivenText(clock), QString::fromStdString(clock.sent), SyncSourceName(clock));
 }
 
 } // namespace zr4

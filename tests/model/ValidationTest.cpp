@@ -49,6 +49,13 @@ const std::string kClock0 = "The output clock cannot be 0.";
 const std::string kClock162 = "The output clock cannot be greater than 162MHz.";
 const std::string kInFrames = "The number of input frames cannot be 0.";
 const std::string kOutFrames = "The number of output frames cannot be 0.";
+// Frame Sync and External Sync hide the counts: their messages say where they are set.
+const std::string kInFramesFrameSync =
+    "The number of input frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select Frame Sync again.";
+const std::string kOutFramesFrameSync =
+    "The number of output frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select Frame Sync again.";
+const std::string kOutFramesExternal =
+    "The number of output frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select External Sync again.";
 const std::string kDiscreteLong =
     "Discrete 0 cannot be used in a power sequence while using a DAC board.  Please de-select 'Dac Used' or remove Discrete 0 from any sequences under 'Power Sequences'.";
 const std::string kFlipWarning =
@@ -499,7 +506,17 @@ TEST(ValidateOutputSetup, RulesInOrderWithExactMessages) {
              m.OutputInFrames(C, "0");
              GoodInput(m, C * 2);
          },
-         {kInFrames},
+         {kInFramesFrameSync},
+         false},
+        {"FSYNC with zero output frames",
+         [](auto& m) {
+             GoodOutput(m, C);
+             m.SyncSource(C, "FSYNC");
+             m.OutputPixelClock(C, "65");
+             m.OutputOutFrames(C, "0");
+             GoodInput(m, C * 2);
+         },
+         {kOutFramesFrameSync},
          false},
         {"EXT with zero frame counts",
          [](auto& m) {
@@ -509,7 +526,7 @@ TEST(ValidateOutputSetup, RulesInOrderWithExactMessages) {
              m.OutputOutFrames(C, "0");
              GoodInput(m, C * 2);
          },
-         {kOutFrames},
+         {kOutFramesExternal},
          false},
         {"CLOCK leaves the frame counts untested",
          [](auto& m) {

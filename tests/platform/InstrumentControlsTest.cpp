@@ -1,8 +1,12 @@
 #include "platform/InstrumentControls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace zr4;
@@ -41,11 +45,93 @@ TEST(InstrumentControls, NumEditRaisesOnProgramChangesOnlyWhenTheValueChanges) {
     edit.SetValue(12000); // a value the program sets is kept whole, outside the limits too
     EXPECT_EQ(edit.Value(), 12000);
     edit.SetIncrement(0.5, 1);
-    edit.stepBy(-2); // the user's step lands within them
-    EXPECT_EQ(edit.Value(), 9999);
-    edit.stepBy(-2);
-    EXPECT_EQ(edit.Value(), 9998);
-    EXPECT_EQ(spy.count(), 4);
+    edit.stepBy(2); // the user's step never goes on away from the limits
+    EXPECT_EQ(edit.Value(), 12000);
+    edit.stepBy(-2); // and goes by its step towards them
+    EXPECT_EQ(edit.Value(), 11999);
+    EXPECT_EQ(spy.count(), 3);
+}
+
+// Every step of the user goes in its direction by its step, stops at the limit that direction
+// reaches, and leaves a value at or beyond that limit as it is: the arrow keys, the page keys, the
+// wheel and the edit's arrow buttons alike.
+TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
+    enum How { Key, Wheel, Button };
+    struct Case {
+        double value;
+        How how;
+        int key; // a key, or the wheel's or button's direction (+1 up, -1 down)
+        double expected;
+    } cases[] = {
+        {129, Key, Qt::Key_PageUp, 129},
+        {129, Key, Qt::Key_PageDown, 124},
+        {129, Key, Qt::Key_Up, 129},
+        {129, Key, Qt::Key_Down, 128},
+        {-129, Key, Qt::Key_PageDown, -129},
+        {-129, Key, Qt::Key_PageUp, -124},
+        {-129, Key, Qt::Key_Down, -129},
+        {98, Key, Qt::Key_PageUp, 100},
+        {-98, Key, Qt::Key_PageDown, -100},
+        {100, Key, Qt::Key_PageUp, 100},
+        {0, Key, Qt::Key_PageUp, 5},
+        {129, Wheel, 1, 129},
+        {129, Wheel, -1, 128},
+        {-129, Wheel, -1, -129},
+        {129, Button, 1, 129},
+        {129, Button, -1, 128},
+        {-129, Button, 1, -128},
+        {99, Button, 1, 100},
+    };
+    for (const Case& c : cases) {
+        CWNumEdit edit;
+        edit.SetSpec({.minimum = -100, .maximum = 100});
+        edit.SetValue(c.value);
+        edit.resize(120, edit.sizeHint().height());
+        edit.show();
+        edit.setFocus();
+        if (c.how == Key) {
+            QTest::keyClick(&edit, static_cast<Qt::Key>(c.key));
+        } else if (c.how == Wheel) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, edit.mapToGlobal(at), QPoint(), QPoint(0, 120 * c.key), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&edit, &wheel);
+        } else {
+            // The edit's own arrow buttons, where the style draws them.
+            QStyleOptionSpinBox option;
+            option.initFrom(&edit);
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            option.buttonSymbols = edit.buttonSymbols();
+            option.frame = true;
+            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            const QRect button = edit.style()->subControlRect(
+                QStyle::CC_SpinBox, &option, c.key > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown,
+                &edit);
+            ASSERT_FALSE(button.isEmpty());
+            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, button.center());
+        }
+        EXPECT_EQ(edit.Value(), c.expected) << c.value << " " << c.how << " " << c.key;
+        EXPECT_EQ(edit.Editor()->text(), QString::number(c.expected))
+            << c.value << " " << c.how << " " << c.key;
+    }
+}
+
+// A choice that moves a limit takes the value along, and the edit shows it; limits the program
+// sets leave a value nobody edited whole.
+TEST(InstrumentControls, NumEditValueGoesAlongWithLimitsAChoiceMoves) {
+    CWNumEdit edit;
+    edit.SetSpec({.minimum = 1, .maximum = 32});
+    edit.SetValue(32);
+    QSignalSpy spy(&edit, &CWNumEdit::ValueChanged);
+    edit.MoveLimits(1, 16);
+    EXPECT_EQ(edit.Value(), 16);
+    EXPECT_EQ(edit.Editor()->text(), "16");
+    ASSERT_EQ(spy.count(), 1);
+    edit.MoveLimits(1, 32); // a wider range leaves it
+    EXPECT_EQ(edit.Value(), 16);
+    edit.SetValue(40);
+    edit.SetMinMax(1, 16);
+    EXPECT_EQ(edit.Value(), 40);
 }
 
 TEST(InstrumentControls, NumEditTakesTypedTextWithThePoint) {

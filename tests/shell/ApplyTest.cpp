@@ -366,7 +366,8 @@ TEST_F(ApplyTest, AFrameSyncClockThatNoFrameCountsGiveIsSaidAtLoad) {
                " with the output clock 80.9 MHz, which no frame counts of 1 to 255 give with this input and "
                "output timing.\r\n\r\nThe window sends the clock " +
                QString::fromStdString(sent) +
-               " MHz instead; choose the frame counts on the output setup page to send another.";
+               " MHz instead; to send another, select Frame Ratio on the output setup page, set In Frames and Out Frames there, then select " +
+               source + " again.";
     };
     for (const char* source : {"FSYNC", "EXT"}) {
         SCOPED_TRACE(source);

@@ -1883,7 +1883,8 @@ TEST_F(ProjectWindowTest, TheDownloadNamesEveryTableSentWithAnotherClock) {
         QStringList("The file sets External Sync with the output clock 80.9 MHz, which no frame counts of 1 "
                     "to 255 give with this input and output timing.\r\n\r\nThe window sends the clock " +
                     extSent +
-                    " MHz instead; choose the frame counts on the output setup page to send another."));
+                    " MHz instead; to send another, select Frame Ratio on the output setup page, set In "
+                    "Frames and Out Frames there, then select External Sync again."));
 }
 
 // A project file with a byte-order mark is UTF-8: a table path holding "é" names its file, whose

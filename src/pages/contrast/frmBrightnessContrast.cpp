@@ -67,6 +67,10 @@ void frmBrightnessContrast::BuildForm() {
     optContrastDefaultUsed[0] = new QRadioButton("Power up last value", fraContrastPowerUp);
     optContrastDefaultUsed[1] = new QRadioButton("Power up default value", fraContrastPowerUp);
     cwnContrastDefaultValue = NewNumEdit(fraContrastPowerUp, {.minimum = 1, .maximum = 32});
+    // A power-up step is a step of the chosen table: the board refuses any other, and so does the
+    // program's own reader of the line. The edit holds every value within the table's steps,
+    // also one it is loaded with.
+    cwnContrastDefaultValue->SetCoercedToLimits(true);
     cwnContrastDefaultValue->SetValue(1);
     fraContrastDigital = new QGroupBox("Digital Control Interface", fraContrastSetup);
     optContrastDigital[0] = new QRadioButton("Push Button", fraContrastDigital);
@@ -396,10 +400,9 @@ void frmBrightnessContrast::optContrastControl_Click(int Index) {
 }
 
 void frmBrightnessContrast::optContrastTable_Click(int Index) {
-    if (Index == 0)
-        cwnContrastDefaultValue->SetMinMax(cwnContrastDefaultValue->Minimum(), 32);
-    else if (Index == 1)
-        cwnContrastDefaultValue->SetMinMax(cwnContrastDefaultValue->Minimum(), 16);
+    // Table 2 has 16 steps, tables 1 and 3 have 32; the power-up step goes along (the edit shows
+    // 16 where it held more).
+    cwnContrastDefaultValue->MoveLimits(cwnContrastDefaultValue->Minimum(), Index == 1 ? 16 : 32);
     SetSynced(false);
 }
 
@@ -418,8 +421,9 @@ void frmBrightnessContrast::optBrightnessControl_Click(int Index) {
         EnableBrightnessPowerUpControls(true);
         const int k = std::max(0, CheckedIndex(*grpBrightnessDigitalSteps));
         EnableBrightnessDigitalControls(true);
-        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(),
-                                             std::ldexp(1.0, 6 - k) - 1);
+        // The power-up level goes along with the steps' top level.
+        cwnBrightnessDefaultValue->MoveLimits(cwnBrightnessDefaultValue->Minimum(),
+                                              std::ldexp(1.0, 6 - k) - 1);
         break;
     }
     case 1:
@@ -427,7 +431,7 @@ void frmBrightnessContrast::optBrightnessControl_Click(int Index) {
         EnableBrightnessDigitalControls(false);
         // The digital steps do not apply to remote control: its whole range comes back, so
         // that 63 is not cut to the maximum an earlier 32 or 16 steps left.
-        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(), 63);
+        cwnBrightnessDefaultValue->MoveLimits(cwnBrightnessDefaultValue->Minimum(), 63);
         cwnBrightnessDefaultValue->SetValue(63);
         break;
     default:
@@ -448,9 +452,9 @@ void frmBrightnessContrast::optBrightnessDigital_Click(int) {
 }
 
 void frmBrightnessContrast::optBrightnessDigitalSteps_Click(int Index) {
-    if (optBrightnessControl[0]->isChecked())
-        cwnBrightnessDefaultValue->SetMinMax(cwnBrightnessDefaultValue->Minimum(),
-                                             std::ldexp(1.0, 6 - Index) - 1);
+    if (optBrightnessControl[0]->isChecked()) // the power-up level goes along
+        cwnBrightnessDefaultValue->MoveLimits(cwnBrightnessDefaultValue->Minimum(),
+                                              std::ldexp(1.0, 6 - Index) - 1);
     SetSynced(false);
 }
 

@@ -523,18 +523,12 @@ void frmZR4Adjust::LiveChange(int dH, int dV, bool reset) {
             cwnHAdjust->SetValue(0);
             cwnVAdjust->SetValue(0);
         } else {
-            // An arrow moves by one in its direction, up to the edit's limit: a loaded value
-            // beyond the limit moves one back towards it, never on to the limit's far side.
-            const auto step = [](CWNumEdit* edit, int delta) {
-                const double moved = edit->Value() + delta;
-                if ((delta > 0 && moved > edit->Maximum()) || (delta < 0 && moved < edit->Minimum()))
-                    return;
-                edit->SetValue(moved);
-            };
+            // An arrow steps the edit as its own keys do: by one in its direction, up to the
+            // limit; a loaded value beyond the limit moves one back towards it.
             if (dH)
-                step(cwnHAdjust, dH);
+                cwnHAdjust->StepValue(dH);
             if (dV)
-                step(cwnVAdjust, dV);
+                cwnVAdjust->StepValue(dV);
         }
         // Unanswered, the board may not hold the values: they are not stored as its own.
         if (!WriteAdjustments(CInt(cwnHAdjust->Value()), CInt(cwnVAdjust->Value()),

@@ -318,10 +318,9 @@ QWidget* frmOSD::BuildTab(int k) {
     // At least its designed size, and as large as its edits and captions need.
     OSDPositioningBox[k]->setFixedSize(OSDPositioningBox[k]->sizeHint().expandedTo(
         QSize(4215 / positioning::kTwipsPerPixel, 2295 / positioning::kTwipsPerPixel)));
-    cwnOSDHSize[k] = new CWNumEdit;
-    cwnOSDVSize[k] = new CWNumEdit;
+    cwnOSDHSize[k] = NewNumEdit(nullptr, {});
+    cwnOSDVSize[k] = NewNumEdit(nullptr, {});
     for (CWNumEdit* size : {cwnOSDHSize[k], cwnOSDVSize[k]}) {
-        size->SetMinMax(0, 9999);
         // The dialog shows the size that the scale gives; it is not typed.
         size->setReadOnly(true);
         size->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -365,9 +364,7 @@ QWidget* frmOSD::BuildTab(int k) {
             CWSlide* slide = new CWSlide;
             slide->SetMinMax(0, 255);
             slide->SetIncrement(1);
-            CWNumEdit* field = new CWNumEdit;
-            field->SetMinMax(0, 255);
-            field->SetIncrement(1, 10);
+            CWNumEdit* field = NewNumEdit(nullptr, {.maximum = 255, .page = 10});
             field->setMinimumWidth(64);
             m_Slides[k][g][c] = slide;
             m_Fields[k][g][c] = field;

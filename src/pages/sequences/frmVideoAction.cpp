@@ -38,11 +38,11 @@ int Channel() {
     return ProgramState().CurrentChannel;
 }
 
-void SetupEdit(CWNumEdit* edit) {
-    edit->SetMinMax(0, 255);
-    edit->SetIncrement(1, 10);
-    edit->SetFormat("");
+// The delay and the field colour: whole numbers 0 to 255.
+CWNumEdit* NewByteEdit() {
+    CWNumEdit* edit = NewNumEdit(nullptr, {.maximum = 255, .page = 10});
     edit->setMinimumWidth(64);
+    return edit;
 }
 
 } // namespace
@@ -97,9 +97,8 @@ void frmVideoAction::BuildForm() {
     fraVideoLost = new QGroupBox("Sequence Options");
     fraVideoLost->setObjectName("fraVideoLost");
     Label5 = new QLabel("delay");
-    cwnDelay = new CWNumEdit;
+    cwnDelay = NewByteEdit();
     cwnDelay->setObjectName("cwnDelay");
-    SetupEdit(cwnDelay);
     lblTenths = new QLabel("tenths of a second before");
     lblVLostDescription = new QLabel("running the \"Video Lost Sequence\" when video is lost.");
     static const char* const options[4] = {"drive display to a flat field.", "power down the panel.",
@@ -126,9 +125,9 @@ void frmVideoAction::BuildForm() {
     cwsRed = new CWSlide;
     cwsGreen = new CWSlide;
     cwsBlue = new CWSlide;
-    cwnRed = new CWNumEdit;
-    cwnGreen = new CWNumEdit;
-    cwnBlue = new CWNumEdit;
+    cwnRed = NewByteEdit();
+    cwnGreen = NewByteEdit();
+    cwnBlue = NewByteEdit();
     pctColor = new QLabel;
     pctColor->setObjectName("pctColor");
     pctColor->setAutoFillBackground(true);
@@ -144,7 +143,6 @@ void frmVideoAction::BuildForm() {
         edits[i]->setObjectName(QString("cwn") + colourNames[i]);
         slides[i]->SetMinMax(0, 255);
         slides[i]->SetIncrement(1);
-        SetupEdit(edits[i]);
         colours->addWidget(labels[i], i, 0);
         colours->addWidget(slides[i], i, 1);
         colours->addWidget(edits[i], i, 2);

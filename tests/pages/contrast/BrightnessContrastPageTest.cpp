@@ -1,10 +1,14 @@
 #include "ContrastFixture.h"
 
+#include "engine/GenerateCommands.h"
+#include "engine/ParseReply.h"
 #include "pages/contrast/frmBrightnessContrast.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 #include "support/CoreTestSupport.h"
+
+#include "Grammar.h"
 
 #include <QGroupBox>
 #include <QLocale>
@@ -116,9 +120,10 @@ TEST_F(BrightnessContrastPage, StoresEveryChoiceAtTheCurrentChannel) {
     QLocale::setDefault(before);
 }
 
-// The maxima that the loaded choices set bound what the user types, not the values loaded after
-// them: a file's default beyond them is shown and stored whole, for the validation to judge.
-TEST_F(BrightnessContrastPage, LoadedDefaultsBeyondTheChosenStepsStayWhole) {
+// The maxima that the loaded choices set bound what the user types. A contrast step beyond its
+// table is no step the board or the program's reader takes, so the edit shows the table's last
+// step; a backlight level beyond the steps is one they take, so it is shown and stored whole.
+TEST_F(BrightnessContrastPage, LoadedDefaultsBeyondTheChosenSteps) {
     frmZR4ModuleWizard* w = Unconnected();
     clsQYModuleProperties& m = w->Moduleinfo;
     m.ContrastControl(0, "DIGITAL");
@@ -130,15 +135,174 @@ TEST_F(BrightnessContrastPage, LoadedDefaultsBeyondTheChosenStepsStayWhole) {
     auto p = Page();
     ASSERT_EQ(p->cwnContrastDefaultValue->Maximum(), 16);
     ASSERT_EQ(p->cwnBrightnessDefaultValue->Maximum(), 15);
-    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 20);
+    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 16);
+    EXPECT_EQ(p->cwnContrastDefaultValue->Editor()->text(), "16");
     EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 40);
     EXPECT_FALSE(p->DataChangedFlag());
-    p->cwnContrastDefaultValue->Editor()->setText("30");
-    emit p->cwnContrastDefaultValue->editingFinished();
-    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 16) << "typing keeps the maximum";
+    p->cwnBrightnessDefaultValue->Editor()->setText("30");
+    emit p->cwnBrightnessDefaultValue->editingFinished();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 15) << "typing keeps the maximum";
     p->cmdNext->click();
     EXPECT_EQ(m.ContrastDefaultValue(0), "16");
-    EXPECT_EQ(m.BrightnessDefaultValue(0), "40");
+    EXPECT_EQ(m.BrightnessDefaultValue(0), "15");
+}
+
+// A choice that lowers a limit takes the power-up value along, and the edit shows it: the contrast
+// step under "16 steps", the backlight level under 32 and 16 digital steps.
+TEST_F(BrightnessContrastPage, AChoiceThatLowersALimitTakesTheValueAlong) {
+    Unconnected();
+    auto p = Page();
+    p->optContrastControl[1]->click();
+    p->optContrastTable[0]->click();
+    p->optContrastDefaultUsed[1]->click();
+    p->cwnContrastDefaultValue->Editor()->setText("32");
+    emit p->cwnContrastDefaultValue->editingFinished();
+    ASSERT_EQ(p->cwnContrastDefaultValue->Value(), 32);
+    p->optContrastTable[1]->click();
+    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 16);
+    EXPECT_EQ(p->cwnContrastDefaultValue->Editor()->text(), "16");
+    p->optContrastTable[0]->click(); // a wider range leaves it
+    EXPECT_EQ(p->cwnContrastDefaultValue->Value(), 16);
+
+    p->optBrightnessControl[0]->click();
+    p->optBrightnessDefaultUsed[1]->click();
+    p->cwnBrightnessDefaultValue->Editor()->setText("63");
+    emit p->cwnBrightnessDefaultValue->editingFinished();
+    ASSERT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
+    p->optBrightnessDigitalSteps[1]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 31);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Editor()->text(), "31");
+    p->optBrightnessDigitalSteps[2]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 15);
+    // Remote's 63 under 16 steps: choosing Digital again brings it to the steps' top level.
+    p->optBrightnessControl[1]->click();
+    ASSERT_EQ(p->cwnBrightnessDefaultValue->Value(), 63);
+    p->optBrightnessControl[0]->click();
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Value(), 15);
+    EXPECT_EQ(p->cwnBrightnessDefaultValue->Editor()->text(), "15");
+}
+
+// Every contrast and backlight line the page can make, through the orders of its choices that
+// move a limit under a value, is a line the board's grammar takes and the program's own reader
+// reads, with the power-up value the page showed.
+TEST_F(BrightnessContrastPage, EveryLineThePageMakesIsOneTheBoardAndTheReaderTake) {
+    frmZR4ModuleWizard* w = Unconnected();
+    const clsQYModuleProperties& m = w->Moduleinfo;
+    const auto type = [](CWNumEdit* e, const char* text) {
+        e->Editor()->setText(text);
+        emit e->editingFinished();
+    };
+    // The page stores (Next) and the line the window would send and save is read back.
+    const auto check = [&](frmBrightnessContrast& p, const std::string& word, const std::string& how) {
+        p.cmdNext->click();
+        std::string line;
+        GenerateCommands(0, m, false);
+        for (const std::string& l : CommandLines()[0])
+            if (l.rfind("ZR4 " + word + "=", 0) == 0)
+                line = l;
+        ASSERT_FALSE(line.empty()) << how;
+        EXPECT_EQ(zr4sim::CheckValues(word, line.substr(line.find('=') + 1)), "") << line << " after " << how;
+        clsQYModuleProperties back;
+        EXPECT_EQ(ErrorOf([&] { ParseReply(line, back); }), 0) << line << " after " << how;
+        if (word == "CTRST" && m.ContrastControl(0) == "DIGITAL" && m.ContrastDefaultUsed(0) == "1")
+            EXPECT_EQ(back.ContrastDefaultValue(0), m.ContrastDefaultValue(0)) << line;
+        if (word == "BRGHT" && m.BrightnessControl(0) != "NONE" && m.BrightnessDefaultUsed(0) == "1")
+            EXPECT_EQ(back.BrightnessDefaultValue(0), m.BrightnessDefaultValue(0)) << line;
+    };
+    int lines = 0;
+    for (int first = 0; first < 3; ++first)
+        for (int method = 0; method < 4; ++method)
+            for (int table = 0; table < 3; ++table)
+                for (int used = 0; used < 2; ++used) {
+                    // The highest step the table chosen first allows, then the choices.
+                    auto p = Page();
+                    p->optContrastControl[first == 2 ? 0 : 1]->click();
+                    p->optContrastTable[first]->click();
+                    p->optContrastDefaultUsed[1]->click();
+                    type(p->cwnContrastDefaultValue, "32");
+                    p->optContrastControl[method]->click();
+                    if (p->optContrastTable[table]->isEnabled())
+                        p->optContrastTable[table]->click();
+                    p->optContrastDefaultUsed[used]->click();
+                    p->optContrastDigital[used]->click();
+                    check(*p, "CTRST",
+                          "contrast " + std::to_string(first) + std::to_string(method) +
+                              std::to_string(table) + std::to_string(used));
+                    ++lines;
+                }
+    for (int first = 0; first < 3; ++first)
+        for (int method = 0; method < 3; ++method)
+            for (int steps = 0; steps < 3; ++steps)
+                for (int used = 0; used < 2; ++used) {
+                    auto p = Page();
+                    p->optBrightnessControl[0]->click();
+                    p->optBrightnessDigitalSteps[first]->click();
+                    p->optBrightnessDefaultUsed[1]->click();
+                    type(p->cwnBrightnessDefaultValue, "63");
+                    p->optBrightnessControl[method]->click();
+                    if (p->optBrightnessDigitalSteps[steps]->isEnabled())
+                        p->optBrightnessDigitalSteps[steps]->click();
+                    p->optBrightnessDefaultUsed[used]->click();
+                    if (p->optBrightnessDigital[used]->isEnabled())
+                        p->optBrightnessDigital[used]->click();
+                    const std::string how = "backlight " + std::to_string(first) + std::to_string(method) +
+                                            std::to_string(steps) + std::to_string(used);
+                    if (method == 0)
+                        EXPECT_LE(p->cwnBrightnessDefaultValue->Value(), (64 >> steps) - 1) << how;
+                    check(*p, "BRGHT", how);
+                    ++lines;
+                }
+    EXPECT_EQ(lines, 72 + 54);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
+// "16 steps" after a power-up step of 32: Apply sends the step the edit shows, the board takes it
+// and Apply goes on to the end; the saved file opens again with the same settings. On both
+// firmware styles, each window holding its board's own settings.
+TEST_F(BrightnessContrastPage, SixteenStepsAfterStep32AppliesSavesAndOpensAgain) {
+    for (const zr4sim::Firmware firmware : {zr4sim::Firmware{6, 13}, zr4sim::Firmware{5, 2}}) {
+        SCOPED_TRACE(firmware.Text());
+        h.dialogs.Clear();
+        zr4sim::Simulator& sim = StartBoard(kPortA, firmware);
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        Press(w->cwbComm, {MsgAnswer::Yes}); // load the board's settings
+        ASSERT_EQ(h.dialogs.Messages().size(), 1);
+        h.dialogs.Clear();
+        sim.ClearTranscript();
+        auto p = Page();
+        p->optContrastControl[1]->click();
+        p->optContrastTable[0]->click();
+        p->optContrastDefaultUsed[1]->click();
+        p->optContrastDigital[1]->click();
+        p->cwnContrastDefaultValue->Editor()->setText("32");
+        emit p->cwnContrastDefaultValue->editingFinished();
+        p->optContrastTable[1]->click();
+        p->cmdApply->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        const auto wire = Wire(sim);
+        const auto ctrst = std::find_if(wire.begin(), wire.end(),
+                                        [](const std::string& l) { return l.rfind("ZR4 CTRST=", 0) == 0; });
+        ASSERT_NE(ctrst, wire.end());
+        EXPECT_EQ(ctrst->substr(0, 20), "ZR4 CTRST=DIGITAL 2 ") << *ctrst;
+        EXPECT_EQ(ctrst->substr(ctrst->size() - 7), " 1 16 1") << *ctrst;
+        EXPECT_TRUE(std::any_of(wire.begin(), wire.end(),
+                                [](const std::string& l) { return l.rfind("ZR4 BRGHT=", 0) == 0; }));
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Apply"), 1);
+        EXPECT_TRUE(w->SyncedWithBox(0));
+        p->cmdNext->click();
+
+        const QString path = h.Path(QString("contrast-%1.txt").arg(QString::fromStdString(firmware.Text())));
+        h.dialogs.AnswerSave(path);
+        EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true));
+        EXPECT_TRUE(Sub(w)->close());
+        frmZR4ModuleWizard* again = OpenWindow(path);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        EXPECT_EQ(again->Moduleinfo.ContrastControl(0), "DIGITAL");
+        EXPECT_EQ(again->Moduleinfo.ContrastTable(0), "2");
+        EXPECT_EQ(again->Moduleinfo.ContrastDefaultValue(0), "16");
+        EXPECT_TRUE(Sub(again)->close());
+    }
 }
 
 TEST_F(BrightnessContrastPage, DigitalContrastWithTheThirdTable) {

@@ -6,12 +6,14 @@
 #include "shell/clsToolTip.h"
 #include "support/StandInProjectLink.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -290,6 +292,62 @@ TEST_F(AdjustPageTest, ArrowsBeyondTheRangeMoveByOneOrStay) {
         const auto words = zr4sim::Words(std::string(c.sent).substr(9));
         EXPECT_EQ(M().AdjHAlign(0), words[0]) << c.sent;
         EXPECT_EQ(M().AdjVAlign(0), words[1]) << c.sent;
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+    }
+}
+
+// The edits' own keys and the wheel step a loaded value beyond the range as the page's arrows do:
+// in the key's direction up to the limit, never on to the limit on the other side; Set then sends
+// what the edit shows.
+TEST_F(AdjustPageTest, EveryKeyStepsAnEditItsWayOrNotAtAll) {
+    OpenBoardWindow();
+    enum Key { PageUp, PageDown, Up, Down, WheelUp, WheelDown };
+    struct Case {
+        CWNumEdit* frmZR4Adjust::*edit;
+        const char* h;
+        const char* v;
+        const char* phase;
+        Key key;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", PageUp, "ZR4 ADJA=129 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", PageDown, "ZR4 ADJA=124 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", Up, "ZR4 ADJA=129 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", Down, "ZR4 ADJA=128 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", WheelUp, "ZR4 ADJA=129 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "129", "0", "0", WheelDown, "ZR4 ADJA=128 0 1 0"},
+        {&frmZR4Adjust::cwnHAdjust, "98", "0", "0", PageUp, "ZR4 ADJA=100 0 1 0"},
+        {&frmZR4Adjust::cwnVAdjust, "0", "-129", "0", PageDown, "ZR4 ADJA=0 -129 1 0"},
+        {&frmZR4Adjust::cwnVAdjust, "0", "-129", "0", PageUp, "ZR4 ADJA=0 -124 1 0"},
+        {&frmZR4Adjust::cwnVAdjust, "0", "-98", "0", PageDown, "ZR4 ADJA=0 -100 1 0"},
+        {&frmZR4Adjust::cwnHSPhaseDelay, "0", "0", "600", PageUp, "ZR4 ADJA=0 0 1 600"},
+        {&frmZR4Adjust::cwnHSPhaseDelay, "0", "0", "600", PageDown, "ZR4 ADJA=0 0 1 595"},
+        {&frmZR4Adjust::cwnHSPhaseDelay, "0", "0", "600", Up, "ZR4 ADJA=0 0 1 600"},
+        {&frmZR4Adjust::cwnHSPhaseDelay, "0", "0", "3", PageDown, "ZR4 ADJA=0 0 1 0"},
+    };
+    for (const Case& c : cases) {
+        M().AdjHAlign(0, c.h);
+        M().AdjVAlign(0, c.v);
+        M().AdjVSize(0, "1");
+        M().AdjADCPhase(0, c.phase);
+        auto page = SyncedPage();
+        page->show();
+        CWNumEdit* edit = page.get()->*c.edit;
+        edit->setFocus();
+        if (c.key == WheelUp || c.key == WheelDown) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, edit->mapToGlobal(at), QPoint(), QPoint(0, c.key == WheelUp ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(edit, &wheel);
+        } else {
+            const Qt::Key keys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Up, Qt::Key_Down};
+            QTest::keyClick(edit, keys[c.key]);
+        }
+        sim->ClearTranscript();
+        page->cmdSet->setEnabled(true);
+        page->cmdSet->click();
+        EXPECT_EQ(Wire(), (std::vector<std::string>{c.sent, "ZR4 Status?"})) << c.sent << " key " << c.key;
         EXPECT_EQ(h.dialogs.Messages(), QStringList{});
     }
 }

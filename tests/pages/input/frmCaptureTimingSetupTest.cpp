@@ -659,6 +659,29 @@ TEST_F(InputSetupPageTest, ApplySendsTheChannelAndSwapsTheButtons) {
     EXPECT_TRUE(fresh->cmdSave->isEnabled());
 }
 
+// An offset bias beyond the edit's limit, as a board reports it: Page Up leaves it, Page Down moves
+// it by its page step, and Apply sends what the edit shows.
+TEST_F(InputSetupPageTest, PageKeysStepAnOffsetBeyondItsLimitTheirWayOrNotAtAll) {
+    zr4sim::Simulator* sim = nullptr;
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    ValidTiming(w->Moduleinfo, 0);
+    for (const auto& [key, sent] : {std::pair{Qt::Key_PageUp, "128"}, std::pair{Qt::Key_PageDown, "123"}}) {
+        w->Moduleinfo.InputADCROffset(0, "128");
+        auto page = Page();
+        page->show();
+        page->cwnADCROffset->setFocus();
+        QTest::keyClick(page->cwnADCROffset, key);
+        sim->ClearTranscript();
+        page->cmdApply->click();
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        const std::vector<std::string> wire = Wire(*sim);
+        const auto adc = std::find_if(wire.begin(), wire.end(),
+                                      [](const std::string& l) { return l.rfind("ZR4 ADCA=", 0) == 0; });
+        ASSERT_NE(adc, wire.end());
+        EXPECT_EQ(zr4sim::Words(adc->substr(9)).at(4), sent) << *adc;
+    }
+}
+
 TEST_F(InputSetupPageTest, AFailedApplyKeepsThePreviousState) {
     zr4sim::Simulator* sim = nullptr;
     frmZR4ModuleWizard* w = ConnectedWindow(sim);

@@ -211,6 +211,39 @@ TEST_F(OutputSetupPageTest, AFrameRatioClockThatCannotBeWorkedOutStillOpensThePa
     }
 }
 
+// Frame Sync and External Sync hide In Frames and Out Frames: a count of 0 is refused with a text
+// that says where the counts are set, and the page sends nothing.
+TEST_F(OutputSetupPageTest, AZeroFrameCountUnderFrameSyncSaysWhereTheCountsAre) {
+    struct Case {
+        const char* source;
+        int option;
+        const char* said;
+    };
+    for (
+        const Case& c :
+        {Case{
+             "FSYNC", 2,
+             "The number of input frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select Frame Sync again."},
+         Case{
+             "EXT", 3,
+             "The number of input frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select External Sync again."}}) {
+        Xga();
+        InputTiming();
+        M().SyncSource(0, c.source);
+        M().OutputInFrames(0, "0");
+        M().OutputOutFrames(0, "1");
+        frmOutputSetup& p = Open();
+        ASSERT_TRUE(p.optSync[c.option]->isChecked());
+        EXPECT_TRUE(p.fraFrameRatio->isHidden());
+        h.dialogs.Answer(MsgAnswer::OK);
+        p.cmdApply->click();
+        ASSERT_EQ(h.dialogs.Messages().size(), 1) << c.source;
+        EXPECT_TRUE(h.dialogs.Messages()[0].contains(c.said)) << h.dialogs.Messages()[0].toStdString();
+        EXPECT_TRUE(p.fraFrameRatio->isAncestorOf(p.cwnInFrames)); // where the text says
+        h.dialogs.Clear();
+    }
+}
+
 TEST_F(OutputSetupPageTest, LoadReadsKeywordsExactlyAndTheMappingAsANumber) {
     struct Case {
         const char* mapping;
