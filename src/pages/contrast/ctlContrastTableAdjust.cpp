@@ -78,7 +78,7 @@ void ctlContrastTableAdjust::paintEvent(QPaintEvent*) {
             continue;
         const QRect bar = hscGain[i]->geometry();
         const QRect row(QPoint(lblStep[i]->x() - 3, bar.top() - 2),
-                        QPoint(lblGain[i]->geometry().right() - 3, bar.bottom() + 2));
+                        QPoint(lblGain[i]->geometry().right(), bar.bottom() + 2));
         QPainter p(this);
         p.setPen(QPen(palette().color(QPalette::Highlight), 2));
         p.setBrush(Qt::NoBrush);
