@@ -308,7 +308,10 @@ QRectF CWGraph::PlotArea() const {
 }
 
 void CWGraph::AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) const {
-    xmin = xmin_, xmax = xmax_, ymin = 0, ymax = 1;
+    xmin = xmin_;
+    xmax = xmax_;
+    ymin = 0;
+    ymax = 1;
     bool any = false;
     double ax0 = 0, ax1 = 0, ay0 = 0, ay1 = 0;
     for (const Plot& p : plots_) {
@@ -319,13 +322,20 @@ void CWGraph::AutoRange(double& xmin, double& xmax, double& ymin, double& ymax) 
                 ay0 = ay1 = y;
                 any = true;
             }
-            ax0 = std::min(ax0, x), ax1 = std::max(ax1, x), ay0 = std::min(ay0, y), ay1 = std::max(ay1, y);
+            ax0 = std::min(ax0, x);
+            ax1 = std::max(ax1, x);
+            ay0 = std::min(ay0, y);
+            ay1 = std::max(ay1, y);
         }
     }
-    if (!fixedX_ && any)
-        xmin = ax0, xmax = ax1;
-    if (any)
-        ymin = ay0, ymax = ay1;
+    if (!fixedX_ && any) {
+        xmin = ax0;
+        xmax = ax1;
+    }
+    if (any) {
+        ymin = ay0;
+        ymax = ay1;
+    }
     if (xmax <= xmin)
         xmax = xmin + 1;
     if (ymax <= ymin)

@@ -236,8 +236,10 @@ void mdiZR4Setup::BuildMenus() {
 
 void mdiZR4Setup::FillWindowMenu() {
     for (QAction* a : mnuWindow->actions())
-        if (a != mnuWindowTile && a != mnuWindowCascade)
-            mnuWindow->removeAction(a), a->deleteLater();
+        if (a != mnuWindowTile && a != mnuWindowCascade) {
+            mnuWindow->removeAction(a);
+            a->deleteLater();
+        }
     const QList<QMdiSubWindow*> subs = mdi_->subWindowList(QMdiArea::CreationOrder);
     if (subs.isEmpty())
         return;

@@ -3,8 +3,10 @@
 #include "base/VbCompat.h"
 #include "pages/Twips.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <cmath>
 
@@ -46,6 +48,7 @@ ctlContrastTableAdjust::ctlContrastTableAdjust(QWidget* parent) : QWidget(parent
         lblGain[i] = new QLabel("0", this);
         lblGain[i]->setGeometry(Px(8160), top - 2, Px(615), Px(240));
         connect(hscGain[i], &QScrollBar::valueChanged, this, [this, i] { hscGain_Change(i); });
+        hscGain[i]->installEventFilter(this);
     }
     lblVHigh = new QLabel(m_UpperVoltage, this);
     lblVHigh->setGeometry(0, Px(360) - 2, Px(675), Px(240));
@@ -58,6 +61,29 @@ ctlContrastTableAdjust::ctlContrastTableAdjust(QWidget* parent) : QWidget(parent
     auto* Line1 = new QFrame(this);
     Line1->setFrameShape(QFrame::VLine);
     Line1->setGeometry(Px(240) - 1, Px(720), 3, Px(7680 - 720));
+}
+
+bool ctlContrastTableAdjust::eventFilter(QObject* watched, QEvent* event) {
+    // The focus mark follows the focus from bar to bar.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ctlContrastTableAdjust::paintEvent(QPaintEvent*) {
+    // The bars show no focus of their own: the row whose bar the arrow keys move is framed, from
+    // its step number to its gain, in the gap between the rows.
+    for (int i = 0; i < kRows; ++i) {
+        if (!hscGain[i]->hasFocus())
+            continue;
+        const QRect bar = hscGain[i]->geometry();
+        const QRect row(QPoint(lblStep[i]->x() - 3, bar.top() - 2),
+                        QPoint(lblGain[i]->geometry().right(), bar.bottom() + 2));
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(row).adjusted(1, 1, -1, -1));
+    }
 }
 
 int ctlContrastTableAdjust::RowOf(int step) const {

@@ -50,6 +50,10 @@ class ctlContrastTableAdjust : public QWidget {
   signals:
     void GainChanged(int step);
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     int RowOf(int step) const;
     void hscGain_Change(int row);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace zr4 {
 
@@ -132,8 +134,13 @@ QList<char32_t> CodePoints(const QString& text) {
 // Limits what the user types into a line box without cutting a longer line that the module
 // already holds (a configuration file may carry one): such a line is shown and stored whole, and
 // the user can shorten it but not lengthen it. Characters that the board cannot show are taken
-// out of what is typed or pasted, the rest of it is kept, and the box is told which went and,
-// when the limit dropped more of it too, what the line kept.
+// out of what is typed, pasted, dropped or committed by an input method, the rest of it goes in,
+// and the box is told which went and, when the limit dropped more of it too, what the line kept.
+//
+// An edit that loses anything is refused whole, so that the line box puts back the line as it
+// was, its selection and its undo steps included; what remains of the edit then goes in as an
+// edit of its own, once the box has finished with the refused one. A refused character alone thus
+// changes nothing: it never takes the selected text with it.
 class TypingLimit : public QValidator {
   public:
     // refused: the characters taken out; kept: the line as it now reads when the limit of
@@ -142,84 +149,101 @@ class TypingLimit : public QValidator {
 
     TypingLimit(QLineEdit* box, qsizetype limit, Refused refused)
         : QValidator(box), box_(box), limit_(limit), refused_(std::move(refused)) {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { current_ = text.size(); });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { Held(text); });
+        Held(box->text());
     }
     // The dialog shows a stored line: it is no typing to cut or filter. The line is shown as the
     // module holds it; the user can still mend it.
     void ShowStored(QLineEdit* box, const QString& line) {
-        current_ = std::max(current_, line.size());
+        held_.clear();
         showing_ = true;
         box->setText(line);
         showing_ = false;
+        Held(line);
     }
 
-    State validate(QString& input, int& pos) const override {
-        if (showing_)
+    State validate(QString& input, int&) const override {
+        // A line the box has held already is no new typing: undo and redo bring such lines back.
+        if (showing_ || held_.contains(input))
             return Acceptable;
+        // What the edit put in lies between what it left of the line before it and after it.
+        const qsizetype common = std::min(input.size(), before_.size());
+        qsizetype head = 0;
+        while (head < common && input[head] == before_[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < common - head && input[input.size() - 1 - tail] == before_[before_.size() - 1 - tail])
+            ++tail;
+        const QString added = input.mid(head, input.size() - head - tail);
+        QString kept;
         QList<char32_t> refused;
-        for (qsizetype i = input.size() - 1; i >= 0; --i) {
-            // A surrogate pair is one character: judged, named and taken out whole.
-            qsizetype first = i;
-            char32_t c = input[i].unicode();
-            if (input[i].isLowSurrogate() && i > 0 && input[i - 1].isHighSurrogate()) {
-                first = i - 1;
-                c = QChar::surrogateToUcs4(input[i - 1], input[i]);
-            }
-            const qsizetype units = i - first + 1;
-            if (!IsBoardCharacter(c)) {
-                if (!refused.contains(c))
-                    refused.prepend(c);
-                input.remove(first, units);
-                if (first < pos)
-                    pos -= int(std::min<qsizetype>(units, pos - first));
-            }
-            i = first;
+        // A surrogate pair is one character: judged, named and taken out whole.
+        for (char32_t c : CodePoints(added)) {
+            if (IsBoardCharacter(c))
+                kept += QChar(char16_t(c));
+            else if (!refused.contains(c))
+                refused << c;
         }
-        // What goes beyond the limit is dropped from the end of what was just typed or pasted,
-        // which ends at the cursor.
-        const qsizetype limitNow = std::max(limit_, current_);
-        const qsizetype excess = input.size() - limitNow;
-        if (!refused.isEmpty() || (excess > 0 && !pending_.isEmpty()))
-            Report(refused, excess > 0, limitNow);
-        if (excess > 0) {
-            if (excess > pos)
-                return Invalid;
-            input.remove(pos - excess, excess);
-            pos -= int(excess);
-        }
-        return Acceptable;
+        // What goes beyond the limit is dropped from the end of what was typed or pasted.
+        const qsizetype limitNow = std::max(limit_, before_.size());
+        const qsizetype room = std::max<qsizetype>(0, limitNow - (input.size() - added.size()));
+        const bool capped = kept.size() > room;
+        if (capped)
+            kept.truncate(room);
+        if (kept == added)
+            return Acceptable;
+        Take(kept, refused, capped, limitNow);
+        return Invalid;
     }
 
   private:
-    // Told once the edit is done, not in the middle of the box's own handling of it.
-    void Report(const QList<char32_t>& refused, bool capped, qsizetype limitNow) const {
-        const bool scheduled = !pending_.isEmpty();
+    void Held(const QString& text) {
+        before_ = text;
+        held_.insert(text);
+    }
+
+    // Puts in what remains of a refused edit and tells the box once the line box has put the line
+    // back, not in the middle of its own handling of the edit.
+    void Take(const QString& kept, const QList<char32_t>& refused, bool capped, qsizetype limitNow) const {
+        if (!kept.isEmpty())
+            inserts_ << kept;
         for (char32_t c : refused)
             if (!pending_.contains(c))
                 pending_ << c;
-        if (capped) {
+        if (capped && !pending_.isEmpty()) {
             capped_ = true;
             cappedAt_ = limitNow;
         }
-        if (scheduled)
+        if (scheduled_)
             return;
-        QTimer::singleShot(0, this, [this] {
-            const QString refused = QString::fromUcs4(pending_.constData(), pending_.size());
-            const bool capped = capped_;
-            pending_.clear();
-            capped_ = false;
-            refused_(refused, capped ? box_->text() : QString(), cappedAt_);
-        });
+        scheduled_ = true;
+        QMetaObject::invokeMethod(
+            box_, [this] { Finish(); }, Qt::QueuedConnection);
+    }
+
+    void Finish() const {
+        scheduled_ = false;
+        for (const QString& text : std::exchange(inserts_, {}))
+            box_->insert(text);
+        const bool capped = std::exchange(capped_, false);
+        if (pending_.isEmpty())
+            return;
+        const QString refused = QString::fromUcs4(pending_.constData(), pending_.size());
+        pending_.clear();
+        refused_(refused, capped ? box_->text() : QString(), cappedAt_);
     }
 
     QLineEdit* box_;
     qsizetype limit_;
-    qsizetype current_ = 0; // the length of the box's text before the edit being judged
+    QString before_;     // the box's text before the edit being judged
+    QSet<QString> held_; // every line the box has held since the stored line was shown
     bool showing_ = false;
     Refused refused_;
+    mutable QStringList inserts_; // what remains of refused edits, to go in as edits of their own
     mutable QList<char32_t> pending_;
-    mutable bool capped_ = false; // the limit dropped characters of the edit being reported
+    mutable bool capped_ = false; // the limit dropped characters of an edit being reported
     mutable qsizetype cappedAt_ = 0;
+    mutable bool scheduled_ = false;
 };
 
 // Shows a line that the module holds, whatever its length.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace zr4;
@@ -108,3 +109,37 @@ TEST(GainColumn, LayoutPropertiesAreFixedOnceLoaded) {
     EXPECT_EQ(col.c.Steps(), 20);
     EXPECT_EQ(col.c.LowerVoltage(), "-9 Volt");
 }
+
+namespace {
+
+// After Tab or a click the user sees which bar the arrow keys move: its row is framed in the
+// highlight colour, from the step number to the gain, and the frame follows the focus.
+TEST(GainColumn, TheFocusedBarsRowIsFramed) {
+    Column column;
+    ctlContrastTableAdjust& c = column.c;
+    c.show();
+    c.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+    const QColor highlight = c.palette().color(QPalette::Highlight);
+    // Whether the gap above and below the row's bar, and beside its step number, show the frame.
+    const auto framed = [&](int row) {
+        const QImage image = c.grab().toImage();
+        const QRect bar = c.hscGain[row]->geometry();
+        const int x = bar.center().x();
+        return image.pixelColor(x, bar.top() - 2) == highlight &&
+               image.pixelColor(x, bar.bottom() + 2) == highlight &&
+               image.pixelColor(c.lblStep[row]->x() - 2, bar.center().y()) == highlight;
+    };
+    c.hscGain[5]->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(framed(5));
+    EXPECT_FALSE(framed(4));
+    EXPECT_FALSE(framed(6));
+    QTest::keyClick(c.hscGain[5], Qt::Key_Tab);
+    ASSERT_TRUE(c.hscGain[6]->hasFocus());
+    EXPECT_FALSE(framed(5));
+    EXPECT_TRUE(framed(6));
+    c.hscGain[6]->clearFocus();
+    EXPECT_FALSE(framed(6));
+}
+
+} // namespace

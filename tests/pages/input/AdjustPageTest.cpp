@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -811,8 +812,25 @@ class PendingClick {
         Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
             window_, local_, global_, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     }
+    // The press and the release apart, at the times the window system gives them (ms): two
+    // clicks at one place within the platform's double-click interval are a double click.
+    void Press(ulong time) const { Mouse(time, Qt::LeftButton, QEvent::MouseButtonPress); }
+    void Release(ulong time) const { Mouse(time, Qt::NoButton, QEvent::MouseButtonRelease); }
+    // A key of the button's, pressed or released, as the window system hands it to the focus.
+    void Key(ulong time, QEvent::Type type, int key, bool autoRepeat = false) const {
+        using Interface = QWindowSystemInterface;
+        const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Return ? "\r" : "";
+        Interface::handleKeyEvent<Interface::AsynchronousDelivery>(window_, time, type, key, Qt::NoModifier,
+                                                                   text, autoRepeat);
+    }
 
   private:
+    void Mouse(ulong time, Qt::MouseButtons state, QEvent::Type type) const {
+        using Interface = QWindowSystemInterface;
+        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(window_, time, local_, global_, state,
+                                                                     Qt::LeftButton, type);
+    }
+
     QWindow* window_;
     QPointF local_;
     QPointF global_;
@@ -935,6 +953,126 @@ TEST_F(SweepInputTest, AStopPressWhileAFullSweepEndsStartsNoSweep) {
     EXPECT_EQ(page->State().m_SumDiffCount, 512);
     EXPECT_EQ(Plotted(*page), 512);
     EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
+// A real double click on STOP: the first click stops the sweep, which writes its best phase and
+// gives the page back within milliseconds; the second click comes 100 to 250 ms after the first,
+// long after that. It belongs to STOP all the same. A click after the platform's double-click
+// interval is a new click on "Sweep ADC Phase" and starts a sweep.
+TEST_F(SweepInputTest, TheSecondClickOfADoubleClickOnStopStartsNoSweepAfterTheEnd) {
+    OpenBoardWindow();
+    SetFirstPhaseSums();
+    auto page = ShownPage();
+    const PendingClick button(page->cmdSweepADCPhase);
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct Case {
+        int gap; // ms from the first press to the second
+        bool starts;
+    };
+    ulong time = 100000;
+    for (const Case c : {Case{150, false}, Case{250, false}, Case{interval + 100, true}}) {
+        time += 10000;
+        sim->ClearTranscript();
+        bool stopped = false;
+        QTimer presser;
+        presser.setInterval(0);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            // The graph shows the last sweep until the new one has measured its first phase.
+            if (!stopped && page->State().m_Sweeping && Plotted(*page) == 4 &&
+                page->State().m_SumDiffCount == 3) {
+                button.Press(time);
+                button.Release(time + 80);
+                stopped = true;
+            } else if (stopped && page->State().m_Sweeping && Plotted(*page) == 2 &&
+                       page->State().m_SumDiffCount == 1) {
+                page->cmdSweepADCPhase->click(); // stops a new sweep early
+            }
+        });
+        presser.start();
+        page->cmdSweepADCPhase->click();
+        ASSERT_TRUE(stopped);
+        ASSERT_EQ(Wire().size(), 10u) << "four phases, the best one and the status";
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+        // The second click of the double click, after the end.
+        button.Press(time + ulong(c.gap));
+        button.Release(time + ulong(c.gap) + 80);
+        RunTheEventLoop();
+        presser.stop();
+        const auto wire = Wire();
+        if (c.starts) {
+            ASSERT_GT(wire.size(), 10u) << c.gap;
+            EXPECT_EQ(wire[10], "ZR4 ADJA=-3 4 1 0") << c.gap;
+        } else {
+            EXPECT_EQ(wire.size(), 10u) << c.gap;
+            EXPECT_EQ(page->State().m_SumDiffCount, 4) << c.gap;
+            EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 1) << c.gap;
+        }
+        EXPECT_FALSE(page->State().m_Sweeping);
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    }
+}
+
+// A press that begins on STOP during the last phase and ends after the sweep has ended (the mouse
+// button or the space bar held down across the end) starts no sweep.
+TEST_F(SweepInputTest, APressBegunOnStopAndReleasedAfterTheEndStartsNoSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    page->cmdSweepADCPhase->setFocus();
+    const PendingClick button(page->cmdSweepADCPhase);
+    for (const bool mouse : {true, false}) {
+        sim->ClearTranscript();
+        // The press comes in while the board measures the last phase.
+        auto sums = std::make_shared<std::atomic<int>>(0);
+        const ulong time = mouse ? 300000 : 400000;
+        sim->OnTranscript([&page, button, sums, mouse, time](const zr4sim::TranscriptEntry& e) {
+            if (e.dir != zr4sim::TranscriptEntry::Dir::In ||
+                e.bytes.find("ZR4 SumDiffA") == std::string::npos || ++*sums != 512)
+                return;
+            // Handed over on the window's thread, where the window system keeps its devices.
+            QMetaObject::invokeMethod(
+                page.get(),
+                [button, mouse, time] {
+                    if (mouse)
+                        button.Press(time);
+                    else
+                        button.Key(time, QEvent::KeyPress, Qt::Key_Space);
+                },
+                Qt::QueuedConnection);
+        });
+        page->cmdSweepADCPhase->click();
+        sim->OnTranscript(nullptr);
+        ASSERT_EQ(sums->load(), 512);
+        ASSERT_EQ(Wire().size(), 1024u + 2u);
+        EXPECT_TRUE(page->cmdSweepADCPhase->isDown()) << mouse;
+        // Released after the end: the press was aimed at STOP.
+        if (mouse) {
+            button.Release(time + 300);
+        } else {
+            button.Key(time + 300, QEvent::KeyPress, Qt::Key_Space, true);
+            button.Key(time + 300, QEvent::KeyRelease, Qt::Key_Space);
+        }
+        RunTheEventLoop();
+        EXPECT_FALSE(page->cmdSweepADCPhase->isDown()) << mouse;
+        EXPECT_EQ(Wire().size(), 1024u + 2u) << mouse;
+        EXPECT_EQ(page->State().m_SumDiffCount, 512);
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    }
+    // A new press on "Sweep ADC Phase" starts a sweep, by key as by mouse.
+    sim->ClearTranscript();
+    QTimer stopper;
+    stopper.setInterval(0);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (page->State().m_Sweeping && Plotted(*page) == 2 && page->State().m_SumDiffCount == 1)
+            page->cmdSweepADCPhase->click();
+    });
+    stopper.start();
+    button.Key(500000, QEvent::KeyPress, Qt::Key_Space);
+    button.Key(500080, QEvent::KeyRelease, Qt::Key_Space);
+    RunTheEventLoop();
+    stopper.stop();
+    const auto wire = Wire();
+    ASSERT_GT(wire.size(), 1u);
+    EXPECT_EQ(wire[0], "ZR4 ADJA=-3 4 1 0");
 }
 
 // What may send to the board, besides the sweep button.

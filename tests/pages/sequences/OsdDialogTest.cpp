@@ -8,17 +8,27 @@
 #include "support/CoreTestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <functional>
 
 using namespace zr4;
 using namespace zr4::test;
 
 namespace {
+
+// The refusal box's text up to the refused characters.
+const char* const kOsdCharacters =
+    "The board can show only these characters in an OSD message: the blank, the letters A to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: ";
 
 class OsdDialogTest : public SequenceTest {
   protected:
@@ -84,6 +94,7 @@ TEST_F(OsdDialogTest, LinesLongerThanTheBoxesLimitAreKeptWhole) {
     box->setText("ab");
     box->setCursorPosition(1);
     box->insert(QString(25, 'y'));
+    QCoreApplication::processEvents(); // what fits goes in as an edit of its own
     EXPECT_EQ(box->text(), "a" + QString(18, 'y') + "b");
     // The long stored line can be shortened, and then grows no further than the limit.
     QLineEdit* stored = e->txtOSD[2][2];
@@ -322,8 +333,7 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
     QLineEdit* box = d->txtOSD[1][0];
     d->show();
     box->setFocus();
-    const QString shown =
-        "The board can show only these characters in an OSD message: the blank, the letters A to Z and a to z, the digits 0 to 9 and the signs ! \" # $ % & ' ( ) * + , - . / : ; < = > ? @ [ \\ ] ^ _ ` { | } ~\r\rNot taken: ";
+    const QString shown = kOsdCharacters;
     // Typed: the character is refused, the text typed around it is kept.
     h.dialogs.Answer(MsgAnswer::OK);
     for (QChar c : QString::fromUtf8("caf\u00e9 20\u00b0C")) { // typed key by key
@@ -388,6 +398,101 @@ TEST_F(OsdDialogTest, CharactersTheBoardCannotShowAreRefusedWhereTheyAreTypedOrP
     EXPECT_EQ(M().OSD2Message(0), "abcd");
     EXPECT_EQ(M().OSD3Message(2), printable.mid(40, 20).toStdString());
     EXPECT_EQ(ErrorOf([&] { GenerateCommands(0, M(), false); }), 0);
+}
+
+// The line box's own handling of a drop.
+auto DropEvent() {
+    struct Box : QLineEdit {
+        static auto Handler() { return &Box::dropEvent; }
+    };
+    return Box::Handler();
+}
+
+// A refused character changes nothing else, whichever way it comes in: the line, its selection
+// and its undo steps stay as they were, and the box names the character. What else came with it
+// goes in as an edit that one undo takes back.
+TEST_F(OsdDialogTest, ARefusedCharacterLeavesTheLineItsSelectionAndItsUndoAsTheyWere) {
+    const QString e = QString::fromUtf8("\u00e9");
+    const QString refusedBox = QString(kOsdCharacters) + "\"" + e + "\". The rest of the text is kept.";
+    for (const int style : {0, 1}) { // a 6.0 board, a 5.2 board
+        Window()->ZR4board = style;
+        M().OSD1Message(0, "HELLO WORLD");
+        auto d = Dialog();
+        d->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        QLineEdit* box = d->txtOSD[0][0];
+        // Typed after a Tab has selected the whole line; an earlier edit stays undoable.
+        box->setFocus(Qt::MouseFocusReason);
+        box->end(false);
+        QTest::keyClick(box, '!');
+        ASSERT_EQ(box->text(), "HELLO WORLD!");
+        d->txtOSD[0][1]->setFocus(Qt::TabFocusReason);
+        box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(box->selectedText(), "HELLO WORLD!") << style;
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::OK);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, e);
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Eacute, Qt::NoModifier, e);
+        QApplication::sendEvent(box, &release);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), "HELLO WORLD!") << style;
+        EXPECT_EQ(box->selectedText(), "HELLO WORLD!") << style;
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{refusedBox}) << style;
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), "HELLO WORLD") << style;
+
+        // Pasted, committed by an input method or dropped over a double-clicked word.
+        QPoint word(0, box->height() / 2); // inside "WORLD"
+        while (word.x() < box->width() && box->cursorPositionAt(word) < 8)
+            word.rx() += 1;
+        const std::function<void(const QString&)> ways[] = {
+            [&](const QString& text) {
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            },
+            [&](const QString& text) {
+                QInputMethodEvent commit;
+                commit.setCommitString(text);
+                QApplication::sendEvent(box, &commit);
+            },
+            [&](const QString& text) {
+                QMimeData data;
+                data.setText(text);
+                QDropEvent drop(QPointF(word), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                // Handed to the box as the drag manager hands it over at the end of a drag.
+                (box->*DropEvent())(&drop);
+            },
+        };
+        int way = 0;
+        for (const auto& put : ways) {
+            ++way;
+            QTest::mouseDClick(box, Qt::LeftButton, Qt::NoModifier, word);
+            ASSERT_EQ(box->selectedText(), "WORLD") << style << way;
+            h.dialogs.Clear();
+            h.dialogs.Answer(MsgAnswer::OK);
+            put(e);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->text(), "HELLO WORLD") << style << way;
+            if (way != 3) // a drop moves the cursor to where it lands
+                EXPECT_EQ(box->selectedText(), "WORLD") << style << way;
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{refusedBox}) << style << way;
+            // With more than the refused character: the rest replaces the word (a drop puts it
+            // where it lands), and one undo brings the word back.
+            QTest::mouseDClick(box, Qt::LeftButton, Qt::NoModifier, word);
+            h.dialogs.Clear();
+            h.dialogs.Answer(MsgAnswer::OK);
+            put("B" + e + "YE");
+            QCoreApplication::processEvents();
+            EXPECT_EQ(box->text(), way == 3 ? "HELLO WOBYERLD" : "HELLO BYE") << style << way;
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{refusedBox}) << style << way;
+            box->undo();
+            EXPECT_EQ(box->text(), "HELLO WORLD") << style << way;
+        }
+        d->cmdOk->click();
+        EXPECT_EQ(M().OSD1Message(0), "HELLO WORLD") << style;
+    }
 }
 
 TEST_F(OsdDialogTest, TheSizeShowsOnceInReadOnlyFields) {
