@@ -506,25 +506,17 @@ std::string clsQYModuleProperties::ValidateOutputSetup(int index) {
     // Frame Sync and External Sync work their clock out from the frame counts too, and a count of
     // 0 gives the clock 0, which their line carries but which no counts give back when it is read.
     // Their page hides the counts, so the message says where they are set.
-    if (source == "FSYNC") {
+    if (source == "FSYNC" || source == "EXT") {
+        const std::string name = source == "FSYNC" ? "Frame Sync" : "External Sync";
+        const auto whereSet = [&name](const std::string& count) {
+            return "  " + name +
+                   " works out its clock from the frame counts, which are set under Frame Ratio: " +
+                   "select Frame Ratio, set " + count + ", then select " + name + " again.";
+        };
         if (T(PropId::OutputInFrames) == 0)
-            AddValidationError(
-                text,
-                "The number of input frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select Frame Sync again.");
+            AddValidationError(text, "The number of input frames cannot be 0." + whereSet("In Frames"));
         if (T(PropId::OutputOutFrames) == 0)
-            AddValidationError(
-                text,
-                "The number of output frames cannot be 0.  Frame Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select Frame Sync again.");
-    }
-    if (source == "EXT") {
-        if (T(PropId::OutputInFrames) == 0)
-            AddValidationError(
-                text,
-                "The number of input frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set In Frames, then select External Sync again.");
-        if (T(PropId::OutputOutFrames) == 0)
-            AddValidationError(
-                text,
-                "The number of output frames cannot be 0.  External Sync works out its clock from the frame counts, which are set under Frame Ratio: select Frame Ratio, set Out Frames, then select External Sync again.");
+            AddValidationError(text, "The number of output frames cannot be 0." + whereSet("Out Frames"));
     }
     if (SequencesUse(c, "DISCRETE0") && Raw(PropId::OutputDacUsed, c) == "1")
         AddValidationError(
