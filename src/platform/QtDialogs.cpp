@@ -1,4 +1,5 @@
 #include "platform/QtDialogs.h"
+#include "platform/ShortPath.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -89,7 +90,6 @@ bool Separator(QChar c) {
 struct PathRun {
     qsizetype start = 0;
     qsizetype length = 0;
-    qsizetype name = 0; // characters at its end that are the file's own name
 };
 
 std::vector<PathRun> PathRuns(const QString& line) {
@@ -110,7 +110,7 @@ std::vector<PathRun> PathRuns(const QString& line) {
             while (last >= start && !Separator(line[last]))
                 --last;
             if (last >= start)
-                runs.push_back({start, end - start, end - last - 1});
+                runs.push_back({start, end - start});
             continue;
         }
         // Outside quotes: words up to one that ends the stretch; the run ends at its last separator.
@@ -136,7 +136,7 @@ std::vector<PathRun> PathRuns(const QString& line) {
             else if (Separator(line[k]))
                 break;
         }
-        runs.push_back({first, lastSeparator + 1 - first, 0});
+        runs.push_back({first, lastSeparator + 1 - first});
     }
     return runs;
 }
@@ -150,15 +150,8 @@ QString ShortenPaths(QString line) {
         if (best.length <= kKeptPathChars)
             break;
         const qsizetype kept = std::max(kKeptPathChars, best.length - (line.size() - kMaxBoxLineChars));
-        // A third from the start (where it lies), the rest from the end, the file's name whole
-        // where it fits.
-        qsizetype tail = std::max(kept - 1 - (kept - 1) / 3, std::min(best.name + 1, kept - 1 - 8));
-        qsizetype head = kept - 1 - tail;
-        if (head > 0 && line[best.start + head - 1].isHighSurrogate())
-            --head;
-        if (line[best.start + best.length - tail].isLowSurrogate())
-            --tail;
-        line = line.left(best.start + head) + QChar(0x2026) + line.mid(best.start + best.length - tail);
+        line = line.left(best.start) + MiddleShortenedPath(line.mid(best.start, best.length), kept) +
+               line.mid(best.start + best.length);
     }
     return line;
 }
