@@ -112,6 +112,7 @@ void Simulator::LinkEveryLineIn(std::string folder) {
 Simulator::Simulator(Options options)
     : options_(std::move(options)), byteModeTimeoutMs_(options_.byteModeTimeoutMs),
       board_(options_.firmware) {
+    board_.powerOnTable = options_.powerOnTable;
     std::lock_guard lock(linkFolderMutex);
     if (options_.linkPath.empty() && !linkFolder.empty())
         options_.linkPath = linkFolder + "/board-" + std::to_string(++linkCount) + ".tty";

@@ -38,6 +38,8 @@ struct Options {
     int lineDelayMs = 0;
     // A download that sends nothing for this long is given up, and the board takes lines again.
     int byteModeTimeoutMs = 2000;
+    // The table the board comes back on after a power cycle (0..7); -1: the one it was on.
+    int powerOnTable = -1;
 };
 
 enum class FaultKind {

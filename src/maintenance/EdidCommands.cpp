@@ -44,9 +44,10 @@ class EdidSession {
 
     // The reply line of the exchange, or nothing after a time-out.
     std::optional<std::string> Exchange(const std::string& line) {
-        BoardExchange(link_.commNumber).WriteLine(line);
         std::string answer;
-        if (!link_.ReadMixer(answer, kDirectMs)) {
+        const auto pending = discardPending_ ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
+        discardPending_ = false;
+        if (!link_.ReadMixer(line, answer, kDirectMs, pending)) {
             // A lost line has been reported by ReadMixer and closed the port: that is the one
             // box of this failure, with nothing more to say to a board that is gone.
             if (!link_.Port().PortOpen())
@@ -56,7 +57,8 @@ class EdidSession {
         return FirstReplyLine(answer);
     }
 
-    void DiscardPending() { link_.Port().Input(); }
+    // Nothing left over from an earlier exchange is taken for the next one's answer.
+    void DiscardPending() { discardPending_ = true; }
 
     // Register 08, bit 0 keeps the board's video input off the EEPROM's bus while it is set.
     void SetBit0() {
@@ -76,6 +78,7 @@ class EdidSession {
     void ClearBit0() {
         std::string answer;
         BoardExchange(link_.commNumber).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
+        discardPending_ = false;
     }
 
     std::string Address() {
@@ -94,6 +97,7 @@ class EdidSession {
   private:
     ActiveBoardLink link_;
     int register08_ = 0;
+    bool discardPending_ = false;
 };
 
 std::string FormatProblem() {

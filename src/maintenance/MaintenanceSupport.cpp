@@ -25,20 +25,18 @@ SerialLine& ActiveBoardLink::Port() const {
     return MSComm(commNumber);
 }
 
-bool ActiveBoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) const {
+bool ActiveBoardLink::ReadMixer(const std::string& line, std::string& inBuffer, long timeoutMs,
+                                BoardExchange::Pending pending, const char* ending) const {
     if (connection)
-        return connection->ReadMixer(inBuffer, timeoutMs);
+        return connection->ReadMixer(line, inBuffer, timeoutMs, pending, ending);
     if (auto* project = qobject_cast<frmZR4project*>(form))
-        return project->ReadMixer(inBuffer, timeoutMs);
+        return project->ReadMixer(line, inBuffer, timeoutMs, pending, ending);
     return false;
 }
 
 bool ActiveBoardLink::AnnounceDownload(const std::string& line, long timeoutMs) const {
-    BoardExchange exchange(commNumber);
-    exchange.DiscardPending();
-    exchange.WriteLine(line, "\r");
     std::string reply;
-    if (!ReadMixer(reply, timeoutMs))
+    if (!ReadMixer(line, reply, timeoutMs, BoardExchange::Pending::Discard, "\r"))
         return false;
     if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);

@@ -5,6 +5,7 @@
 // the progress window, and the error box of the main window's menu commands.
 
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -29,8 +30,11 @@ struct ActiveBoardLink {
     frmZR4ModuleWizard* connection = nullptr; // null when a project window is active
 
     SerialLine& Port() const;
-    // The window's own ReadMixer: shows "COMM Timeout!" itself and returns false.
-    bool ReadMixer(std::string& inBuffer, long timeoutMs) const;
+    // The window's own ReadMixer (writes the line, collects its answer): shows "COMM Timeout!"
+    // itself and returns false.
+    bool ReadMixer(const std::string& line, std::string& inBuffer, long timeoutMs,
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n") const;
     // Announces a byte-mode download ("EEBLAST WRITE FONT n", "FPGA WRITE n", ended by CR) and
     // waits for the board's answer: false after the time-out box; a refusal raises
     // "Unexpected Response:  " and the reply, for the board takes no bytes then.
