@@ -259,8 +259,9 @@ TEST_F(EdidTest, AProbeThatTimesOutTriesNoOtherAddress) {
                            MenuBox("EDID failed to load!  There was no acknowledgement at address A0 or A2.",
                                    "80040007")}));
     AwaitLastLine("ZR4 WAL 08 A");
-    EXPECT_EQ(sim->ReceivedLines(),
-              (std::vector<std::string>{"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00", "ZR4 WAL 08 A"}));
+    // The line timed out: a status read settles it before the register is cleared.
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00",
+                                                              "ZR4 Status?", "ZR4 WAL 08 A"}));
     ExpectCleanEnd();
 }
 
