@@ -43,7 +43,7 @@ void Usage() {
         "                          piece size), close-mid-reply (serves again after DELAY),\n"
         "                          raw-reply (TEXT sent as the whole answer), power-cycle (silent\n"
         "                          for DELAY, then powered up afresh), held-reply (the answer\n"
-        "                          goes out when the next line comes in), text-before-echo (TEXT\n"
+        "                          goes out when the next line comes in; TEXT: its reply), text-before-echo (TEXT\n"
         "                          first, then the answer), misheard (the board takes TEXT in\n"
         "                          place of the line), drop-ack and slow-ack\n"
         "                          (on a download; TEXT: the byte index, for the FPGA image\n"

@@ -703,7 +703,8 @@ void Simulator::HandleLine(const std::string& received, const std::string& raw) 
         Write(fault.text);
         break;
     case FaultKind::HeldReply:
-        heldAnswer_ = echo + body + kEnd;
+        // With TEXT, the board refuses the line: TEXT is its reply.
+        heldAnswer_ = echo + (fault.text.empty() ? body : fault.text + "\r\n") + kEnd;
         break;
     case FaultKind::TextBeforeEcho:
         Write(fault.text);

@@ -194,8 +194,18 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
         }
         if (!ended)
             continue;
-        if (paired)
+        if (paired) {
+            // Two answers that start with this line's echo: the earlier one answers the same line
+            // written before (a status read that timed out); this line's answer is the last.
+            for (std::size_t at = buffer.find(kDC1); at != std::string::npos; at = buffer.find(kDC1, at + 1)) {
+                if (buffer.compare(at + 1, echo.size(), echo) != 0)
+                    continue;
+                JudgeEarlier(std::string_view(buffer).substr(0, at + 1));
+                buffer.erase(0, at + 1);
+                at = 0;
+            }
             return true;
+        }
         // A complete answer that does not start with this line's echo answers another line (one
         // that came after its own time-out) or is none: judged once, and the wait goes on.
         JudgeEarlier(buffer);
