@@ -45,7 +45,8 @@ class EdidSession {
     // The reply line of the exchange, or nothing after a time-out.
     std::optional<std::string> Exchange(const std::string& line) {
         std::string answer;
-        const auto pending = discardPending_ ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
+        const auto pending =
+            discardPending_ ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
         discardPending_ = false;
         if (!link_.ReadMixer(line, answer, kDirectMs, pending)) {
             // A lost line has been reported by ReadMixer and closed the port: that is the one

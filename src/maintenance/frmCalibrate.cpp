@@ -58,7 +58,8 @@ std::optional<std::string> CalibrationExchange(int commNumber, const std::string
     BoardExchange exchange(commNumber);
     std::string buffer;
     constexpr auto discard = BoardExchange::Pending::Discard;
-    if (!(sayTimeout ? exchange.ReadMixer(line, buffer, kDirectMs, discard) : exchange.Ask(line, buffer, kDirectMs, discard)))
+    if (!(sayTimeout ? exchange.ReadMixer(line, buffer, kDirectMs, discard)
+                     : exchange.Ask(line, buffer, kDirectMs, discard)))
         return std::nullopt;
     return buffer;
 }

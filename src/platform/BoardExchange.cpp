@@ -176,7 +176,8 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
             piece = port.Input();
             if (piece.empty()) {
                 RepaintWhileWaiting();
-                port.WaitForData(static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kRepaintSliceMs)));
+                port.WaitForData(
+                    static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kRepaintSliceMs)));
                 continue;
             }
         }
@@ -197,7 +198,8 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
         if (paired) {
             // Two answers that start with this line's echo: the earlier one answers the same line
             // written before (a status read that timed out); this line's answer is the last.
-            for (std::size_t at = buffer.find(kDC1); at != std::string::npos; at = buffer.find(kDC1, at + 1)) {
+            for (std::size_t at = buffer.find(kDC1); at != std::string::npos;
+                 at = buffer.find(kDC1, at + 1)) {
                 if (buffer.compare(at + 1, echo.size(), echo) != 0)
                     continue;
                 JudgeEarlier(std::string_view(buffer).substr(0, at + 1));

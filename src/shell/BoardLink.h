@@ -131,7 +131,8 @@ class BoardLink {
     // Exchanges on the link's element: false after a time-out (its box has been shown); a lost
     // line is raised, the link released already.
     bool ReadMixer(const std::string& line, std::string& inBuffer, long timeoutMs,
-                   BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& command, std::string& response);
     // The status probe into the link (and into `module`, when given). Never shows or raises.
     bool Probe(clsQYModuleProperties* module);

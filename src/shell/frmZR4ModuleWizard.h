@@ -113,7 +113,8 @@ class frmZR4ModuleWizard : public QWidget,
     // One exchange with the board over the window's element CommNumber (see BoardExchange).
     // Writes the line and collects its answer; says a time-out in its own box.
     bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
-                   BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);

@@ -108,7 +108,8 @@ class frmZR4project : public QWidget,
     void DataChanged();
     // Writes the line and collects its answer; says a time-out in its own box.
     bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
-                   BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& CommandName, std::string& Response);
 
     // Event handlers.

@@ -272,7 +272,7 @@ TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
                                                         "ZR4 GNA 01 00 01 02 00 FF\r\n"
                                                         "ZR4 CFG 21 1 01 F4\r\n"
                                                         "//!!!CYCLE POWER!!!\r\n"));
-    EXPECT_EQ(Wire(sim).size(), 25u); // with the status read that settles the line after the time-out
+    EXPECT_EQ(Wire(sim).size(), 25u);         // with the status read that settles the line after the time-out
     EXPECT_EQ(w->Moduleinfo.Config2(0), "1"); // register reads never mark a store
     EXPECT_EQ(d->cursor().shape(), Qt::ArrowCursor);
 }

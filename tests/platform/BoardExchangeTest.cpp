@@ -161,7 +161,7 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 PNPU?", reply); }, &text), ErrUnexpected);
     EXPECT_EQ(text, "Unexpected Message:  ERROR junk");
 
-    // The same for a line the caller writes itself: the answer to a line the board heard
+    // The same for a line asked on its own (ReadMixer): the answer to a line the board heard
     // otherwise is no answer, and the wait ends with its time-out.
     sim->InjectFault(Fault::Make(FaultKind::Misheard, "ZR4 Table=5", 0, "ZR4 Table=6"));
     jump.ArmWhenReceived(*sim, "ZR4 Table=5");

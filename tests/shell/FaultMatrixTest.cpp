@@ -382,7 +382,8 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
         if (save && !flow.project && !dialogs.messages.filter("The ZR4 board is on table").isEmpty()) {
             EXPECT_EQ(w->cmbTable->currentText().toInt(), BoardTable());
             const std::vector<std::string> wire = sim->ReceivedLines();
-            EXPECT_EQ(std::count(wire.begin(), wire.end(), line), 0) << "nothing is written into another table";
+            EXPECT_EQ(std::count(wire.begin(), wire.end(), line), 0)
+                << "nothing is written into another table";
             dialogs.messages.clear();
             done = w->Save(0);
         }
@@ -1055,15 +1056,16 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
         if (cell.afterSave.isEmpty())
             EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
         else
-            EXPECT_TRUE(std::any_of(dialogs.messages.begin(), dialogs.messages.end(),
-                                    [&](const QString& m) { return m.startsWith(cell.afterSave); }))
-                << dialogs.messages.join(" | ").toStdString();
+            EXPECT_TRUE(std::any_of(dialogs.messages.begin(), dialogs.messages.end(), [&](const QString& m) {
+                return m.startsWith(cell.afterSave);
+            })) << dialogs.messages.join(" | ").toStdString();
         // A refusal is said as its own line's: a late one never as the Save's, nor as a message
         // of no line.
         EXPECT_EQ(saved, cell.saved && !cell.afterSave.startsWith("Unexpected"));
         EXPECT_TRUE(dialogs.messages.filter("Unexpected Message").isEmpty())
             << dialogs.messages.join(" | ").toStdString();
-        EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable()) << "the status read showed the board's table";
+        EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable())
+            << "the status read showed the board's table";
         EXPECT_TRUE(window->cmbTable->currentText().toInt() == BoardTable() || !window->SyncedWithBox(0));
         sim->lineHook = nullptr;
         EndCell();
