@@ -156,9 +156,7 @@ struct Board {
 
 bool ApplySequence(BoardExchange& ex, const std::vector<std::string>& lines) {
     std::string reply;
-    ex.DiscardPending();
-    ex.WriteLine("ZR4 EXT");
-    if (!ex.ReadMixer(reply, kDirectMs))
+    if (!ex.ReadMixer("ZR4 EXT", reply, kDirectMs, BoardExchange::Pending::Discard))
         return false;
     for (const auto& line : lines)
         if (!ex.SendCommand(line, reply) || IsUnexpected(reply))

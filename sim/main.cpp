@@ -1,7 +1,8 @@
 // zr4sim: a simulated ZR4 board on a pseudo-terminal.
 //
 //   zr4sim [--firmware 6.13] [--baud 115200] [--latency MS] [--slow MS] [--lenient]
-//          [--byte-timeout MS] [--fault KIND[:MATCH[:DELAY[:TEXT]]]]... [--link PATH] [--quiet]
+//          [--byte-timeout MS] [--power-on-table N] [--fault KIND[:MATCH[:DELAY[:TEXT]]]]...
+//          [--link PATH] [--quiet]
 //
 // Prints the device path on the first line of its output, then serves the line until it
 // is interrupted. The transcript of the conversation goes to the error output.
@@ -32,6 +33,8 @@ void Usage() {
         "  --lenient               take lines ended by CR or LF alone (default: a command line\n"
         "                          without CR LF is answered with an error)\n"
         "  --byte-timeout MS       give up a download that sends nothing for MS (default 2000)\n"
+        "  --power-on-table N      come back from a power cycle on table N (0..7; default: the\n"
+        "                          table the board was on)\n"
         "  --fault KIND[:MATCH[:DELAY[:TEXT]]]\n"
         "                          misbehave once, on the next line holding MATCH (any line when\n"
         "                          empty); DELAY in ms (default 50); may be given several times.\n"
@@ -40,7 +43,7 @@ void Usage() {
         "                          piece size), close-mid-reply (serves again after DELAY),\n"
         "                          raw-reply (TEXT sent as the whole answer), power-cycle (silent\n"
         "                          for DELAY, then powered up afresh), held-reply (the answer\n"
-        "                          goes out when the next line comes in), text-before-echo (TEXT\n"
+        "                          goes out when the next line comes in; TEXT: its reply), text-before-echo (TEXT\n"
         "                          first, then the answer), misheard (the board takes TEXT in\n"
         "                          place of the line), drop-ack and slow-ack\n"
         "                          (on a download; TEXT: the byte index, for the FPGA image\n"
@@ -141,6 +144,13 @@ int main(int argc, char** argv) {
             (a == "--latency" ? options.latencyMs
              : a == "--slow"  ? options.lineDelayMs
                               : options.byteModeTimeoutMs) = ms;
+        } else if (a == "--power-on-table") {
+            const std::string v = value();
+            if (v.size() != 1 || v[0] < '0' || v[0] > '7') {
+                std::fprintf(stderr, "zr4sim: the power-on table is a number from 0 to 7\n");
+                return 2;
+            }
+            options.powerOnTable = v[0] - '0';
         } else if (a == "--lenient") {
             options.strict = false;
         } else if (a == "--fault") {

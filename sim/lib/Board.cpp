@@ -216,6 +216,8 @@ Board::Board(Firmware firmware) : firmware_(firmware) {
 }
 
 void Board::PowerUp() {
+    if (powerOnTable >= 0 && powerOnTable <= 7)
+        table_ = powerOnTable;
     working_ = stored_[static_cast<std::size_t>(table_)];
     applied_ = false;
 }

@@ -51,9 +51,13 @@ class Board {
     // What a query of `word` would answer now (word in any case, without "?").
     Reply Query(const std::string& word) const;
 
-    // The power comes back: the board takes up its current table as stored and forgets what
-    // was sent and not saved; its tables, EEPROM and identity are kept.
+    // The power comes back: the board takes up its power-on table (its current table unless
+    // powerOnTable says otherwise) as stored and forgets what was sent and not saved; its
+    // tables, EEPROM and identity are kept.
     void PowerUp();
+    // The table a board comes back on after a power cycle, 0..7 (a board whose start-up table is
+    // set, or whose input picks another); -1: the table it was on.
+    int powerOnTable = -1;
 
     const Firmware& firmware() const { return firmware_; }
     Identity& identity() { return identity_; }

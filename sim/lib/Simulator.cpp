@@ -112,6 +112,7 @@ void Simulator::LinkEveryLineIn(std::string folder) {
 Simulator::Simulator(Options options)
     : options_(std::move(options)), byteModeTimeoutMs_(options_.byteModeTimeoutMs),
       board_(options_.firmware) {
+    board_.powerOnTable = options_.powerOnTable;
     std::lock_guard lock(linkFolderMutex);
     if (options_.linkPath.empty() && !linkFolder.empty())
         options_.linkPath = linkFolder + "/board-" + std::to_string(++linkCount) + ".tty";
@@ -702,7 +703,8 @@ void Simulator::HandleLine(const std::string& received, const std::string& raw) 
         Write(fault.text);
         break;
     case FaultKind::HeldReply:
-        heldAnswer_ = echo + body + kEnd;
+        // With TEXT, the board refuses the line: TEXT is its reply.
+        heldAnswer_ = echo + (fault.text.empty() ? body : fault.text + "\r\n") + kEnd;
         break;
     case FaultKind::TextBeforeEcho:
         Write(fault.text);

@@ -38,6 +38,8 @@ struct Options {
     int lineDelayMs = 0;
     // A download that sends nothing for this long is given up, and the board takes lines again.
     int byteModeTimeoutMs = 2000;
+    // The table the board comes back on after a power cycle (0..7); -1: the one it was on.
+    int powerOnTable = -1;
 };
 
 enum class FaultKind {
@@ -61,7 +63,8 @@ enum class FaultKind {
     Dc3End,         // the reply ends with DC3 DC1 in place of ">" DC1
     HeldReply,      // the line is taken, but its answer goes out only when the next line comes
                     // in, just before that line's answer: a board that answers after the program
-                    // has given up waiting and written its next line
+                    // has given up waiting and written its next line (with `text`: its reply,
+                    // such as a refusal "ERROR 7", in place of the board's own)
     TextBeforeEcho, // `text` goes out first, then the ordinary echo, reply and end: a board that
                     // talks out of turn while a line is on its way
     Misheard,       // the board takes `text` in place of the line (a line changed on its way in):
@@ -77,6 +80,7 @@ struct Fault {
     std::string match; // applies to the next line holding this text; empty: the next line
     int delayMs = 50;
     std::string text; // Garbage, Dc1MidPiece, RawReply, SplitReply (piece size), TextBeforeEcho,
+                      // HeldReply (a reply in place of the board's),
                       // Misheard (the line the board takes);
                       // DropAck and SlowAck: the byte index in decimal (empty: 0)
 

@@ -47,6 +47,10 @@ void JudgeUnpairedText(std::string_view text) {
         throw ZrError(ErrUnexpected, "Unexpected Message:  " + std::string(text));
 }
 
+std::string LateRefusalText(std::string_view line, std::string_view reply) {
+    return "The board refused \"" + std::string(line) + "\" after its time-out: " + std::string(reply);
+}
+
 void RaiseUnexpectedResponse(std::string_view reply) {
     throw ZrError(ErrUnexpected, "Unexpected Response:  " + std::string(reply));
 }

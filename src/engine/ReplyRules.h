@@ -18,8 +18,10 @@ inline constexpr char kDC1 = 0x11;
 // Time-outs in milliseconds.
 // "ZR4 Status?" of a connect (the status probe): a board that is there answers at once.
 inline constexpr long kStatusProbeMs = 3000;
-// A line the caller writes itself and waits for: a table selection, "ZR4 EXT", the live
-// adjustments, the EDID and calibration registers, a download's announcement.
+// A line answered at once, asked on its own rather than as a full exchange: a table selection
+// ("ZR4 Table=", also of a connect and a disconnect), "ZR4 EXT", the live adjustments of the
+// capture page, and the EDID and calibration register lines. (A download's announcement waits
+// as long as its download says, status reads and settings queries as long as a full exchange.)
 inline constexpr long kDirectMs = 5000;
 // A full exchange (SendCommand): a configuration line, "ZR4 Apply", "ZR4 Save", "ZR4 Restore",
 // the settings queries and the status read; storing or restoring a table takes the board longest.
@@ -48,6 +50,10 @@ bool IsUnexpected(std::string_view text);
 // raises 0x80040005 "Unexpected Message:  " and the text when the reply error rule calls it
 // unexpected; any other such text is dropped.
 void JudgeUnpairedText(std::string_view text);
+
+// The box for a refusal that came after its line's time-out, when the line is settled:
+// "The board refused "ZR4 Restore" after its time-out: ERROR 7".
+std::string LateRefusalText(std::string_view line, std::string_view reply);
 
 // The error for a reply judged a refusal: "Unexpected Response:  " and the reply (0x80040005).
 [[noreturn]] void RaiseUnexpectedResponse(std::string_view reply);

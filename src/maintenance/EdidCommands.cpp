@@ -45,9 +45,11 @@ class EdidSession {
 
     // The reply line of the exchange, or nothing after a time-out.
     std::optional<std::string> Exchange(const std::string& line) {
-        BoardExchange(link_.CommNumber()).WriteLine(line);
         std::string answer;
-        if (!link_.ReadMixer(answer, kDirectMs)) {
+        const auto pending =
+            discardPending_ ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
+        discardPending_ = false;
+        if (!link_.ReadMixer(line, answer, kDirectMs, pending)) {
             // A port found closed has been said in ReadMixer's box: that is the one box of this
             // failure, with nothing more to say to a board that cannot be reached.
             if (!link_.PortOpen())
@@ -57,7 +59,8 @@ class EdidSession {
         return FirstReplyLine(answer);
     }
 
-    void DiscardPending() { link_.Line().Input(); }
+    // Nothing left over from an earlier exchange is taken for the next one's answer.
+    void DiscardPending() { discardPending_ = true; }
 
     // Register 08, bit 0 keeps the board's video input off the EEPROM's bus while it is set.
     void SetBit0() {
@@ -77,6 +80,7 @@ class EdidSession {
     void ClearBit0() {
         std::string answer;
         BoardExchange(link_.CommNumber()).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
+        discardPending_ = false;
     }
 
     std::string Address() {
@@ -95,6 +99,7 @@ class EdidSession {
   private:
     BoardLink& link_;
     int register08_ = 0;
+    bool discardPending_ = false;
 };
 
 std::string FormatProblem() {

@@ -23,11 +23,8 @@
 namespace zr4 {
 
 bool AnnounceDownload(BoardLink& link, const std::string& line, long timeoutMs) {
-    BoardExchange exchange(link.CommNumber());
-    exchange.DiscardPending();
-    exchange.WriteLine(line, "\r");
     std::string reply;
-    if (!link.ReadMixer(reply, timeoutMs))
+    if (!link.ReadMixer(line, reply, timeoutMs, BoardExchange::Pending::Discard, "\r"))
         return false;
     if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);

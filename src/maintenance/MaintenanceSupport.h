@@ -5,6 +5,7 @@
 // the progress window, and the error box of the main window's menu commands.
 
 #include "platform/AnsiFile.h"
+#include "platform/BoardExchange.h"
 
 #include <QByteArray>
 #include <QDialog>

@@ -60,10 +60,10 @@ std::uint32_t HexOf(const std::string& text) {
 // raised.
 std::optional<std::string> CalibrationExchange(int commNumber, const std::string& line, bool sayTimeout) {
     BoardExchange exchange(commNumber);
-    exchange.DiscardPending();
-    exchange.WriteLine(line);
     std::string buffer;
-    if (!(sayTimeout ? exchange.ReadMixer(buffer, kDirectMs) : exchange.TryReadMixer(buffer, kDirectMs)))
+    constexpr auto discard = BoardExchange::Pending::Discard;
+    if (!(sayTimeout ? exchange.ReadMixer(line, buffer, kDirectMs, discard)
+                     : exchange.Ask(line, buffer, kDirectMs, discard)))
         return std::nullopt;
     return buffer;
 }

@@ -15,7 +15,7 @@
 #include <QGuiApplication>
 #include <QString>
 #include <algorithm>
-#include <map>
+#include <vector>
 
 namespace zr4 {
 
@@ -91,71 +91,203 @@ SerialLine& BoardExchange::Port() const {
 
 namespace {
 
-// The line last written on each element by WriteLine, whose answer the next wait there is for.
-// A wait takes it, so that a line written by other means is never paired with an older one.
-std::string TakeWrittenLine(int commNumber, const std::string* written = nullptr) {
-    static std::map<int, std::string> lines;
-    if (written) {
-        lines[commNumber] = *written;
-        return {};
-    }
-    const auto it = lines.find(commNumber);
-    if (it == lines.end())
-        return {};
-    std::string line = std::move(it->second);
-    lines.erase(it);
-    return line;
+// The status read that settles a line.
+const std::string kStatusLine = "ZR4 Status?";
+
+std::function<void(SerialLine&)>& UnsettledHandler() {
+    static std::function<void(SerialLine&)> handler;
+    return handler;
+}
+
+bool StartsWith(std::string_view text, std::string_view head) {
+    return text.substr(0, head.size()) == head;
 }
 
 } // namespace
 
-bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::string* line) {
+void BoardExchange::SetUnsettledHandler(std::function<void(SerialLine&)> handler) {
+    UnsettledHandler() = std::move(handler);
+}
+
+void BoardExchange::Unsettle() {
+    SerialLine& port = Port();
+    port.Talk().unsettled = true;
+    if (const auto& handler = UnsettledHandler())
+        handler(port);
+}
+
+void BoardExchange::JudgeOther(std::string_view text) {
+    if (text.empty())
+        return;
+    // A complete answer that belongs to no line owed here: the board heard a line otherwise, or
+    // talks of something the program did not ask. A status answer refuses nothing: the late
+    // answer of a status read, which is never owed.
+    if (text.find(kDC1) != std::string_view::npos) {
+        if (StartsWith(text, EchoOf(kStatusLine)))
+            return;
+        Unsettle();
+    }
+    JudgeUnpairedText(text);
+}
+
+void BoardExchange::JudgeEarlier(std::string_view text) {
+    std::vector<std::string>& late = Port().Talk().late;
+    while (!text.empty()) {
+        // The first late answer in the text: the board answers in order, so the lines owed
+        // before it were lost.
+        std::size_t at = std::string_view::npos;
+        std::size_t which = 0;
+        for (std::size_t k = 0; k < late.size(); ++k)
+            if (const auto pos = text.find(EchoOf(late[k])); pos < at) {
+                at = pos;
+                which = k;
+            }
+        if (at == std::string_view::npos) {
+            JudgeOther(text);
+            return;
+        }
+        JudgeOther(text.substr(0, at));
+        const auto end = text.find(kDC1, at);
+        const std::string_view answer = text.substr(at, end == std::string_view::npos ? end : end + 1 - at);
+        const std::string line = late[which];
+        late.erase(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(which) + 1);
+        text.remove_prefix(at + answer.size());
+        // The late answer is its own line's: a refusal is said as that line's, and never fails
+        // the line being waited for now.
+        if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
+            UI().MsgBox(BoxText(LateRefusalText(line, reply)), MsgButtons::OK);
+    }
+}
+
+bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::string& line) {
     SerialLine& port = Port();
     const WaitPointer pointer;
     Clock& clock = SystemClock();
     const std::int64_t start = clock.Ms();
-    const std::string echo = line ? EchoOf(*line) : std::string();
-    bool paired = line == nullptr;
+    const std::string echo = EchoOf(line);
+    bool paired = false;
+    std::string piece = std::move(buffer);
+    buffer.clear();
     for (;;) {
-        const std::int64_t elapsed = clock.Ms() - start;
-        if (elapsed >= timeoutMs)
-            return false;
-        const std::string piece = port.Input();
         if (piece.empty()) {
-            RepaintWhileWaiting();
-            port.WaitForData(static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kRepaintSliceMs)));
-            continue;
+            const std::int64_t elapsed = clock.Ms() - start;
+            if (elapsed >= timeoutMs)
+                return false;
+            piece = port.Input();
+            if (piece.empty()) {
+                RepaintWhileWaiting();
+                port.WaitForData(
+                    static_cast<int>(std::min<std::int64_t>(timeoutMs - elapsed, kRepaintSliceMs)));
+                continue;
+            }
         }
         buffer += piece;
+        const bool ended = piece.back() == kDC1;
+        piece.clear();
         if (!paired) {
             // Text before this line's echo is no part of its answer: it is judged once, then the
             // answer starts at the echo.
             if (const auto at = buffer.find(echo); at != std::string::npos) {
-                JudgeUnpairedText(std::string_view(buffer).substr(0, at));
+                JudgeEarlier(std::string_view(buffer).substr(0, at));
                 buffer.erase(0, at);
                 paired = true;
             }
         }
-        if (piece.back() != kDC1)
+        if (!ended)
             continue;
-        if (paired)
+        if (paired) {
+            // Two answers that start with this line's echo: the earlier one answers the same line
+            // written before (a status read that timed out); this line's answer is the last.
+            for (std::size_t at = buffer.find(kDC1); at != std::string::npos;
+                 at = buffer.find(kDC1, at + 1)) {
+                if (buffer.compare(at + 1, echo.size(), echo) != 0)
+                    continue;
+                JudgeEarlier(std::string_view(buffer).substr(0, at + 1));
+                buffer.erase(0, at + 1);
+                at = 0;
+            }
             return true;
+        }
         // A complete answer that does not start with this line's echo answers another line (one
         // that came after its own time-out) or is none: judged once, and the wait goes on.
-        JudgeUnpairedText(buffer);
+        JudgeEarlier(buffer);
         buffer.clear();
     }
 }
 
-bool BoardExchange::CollectWritten(std::string& buffer, long timeoutMs) {
-    const std::string line = TakeWrittenLine(commNumber_);
-    return Collect(buffer, timeoutMs, line.empty() ? nullptr : &line);
+bool BoardExchange::Settle(std::string received) {
+    Port().Output(kStatusLine + "\r\n");
+    if (!Collect(received, kCommandMs, kStatusLine)) {
+        Port().Talk().heard = received;
+        return false;
+    }
+    // Every line before the status read has been answered or lost.
+    SerialLine::Conversation& talk = Port().Talk();
+    talk.late.clear();
+    talk.unsettled = false;
+    return true;
 }
 
-bool BoardExchange::ReadMixer(std::string& inBuffer, long timeoutMs) {
-    inBuffer.clear();
+bool BoardExchange::Exchange(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                             const char* ending, bool* written) {
+    SerialLine& port = Port();
+    std::string received = std::move(port.Talk().heard);
+    port.Talk().heard.clear();
+    received += port.Input();
+    if (port.Talk().unsettled && line != kStatusLine) {
+        const bool settled = Settle(std::move(received));
+        received.clear();
+        if (!settled)
+            return false;
+    }
+    if (pending == Pending::Judge) {
+        JudgeEarlier(received);
+        received.clear();
+    } else if (pending == Pending::Discard) {
+        received.clear();
+    }
+    port.Output(line + ending);
+    if (written)
+        *written = true;
+    answer = std::move(received);
+    bool answered = false;
     try {
-        if (!CollectWritten(inBuffer, timeoutMs))
+        answered = Collect(answer, timeoutMs, line);
+    } catch (const ZrError& e) {
+        // The wait ended before the line's answer: it may still come, and is this line's.
+        if (e.number() != ErrPortLost) {
+            if (line != kStatusLine)
+                port.Talk().late.push_back(line);
+            Unsettle();
+        }
+        throw;
+    }
+    if (answered) {
+        if (line == kStatusLine) {
+            port.Talk().late.clear();
+            port.Talk().unsettled = false;
+        }
+        return true;
+    }
+    // A status read is never owed: the next one takes the first status answer as its own.
+    if (line != kStatusLine)
+        port.Talk().late.push_back(line);
+    port.Talk().heard = answer;
+    Unsettle();
+    return false;
+}
+
+bool BoardExchange::Ask(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                        const char* ending) {
+    answer.clear();
+    return Exchange(line, answer, timeoutMs, pending, ending);
+}
+
+bool BoardExchange::ReadMixer(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                              const char* ending) {
+    answer.clear();
+    try {
+        if (!Exchange(line, answer, timeoutMs, pending, ending))
             throw ZrError(ErrTimeout, "COMM Timeout!");
         return true;
     } catch (const ZrError& e) {
@@ -173,31 +305,17 @@ bool BoardExchange::SendCommand(const std::string& commandName, std::string& res
     return Send(commandName, response, false);
 }
 
-bool BoardExchange::TryReadMixer(std::string& inBuffer, long timeoutMs) {
-    inBuffer.clear();
-    return CollectWritten(inBuffer, timeoutMs);
-}
-
 bool BoardExchange::SendCommandQuiet(const std::string& commandName, std::string& response) {
     return Send(commandName, response, true);
 }
 
-bool BoardExchange::Ask(const std::string& line, std::string& answer, long timeoutMs) {
-    answer.clear();
-    Port().Output(line + "\r\n");
-    TakeWrittenLine(commNumber_); // this wait is for `line`, whatever was written before it
-    return Collect(answer, timeoutMs, &line);
-}
-
 bool BoardExchange::Send(const std::string& commandName, std::string& response, bool quiet) {
-    SerialLine& port = Port();
-    JudgeUnpairedText(port.Input());
-    response.clear();
-    port.Output(commandName + "\r\n");
-    TakeWrittenLine(commNumber_);
     std::string buffer;
+    bool written = false;
     try {
-        if (!Collect(buffer, kCommandMs, &commandName)) {
+        const bool answered = Exchange(commandName, buffer, kCommandMs, Pending::Judge, "\r\n", &written);
+        response.clear();
+        if (!answered) {
             if (!quiet)
                 UI().MsgBox(BoxText(PageErrorText(ZrError(ErrTimeout, "COMM Timeout!"))), MsgButtons::OK);
             return false;
@@ -205,8 +323,9 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
     } catch (const ZrError& e) {
         // Unpaired text judged unexpected goes to the caller, as pending text does, and so does
         // a lost line, which ends the caller's flow; a port that failed otherwise during the wait
-        // is said here, as the wait of ReadMixer says it.
-        if (quiet || e.number() == ErrUnexpected || e.number() == ErrPortLost)
+        // is said here, as the wait of ReadMixer says it. A failure before the line went out (a
+        // closed port) is raised.
+        if (quiet || !written || e.number() == ErrUnexpected || e.number() == ErrPortLost)
             throw;
         UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
         return false;
@@ -217,10 +336,8 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
 
 bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& moduleinfo) {
     try {
-        SerialLine& port = Port();
-        port.Input();
         std::string buffer;
-        if (!Ask("ZR4 Status?", buffer, kStatusProbeMs))
+        if (!Exchange(kStatusLine, buffer, kStatusProbeMs, Pending::Discard, "\r\n"))
             return false;
         // Field 1 is the echo, field 2 the empty text between its CR and LF.
         const FieldSplitter fields(buffer, "\r\n");
@@ -229,15 +346,6 @@ bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& m
     } catch (...) {
         return false;
     }
-}
-
-void BoardExchange::DiscardPending() {
-    Port().Input();
-}
-
-void BoardExchange::WriteLine(const std::string& line, const char* ending) {
-    Port().Output(line + ending);
-    TakeWrittenLine(commNumber_, &line);
 }
 
 } // namespace zr4

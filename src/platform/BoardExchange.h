@@ -3,7 +3,9 @@
 #include "engine/ReplyRules.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace zr4 {
 
@@ -16,12 +18,18 @@ class SerialLine;
 // pages and the maintenance commands all talk to the board through this class. How an answer
 // is paired with its line, cut and judged, and the time-outs, are engine/ReplyRules.
 //
-// An answer belongs to the line whose echo it starts with. Every wait here is for the answer to
-// the line last written on the element (SendCommand's own line, or the line given to WriteLine
-// or Ask): what arrives before that echo, or as a complete answer to another line (one that
-// came after its own time-out), is judged by the pending-input rule and the wait goes on for
-// this line's answer within the same time-out. A wait with no line written through this class
-// takes the first piece that ends with DC1.
+// Every exchange is one call that writes its line and waits for that line's answer: the answer
+// that starts with the line's echo. What arrives before that echo, or as a complete answer to
+// another line, is judged on the way and the wait goes on within the same time-out.
+//
+// After a time-out (or an answer that belongs to no line written here) the line is settled
+// before it is used again: the next exchange first writes "ZR4 Status?" and waits for that
+// answer's own echo. Whatever arrives before it for a line that timed out is that line's late
+// answer, and its refusal is said as that line's; anything else is judged by the pending-input
+// rule. Once the status answer is in, the board has answered or lost every earlier line, so a
+// retry of the same line can only take its own answer. A status read is never owed: its late
+// answer refuses nothing, and the next status read takes the first status answer as its own.
+// A board that answers in time never sees the settle read.
 //
 // While a reply is awaited the thread sleeps on the serial line: no CPU is used and no user
 // input is handled, but window events run, so that windows repaint, and the pointer is busy.
@@ -30,54 +38,67 @@ class BoardExchange {
     explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
     int CommNumber() const { return commNumber_; }
 
-    // Collects the answer to the line last written until a received piece ends with DC1 (true)
-    // or timeoutMs has passed; on the time-out, a closed port or unpaired text the pending-input
-    // rule calls unexpected, shows the error box and returns false. inBuffer holds the answer
-    // from its echo on (after a time-out: what had arrived and was not judged). A line lost on
-    // the way is raised (ErrPortLost): it ends the caller's flow, which says it in its one box.
-    // The caller has written its line already.
-    bool ReadMixer(std::string& inBuffer, long timeoutMs);
+    // What is done with text left on the line before a line is written (on an unsettled line
+    // it always goes to the settle read, which judges late answers as their lines').
+    enum class Pending {
+        Leave,   // judged as text before the line's echo
+        Judge,   // judged by the pending-input rule before the line goes out
+        Discard, // dropped unjudged
+    };
 
-    // One complete exchange: judges and discards pending input (raising 0x80040005
-    // "Unexpected Message:  " when the reply error rule calls it an error), sends the line
-    // with CR LF, waits for the answer that starts with its echo and returns the reply without
-    // the echo and the end. False after a time-out, whose box has been shown; any other failure
-    // (unpaired text judged unexpected among them) is raised.
+    // One line and its answer, without any box: writes `line` followed by `ending` and waits for
+    // the answer that starts with its echo. False after timeoutMs, with `answer` holding what had
+    // arrived of it; port failures and unexpected unpaired text are raised. `answer` holds the
+    // echo, the reply and the end: CutReply and FirstReplyLine take the reply out of it.
+    bool Ask(const std::string& line, std::string& answer, long timeoutMs, Pending pending = Pending::Leave,
+             const char* ending = "\r\n");
+
+    // Ask that says a time-out, a closed port or unexpected unpaired text in its own box
+    // ("COMM Timeout!" ... "Error Number:  0x80040001") and returns false then: the window's
+    // ReadMixer. A line lost on the way is raised (ErrPortLost): it ends the caller's flow, which
+    // says it in its one box.
+    bool ReadMixer(const std::string& line, std::string& answer, long timeoutMs,
+                   Pending pending = Pending::Leave, const char* ending = "\r\n");
+
+    // One complete exchange: judges pending input (raising 0x80040005 "Unexpected Message:  "
+    // when the reply error rule calls it an error), sends the line with CR LF, waits for the
+    // answer that starts with its echo and returns the reply without the echo and the end. False
+    // after a time-out, whose box has been shown; any other failure (unpaired text judged
+    // unexpected among them) is raised.
     bool SendCommand(const std::string& commandName, std::string& response);
-
-    // ReadMixer without any box: false after timeoutMs; port failures and unexpected unpaired
-    // text are raised.
-    bool TryReadMixer(std::string& inBuffer, long timeoutMs);
 
     // SendCommand without the time-out box, for a caller that says in one box of its own what
     // failed and where: false after a time-out (response then holds nothing); other failures
     // are raised as by SendCommand.
     bool SendCommandQuiet(const std::string& commandName, std::string& response);
 
-    // A line the caller writes itself, and its answer, without any box: writes `line` with CR LF
-    // (pending input is left to be judged as text before the echo) and waits for the answer that
-    // starts with its echo. False after timeoutMs, with `answer` holding what had arrived; port
-    // failures and unexpected unpaired text are raised. `answer` holds the echo, the reply and
-    // the end: CutReply and FirstReplyLine take the reply out of it.
-    bool Ask(const std::string& line, std::string& answer, long timeoutMs);
-
     // The status probe of a connect: true when a board answered "ZR4 Status?" within the
     // probe time-out and its reply was parsed into the module. Never shows or raises.
     bool CheckForMixerBoard(int channel, clsQYModuleProperties& moduleinfo);
 
-    // For callers that write their own lines: drop whatever is pending, unjudged; write a
-    // line followed by `ending` (CR LF; a download's announcement ends with CR alone). The next
-    // wait on the element is for that line's answer.
-    void DiscardPending();
-    void WriteLine(const std::string& line, const char* ending = "\r\n");
+    // Called with the line whenever it becomes unsettled (a time-out, an answer that belongs to
+    // no line written here): what was true of the board before may no longer be. One handler
+    // for the program (nullptr: none).
+    static void SetUnsettledHandler(std::function<void(SerialLine&)> handler);
 
   private:
     SerialLine& Port() const;
-    // Waits for the answer to `line` (none: the first piece that ends with DC1) until a piece
-    // ends with DC1 after its echo (true) or the time has passed (false).
-    bool Collect(std::string& buffer, long timeoutMs, const std::string* line);
-    // Collect for the line last written by WriteLine on this element.
-    bool CollectWritten(std::string& buffer, long timeoutMs);
+    // The one exchange every call above makes.
+    // `written` (when given) is set once the line has gone out.
+    bool Exchange(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                  const char* ending, bool* written = nullptr);
+    // Writes "ZR4 Status?" and waits for its answer, judging on the way what came late; the
+    // line is settled when it is in. `received` is what was waiting on the line before.
+    bool Settle(std::string received);
+    // Waits for the answer to `line` (written already) until a piece ends with DC1 after its
+    // echo (true) or the time has passed (false). `buffer` starts with what had been received
+    // and not yet looked at.
+    bool Collect(std::string& buffer, long timeoutMs, const std::string& line);
+    // Text that came before the echo being waited for: late answers of lines that timed out,
+    // each judged as its own line's, and anything else by the pending-input rule.
+    void JudgeEarlier(std::string_view text);
+    void JudgeOther(std::string_view text);
+    void Unsettle();
     // One command and its reply; quiet says a time-out as the result only, with no box.
     bool Send(const std::string& commandName, std::string& response, bool quiet);
 

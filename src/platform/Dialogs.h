@@ -42,7 +42,8 @@ void SetDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
 // all) are first shortened in their middle with "…", so that the sentence around a long path and
 // the file's own name stay whole; a line still too long is cut there and ends with
 // "…", and lines after the first kMaxBoxLines are left out (a last line "…" says so); line
-// breaks (CR LF, CR or LF) stay as they were. Boxes
+// breaks (CR LF, CR or LF) stay as they were, and other control characters (a reply's DC1) are
+// left out. Boxes
 // show outside text (a refused file line, a board's reply) that can be megabytes long; laying
 // that out would freeze the program and no one could read it. Both dialog services show this.
 inline constexpr int kMaxBoxLineChars = 300;

@@ -172,6 +172,8 @@ QString BoxText(const QString& text) {
             break;
         }
         QString line = text.mid(i, end - i);
+        // A board's reply may hold control characters (DC1 ends every answer): no box shows one.
+        line.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
         if (line.size() > kMaxBoxLineChars)
             line = ShortenPaths(line);
         out += line.left(kMaxBoxLineChars);

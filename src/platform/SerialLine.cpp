@@ -168,6 +168,7 @@ std::string SerialLine::FailureText(OpenFailure why, int number, const QString& 
 void SerialLine::Open() {
     if (PortOpen())
         throw ZrError(ErrPortAlreadyOpen, "Port already open");
+    talk_ = Conversation{}; // a new connection: nothing is owed on it
     const QString path = QDir::cleanPath(Ports().DeviceFor(commPort_));
     if (commPort_ == 0)
         throw ZrError(ErrPortInvalid, "No serial port is chosen. Choose a port in the list first.");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QSerialPort;
 
@@ -101,6 +102,21 @@ class SerialLine {
     // the loss is raised to the caller; one handler for the program (nullptr: none).
     static void SetLostHandler(std::function<void(SerialLine&)> handler);
 
+    // What the exchanges on this line know of its conversation with the board
+    // (platform/BoardExchange keeps it; a fresh open starts it afresh).
+    struct Conversation {
+        // The lines whose answers did not come in their time, in the order written: their
+        // answers may still come, and are theirs.
+        std::vector<std::string> late;
+        // A line timed out or an answer came that belongs to no line written here: the next
+        // exchange reads the board's status first and waits for that answer's own echo.
+        bool unsettled = false;
+        // What had arrived when a wait's time ran out: the start of a late answer, whose rest
+        // comes later and is judged with it.
+        std::string heard;
+    };
+    Conversation& Talk() { return talk_; }
+
   private:
     void ApplyLineSettings();
     void PullReceived();
@@ -115,6 +131,7 @@ class SerialLine {
     QString openedPath_;
     QString openedKey_;
     std::unique_ptr<QSerialPort> port_;
+    Conversation talk_;
 };
 
 } // namespace zr4

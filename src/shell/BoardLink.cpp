@@ -3,6 +3,7 @@
 #include "base/VbCompat.h"
 #include "engine/CommSlots.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ParseReply.h"
 #include "engine/ReplyRules.h"
 #include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
@@ -83,6 +84,17 @@ void ReleaseLinksOf(SerialLine& line) {
 
 } // namespace
 
+// Called by the exchange when a line becomes unsettled: every window on it no longer knows the
+// board's table.
+void BoardTableUnknownOn(SerialLine& line) {
+    for (BoardLink* link : std::vector<BoardLink*>(Links())) {
+        if (!link->Connected() || link->CommNumber() < 0)
+            continue;
+        if (&MSComm(link->CommNumber()) == &line)
+            link->BoardTableUnknown();
+    }
+}
+
 QString FirmwareLabelText(const clsQYModuleProperties& status) {
     return HexDecimal(status.FWConfig(0)) + "." + HexDecimal(status.FWRev(0));
 }
@@ -109,6 +121,7 @@ ExchangeFrame::~ExchangeFrame() {
 BoardLink::BoardLink(BoardLinkOwner& owner) : m_Owner(owner) {
     static const bool handlerSet = [] {
         SerialLine::SetLostHandler(&ReleaseLinksOf);
+        BoardExchange::SetUnsettledHandler(&BoardTableUnknownOn);
         return true;
     }();
     (void)handlerSet;
@@ -144,9 +157,10 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
 // ---------------------------------------------------------------------------------------------
 // Exchanges
 
-bool BoardLink::ReadMixer(std::string& inBuffer, long timeoutMs) {
+bool BoardLink::ReadMixer(const std::string& line, std::string& inBuffer, long timeoutMs,
+                          BoardExchange::Pending pending, const char* ending) {
     ExchangeFrame frame;
-    return BoardExchange(CommNumber()).ReadMixer(inBuffer, timeoutMs);
+    return BoardExchange(CommNumber()).ReadMixer(line, inBuffer, timeoutMs, pending, ending);
 }
 
 bool BoardLink::SendCommand(const std::string& command, std::string& response) {
@@ -168,24 +182,51 @@ bool BoardLink::Probe(clsQYModuleProperties* module) {
 bool BoardLink::SelectTable(const std::string& table, bool discardPending, SelectionWait wait) {
     ExchangeFrame frame;
     BoardExchange exchange(CommNumber());
-    if (discardPending)
-        exchange.DiscardPending();
-    exchange.WriteLine("ZR4 Table=" + table);
+    const std::string line = "ZR4 Table=" + table;
+    const auto pending = discardPending ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
     std::string answer;
-    if (!(wait.sayFailures ? exchange.ReadMixer(answer, wait.timeoutMs)
-                           : exchange.TryReadMixer(answer, wait.timeoutMs)))
+    if (!(wait.sayFailures ? exchange.ReadMixer(line, answer, wait.timeoutMs, pending)
+                           : exchange.Ask(line, answer, wait.timeoutMs, pending)))
         return false;
     if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
-    if (table.size() == 1 && table[0] >= '0' && table[0] <= '7')
+    // The board answered this very selection (its answer starts with the line's echo): it is on
+    // that table.
+    if (table.size() == 1 && table[0] >= '0' && table[0] <= '7') {
         m_BoardTable = table[0] - '0';
+        m_TableUnknown = false;
+    }
     return true;
 }
 
 void BoardLink::TableReported(const std::string& statusTable) {
     m_BoardTable = TableFromStatus(statusTable).table;
     m_ActiveTable = m_BoardTable;
+    m_TableUnknown = false;
     Show();
+}
+
+void BoardLink::BoardTableUnknown() {
+    m_TableUnknown = true;
+    m_Owner.LinkTableUnknown();
+    Show();
+}
+
+bool BoardLink::ConfirmTable() {
+    if (!m_TableUnknown)
+        return true;
+    ExchangeFrame frame;
+    std::string reply;
+    if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply))
+        return false;
+    clsQYModuleProperties read;
+    ParseReply("ZR4 Status=" + reply, read);
+    const int shown = m_ActiveTable;
+    TableReported(read.Table(0));
+    if (m_ActiveTable == shown)
+        return true;
+    UI().MsgBox(QString::fromStdString(TableMovedText(shown, m_ActiveTable)));
+    return false;
 }
 
 void BoardLink::AutoOnDisconnect(bool value) {
@@ -305,6 +346,7 @@ void BoardLink::Connect(int port) {
     const BoardTable table = TableFromStatus(m_Status.Table(0));
     m_BoardTable = table.table;
     m_ActiveTable = table.table;
+    m_TableUnknown = false;
     m_Owner.LinkBoardFound(olderBoard);
     // A line lost in the window's part (its load) has released the link already and said so:
     // the connect ends here, before anything claims a connection or writes to the closed port.

@@ -3,6 +3,7 @@
 #include "engine/CommSlots.h"
 #include "engine/ReplyRules.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/BoardExchange.h"
 
 #include <QString>
 #include <cstdint>
@@ -50,6 +51,9 @@ class BoardLinkOwner {
     virtual void LinkBoardFound(bool /*olderBoard*/) {}
     // The link ended connected or not connected: the window's own flags and windows.
     virtual void LinkStateChanged(bool connected) = 0;
+    // The board's table is unknown (a time-out or an answer to no line on the link's line):
+    // nothing the window holds counts as the board's until a status read shows where it is.
+    virtual void LinkTableUnknown() {}
     // Something the link shows changed (its phase, table, AUTO choice or status), or a press of
     // the connect button was put back: the window shows the link as it now stands.
     virtual void ShowLink(const BoardLink& link) = 0;
@@ -115,6 +119,16 @@ class BoardLink {
     // The status fields of the probe put into a module (after a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
 
+    // Whether the board's table is unknown: a time-out, an answer to no line or a lost line on
+    // the link's line since the board last reported its table (a status reply, or a table
+    // selection it answered). The link then shows the table it last knew until a status read.
+    bool TableUnknown() const { return m_TableUnknown; }
+    // Before a line that writes into a table: while the table is unknown, reads the board's
+    // status first. True when the board is on the table the link shows; otherwise the link shows
+    // the board's table, says so in a box, and the caller writes nothing (false; false too after
+    // a time-out of the status read, whose box has been shown).
+    bool ConfirmTable();
+
     // The table the window is on: where the board was at the connect, then the last table the
     // user chose and the board took, or that a status reply reported.
     int ActiveTable() const { return m_ActiveTable; }
@@ -149,7 +163,9 @@ class BoardLink {
 
     // Exchanges on the link's element: false after a time-out (its box has been shown); a lost
     // line is raised, the link released already.
-    bool ReadMixer(std::string& inBuffer, long timeoutMs);
+    bool ReadMixer(const std::string& line, std::string& inBuffer, long timeoutMs,
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& command, std::string& response);
     // The status probe into the link (and into `module`, when given). Never shows or raises.
     bool Probe(clsQYModuleProperties* module);
@@ -171,6 +187,9 @@ class BoardLink {
     void EndConnected();
     void EndNotConnected();
     void Show() { m_Owner.ShowLink(*this); }
+    // The line was unsettled under the link: its table is unknown.
+    void BoardTableUnknown();
+    friend void BoardTableUnknownOn(SerialLine& line);
 
     BoardLinkOwner& m_Owner;
     CommSlot m_Slot;
@@ -179,6 +198,7 @@ class BoardLink {
     bool m_AutoOnDisconnect = false;
     int m_BoardTable = 0;  // where the board is, as far as the link knows
     int m_ActiveTable = 0; // where the window is
+    bool m_TableUnknown = false;
     clsQYModuleProperties m_Status;
 };
 

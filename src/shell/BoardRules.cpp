@@ -117,6 +117,12 @@ std::string TableRefusedText(const std::string& table, const std::string& reply)
            ": nothing more was sent to it.";
 }
 
+std::string TableMovedText(int shown, int board) {
+    return "The ZR4 board is on table " + std::to_string(board) + ", not on table " + std::to_string(shown) +
+           " as this window showed: nothing was written to it.  The window now shows table " +
+           std::to_string(board) + "; its settings are not the board's.";
+}
+
 std::string RefusedQueriesText(const std::vector<std::string>& refused,
                                const std::vector<std::string>& unreadable) {
     auto join = [](const std::vector<std::string>& queries) {

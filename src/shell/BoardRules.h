@@ -84,6 +84,11 @@ std::vector<std::string> ReplyLinesFor(const SettingsQuery& query, const std::st
 // reply lines of its answer.
 std::string TableRefusedText(const std::string& table, const std::string& reply);
 
+// The message when a status read, made before a line that writes into a table, finds the board
+// on another table than the window showed (after a time-out the board may have come back from a
+// power cycle on another table): nothing was written.
+std::string TableMovedText(int shown, int board);
+
 // The message after a load in which the board refused some queries (answered with an error) or
 // gave replies that could not be read (each "ZR4 <word>?"); either list may be empty.
 std::string RefusedQueriesText(const std::vector<std::string>& refused,

@@ -675,8 +675,9 @@ const BoardLink& frmZR4ModuleWizard::Link() const {
 // A line lost under an exchange has released the window (and every window on that line) before
 // the exchange raises the loss, whoever asked for it: a page, a maintenance command or the
 // window itself; the flow that asked says it in its one box.
-bool frmZR4ModuleWizard::ReadMixer(std::string& inBuffer, long Timeout) {
-    return Link().ReadMixer(inBuffer, Timeout);
+bool frmZR4ModuleWizard::ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
+                                   BoardExchange::Pending pending, const char* ending) {
+    return Link().ReadMixer(line, inBuffer, Timeout, pending, ending);
 }
 
 bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string& Response) {
@@ -688,13 +689,9 @@ bool frmZR4ModuleWizard::CheckForMixerBoard(int /*Channel*/) {
 }
 
 bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPending) {
-    const ExchangeFrame frame;
-    BoardExchange exchange(Link().CommNumber());
-    if (discardPending)
-        exchange.DiscardPending();
-    exchange.WriteLine(line);
     std::string reply;
-    return exchange.ReadMixer(reply, kDirectMs);
+    return ReadMixer(line, reply, kDirectMs,
+                     discardPending ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave);
 }
 
 bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
@@ -756,6 +753,11 @@ void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
     MixerFound(0, connected);
 }
 
+void frmZR4ModuleWizard::BoardTableUnknown() {
+    SetSynced(0, false);
+    SetSynced(1, false);
+}
+
 void frmZR4ModuleWizard::ReconcileSequenceStyle(bool olderBoard) {
     if (ZR4board != 1 && olderBoard) {
         UI().MsgBox(kClearedOnConnect);
@@ -784,9 +786,17 @@ void frmZR4ModuleWizard::cmbTable_Click() {
     if (!m_WindowNumber.isEmpty())
         return;
     try {
+        // While the board's table is unknown, a status read first: a board found on another
+        // table than the window showed is said, and the pick is not sent.
+        const std::string picked = cmbTable->currentText().toStdString();
+        if (!Link().ConfirmTable()) {
+            ResetMousePointer();
+            SetSynced(0, false);
+            return;
+        }
         // An unanswered pick leaves the combo on the table the board last reported; the board
         // may be on either, so nothing the window holds counts as the board's.
-        if (!Link().TableChosen(cmbTable->currentText().toStdString())) {
+        if (!Link().TableChosen(picked)) {
             ResetMousePointer();
             SetSynced(0, false);
             return;
@@ -992,6 +1002,9 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
         if (!SelectProjectTable())
+            return false;
+        // A stand-alone window saves into the table the board is on: it must be the one shown.
+        if (m_WindowNumber.isEmpty() && !Link().ConfirmTable())
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {

@@ -116,7 +116,10 @@ class frmZR4ModuleWizard : public QWidget,
     // The board: the connect button and the table combo (connect flow), the exchange, loading,
     // apply, save and restore on the board, and the configuration file.
     // One exchange with the board over the window's element CommNumber() (see BoardExchange).
-    bool ReadMixer(std::string& inBuffer, long Timeout);
+    // Writes the line and collects its answer; says a time-out in its own box.
+    bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& CommandName, std::string& Response);
     bool CheckForMixerBoard(int Channel);
     void cwbComm_ValueChanged(bool Value);
@@ -125,6 +128,8 @@ class frmZR4ModuleWizard : public QWidget,
     BoardLink& Link();
     const BoardLink& Link() const;
     void UseLink(BoardLink* link) { m_SharedLink = link; }
+    // The board's table became unknown: nothing the window holds counts as the board's.
+    void BoardTableUnknown();
     void cmbTable_Click();
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
@@ -209,6 +214,7 @@ class frmZR4ModuleWizard : public QWidget,
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkBoardFound(bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
+    void LinkTableUnknown() override { BoardTableUnknown(); }
     void ShowLink(const BoardLink& link) override;
     void ReconcileSequenceStyle(bool olderBoard);
     // After a load that ended early: the status the probe read, and step colours that follow

@@ -802,8 +802,9 @@ void frmZR4project::DragEnded() {
 // ---------------------------------------------------------------------------------------------
 // The board
 
-bool frmZR4project::ReadMixer(std::string& inBuffer, long Timeout) {
-    return Link().ReadMixer(inBuffer, Timeout);
+bool frmZR4project::ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
+                              BoardExchange::Pending pending, const char* ending) {
+    return Link().ReadMixer(line, inBuffer, Timeout, pending, ending);
 }
 
 bool frmZR4project::SendCommand(const std::string& CommandName, std::string& Response) {
@@ -838,6 +839,13 @@ void frmZR4project::LinkStateChanged(bool connected) {
             w->Connected(true);
         w->ZR4boardFromProject = ZR4board;
     }
+}
+
+void frmZR4project::LinkTableUnknown() {
+    // Every table window on the line: what the board holds may have changed under it.
+    for (const TableSlot& s : m_TableSlots)
+        if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
+            w->BoardTableUnknown();
 }
 
 void frmZR4project::TellTableWindowsConnected(bool connected) {

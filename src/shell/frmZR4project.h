@@ -110,7 +110,10 @@ class frmZR4project : public QWidget,
 
     void ShowFile(int NKey);
     void DataChanged();
-    bool ReadMixer(std::string& inBuffer, long Timeout);
+    // Writes the line and collects its answer; says a time-out in its own box.
+    bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
     bool SendCommand(const std::string& CommandName, std::string& Response);
 
     // Event handlers.
@@ -174,6 +177,7 @@ class frmZR4project : public QWidget,
     std::string NoFreePortText() const override;
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
+    void LinkTableUnknown() override;
     void ShowLink(const BoardLink& link) override;
     void BringLinkWindowToFront() override {}
     void EndDownload();

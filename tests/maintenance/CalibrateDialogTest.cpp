@@ -235,6 +235,7 @@ TEST_F(CalibrateDialogTest, ARefusedStoreIsSaidOnceAndLeavesTheBoardUncalibrated
          {"ZR4 AO1A"},
          "The board refused \"ZR4 AO1A\" (it answered \"ERROR\")."},
     };
+    bool unsettled = false; // the case before timed out: a status read settles the line first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearTranscript();
@@ -250,7 +251,11 @@ TEST_F(CalibrateDialogTest, ARefusedStoreIsSaidOnceAndLeavesTheBoardUncalibrated
             BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
             c.button->click();
         }
-        EXPECT_EQ(Wire(sim), c.wire);
+        std::vector<std::string> wire = c.wire;
+        if (unsettled)
+            wire.insert(wire.begin(), "ZR4 Status?");
+        unsettled = c.silent;
+        EXPECT_EQ(Wire(sim), wire);
         EXPECT_EQ(h.dialogs.Messages(), QStringList{c.box});
         EXPECT_EQ(w->Moduleinfo.Config2(0), "22");
         sim.WithBoard([](zr4sim::Board& b) {
@@ -341,6 +346,7 @@ TEST_F(CalibrateDialogTest, ReadPairsCountByTheSecondReadAndAFailedApplyLeavesNo
          "01FF"},
     };
     int value = 0x1F;
+    bool unsettled = false; // the case before timed out: a status read settles the line first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearTranscript();

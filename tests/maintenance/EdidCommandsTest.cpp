@@ -253,14 +253,20 @@ TEST_F(EdidTest, NoEepromOnTheBusEndsEitherCommandWithItsMessage) {
 TEST_F(EdidTest, AProbeThatTimesOutTriesNoOtherAddress) {
     Connect({6, 13}, "RIC A0 00");
     h.dialogs.AnswerOpen(Write("in.txt", "00 01")).Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
-    mnuLoadEDID_Click();
+    {
+        // The board answers again once the time-out is said: the status read that settles the
+        // line, and the register's clearing, are answered.
+        BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
+        mnuLoadEDID_Click();
+    }
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{kCommTimeout,
                            MenuBox("EDID failed to load!  There was no acknowledgement at address A0 or A2.",
                                    "80040007")}));
     AwaitLastLine("ZR4 WAL 08 A");
-    EXPECT_EQ(sim->ReceivedLines(),
-              (std::vector<std::string>{"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00", "ZR4 WAL 08 A"}));
+    // The line timed out: a status read settles it before the register is cleared.
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00",
+                                                              "ZR4 Status?", "ZR4 WAL 08 A"}));
     ExpectCleanEnd();
 }
 

@@ -144,15 +144,13 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     std::string reply;
     ASSERT_TRUE(Exchange().SendCommand("ZR4 Save", reply));
     EXPECT_EQ(reply, "ERROR");
-    // At the high feedback level the late answer itself is unexpected text.
+    // At the high feedback level too the late answer is its own line's: values, no refusal.
     ProgramState().FeedbackHigh = true;
     timeOut("ZR4 CTRST?");
-    std::string text;
-    EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 OSYNC?", reply); }, &text), ErrUnexpected);
-    EXPECT_EQ(text, "Unexpected Message:  ZR4 CTRST?\r\n" + sim->WithBoard([](zr4sim::Board& b) {
-        return b.Handle("ZR4 CTRST?").lines.at(0);
-    }) + "\r\n" + kEnd);
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 OSYNC?", reply));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
     ProgramState().FeedbackHigh = false;
+    std::string text;
 
     // Text before the echo: an error is said as unexpected, anything else is dropped. (Each
     // step asks its own line, so that an answer left over from the step before is another line's.)
@@ -163,19 +161,82 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 PNPU?", reply); }, &text), ErrUnexpected);
     EXPECT_EQ(text, "Unexpected Message:  ERROR junk");
 
-    // The same for a line the caller writes itself: the answer to a line the board heard
+    // The same for a line asked on its own (ReadMixer): the answer to a line the board heard
     // otherwise is no answer, and the wait ends with its time-out.
     sim->InjectFault(Fault::Make(FaultKind::Misheard, "ZR4 Table=5", 0, "ZR4 Table=6"));
     jump.ArmWhenReceived(*sim, "ZR4 Table=5");
     h.dialogs.Answer(MsgAnswer::OK);
-    Exchange().WriteLine("ZR4 Table=5");
     std::string buffer;
-    EXPECT_FALSE(Exchange().ReadMixer(buffer, kDirectMs));
+    EXPECT_FALSE(Exchange().ReadMixer("ZR4 Table=5", buffer, kDirectMs));
     jump.armed = false;
     EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
     EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 6);
     EXPECT_TRUE(Exchange().Ask("ZR4 Table=5", buffer, kDirectMs));
     EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
+}
+
+// After a time-out the next exchange first reads the board's status and waits for that answer's
+// own echo; what came late on the way is its own line's answer, a refusal said as that line's.
+TEST_F(ExchangeTest, AfterATimeOutTheLineIsSettledBeforeItIsUsedAgain) {
+    test::JumpClock jump;
+    SetClock(&jump);
+    const auto timeOut = [&](const std::string& line, FaultKind kind, int delayMs = 50) {
+        sim->InjectFault(Fault::Make(kind, line, delayMs));
+        jump.ArmWhenReceived(*sim, line);
+        h.dialogs.Answer(MsgAnswer::OK);
+        std::string reply;
+        EXPECT_FALSE(Exchange().SendCommand(line, reply));
+        jump.armed = false;
+        sim->OnTranscript(nullptr);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
+        h.dialogs.Clear();
+    };
+    std::string reply;
+
+    // A retry of the same line can only take its own answer: the first Save's late success is
+    // the first Save's, and the board's refusal of the second is the second's.
+    sim->ClearTranscript();
+    timeOut("ZR4 Save", FaultKind::HeldReply);
+    sim->InjectFault(Fault::Make(FaultKind::ErrorReply, "ZR4 Save"));
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 Save", reply));
+    EXPECT_EQ(reply, "ERROR");
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Save", "ZR4 Status?", "ZR4 Save"}));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+
+    // A late refusal is said as its own line's and fails no other line.
+    const QString lateRefusal = "The board refused \"ZR4 Table=9\" after its time-out: ERROR Invalid table";
+    timeOut("ZR4 Table=9", FaultKind::HeldReply);
+    h.dialogs.Answer(MsgAnswer::OK);
+    sim->ClearTranscript();
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{lateRefusal});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 VLST?"}));
+    h.dialogs.Clear();
+
+    // A late answer that arrives alone, before the line after it is written, is judged as its
+    // line's, also when no answer follows it (the status read then times out in turn).
+    // The late echo comes long after the exchange has looked at its (jumped) clock again, however
+    // busy the machine is.
+    timeOut("ZR4 Table=9", FaultKind::LateEcho, 1500);
+    AwaitPending();
+    sim->InjectFault(Fault::Make(FaultKind::NoReply, "ZR4 Status?"));
+    jump.ArmWhenReceived(*sim, "ZR4 Status?");
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    EXPECT_FALSE(Exchange().SendCommand("ZR4 VLST?", reply));
+    jump.armed = false;
+    sim->OnTranscript(nullptr);
+    EXPECT_EQ(h.dialogs.Messages(), (QStringList{lateRefusal, kTimeoutBox}));
+    h.dialogs.Clear();
+
+    // The status read that timed out is owed nothing: the next status read takes its own answer.
+    sim->ClearTranscript();
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 VLST?"}));
+    // A board that answers in time is never asked its status.
+    sim->ClearTranscript();
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 BRGHT?"});
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
 TEST_F(ExchangeTest, OnlyAPieceEndingWithDc1EndsTheReply) {
@@ -213,10 +274,8 @@ TEST_F(ExchangeTest, ABoardThatNeverEndsItsReply) {
     // A direct exchange keeps what had come when the time ran out.
     h.dialogs.Answer(MsgAnswer::OK);
     sim->InjectFault(Fault::Make(FaultKind::NeverEnd, "Table"));
-    Exchange().DiscardPending();
-    Exchange().WriteLine("ZR4 Table=2");
     std::string buffer;
-    EXPECT_FALSE(Exchange().ReadMixer(buffer, kDirectMs));
+    EXPECT_FALSE(Exchange().ReadMixer("ZR4 Table=2", buffer, kDirectMs, BoardExchange::Pending::Discard));
     EXPECT_EQ(h.dialogs.Messages().size(), 2);
 }
 
@@ -252,10 +311,10 @@ TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
     Port().Close();
     std::string buffer;
     h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
-    EXPECT_FALSE(Exchange().ReadMixer(buffer, 100));
+    EXPECT_FALSE(Exchange().ReadMixer("ZR4 EXT", buffer, 100));
     EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 EXT", buffer); }), ErrPortNotOpen);
     EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
-    EXPECT_FALSE(BoardExchange(-1).ReadMixer(buffer, 100));
+    EXPECT_FALSE(BoardExchange(-1).ReadMixer("ZR4 EXT", buffer, 100));
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{"The serial port is not open. Disconnect and connect to the board "
                            "again.\r\n\r\nError Number:  0x1F52",
@@ -273,8 +332,7 @@ TEST_F(ExchangeTest, ALineClosingMidReplyEndsTheExchangeWithItsReason) {
         std::string reply;
         try {
             if (direct) {
-                Exchange().WriteLine("ZR4 SCPA?");
-                Exchange().ReadMixer(reply, 10000);
+                Exchange().ReadMixer("ZR4 SCPA?", reply, 10000);
             } else {
                 Exchange().SendCommand("ZR4 SCPA?", reply);
             }

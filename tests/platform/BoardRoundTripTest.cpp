@@ -223,9 +223,7 @@ class RoundTripFixture : public test::SimBoardFixture {
         const bool osd = version >= 3.6;
 
         std::string reply;
-        ex.DiscardPending();
-        ex.WriteLine("ZR4 EXT");
-        ASSERT_TRUE(ex.ReadMixer(reply, kDirectMs));
+        ASSERT_TRUE(ex.ReadMixer("ZR4 EXT", reply, kDirectMs, BoardExchange::Pending::Discard));
         for (const auto& line : Sent(lines, osd)) {
             ASSERT_TRUE(ex.SendCommand(line, reply)) << line;
             EXPECT_FALSE(IsUnexpected(reply)) << line << " -> " << reply;

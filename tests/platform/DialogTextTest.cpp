@@ -36,6 +36,9 @@ TEST(DialogText, LongLinesAndManyLinesAreCutWithAnEllipsis) {
              "\r\rError number = 0x80040004"},
         {many, first40 + kEllipsis},
         {QString(), QString()},
+        // A board's answer quoted in a box: its DC1 (and any other control character) is not shown.
+        {QString("Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n>") + QChar(0x11) + QChar(0x13) + "\tx",
+         "Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n>\tx"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString());

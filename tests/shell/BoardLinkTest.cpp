@@ -210,15 +210,18 @@ TEST_F(BoardLinkTest, TablePicksAndTheProjectsDisconnect) {
     clock.armed = false;
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_EQ(link.ActiveTable(), 6);
+    EXPECT_TRUE(link.TableUnknown()) << "after a time-out the board may be on either table";
     ExpectSettled(Phase::Connected);
 
     // A status reply says where the board is.
     link.TableReported("02");
     EXPECT_EQ(link.ActiveTable(), 2);
+    EXPECT_FALSE(link.TableUnknown());
 
+    // The line timed out: it is settled by a status read before its next line.
     sim->ClearTranscript();
     link.ButtonToggled(false, kPort);
-    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=2"});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=2"}));
     ExpectSettled(Phase::NotConnected);
 }
 

@@ -36,7 +36,14 @@ class MatrixDialogs : public GoingOnDialogs {
     QStringList messages;
 
   protected:
-    void Noted(const QString& text) override { messages << text; }
+    void Noted(const QString& text) override {
+        // What the box shows holds no control character (a reply's DC1 among them).
+        const QString shown = BoxText(text);
+        EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](QChar c) {
+            return c.category() == QChar::Other_Control && c != u'\r' && c != u'\n';
+        })) << shown.toStdString();
+        messages << text;
+    }
 };
 
 enum class Fault {
@@ -368,7 +375,19 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
         SCOPED_TRACE("the next command, " + line);
         sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, line));
         dialogs.messages.clear();
-        EXPECT_FALSE(save ? w->Save(0) : w->Restore(0)) << "the board refused it";
+        // A board that took a table late is found on it before anything goes into a table: the
+        // window says so, sends nothing, and shows the board's table; the user saves again.
+        sim->ClearTranscript();
+        bool done = save ? w->Save(0) : w->Restore(0);
+        if (save && !flow.project && !dialogs.messages.filter("The ZR4 board is on table").isEmpty()) {
+            EXPECT_EQ(w->cmbTable->currentText().toInt(), BoardTable());
+            const std::vector<std::string> wire = sim->ReceivedLines();
+            EXPECT_EQ(std::count(wire.begin(), wire.end(), line), 0)
+                << "nothing is written into another table";
+            dialogs.messages.clear();
+            done = w->Save(0);
+        }
+        EXPECT_FALSE(done) << "the board refused it";
         EXPECT_TRUE(dialogs.messages.contains("Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005"))
             << dialogs.messages.join(" | ").toStdString();
         const std::vector<std::string> wire = sim->ReceivedLines();
@@ -924,6 +943,158 @@ TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
                                         : QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
         EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=AUTO"});
         EXPECT_TRUE(main->ChildForms().isEmpty());
+        EndCell();
+    }
+}
+
+// A time-out never leads to a write into a table the window does not show, and every answer is
+// judged as its own line's: a time-out (silence, then a board back on another table) in the load
+// after a pick, in Restore's load and in Save, each followed by the user's next Save; a retry of
+// a timed-out Save that the board refuses; a late refusal arriving with the next echo; a misheard
+// AUTO fix at connect. After every cell the combo shows the board's table or the window is not
+// synchronised, no Save went into a table other than the one shown, every refusal was said as its
+// own line's, and no box showed a control character.
+TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
+    using K = zr4sim::FaultKind;
+    const QString pickLoad = "Do you want to load settings from the ZR4 table into the wizard?";
+    const QString restoreQuestion = "Any changes that have been made will be lost.\r\n\r\nContinue?";
+    const QString timeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
+    std::mutex savedMutex;
+    std::vector<int> savedInto; // the board's table at every "ZR4 Save" it received
+
+    const auto powerCycleOn = [&](const std::string& line) {
+        sim->WithBoard([](zr4sim::Board& b) { b.powerOnTable = 3; });
+        sim->InjectFault(zr4sim::Fault::Make(K::PowerCycle, line, 300));
+        clock.ArmWhenReceived(*sim, line);
+    };
+    const auto pick = [&](const char* table, bool load) {
+        if (!load)
+            dialogs.declined = QStringList{pickLoad};
+        window->cmbTable->setCurrentText(table);
+        window->cmbTable_Click();
+        dialogs.declined.clear();
+    };
+    // A step of the user: whatever "ZR4 Save" it sends goes into the table the window shows.
+    const auto step = [&](const std::function<void()>& run) {
+        const int shown = window->cmbTable->currentText().toInt();
+        std::size_t before = 0;
+        {
+            std::lock_guard lock(savedMutex);
+            before = savedInto.size();
+        }
+        run();
+        std::lock_guard lock(savedMutex);
+        for (std::size_t i = before; i < savedInto.size(); ++i)
+            EXPECT_EQ(savedInto[i], shown) << "a Save went into a table the window did not show";
+    };
+    const auto moved = [](int shown, int board) {
+        return QString("The ZR4 board is on table %1, not on table %2").arg(board).arg(shown);
+    };
+
+    struct Cell {
+        const char* name;
+        std::function<void()> fault; // the flow under its fault; its time-out is said
+        QString afterSave;           // a box the user's next Save shows ("": none but success)
+        bool saved;                  // whether the next Save reaches the board
+    };
+    const std::vector<Cell> cells = {
+        {"load after a pick",
+         [&] {
+             powerCycleOn("ZR4 OTIME?");
+             pick("5", true);
+         },
+         moved(5, 3), false},
+        {"Restore's load",
+         [&] {
+             powerCycleOn("ZR4 OTIME?");
+             window->cwbRestore_ValueChanged(0, true);
+         },
+         moved(0, 3), false},
+        {"Save after an Apply",
+         [&] {
+             pick("2", false);
+             window->cwbApply_ValueChanged(0, true);
+             ASSERT_TRUE(window->SyncedWithBox(0));
+             powerCycleOn("ZR4 Save");
+             step([&] { window->cwbSave_ValueChanged(0, true); });
+         },
+         moved(2, 3), false},
+        {"a retry of a timed-out Save that the board refuses",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::HeldReply, "ZR4 Save"));
+             clock.ArmWhenReceived(*sim, "ZR4 Save");
+             step([&] { window->Save(0); });
+             clock.armed = false;
+             sim->InjectFault(zr4sim::Fault::Make(K::ErrorReply, "ZR4 Save"));
+         },
+         "Unexpected Response:  ERROR\r\n\r\nError Number:  0x80040005", true},
+        {"a late refusal with the next echo",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::HeldReply, "ZR4 Restore", 0, "ERROR 7"));
+             clock.ArmWhenReceived(*sim, "ZR4 Restore");
+             window->cwbRestore_ValueChanged(0, true);
+         },
+         "The board refused \"ZR4 Restore\" after its time-out: ERROR 7", true},
+        {"a misheard AUTO fix at connect",
+         [&] {
+             window->cwbComm->setChecked(false);
+             Preset(*sim, {"ZR4 Table=1", "ZR4 Table=AUTO"});
+             sim->InjectFault(zr4sim::Fault::Make(K::Misheard, "ZR4 Table=1", 0, "ZR4 Table=4"));
+             clock.ArmWhenReceived(*sim, "ZR4 Table=1");
+             window->cwbComm->setChecked(true);
+             ASSERT_TRUE(window->cwbComm->isChecked());
+         },
+         moved(1, 4), false},
+    };
+
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(cell.name);
+        ConnectWindow();
+        if (HasFatalFailure())
+            return;
+        {
+            std::lock_guard lock(savedMutex);
+            savedInto.clear();
+        }
+        sim->lineHook = [&](zr4sim::Simulator& s, const std::string& line) {
+            if (line == "ZR4 Save") {
+                const int table = s.WithBoard([](zr4sim::Board& b) { return b.Table(); });
+                std::lock_guard lock(savedMutex);
+                savedInto.push_back(table);
+            }
+            return false;
+        };
+        dialogs.messages.clear();
+        cell.fault();
+        EXPECT_TRUE(dialogs.messages.contains(timeoutBox)) << dialogs.messages.join(" | ").toStdString();
+        clock.armed = false;
+        ASSERT_TRUE(WaitUntil([&] { return sim->PoweredUp(); }));
+        ASSERT_TRUE(window->cwbComm->isChecked());
+        EXPECT_TRUE(window->cmbTable->currentText().toInt() == BoardTable() || !window->SyncedWithBox(0))
+            << "the combo shows the board's table or the window is not synchronised";
+
+        // The user's next Save.
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        bool saved = false;
+        step([&] { saved = window->Save(0); });
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Save"), cell.saved ? 1 : 0);
+        if (cell.afterSave.isEmpty())
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+        else
+            EXPECT_TRUE(std::any_of(dialogs.messages.begin(), dialogs.messages.end(), [&](const QString& m) {
+                return m.startsWith(cell.afterSave);
+            })) << dialogs.messages.join(" | ").toStdString();
+        // A refusal is said as its own line's: a late one never as the Save's, nor as a message
+        // of no line.
+        EXPECT_EQ(saved, cell.saved && !cell.afterSave.startsWith("Unexpected"));
+        EXPECT_TRUE(dialogs.messages.filter("Unexpected Message").isEmpty())
+            << dialogs.messages.join(" | ").toStdString();
+        EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable())
+            << "the status read showed the board's table";
+        EXPECT_TRUE(window->cmbTable->currentText().toInt() == BoardTable() || !window->SyncedWithBox(0));
+        sim->lineHook = nullptr;
         EndCell();
     }
 }

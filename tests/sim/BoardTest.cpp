@@ -303,6 +303,18 @@ TEST(SimBoard, TablesSaveRestoreAndSelection) {
     b.Handle("ZR4 VLST=0 1 99 0 0 0");
     b.PowerUp();
     EXPECT_EQ(One(b, "ZR4 VLST?"), "1 0 50 1 2 3");
+
+    // A board may come back on another table than it left: its power-on table, as stored.
+    b.Handle("ZR4 Table=2");
+    b.Handle("ZR4 VLST=0 1 99 0 0 0");
+    b.powerOnTable = 5;
+    b.PowerUp();
+    EXPECT_EQ(b.Table(), 5);
+    Board fresh(b.firmware());
+    fresh.Handle("ZR4 Table=5");
+    for (const char* query : {"ZR4 VLST?", "ZR4 OTIME?", "ZR4 ICA?"})
+        EXPECT_EQ(One(b, query), One(fresh, query)) << query;
+    EXPECT_EQ(One(b, "ZR4 Status?").substr(0, 12), "06 0D 3 1A 5");
 }
 
 TEST(SimBoard, StatusCarriesTheFirmwareInHexadecimal) {

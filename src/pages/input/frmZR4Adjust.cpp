@@ -548,23 +548,25 @@ bool frmZR4Adjust::SelectTable() {
     return win_->Link().SelectTable(win_->cmbTable->currentText().toStdString(), false);
 }
 
-bool frmZR4Adjust::WriteCommand(const std::string& line) {
-    const std::string pending = MSComm(win_->CommNumber()).Input();
-    if (IsUnexpected(pending))
-        throw ZrError(ErrUnexpected, "Unexpected message:  " + pending);
+bool frmZR4Adjust::AskBoard(const std::string& line, std::string& reply) {
+    SerialLine& port = MSComm(win_->CommNumber());
+    // On a line that timed out, what is pending goes to the read that settles it, which judges a
+    // late answer as its own line's.
+    if (!port.Talk().unsettled) {
+        const std::string pending = port.Input();
+        if (IsUnexpected(pending))
+            throw ZrError(ErrUnexpected, "Unexpected message:  " + pending);
+    }
     if (!SelectTable())
         return false;
-    BoardExchange(win_->CommNumber()).WriteLine(line);
-    return true;
+    return win_->ReadMixer(line, reply, kDirectMs);
 }
 
 bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t VA, std::int16_t P) {
     const std::string line = "ZR4 ADJ" + Letter() + "=" + std::to_string(H) + " " + std::to_string(V) + " " +
                              std::to_string(VA) + " " + std::to_string(P);
-    if (!WriteCommand(line))
-        return false;
     std::string reply;
-    if (!win_->ReadMixer(reply, kDirectMs))
+    if (!AskBoard(line, reply))
         return false;
     // A refused line leaves the board as it was: Set stays offered and nothing is stored.
     if (const std::string answer = CutReply(reply); IsUnexpected(answer))
@@ -574,10 +576,8 @@ bool frmZR4Adjust::WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t
 }
 
 std::int32_t frmZR4Adjust::ReadSumDiff() {
-    if (!WriteCommand("ZR4 SumDiff" + Letter()))
-        return 0;
     std::string reply;
-    if (!win_->ReadMixer(reply, kDirectMs))
+    if (!AskBoard("ZR4 SumDiff" + Letter(), reply))
         return 0;
     if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
         RaiseUnexpectedResponse(answer);
@@ -640,40 +640,37 @@ void frmZR4Adjust::cmdIBD_Click() {
     ShowBusyPointer();
     try {
         RequireConnected();
-        if (WriteCommand("ZR4 IBD" + Letter())) {
-            std::string reply;
-            if (win_->ReadMixer(reply, kDirectMs)) {
-                // The reply carries the detected values (as SumDiff's carries its sum), so only a
-                // refusal stops here.
-                if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
-                    RaiseUnexpectedResponse(answer);
-                bool clipped = false;
-                // The detected values reach the edits as an entry does: within their range.
-                const auto take = [&clipped](CWNumEdit* edit, double found) {
-                    edit->EnterValue(found);
-                    clipped = clipped || edit->Value() != found;
-                };
-                take(cwnHAdjust, BoundaryDetectionValue(reply, 0));
-                take(cwnVAdjust, BoundaryDetectionValue(reply, 1));
-                take(cwnVAAdjust, BoundaryDetectionValue(reply, 2));
-                // The detected values are on the board already.
-                cmdSet->setEnabled(false);
-                if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
-                    std::abs(cwnVAAdjust->Value()) > 20)
-                    UI().MsgBox(
-                        "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' if you wish to try again.",
-                        MsgButtons::OK, QString(), MsgIcon::Exclamation);
-                // A value beyond the edits' range was cut to it: the board then holds what the page
-                // cannot show, and only an Apply of what the page shows brings both together. The
-                // cut values go into the window's data below, so the window says so at once too,
-                // however the page is closed.
-                if (clipped) {
-                    SetSynced(false);
-                    win_->SyncedWithBox(ProgramState().CurrentChannel, false);
-                }
-                win_->GetStatus(ProgramState().CurrentChannel);
-                StoreTimingAdjustments();
+        if (std::string reply; AskBoard("ZR4 IBD" + Letter(), reply)) {
+            // The reply carries the detected values (as SumDiff's carries its sum), so only a
+            // refusal stops here.
+            if (const std::string answer = CutReply(reply); ReplyHoldsError(answer))
+                RaiseUnexpectedResponse(answer);
+            bool clipped = false;
+            // The detected values reach the edits as an entry does: within their range.
+            const auto take = [&clipped](CWNumEdit* edit, double found) {
+                edit->EnterValue(found);
+                clipped = clipped || edit->Value() != found;
+            };
+            take(cwnHAdjust, BoundaryDetectionValue(reply, 0));
+            take(cwnVAdjust, BoundaryDetectionValue(reply, 1));
+            take(cwnVAAdjust, BoundaryDetectionValue(reply, 2));
+            // The detected values are on the board already.
+            cmdSet->setEnabled(false);
+            if (std::abs(cwnHAdjust->Value()) > 20 || std::abs(cwnVAdjust->Value()) > 20 ||
+                std::abs(cwnVAAdjust->Value()) > 20)
+                UI().MsgBox(
+                    "It appears the applied pattern may not define the input active area, and the adjustments are off.\r\n\r\nChange the pattern and click 'Input Boundary Detect' if you wish to try again.",
+                    MsgButtons::OK, QString(), MsgIcon::Exclamation);
+            // A value beyond the edits' range was cut to it: the board then holds what the page
+            // cannot show, and only an Apply of what the page shows brings both together. The
+            // cut values go into the window's data below, so the window says so at once too,
+            // however the page is closed.
+            if (clipped) {
+                SetSynced(false);
+                win_->SyncedWithBox(ProgramState().CurrentChannel, false);
             }
+            win_->GetStatus(ProgramState().CurrentChannel);
+            StoreTimingAdjustments();
         }
     } catch (const ZrError& e) {
         EndWithPageError(e);

@@ -121,9 +121,9 @@ class frmZR4Adjust : public QDialog {
     std::string Letter() const;
     void RequireConnected() const;
     void LiveChange(int dH, int dV, bool reset);
-    // Judges and drops what is pending, selects the table and writes the line; false when the
-    // table selection failed (nothing written).
-    bool WriteCommand(const std::string& line);
+    // Judges and drops what is pending, selects the table, then writes the line and waits for its
+    // answer; false when the table selection or the answer failed (its box has been shown).
+    bool AskBoard(const std::string& line, std::string& reply);
     void PlotSumDiff(int maxIndex);
 
     std::shared_ptr<Fields> f_;
