@@ -215,9 +215,11 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
     }
 }
 
-bool BoardExchange::Settle(std::string received) {
+bool BoardExchange::Settle(std::string received, long timeoutMs) {
     Port().Output(kStatusLine + "\r\n");
-    if (!Collect(received, kCommandMs, kStatusLine)) {
+    // It waits no longer than the line it clears the way for would (a window closing waits only
+    // as long as the status probe), and never longer than a full exchange.
+    if (!Collect(received, std::min(timeoutMs, kCommandMs), kStatusLine)) {
         Port().Talk().heard = received;
         return false;
     }
@@ -235,7 +237,7 @@ bool BoardExchange::Exchange(const std::string& line, std::string& answer, long 
     port.Talk().heard.clear();
     received += port.Input();
     if (port.Talk().unsettled && line != kStatusLine) {
-        const bool settled = Settle(std::move(received));
+        const bool settled = Settle(std::move(received), timeoutMs);
         received.clear();
         if (!settled)
             return false;

@@ -89,7 +89,7 @@ class BoardExchange {
                   const char* ending, bool* written = nullptr);
     // Writes "ZR4 Status?" and waits for its answer, judging on the way what came late; the
     // line is settled when it is in. `received` is what was waiting on the line before.
-    bool Settle(std::string received);
+    bool Settle(std::string received, long timeoutMs);
     // Waits for the answer to `line` (written already) until a piece ends with DC1 after its
     // echo (true) or the time has passed (false). `buffer` starts with what had been received
     // and not yet looked at.

@@ -945,6 +945,25 @@ TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
         EXPECT_TRUE(main->ChildForms().isEmpty());
         EndCell();
     }
+
+    // On a line left unsettled by an earlier time-out, the status read that clears the way waits
+    // no longer either: a status answer just after the probe's time is a time-out, and nothing
+    // more is sent.
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->chkAuto->setChecked(true);
+    window->UnsavedData = false;
+    MSComm(window->CommNumber()).Talk().unsettled = true;
+    sim->ClearTranscript();
+    dialogs.messages.clear();
+    Inject(Fault::LateOutside, "ZR4 Status?", kStatusProbeMs);
+
+    EXPECT_TRUE(Sub(window)->close());
+
+    EXPECT_EQ(dialogs.messages, QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    EndCell();
 }
 
 // A time-out never leads to a write into a table the window does not show, and every answer is
