@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -28,6 +29,10 @@ bool NoRegularFile(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode);
 }
+
+// Another writer holds the settings' lock for the few milliseconds of its write; one that holds
+// it longer is waited for no longer than this.
+constexpr int kLockWaitMs = 5000;
 
 // Far more than the program's few settings, far less than what would stall it.
 constexpr UserFileKind kSettingsFileKind{"the settings file", 4 * 1024 * 1024, false};
@@ -289,6 +294,17 @@ void SettingsStore::Write() {
                         .arg(file_),
                     MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
     };
+    // Another instance writing at the same moment could otherwise read the file before this
+    // write's rename and put its file over this one, or this one over its, and the keys of one
+    // would be lost. The lock is the one QSettings takes (the file's name and ".lock"), so that
+    // a writer through QSettings waits too. A lock that cannot be had (a full disk, a read-only
+    // folder, a holder that never lets go) does not stop the write, which says its own failure.
+    (void)QDir().mkpath(QFileInfo(file_).absolutePath());
+    QLockFile lock(file_ + QStringLiteral(".lock"));
+    {
+        const FileSizeLimitGuard sizeLimitFails; // the lock file is written too
+        (void)lock.tryLock(kLockWaitMs);
+    }
     // What another instance of the program wrote since this one last read or wrote the file
     // stays; this run's changes go on top of it. A file that cannot be read is not replaced:
     // its keys would be lost.

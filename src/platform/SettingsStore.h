@@ -13,7 +13,8 @@ namespace zr4 {
 // types are the registry's. The file is read with QSettings, so that a file written by hand (or
 // by QSettings) reads as ever, and written by the program's own durable write
 // (WriteFileAtomically): every change writes the whole file at once, merged with what another
-// instance of the program wrote meanwhile, and a write that fails (a read-only home, a full disk,
+// instance of the program wrote meanwhile (under the lock QSettings takes, so that two writes at
+// one moment do not lose each other's keys), and a write that fails (a read-only home, a full disk,
 // a file-size limit) leaves the old file whole and is said in a box, once for the life of the
 // store; the changes stay for the run and go with the next write that succeeds. A settings file
 // that is no regular file (a pipe, a device, a folder) is never opened: the store starts with

@@ -1,3 +1,4 @@
+#include "platform/AnsiFile.h"
 #include "platform/Dialogs.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTimer>
 #include <csignal>
@@ -201,6 +203,56 @@ TEST(Seams, TheSettingsFileIsQSettingsIniForm) {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("[General]\nConfigureEnable=ZRSERVICING\n"));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+namespace {
+QString g_otherInstancesFile;
+bool g_otherInstanceWrote = false;
+
+// The other instance writes its key with QSettings, which takes the settings' lock, the moment
+// it can have that lock: here, while the store syncs its new file, if the store holds no lock.
+void OtherInstanceWrites() {
+    QSettings other(g_otherInstancesFile, QSettings::IniFormat);
+    other.setValue("PortDevice3", "/dev/ttyUSB0");
+    other.sync();
+    g_otherInstanceWrote = true;
+}
+
+int SyncWhileAnotherInstanceTriesToWrite(int fd) {
+    if (!g_otherInstanceWrote) {
+        QLockFile lock(g_otherInstancesFile + ".lock");
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            OtherInstanceWrites();
+        }
+    }
+    return ::fsync(fd);
+}
+} // namespace
+
+// Two instances writing the settings at the same moment: the second reads the file only once the
+// first has put its new file in place, so the keys of neither are lost.
+TEST(Seams, SettingsWrittenByTwoInstancesAtOnceKeepBothKeys) {
+    test::UiHarness h;
+    g_otherInstancesFile = h.Path("ZR4.conf");
+    g_otherInstanceWrote = false;
+    {
+        QFile f(g_otherInstancesFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nConfigureEnable=ZRSERVICING\n");
+    }
+    SettingsStore store(g_otherInstancesFile);
+    SetFileSyncForTests(SyncWhileAnotherInstanceTriesToWrite);
+    store.SetNumber("FeedBackLevel", 1);
+    SetFileSyncForTests(nullptr);
+    if (!g_otherInstanceWrote)
+        OtherInstanceWrites(); // it waited for the store's lock
+    QSettings read(g_otherInstancesFile, QSettings::IniFormat);
+    EXPECT_EQ(read.value("ConfigureEnable").toString(), "ZRSERVICING");
+    EXPECT_EQ(read.value("FeedBackLevel").toString(), "1");
+    EXPECT_EQ(read.value("PortDevice3").toString(), "/dev/ttyUSB0");
+    EXPECT_FALSE(QFileInfo::exists(g_otherInstancesFile + ".lock"));
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
