@@ -298,10 +298,13 @@ void SettingsStore::Write() {
     // write's rename and put its file over this one, or this one over its, and the keys of one
     // would be lost. The lock is the one QSettings takes (the file's name and ".lock"), so that
     // a writer through QSettings waits too. A lock that cannot be had (a full disk, a read-only
-    // folder, a holder that never lets go) does not stop the write, which says its own failure.
+    // folder, a holder that never lets go) does not stop the write, which says its own failure;
+    // nor does a lock name that is no regular file, which QLockFile would open and wait on (a pipe)
+    // or take for a stale lock it cannot remove (a folder).
     (void)QDir().mkpath(QFileInfo(file_).absolutePath());
-    QLockFile lock(file_ + QStringLiteral(".lock"));
-    {
+    const QString lockName = file_ + QStringLiteral(".lock");
+    QLockFile lock(lockName);
+    if (!NoRegularFile(lockName)) {
         const FileSizeLimitGuard sizeLimitFails; // the lock file is written too
         (void)lock.tryLock(kLockWaitMs);
     }

@@ -254,6 +254,29 @@ TEST(Seams, SettingsWrittenByTwoInstancesAtOnceKeepBothKeys) {
     EXPECT_EQ(read.value("PortDevice3").toString(), "/dev/ttyUSB0");
     EXPECT_FALSE(QFileInfo::exists(g_otherInstancesFile + ".lock"));
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+
+    // A lock name that is no regular file is no lock: the write does not wait on a pipe there,
+    // and goes through past a folder. In a child process with a deadline, because the fault is a
+    // hang.
+    const QString lockName = g_otherInstancesFile + ".lock";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lockName).constData(), 0600), 0);
+    for (const char* what : {"pipe", "folder"}) {
+        SCOPED_TRACE(what);
+        if (QByteArray(what) == "folder") {
+            ASSERT_EQ(::unlink(QFile::encodeName(lockName).constData()), 0);
+            ASSERT_TRUE(QDir().mkdir(lockName));
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(60); // a deadline for a hang, not a measure of speed
+            store.SetString("ZR4File0", what);
+            ::_exit(QSettings(g_otherInstancesFile, QSettings::IniFormat).value("ZR4File0") == what ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (SIGALRM: it hangs)";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 // A settings file that is a pipe (or a device, or a folder) is never opened, since a pipe without
