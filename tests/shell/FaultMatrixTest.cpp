@@ -966,6 +966,32 @@ TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
     EndCell();
 }
 
+// The exit says nothing, also not what the board answered late: a refusal of a Save that timed
+// out, which comes with the read that settles the line, is not put in a box while the program
+// ends. The board still gets that read and its one AUTO line.
+TEST_F(FaultMatrixTest, TheExitSaysNoLateRefusal) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->chkAuto->setChecked(true); // the user chose AUTO on disconnect
+    window->UnsavedData = false;
+    dialogs.messages.clear();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Save", 0, "ERROR 12"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    EXPECT_EQ(dialogs.messages, QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    clock.armed = false;
+    sim->ClearTranscript();
+    dialogs.messages.clear();
+
+    EXPECT_TRUE(main->close());
+
+    EXPECT_EQ(dialogs.messages, QStringList{});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=AUTO"}));
+    EXPECT_TRUE(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }));
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    EndCell();
+}
+
 // A time-out never leads to a write into a table the window does not show, and every answer is
 // judged as its own line's: a time-out (silence, then a board back on another table) in the load
 // after a pick, in Restore's load and in Save, each followed by the user's next Save; a retry of
