@@ -154,7 +154,7 @@ void BoardExchange::JudgeEarlier(std::string_view text) {
         text.remove_prefix(at + answer.size());
         // The late answer is its own line's: a refusal is said as that line's, and never fails
         // the line being waited for now.
-        if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
+        if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(reply))
             UI().MsgBox(BoxText(LateRefusalText(line, reply)), MsgButtons::OK);
     }
 }

@@ -81,6 +81,10 @@ class BoardExchange {
     // for the program (nullptr: none).
     static void SetUnsettledHandler(std::function<void(SerialLine&)> handler);
 
+    // For the exchanges of a program that ends, when no one is left to read a box: a late
+    // refusal judged on the way (by the read that settles the line) is dropped unsaid.
+    void SayNoLateRefusal() { sayLateRefusals_ = false; }
+
   private:
     SerialLine& Port() const;
     // The one exchange every call above makes.
@@ -103,6 +107,7 @@ class BoardExchange {
     bool Send(const std::string& commandName, std::string& response, bool quiet);
 
     int commNumber_;
+    bool sayLateRefusals_ = true;
 };
 
 // Lets window events run once, so that windows repaint; user input waits, and a window the

@@ -182,6 +182,9 @@ bool BoardLink::Probe(clsQYModuleProperties* module) {
 bool BoardLink::SelectTable(const std::string& table, bool discardPending, SelectionWait wait) {
     ExchangeFrame frame;
     BoardExchange exchange(CommNumber());
+    // A wait that says nothing (the program's exit) says no late refusal of an earlier line.
+    if (!wait.sayFailures)
+        exchange.SayNoLateRefusal();
     const std::string line = "ZR4 Table=" + table;
     const auto pending = discardPending ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
     std::string answer;

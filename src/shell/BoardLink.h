@@ -64,7 +64,8 @@ class BoardLinkOwner {
 };
 
 // How long a table selection waits for its answer, and whether its failures are said in a box
-// (its time-out in the "COMM Timeout!" box of the wait itself).
+// (its time-out in the "COMM Timeout!" box of the wait itself, and a late refusal of an earlier
+// line that the read settling the line judges on the way).
 struct SelectionWait {
     long timeoutMs = kDirectMs;
     bool sayFailures = true;

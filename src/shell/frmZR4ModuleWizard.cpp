@@ -955,6 +955,10 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
 
         GenerateCommands(Channel, Moduleinfo, ZR4board != 0);
+        // A stand-alone window applies to the table the board is on: while that is unknown, it
+        // must first be found to be the one the window shows, or nothing is sent.
+        if (m_WindowNumber.isEmpty() && !Link().ConfirmTable())
+            return false;
         if (!DirectExchange("ZR4 EXT", false))
             return false;
         if (!SelectProjectTable())

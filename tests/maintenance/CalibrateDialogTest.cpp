@@ -346,7 +346,6 @@ TEST_F(CalibrateDialogTest, ReadPairsCountByTheSecondReadAndAFailedApplyLeavesNo
          "01FF"},
     };
     int value = 0x1F;
-    bool unsettled = false; // the case before timed out: a status read settles the line first
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearTranscript();

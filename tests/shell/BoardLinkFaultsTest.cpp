@@ -456,8 +456,9 @@ TEST_F(BoardLinkFaultsTest, ALineLostDuringATransferLeavesTheWindowNotConnected)
 }
 
 // The board takes a table pick but answers after the time-out: the window shows the table the
-// board last reported and is not synchronised; the late answer is not taken for the next line's,
-// and the next status read (Apply's) shows the table the board is on, into which Save then stores.
+// board last reported and is not synchronised; the late answer is not taken for the next line's.
+// Apply first reads the status: the board is on another table than the window showed, which is
+// said, and nothing is written. Shown the board's table, the user applies and saves into it.
 TEST_F(BoardLinkFaultsTest, ALateTablePickIsShownByTheNextStatusRead) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     frmZR4ModuleWizard* w = NewWindow(kPortA);
@@ -480,12 +481,22 @@ TEST_F(BoardLinkFaultsTest, ALateTablePickIsShownByTheNextStatusRead) {
 
     h.dialogs.Clear();
     sim.ClearTranscript();
+    Press(w->cwbApply, {MsgAnswer::OK});
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList{"The ZR4 board is on table 3, not on table 0 as this window showed: nothing was "
+                          "written to it.  The window now shows table 3; its settings are not the board's."});
+    EXPECT_EQ(sim.ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+    EXPECT_EQ(w->cmbTable->currentText(), "3") << "Apply's status read";
+    EXPECT_FALSE(w->SyncedWithBox(0));
+
+    h.dialogs.Clear();
+    sim.ClearTranscript();
     Press(w->cwbApply);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
     EXPECT_TRUE(w->SyncedWithBox(0));
     ASSERT_FALSE(sim.ReceivedLines().empty());
     EXPECT_EQ(sim.ReceivedLines().back(), "ZR4 Status?");
-    EXPECT_EQ(w->cmbTable->currentText(), "3") << "Apply's status read";
+    EXPECT_EQ(w->cmbTable->currentText(), "3");
     Press(w->cwbSave);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
     ASSERT_FALSE(sim.ReceivedLines().empty());

@@ -966,20 +966,47 @@ TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
     EndCell();
 }
 
+// The exit says nothing, also not what the board answered late: a refusal of a Save that timed
+// out, which comes with the read that settles the line, is not put in a box while the program
+// ends. The board still gets that read and its one AUTO line.
+TEST_F(FaultMatrixTest, TheExitSaysNoLateRefusal) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->chkAuto->setChecked(true); // the user chose AUTO on disconnect
+    window->UnsavedData = false;
+    dialogs.messages.clear();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Save", 0, "ERROR 12"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    EXPECT_EQ(dialogs.messages, QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    clock.armed = false;
+    sim->ClearTranscript();
+    dialogs.messages.clear();
+
+    EXPECT_TRUE(main->close());
+
+    EXPECT_EQ(dialogs.messages, QStringList{});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=AUTO"}));
+    EXPECT_TRUE(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }));
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    EndCell();
+}
+
 // A time-out never leads to a write into a table the window does not show, and every answer is
 // judged as its own line's: a time-out (silence, then a board back on another table) in the load
-// after a pick, in Restore's load and in Save, each followed by the user's next Save; a retry of
-// a timed-out Save that the board refuses; a late refusal arriving with the next echo; a misheard
-// AUTO fix at connect. After every cell the combo shows the board's table or the window is not
-// synchronised, no Save went into a table other than the one shown, every refusal was said as its
-// own line's, and no box showed a control character.
+// after a pick, in Restore's load, in Save and in Apply (the user then applies again), each
+// followed by the user's next Save; a retry of a timed-out Save that the board refuses; a late
+// refusal arriving with the next echo; a misheard AUTO fix at connect. After every cell the combo
+// shows the board's table or the window is not synchronised, no Save or Apply went into a table
+// other than the one shown, every refusal was said as its own line's, and no box showed a control
+// character.
 TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
     using K = zr4sim::FaultKind;
     const QString pickLoad = "Do you want to load settings from the ZR4 table into the wizard?";
     const QString restoreQuestion = "Any changes that have been made will be lost.\r\n\r\nContinue?";
     const QString timeoutBox = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
     std::mutex savedMutex;
-    std::vector<int> savedInto; // the board's table at every "ZR4 Save" it received
+    std::vector<int> savedInto; // the board's table at every "ZR4 Save" and "ZR4 Apply" it received
 
     const auto powerCycleOn = [&](const std::string& line) {
         sim->WithBoard([](zr4sim::Board& b) { b.powerOnTable = 3; });
@@ -993,7 +1020,8 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
         window->cmbTable_Click();
         dialogs.declined.clear();
     };
-    // A step of the user: whatever "ZR4 Save" it sends goes into the table the window shows.
+    // A step of the user: whatever "ZR4 Save" or "ZR4 Apply" it sends goes into the table the
+    // window shows.
     const auto step = [&](const std::function<void()>& run) {
         const int shown = window->cmbTable->currentText().toInt();
         std::size_t before = 0;
@@ -1004,7 +1032,7 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
         run();
         std::lock_guard lock(savedMutex);
         for (std::size_t i = before; i < savedInto.size(); ++i)
-            EXPECT_EQ(savedInto[i], shown) << "a Save went into a table the window did not show";
+            EXPECT_EQ(savedInto[i], shown) << "a Save or an Apply went into a table the window did not show";
     };
     const auto moved = [](int shown, int board) {
         return QString("The ZR4 board is on table %1, not on table %2").arg(board).arg(shown);
@@ -1038,6 +1066,19 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
              step([&] { window->cwbSave_ValueChanged(0, true); });
          },
          moved(2, 3), false},
+        {"an Apply retried after a time-out in Apply",
+         [&] {
+             pick("2", false);
+             powerCycleOn("ZR4 Apply");
+             window->cwbApply_ValueChanged(0, true);
+             clock.armed = false;
+             ASSERT_TRUE(WaitUntil([&] { return sim->PoweredUp(); }));
+             // The Save is off while the window is not synchronised: the user applies again.
+             step([&] { window->cwbApply_ValueChanged(0, true); });
+             EXPECT_FALSE(dialogs.messages.filter(moved(2, 3)).isEmpty())
+                 << dialogs.messages.join(" | ").toStdString();
+         },
+         "", true},
         {"a retry of a timed-out Save that the board refuses",
          [&] {
              sim->InjectFault(zr4sim::Fault::Make(K::HeldReply, "ZR4 Save"));
@@ -1076,7 +1117,7 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
             savedInto.clear();
         }
         sim->lineHook = [&](zr4sim::Simulator& s, const std::string& line) {
-            if (line == "ZR4 Save") {
+            if (line == "ZR4 Save" || line == "ZR4 Apply") {
                 const int table = s.WithBoard([](zr4sim::Board& b) { return b.Table(); });
                 std::lock_guard lock(savedMutex);
                 savedInto.push_back(table);
