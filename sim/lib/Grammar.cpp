@@ -152,12 +152,16 @@ bool IsNumber(const std::string& t) {
     if (p < t.size() && (t[p] == '+' || t[p] == '-'))
         ++p;
     std::size_t digits = 0;
-    while (p < t.size() && Digit(t[p]))
-        ++p, ++digits;
+    while (p < t.size() && Digit(t[p])) {
+        ++p;
+        ++digits;
+    }
     if (p < t.size() && t[p] == '.') {
         ++p;
-        while (p < t.size() && Digit(t[p]))
-            ++p, ++digits;
+        while (p < t.size() && Digit(t[p])) {
+            ++p;
+            ++digits;
+        }
     }
     if (digits == 0)
         return false;
@@ -166,8 +170,10 @@ bool IsNumber(const std::string& t) {
         if (p < t.size() && (t[p] == '+' || t[p] == '-'))
             ++p;
         std::size_t exp = 0;
-        while (p < t.size() && Digit(t[p]))
-            ++p, ++exp;
+        while (p < t.size() && Digit(t[p])) {
+            ++p;
+            ++exp;
+        }
         if (exp == 0)
             return false;
     }

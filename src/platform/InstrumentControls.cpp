@@ -10,6 +10,7 @@
 #include <QStyleOptionSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace zr4 {
 
@@ -77,15 +78,24 @@ void CWNumEdit::EnterValue(double value) {
 void CWNumEdit::StepValue(double delta) {
     if (isReadOnly() || std::isnan(delta) || delta == 0) // a field that only shows a value
         return;
-    if (delta > 0) {
-        if (value_ >= maximum_)
-            return;
-        SetValue(std::min(value_ + delta, maximum_));
-    } else {
-        if (value_ <= minimum_)
-            return;
-        SetValue(std::max(value_ + delta, minimum_));
+    // The step goes from the number the edit shows: one typed and not yet entered is entered
+    // with the step, so that the shown number never moves against the key.
+    const double from = StepStart();
+    double to = from;
+    if (delta > 0 && from < maximum_)
+        to = std::min(from + delta, maximum_);
+    else if (delta < 0 && from > minimum_)
+        to = std::max(from + delta, minimum_);
+    SetValue(to); // also shows the value where typed text was no number
+}
+
+double CWNumEdit::StepStart() const {
+    if (lineEdit()->text() != ShownText()) {
+        const double typed = TypedNumber();
+        if (!std::isnan(typed))
+            return std::clamp(typed, minimum_, maximum_);
     }
+    return value_;
 }
 
 void CWNumEdit::MoveLimits(double minimum, double maximum) {
@@ -160,6 +170,9 @@ QAbstractSpinBox::StepEnabled CWNumEdit::stepEnabled() const {
     StepEnabled e = StepNone;
     if (isReadOnly()) // a field that only shows a value: no arrows, keys or wheel change it
         return e;
+    // A number typed and not yet entered: any step enters it, and moves on from it where it can.
+    if (lineEdit()->text() != ShownText() && !std::isnan(TypedNumber()))
+        return StepUpEnabled | StepDownEnabled;
     if (value_ > minimum_)
         e |= StepDownEnabled;
     if (value_ < maximum_)
@@ -190,6 +203,14 @@ void CWNumEdit::CommitText() {
     // Leaving an edit nobody typed into keeps the value whole: the text may show it rounded.
     if (lineEdit()->text() == ShownText())
         return;
+    const double typed = TypedNumber();
+    if (std::isnan(typed))
+        ShowValue();
+    else
+        EnterValue(typed);
+}
+
+double CWNumEdit::TypedNumber() const {
     QString text = lineEdit()->text().trimmed();
     // Accept what the user typed with or without the format's unit text.
     const int quote = format_.indexOf('"');
@@ -200,10 +221,9 @@ void CWNumEdit::CommitText() {
         if (!unit.isEmpty() && text.endsWith(unit))
             text = text.left(text.size() - unit.size()).trimmed();
     }
-    if (IsNumeric(text.toStdString()))
-        EnterValue(CDbl(text.toStdString()));
-    else
-        ShowValue();
+    if (!IsNumeric(text.toStdString()))
+        return std::numeric_limits<double>::quiet_NaN();
+    return CDbl(text.toStdString());
 }
 
 void CWNumEdit::ShowValue() {

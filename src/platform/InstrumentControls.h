@@ -55,7 +55,8 @@ class CWNumEdit : public QAbstractSpinBox {
     // A step of the user (arrow keys, page keys, the wheel, the edit's arrow buttons, a page's
     // arrow buttons): the value moves by `delta` in its direction and stops at the limit that
     // direction reaches. A value already at or beyond that limit stays; one beyond the other
-    // limit moves by `delta` towards it. So no step ever moves a value against its direction.
+    // limit moves by `delta` towards it. A number typed and not yet entered is where the step
+    // starts. So no step ever moves the shown number against its direction.
     void StepValue(double delta);
     void SetMinMax(double minimum, double maximum);
     // Limits that a choice of the user moves: a value outside the new limits is brought within
@@ -91,6 +92,12 @@ class CWNumEdit : public QAbstractSpinBox {
 
   private:
     void CommitText();
+    // The number typed into the text box (with or without the format's unit), NaN when the text
+    // is no number.
+    double TypedNumber() const;
+    // Where the user's next step starts: the number typed and not yet entered, within the limits
+    // as entering it brings it, else the value.
+    double StepStart() const;
     void ShowValue();
     QSize HintFor(int textWidth) const;
 

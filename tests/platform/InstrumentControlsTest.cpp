@@ -116,6 +116,60 @@ TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
     }
 }
 
+// A step starts from the number the edit shows: one typed and not yet entered (Return or leaving
+// the edit enters it) is entered with the step, within the limits as entering brings it.
+TEST(InstrumentControls, NumEditStepsFromTheNumberTyped) {
+    enum How { Key, Wheel, Button };
+    struct Case {
+        double value;
+        const char* typed;
+        How how;
+        int key; // a key, or the wheel's or button's direction (+1 up, -1 down)
+        double expected;
+    } cases[] = {
+        {10, "50", Key, Qt::Key_Up, 51},     {10, "50", Key, Qt::Key_Down, 49},
+        {10, "50", Key, Qt::Key_PageUp, 55}, {10, "50", Key, Qt::Key_PageDown, 45},
+        {10, "50", Wheel, -1, 49},           {10, "50", Button, 1, 51},
+        {129, "50", Key, Qt::Key_Up, 51}, // the loaded value beyond the limit is replaced
+        {10, "150", Key, Qt::Key_Up, 100},   {10, "150", Key, Qt::Key_Down, 99},
+        {10, "x", Key, Qt::Key_Up, 11}, // no number: the step goes from the value
+    };
+    for (const Case& c : cases) {
+        CWNumEdit edit;
+        edit.SetSpec({.minimum = -100, .maximum = 100});
+        edit.SetValue(c.value);
+        edit.resize(120, edit.sizeHint().height());
+        edit.show();
+        edit.setFocus();
+        edit.Editor()->selectAll();
+        QTest::keyClicks(&edit, c.typed);
+        QSignalSpy spy(&edit, &CWNumEdit::ValueChanged);
+        if (c.how == Key) {
+            QTest::keyClick(&edit, static_cast<Qt::Key>(c.key));
+        } else if (c.how == Wheel) {
+            const QPointF at(5, 5);
+            QWheelEvent wheel(at, edit.mapToGlobal(at), QPoint(), QPoint(0, 120 * c.key), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&edit, &wheel);
+        } else {
+            QStyleOptionSpinBox option;
+            option.initFrom(&edit);
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+            option.buttonSymbols = edit.buttonSymbols();
+            option.frame = true;
+            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            const QRect button = edit.style()->subControlRect(
+                QStyle::CC_SpinBox, &option, c.key > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown,
+                &edit);
+            ASSERT_FALSE(button.isEmpty());
+            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, button.center());
+        }
+        EXPECT_EQ(edit.Value(), c.expected) << c.value << " " << c.typed << " " << c.how << " " << c.key;
+        EXPECT_EQ(edit.Editor()->text(), QString::number(c.expected)) << c.typed << " " << c.key;
+        EXPECT_EQ(spy.count(), 1) << c.typed << " " << c.key; // one change, not two
+    }
+}
+
 // A choice that moves a limit takes the value along, and the edit shows it; limits the program
 // sets leave a value nobody edited whole.
 TEST(InstrumentControls, NumEditValueGoesAlongWithLimitsAChoiceMoves) {

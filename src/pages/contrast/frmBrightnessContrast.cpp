@@ -292,6 +292,8 @@ void frmBrightnessContrast::Form_Load() {
 
     SelectText(grpContrastControl, m.ContrastControl(c), {"ANALOG", "DIGITAL", "REMOTE", "NONE"});
     SelectText(grpContrastTable, m.ContrastTable(c), {"1", "2", "3"});
+    if (CheckedIndex(*grpContrastTable) < 0) // a number no option shows ("02") has its own steps
+        ContrastTableSteps(Val(m.ContrastTable(c)));
     SelectText(grpContrastDefaultUsed, m.ContrastDefaultUsed(c), {"0", "1"});
     SelectText(grpContrastDigital, m.ContrastDigitalControl(c), {"0", "1"});
     cwnContrastIAccel->SetValue(Val(m.ContrastIAccel(c)));
@@ -315,7 +317,10 @@ void frmBrightnessContrast::StoreSettings() {
     clsQYModuleProperties& m = w.Moduleinfo;
     const int c = Channel();
     m.ContrastControl(c, TextOfSelection(grpContrastControl, {"ANALOG", "DIGITAL", "REMOTE", "NONE"}));
-    m.ContrastTable(c, TextOfSelection(grpContrastTable, {"1", "2", "3"}));
+    // The board and the reader take any table number up to 3 ("0", "02"); one that no option
+    // shows stays as the module holds it, since an empty table is a line neither takes.
+    if (CheckedIndex(*grpContrastTable) >= 0)
+        m.ContrastTable(c, TextOfSelection(grpContrastTable, {"1", "2", "3"}));
     m.ContrastDefaultUsed(c, TextOfSelection(grpContrastDefaultUsed, {"0", "1"}));
     m.ContrastDigitalControl(c, TextOfSelection(grpContrastDigital, {"0", "1"}));
     m.ContrastDefaultValue(c, NumText(cwnContrastDefaultValue->Value()));
@@ -402,8 +407,12 @@ void frmBrightnessContrast::optContrastControl_Click(int Index) {
 void frmBrightnessContrast::optContrastTable_Click(int Index) {
     // Table 2 has 16 steps, tables 1 and 3 have 32; the power-up step goes along (the edit shows
     // 16 where it held more).
-    cwnContrastDefaultValue->MoveLimits(cwnContrastDefaultValue->Minimum(), Index == 1 ? 16 : 32);
+    ContrastTableSteps(Index + 1);
     SetSynced(false);
+}
+
+void frmBrightnessContrast::ContrastTableSteps(double table) {
+    cwnContrastDefaultValue->MoveLimits(cwnContrastDefaultValue->Minimum(), table == 2 ? 16 : 32);
 }
 
 void frmBrightnessContrast::optContrastDefaultUsed_Click(int Index) {

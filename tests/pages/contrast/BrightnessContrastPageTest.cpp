@@ -419,6 +419,34 @@ TEST_F(BrightnessContrastPage, UnknownTextsLeaveGroupsEmptyAndStoreEmpty) {
         EXPECT_FALSE(b->isChecked());
 }
 
+// A table number that the board and the reader take but no option shows ("CTRST=ANALOG 0") is
+// stored back as it was: the page never makes the table empty, a line neither would take.
+TEST_F(BrightnessContrastPage, ATableNoOptionShowsIsStoredAsItWas) {
+    frmZR4ModuleWizard* w = Unconnected();
+    clsQYModuleProperties& m = w->Moduleinfo;
+    for (const char* loaded : {"ZR4 CTRST=ANALOG 0", "ZR4 CTRST=DIGITAL 02 10 20 1 16 1"}) {
+        ParseReply(loaded, m);
+        auto p = Page();
+        for (QRadioButton* b : p->optContrastTable)
+            EXPECT_FALSE(b->isChecked()) << loaded;
+        p->cmdNext->click();
+        GenerateCommands(0, m, false);
+        std::string line;
+        for (const std::string& l : CommandLines()[0])
+            if (l.rfind("ZR4 CTRST=", 0) == 0)
+                line = l;
+        EXPECT_EQ(line, loaded);
+        // Table "02" is table 2: its steps bound what the user types.
+        EXPECT_EQ(p->cwnContrastDefaultValue->Maximum(),
+                  std::string(loaded).find(" 02 ") != std::string::npos ? 16 : 32)
+            << loaded;
+        EXPECT_EQ(zr4sim::CheckValues("CTRST", line.substr(line.find('=') + 1)), "") << line;
+        clsQYModuleProperties back;
+        EXPECT_EQ(ErrorOf([&] { ParseReply(line, back); }), 0) << line;
+    }
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 TEST_F(BrightnessContrastPage, WithoutABoardEditsLeaveTheButtonsAndApplyFails) {
     frmZR4ModuleWizard* w = Unconnected();
     auto p = Page();
