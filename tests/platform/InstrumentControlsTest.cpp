@@ -52,11 +52,40 @@ TEST(InstrumentControls, NumEditRaisesOnProgramChangesOnlyWhenTheValueChanges) {
     EXPECT_EQ(spy.count(), 3);
 }
 
+namespace {
+
+enum How { Key, Wheel, Button };
+
+// One step of the user on the edit: a key, the wheel or the edit's own arrow button, where the
+// style draws it (`key`: a key, or the wheel's or button's direction, +1 up, -1 down).
+void StepEdit(CWNumEdit& edit, How how, int key) {
+    if (how == Key) {
+        QTest::keyClick(&edit, static_cast<Qt::Key>(key));
+    } else if (how == Wheel) {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, edit.mapToGlobal(at), QPoint(), QPoint(0, 120 * key), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&edit, &wheel);
+    } else {
+        QStyleOptionSpinBox option;
+        option.initFrom(&edit);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.buttonSymbols = edit.buttonSymbols();
+        option.frame = true;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect button = edit.style()->subControlRect(
+            QStyle::CC_SpinBox, &option, key > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, &edit);
+        ASSERT_FALSE(button.isEmpty());
+        QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, button.center());
+    }
+}
+
+} // namespace
+
 // Every step of the user goes in its direction by its step, stops at the limit that direction
 // reaches, and leaves a value at or beyond that limit as it is: the arrow keys, the page keys, the
 // wheel and the edit's arrow buttons alike.
 TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
-    enum How { Key, Wheel, Button };
     struct Case {
         double value;
         How how;
@@ -89,27 +118,7 @@ TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
         edit.resize(120, edit.sizeHint().height());
         edit.show();
         edit.setFocus();
-        if (c.how == Key) {
-            QTest::keyClick(&edit, static_cast<Qt::Key>(c.key));
-        } else if (c.how == Wheel) {
-            const QPointF at(5, 5);
-            QWheelEvent wheel(at, edit.mapToGlobal(at), QPoint(), QPoint(0, 120 * c.key), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&edit, &wheel);
-        } else {
-            // The edit's own arrow buttons, where the style draws them.
-            QStyleOptionSpinBox option;
-            option.initFrom(&edit);
-            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-            option.buttonSymbols = edit.buttonSymbols();
-            option.frame = true;
-            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-            const QRect button = edit.style()->subControlRect(
-                QStyle::CC_SpinBox, &option, c.key > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown,
-                &edit);
-            ASSERT_FALSE(button.isEmpty());
-            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, button.center());
-        }
+        StepEdit(edit, c.how, c.key);
         EXPECT_EQ(edit.Value(), c.expected) << c.value << " " << c.how << " " << c.key;
         EXPECT_EQ(edit.Editor()->text(), QString::number(c.expected))
             << c.value << " " << c.how << " " << c.key;
@@ -119,7 +128,6 @@ TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
 // A step starts from the number the edit shows: one typed and not yet entered (Return or leaving
 // the edit enters it) is entered with the step, within the limits as entering brings it.
 TEST(InstrumentControls, NumEditStepsFromTheNumberTyped) {
-    enum How { Key, Wheel, Button };
     struct Case {
         double value;
         const char* typed;
@@ -144,26 +152,7 @@ TEST(InstrumentControls, NumEditStepsFromTheNumberTyped) {
         edit.Editor()->selectAll();
         QTest::keyClicks(&edit, c.typed);
         QSignalSpy spy(&edit, &CWNumEdit::ValueChanged);
-        if (c.how == Key) {
-            QTest::keyClick(&edit, static_cast<Qt::Key>(c.key));
-        } else if (c.how == Wheel) {
-            const QPointF at(5, 5);
-            QWheelEvent wheel(at, edit.mapToGlobal(at), QPoint(), QPoint(0, 120 * c.key), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(&edit, &wheel);
-        } else {
-            QStyleOptionSpinBox option;
-            option.initFrom(&edit);
-            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
-            option.buttonSymbols = edit.buttonSymbols();
-            option.frame = true;
-            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
-            const QRect button = edit.style()->subControlRect(
-                QStyle::CC_SpinBox, &option, c.key > 0 ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown,
-                &edit);
-            ASSERT_FALSE(button.isEmpty());
-            QTest::mouseClick(&edit, Qt::LeftButton, Qt::NoModifier, button.center());
-        }
+        StepEdit(edit, c.how, c.key);
         EXPECT_EQ(edit.Value(), c.expected) << c.value << " " << c.typed << " " << c.how << " " << c.key;
         EXPECT_EQ(edit.Editor()->text(), QString::number(c.expected)) << c.typed << " " << c.key;
         EXPECT_EQ(spy.count(), 1) << c.typed << " " << c.key; // one change, not two
