@@ -40,6 +40,20 @@ std::string Ending(int status) {
     return "left with " + std::to_string(WEXITSTATUS(status));
 }
 
+// A save of `path` in a child process that is killed during its sync, as a power cut or a kill
+// would end it; returns how the child ended.
+int SaveKilledDuringItsSync(const QString& path) {
+    return InChildProcess([&] {
+        SetFileSyncForTests([](int) {
+            ::raise(SIGKILL);
+            return 0;
+        });
+        QString why;
+        WriteFileAtomically(path, QByteArray(70000, 'n'), &why);
+        return 1;
+    });
+}
+
 bool UnnamedFilesOffered(const QString& folder) {
 #ifdef O_TMPFILE
     const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -211,15 +225,7 @@ TEST(AnsiFile, ASaveKilledDuringItsSyncLeavesNoTemporaryFile) {
     ASSERT_TRUE(someoneElses.open(QIODevice::WriteOnly));
     someoneElses.close();
     for (int save = 0; save < 3; ++save) {
-        const int status = InChildProcess([&] {
-            SetFileSyncForTests([](int) {
-                ::raise(SIGKILL);
-                return 0;
-            });
-            QString why;
-            WriteFileAtomically(path, QByteArray(70000, 'n'), &why);
-            return 1;
-        });
+        const int status = SaveKilledDuringItsSync(path);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Ending(status);
     }
     EXPECT_EQ(FilesIn(dir.path()), ".zr4-keep00 cfg.txt");
@@ -268,15 +274,7 @@ TEST(AnsiFile, ATemporaryFileLeftByAKilledSaveIsRemovedByTheNextSave) {
     const QString path = dir.filePath("cfg.txt");
     QString error;
     ASSERT_TRUE(WriteFileAtomically(path, "old\r\n", &error));
-    const int status = InChildProcess([&] {
-        SetFileSyncForTests([](int) {
-            ::raise(SIGKILL);
-            return 0;
-        });
-        QString why;
-        WriteFileAtomically(path, QByteArray(70000, 'n'), &why);
-        return 1;
-    });
+    const int status = SaveKilledDuringItsSync(path);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << Ending(status);
     const QStringList left = QDir(dir.path()).entryList({".zr4-*"}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(left.size(), 1) << FilesIn(dir.path()).toStdString();

@@ -56,6 +56,15 @@ namespace {
 
 enum How { Key, Wheel, Button };
 
+// An edit from -100 to 100 holding `value`, shown and focused as the user finds it.
+void ShowFocused(CWNumEdit& edit, double value) {
+    edit.SetSpec({.minimum = -100, .maximum = 100});
+    edit.SetValue(value);
+    edit.resize(120, edit.sizeHint().height());
+    edit.show();
+    edit.setFocus();
+}
+
 // One step of the user on the edit: a key, the wheel or the edit's own arrow button, where the
 // style draws it (`key`: a key, or the wheel's or button's direction, +1 up, -1 down).
 void StepEdit(CWNumEdit& edit, How how, int key) {
@@ -113,11 +122,7 @@ TEST(InstrumentControls, NumEditStepsGoTheirWayOrNotAtAll) {
     };
     for (const Case& c : cases) {
         CWNumEdit edit;
-        edit.SetSpec({.minimum = -100, .maximum = 100});
-        edit.SetValue(c.value);
-        edit.resize(120, edit.sizeHint().height());
-        edit.show();
-        edit.setFocus();
+        ShowFocused(edit, c.value);
         StepEdit(edit, c.how, c.key);
         EXPECT_EQ(edit.Value(), c.expected) << c.value << " " << c.how << " " << c.key;
         EXPECT_EQ(edit.Editor()->text(), QString::number(c.expected))
@@ -144,11 +149,7 @@ TEST(InstrumentControls, NumEditStepsFromTheNumberTyped) {
     };
     for (const Case& c : cases) {
         CWNumEdit edit;
-        edit.SetSpec({.minimum = -100, .maximum = 100});
-        edit.SetValue(c.value);
-        edit.resize(120, edit.sizeHint().height());
-        edit.show();
-        edit.setFocus();
+        ShowFocused(edit, c.value);
         edit.Editor()->selectAll();
         QTest::keyClicks(&edit, c.typed);
         QSignalSpy spy(&edit, &CWNumEdit::ValueChanged);
