@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <vector>
@@ -70,7 +72,7 @@ std::string CheckSequence(const std::vector<std::string>& f) {
             return {};
         if (!IsNumber(p))
             return kBad;
-        const double seconds = std::strtod(p.c_str(), nullptr); // the leading number
+        const double seconds = NumberOf(p);
         return seconds >= 1 && seconds <= 255 ? "" : kBad;
     }
     if (in(onOff))
@@ -143,49 +145,106 @@ std::string CheckBrightness(const std::vector<std::string>& f) {
 
 } // namespace
 
-bool IsNumber(const std::string& t) {
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h'))
-        return std::all_of(t.begin() + 2, t.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'O' || t[1] == 'o'))
-        return std::all_of(t.begin() + 2, t.end(), [](char c) { return c >= '0' && c <= '7'; });
+namespace {
+
+// "&H" or "&O" digits as the program's reader takes them: up to 16 bits are a 16-bit signed
+// number ("&HFFFF" is -1), up to 32 bits a 32-bit one; more digits are no number at all.
+bool RadixNumber(const std::string& digits, int radix, double& out) {
+    if (digits.empty())
+        return false;
+    std::uint64_t v = 0;
+    for (char c : digits) {
+        const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                      : radix == 16 && std::isxdigit(static_cast<unsigned char>(c))
+                          ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
+                          : radix;
+        if (d >= radix)
+            return false;
+        v = v * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(d);
+        if (v > 0xFFFFFFFFull)
+            return false;
+    }
+    out = v <= 0xFFFF ? static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v)))
+                      : static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+    return true;
+}
+
+// A decimal number filling the whole text: an optional sign, digits with an optional point and
+// fraction, an optional exponent after E or D. Beyond the range of a double it is no number; a
+// value too small for one is 0. Read with the point in every locale.
+bool DecimalNumber(const std::string& t, double& out) {
     std::size_t p = 0;
-    if (p < t.size() && (t[p] == '+' || t[p] == '-'))
+    std::string norm;
+    if (p < t.size() && (t[p] == '+' || t[p] == '-')) {
+        if (t[p] == '-')
+            norm += '-';
         ++p;
+    }
+    norm += '0'; // from_chars wants a digit before a leading point
     std::size_t digits = 0;
     while (p < t.size() && Digit(t[p])) {
-        ++p;
+        norm += t[p++];
         ++digits;
     }
     if (p < t.size() && t[p] == '.') {
-        ++p;
+        norm += t[p++];
         while (p < t.size() && Digit(t[p])) {
-            ++p;
+            norm += t[p++];
             ++digits;
         }
     }
     if (digits == 0)
         return false;
-    if (p < t.size() && (t[p] == 'E' || t[p] == 'e')) {
+    bool negativeExponent = false;
+    if (p < t.size() && (t[p] == 'E' || t[p] == 'e' || t[p] == 'D' || t[p] == 'd')) {
         ++p;
-        if (p < t.size() && (t[p] == '+' || t[p] == '-'))
-            ++p;
+        norm += 'e';
+        if (p < t.size() && (t[p] == '+' || t[p] == '-')) {
+            negativeExponent = t[p] == '-';
+            norm += t[p++];
+        }
         std::size_t exp = 0;
         while (p < t.size() && Digit(t[p])) {
-            ++p;
+            norm += t[p++];
             ++exp;
         }
         if (exp == 0)
             return false;
     }
-    return p == t.size();
+    if (p != t.size())
+        return false;
+    double v = 0;
+    const auto [end, ec] = std::from_chars(norm.data(), norm.data() + norm.size(), v);
+    if (ec == std::errc::result_out_of_range) {
+        if (!negativeExponent)
+            return false;
+        v = 0;
+    } else if (ec != std::errc() || end != norm.data() + norm.size()) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ReadNumber(const std::string& t, double& out) {
+    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h'))
+        return RadixNumber(t.substr(2), 16, out);
+    if (t.size() >= 2 && t[0] == '&' && (t[1] == 'O' || t[1] == 'o'))
+        return RadixNumber(t.substr(2), 8, out);
+    return DecimalNumber(t, out);
+}
+
+} // namespace
+
+bool IsNumber(const std::string& t) {
+    double ignored = 0;
+    return ReadNumber(t, ignored);
 }
 
 double NumberOf(const std::string& t) {
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'H' || t[1] == 'h'))
-        return static_cast<double>(std::strtoll(t.c_str() + 2, nullptr, 16));
-    if (t.size() > 2 && t[0] == '&' && (t[1] == 'O' || t[1] == 'o'))
-        return static_cast<double>(std::strtoll(t.c_str() + 2, nullptr, 8));
-    return std::strtod(t.c_str(), nullptr);
+    double v = 0;
+    ReadNumber(t, v);
+    return v;
 }
 
 int StepIndex(const std::string& number) {

@@ -9,10 +9,12 @@
 
 namespace zr4sim {
 
-// A number as the board reads it: an optional sign, digits with an optional point and
-// fraction, an optional exponent; or "&H" with hexadecimal digits, "&O" with octal digits.
+// A number as the board reads it, which is how the program's reader takes one: an optional
+// sign, digits with an optional point and fraction, an optional exponent after E or D, within
+// the range of a double; or "&H" with hexadecimal digits, "&O" with octal digits, at most 32
+// bits, up to 16 bits a signed 16-bit number ("&HFFFF" is -1), else a signed 32-bit one.
 bool IsNumber(const std::string& text);
-// The value of a text that IsNumber accepts.
+// The value of a text that IsNumber accepts (0 for any other).
 double NumberOf(const std::string& text);
 
 // Checks the values of a setting line for `word` (upper case, without "="); `values` is the

@@ -599,9 +599,12 @@ void Simulator::HandleLine(const std::string& received, const std::string& raw) 
         return;
     }
 
+    // A board that refuses a line does not carry it out: a held answer with a text of its own
+    // is such a refusal.
+    const bool refused = kind == FaultKind::HeldReply && !fault.text.empty();
     Board::Reply reply;
-    if (!faulty ||
-        (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply && kind != FaultKind::RawReply)) {
+    if (!faulty || (kind != FaultKind::NoReply && kind != FaultKind::ErrorReply &&
+                    kind != FaultKind::RawReply && !refused)) {
         std::optional<std::size_t> dropAt;
         std::optional<std::pair<std::size_t, int>> slowAt;
         if (faulty && kind == FaultKind::DropAck)
@@ -703,7 +706,7 @@ void Simulator::HandleLine(const std::string& received, const std::string& raw) 
         Write(fault.text);
         break;
     case FaultKind::HeldReply:
-        // With TEXT, the board refuses the line: TEXT is its reply.
+        // With TEXT, the board refused the line and did nothing: TEXT is its reply.
         heldAnswer_ = echo + (fault.text.empty() ? body : fault.text + "\r\n") + kEnd;
         break;
     case FaultKind::TextBeforeEcho:

@@ -63,8 +63,8 @@ enum class FaultKind {
     Dc3End,         // the reply ends with DC3 DC1 in place of ">" DC1
     HeldReply,      // the line is taken, but its answer goes out only when the next line comes
                     // in, just before that line's answer: a board that answers after the program
-                    // has given up waiting and written its next line (with `text`: its reply,
-                    // such as a refusal "ERROR 7", in place of the board's own)
+                    // has given up waiting and written its next line (with `text`: the board
+                    // refuses the line, does nothing of it and answers `text`, such as "ERROR 7")
     TextBeforeEcho, // `text` goes out first, then the ordinary echo, reply and end: a board that
                     // talks out of turn while a line is on its way
     Misheard,       // the board takes `text` in place of the line (a line changed on its way in):

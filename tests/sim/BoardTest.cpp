@@ -1,6 +1,9 @@
 // The simulated board's protocol logic, without a line.
 
 #include "Board.h"
+#include "base/VbCompat.h"
+#include "engine/ParseReply.h"
+#include "model/clsQYModuleProperties.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -241,6 +244,57 @@ TEST(SimBoard, ChecksEveryValueAsTheCommandGrammarDoes) {
     Board b(Fw("6.13"));
     b.Handle("ZR4 PNPD=2.5 DELAY 7");
     EXPECT_EQ(Lines(b, "ZR4 PNPD?")[2], "2.5 DELAY 7");
+}
+
+// The board takes a number in every form the program's reader takes and refuses the forms that
+// reader refuses: "&H" and "&O" numbers as signed 16- or 32-bit values, the exponent after D,
+// the seconds of an on-screen-display step read the same way, numbers beyond a double's range.
+TEST(SimBoard, ReadsNumbersAsTheProgramsReaderDoes) {
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"ZR4 CTRST=ANALOG &HFFFF", true},     // -1
+        {"ZR4 CTRST=ANALOG &HFFFFFFFF", true}, // -1 as a 32-bit number
+        {"ZR4 CTRST=ANALOG &O177777", true},   // -1
+        {"ZR4 CTRST=DIGITAL &HFFFE 10 20 1 32 1", true},
+        {"ZR4 CTRST=ANALOG &H4", false},
+        {"ZR4 CTRST=ANALOG &H10000", false}, // 65536
+        {"ZR4 OFORM=LVDS 0 0 &HFFF9", true}, // -7
+        {"ZR4 VIDG=1 OSD2 &HFF", true},      // 255 seconds
+        {"ZR4 VIDG=1 OSD2 &O377", true},
+        {"ZR4 VIDG=1 OSD2 &H100", false},
+        {"ZR4 VIDG=1 OSD2 2.55D2", true},
+        {"ZR4 VIDG=1 OSD2 3D2", false}, // 300 seconds
+        {"ZR4 VIDG=1 OSD2 0x10", false},
+        {"ZR4 RGBA=1D2 0 0 1 1 1 0 0 0", true},
+        {"ZR4 RGBA=1e999 0 0 1 1 1 0 0 0", false}, // beyond a double
+        {"ZR4 RGBA=1e-999 0 0 1 1 1 0 0 0", true}, // 0
+        {"ZR4 RGBA=&H123456789 0 0 1 1 1 0 0 0", false},
+        {"ZR4 RGBA=&H000000001 0 0 1 1 1 0 0 0", true},
+        {"ZR4 RGBA=&H 0 0 1 1 1 0 0 0", false},
+        {"ZR4 RGBA=&O8 0 0 1 1 1 0 0 0", false},
+        {"ZR4 RGBA=.5 -.5 +5. 1 1 1 0 0 0", true},
+        {"ZR4 OSDOPT1=0 1 10 20 &H4 255 255 255 0 0 0", true},
+        {"ZR4 OSD1=&H3 text", true},
+        {"ZR4 PNPU=&HC DELAY 5", true},
+        {"ZR4 PNPU=&HFFFF DELAY 5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        bool programTakes = true;
+        try {
+            zr4::clsQYModuleProperties m;
+            zr4::ParseReply(c.line, m);
+        } catch (const zr4::ZrError& e) {
+            programTakes = false;
+        }
+        EXPECT_EQ(programTakes, c.taken) << "the program's reader";
+        Board b(Fw("6.13"));
+        const auto r = b.Handle(c.line);
+        EXPECT_EQ(!r.error, c.taken) << "the board: " << (r.lines.empty() ? "" : r.lines[0]);
+    }
 }
 
 TEST(SimBoard, RefusesWhatItDoesNotKnowWithError) {

@@ -269,3 +269,41 @@ TEST(SimLineFaults, AnswersOutOfPlace) {
     EXPECT_EQ(b.sim.WithBoard([](Board& board) { return board.Table(); }), 6) << "it acts on what it heard";
     EXPECT_EQ(b.sim.ReceivedLines().back(), "ZR4 Table=5") << "the transcript keeps what came in";
 }
+
+// A held answer with a text of its own is a refusal: the board did nothing of that line, whatever
+// the line asked (a table pick, a store, a setting), and answers the text late.
+TEST(SimLineFaults, AHeldRefusalLeavesTheBoardAsItWas) {
+    struct Case {
+        const char* line;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ZR4 Table=3", "ERROR 7"},      {"ZR4 Save", "ERROR Not stored"}, {"ZR4 Restore", "ERROR 7"},
+        {"ZR4 VLST=1 1 77", "ERROR 12"}, {"ZR4 Table=AUTO", "ERROR 7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Rig b;
+        // Something on table 0 that a Save would store and a Restore would throw away.
+        ASSERT_EQ(b.client->Exchange("ZR4 VLST=1 0 33"), "ZR4 VLST=1 0 33\r\n" + kEnd);
+        const auto state = [&] {
+            return b.sim.WithBoard([](Board& board) {
+                Board stored = board; // what the table holds shows after a Restore
+                stored.Handle("ZR4 Restore");
+                return std::to_string(board.Table()) + (board.Auto() ? " AUTO|" : "|") +
+                       board.Handle("ZR4 VLST?").lines.at(0) + "|" + stored.Handle("ZR4 VLST?").lines.at(0);
+            });
+        };
+        const std::string before = state();
+        b.sim.InjectFault(Fault::Make(FaultKind::HeldReply, c.line, 0, c.refusal));
+        b.client->Send(std::string(c.line) + "\r\n");
+        ASSERT_TRUE(b.sim.WaitForLines(2, 5000));
+        EXPECT_EQ(state(), before) << "a refused line is not carried out";
+        EXPECT_EQ(b.client->ReadReply(200), "") << "its answer waits";
+        const std::string own = "ZR4 Table?\r\n0\r\n" + kEnd;
+        std::string both = b.client->Exchange("ZR4 Table?");
+        if (both.size() < own.size() || both.compare(both.size() - own.size(), own.size(), own) != 0)
+            both += b.client->ReadReply();
+        EXPECT_EQ(both, std::string(c.line) + "\r\n" + c.refusal + "\r\n" + kEnd + own);
+    }
+}
