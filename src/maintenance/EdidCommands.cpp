@@ -4,7 +4,6 @@
 #include "maintenance/EdidFiles.h"
 #include "maintenance/MaintenanceSupport.h"
 #include "platform/AnsiFile.h"
-#include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
@@ -79,7 +78,7 @@ class EdidSession {
     // is not taken for the answer of whatever exchange comes next.
     void ClearBit0() {
         std::string answer;
-        BoardExchange(link_.CommNumber()).Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
+        link_.Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
         discardPending_ = false;
     }
 

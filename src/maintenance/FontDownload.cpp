@@ -45,7 +45,7 @@ void mnuFontDownload_Click() {
             return;
         }
 
-        PortTakeOver takeOver(active->link->CommNumber());
+        PortTakeOver takeOver(*active->link);
         SerialLine& line = takeOver.Line();
         // One byte, then its acknowledgement, for every byte: the line's turnaround sets the
         // pace, so the window is kept up by time and not by byte.

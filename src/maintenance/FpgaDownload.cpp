@@ -39,7 +39,7 @@ constexpr int kDefaultSpeed = 15;
 std::optional<std::string> ReadStatusAfterDownload(BoardLink& link, frmZR4ModuleWizard* window) {
     try {
         std::string reply;
-        if (!BoardExchange(link.CommNumber()).SendCommandQuiet("ZR4 Status?", reply))
+        if (!link.SendCommandQuiet("ZR4 Status?", reply))
             return std::string("the board did not answer the status query within 10 seconds");
         if (ReplyHoldsError(reply))
             return "the board answered the status query with \"" + reply + "\"";
@@ -262,7 +262,7 @@ void mnuFPGA_Click() {
         }
 
         {
-            PortTakeOver takeOver(link.CommNumber());
+            PortTakeOver takeOver(link);
             SendFpgaImage(takeOver.Line(), bytes, plan->handshake, status->prgStatus);
             takeOver.HandBack();
         }

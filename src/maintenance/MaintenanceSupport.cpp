@@ -7,7 +7,7 @@
 #include "platform/BoardExchange.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
-#include "platform/SerialPorts.h"
+#include "platform/SerialLine.h"
 #include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/frmZR4project.h"
@@ -103,12 +103,11 @@ SerialLine& mscFPGALoad() {
     return *line;
 }
 
-PortTakeOver::PortTakeOver(int commNumber) : commNumber_(commNumber) {
-    SerialLine& own = MSComm(commNumber_);
+PortTakeOver::PortTakeOver(BoardLink& link) : own_(link.Line()) {
     SerialLine& load = mscFPGALoad();
     try {
-        load.SetCommPort(own.CommPort());
-        own.Close();
+        load.SetCommPort(own_.CommPort());
+        own_.Close();
         load.Open();
         loadOpened_ = true;
         load.Input();
@@ -139,9 +138,8 @@ void PortTakeOver::Restore() {
     if (lost)
         return;
     try {
-        SerialLine& own = MSComm(commNumber_);
-        if (!own.PortOpen())
-            own.Open();
+        if (!own_.PortOpen())
+            own_.Open();
     } catch (...) {
     }
 }
@@ -155,9 +153,8 @@ void PortTakeOver::HandBack() {
     load.Input();
     load.Close();
     SystemClock().Sleep(100);
-    SerialLine& own = MSComm(commNumber_);
-    own.Open();
-    own.Input();
+    own_.Open();
+    own_.Input();
     handedBack_ = true;
 }
 

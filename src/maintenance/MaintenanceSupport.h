@@ -72,13 +72,13 @@ QByteArray ReadChosenFile(const QString& path, const UserFileKind& kind, std::in
 // input. Closed except during a download.
 SerialLine& mscFPGALoad();
 
-// The COM port of a window's element handed to mscFPGALoad for a download. HandBack() gives it
+// The COM port of a window's link handed to mscFPGALoad for a download. HandBack() gives it
 // back in order; without it (a failure) the destructor closes mscFPGALoad and reopens the
-// window's element, so that every path ends with the window's port open, except a line lost
+// link's element, so that every path ends with the window's port open, except a line lost
 // under the download: its port stays closed and the window ends disconnected.
 class PortTakeOver {
   public:
-    explicit PortTakeOver(int commNumber);
+    explicit PortTakeOver(BoardLink& link);
     ~PortTakeOver();
     PortTakeOver(const PortTakeOver&) = delete;
     PortTakeOver& operator=(const PortTakeOver&) = delete;
@@ -89,7 +89,7 @@ class PortTakeOver {
   private:
     void Restore();
 
-    int commNumber_;
+    SerialLine& own_;
     bool loadOpened_ = false;
     bool handedBack_ = false;
 };

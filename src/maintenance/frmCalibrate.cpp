@@ -4,11 +4,10 @@
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "platform/AnsiFile.h"
-#include "platform/BoardExchange.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
-#include "platform/SerialPorts.h"
+#include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -58,12 +57,11 @@ std::uint32_t HexOf(const std::string& text) {
 // reply buffer, or nothing after the time-out, which the exchange's own "COMM Timeout!" box says
 // when sayTimeout is set (else the caller says what failed); a lost line or a closed port is
 // raised.
-std::optional<std::string> CalibrationExchange(int commNumber, const std::string& line, bool sayTimeout) {
-    BoardExchange exchange(commNumber);
+std::optional<std::string> CalibrationExchange(BoardLink& link, const std::string& line, bool sayTimeout) {
     std::string buffer;
     constexpr auto discard = BoardExchange::Pending::Discard;
-    if (!(sayTimeout ? exchange.ReadMixer(line, buffer, kDirectMs, discard)
-                     : exchange.Ask(line, buffer, kDirectMs, discard)))
+    if (!(sayTimeout ? link.ReadMixer(line, buffer, kDirectMs, discard)
+                     : link.Ask(line, buffer, kDirectMs, discard)))
         return std::nullopt;
     return buffer;
 }
@@ -178,7 +176,7 @@ void frmCalibrate::Form_Load() {
         LunetraCtl1->ChannelBEnabled(false);
         LunetraCtl1->ChannelName(0, "INPUT");
         LunetraCtl1->ChannelName(1, "Not Used");
-        if (!MSComm(m_Window->CommNumber()).PortOpen()) {
+        if (!m_Window->Link().PortOpen()) {
             LunetraCtl1->DisableFields();
             EnableBoardConfigControls(false);
             return;
@@ -239,7 +237,7 @@ void frmCalibrate::cmdSet_Click() {
         const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
         // The window keeps the board's configuration only once the board has taken it.
         const std::optional<std::string> buffer = CalibrationExchange(
-            m_Window->CommNumber(),
+            m_Window->Link(),
             "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
             false);
         if (!buffer) {
@@ -261,7 +259,7 @@ void frmCalibrate::cmdSet_Click() {
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber()).PortOpen())
+        if (!m_Window->Link().PortOpen())
             DisableBoardControls();
     }
 }
@@ -291,7 +289,7 @@ void frmCalibrate::LunetraCtl1_SendCmds(const QString& cmd, QString& results) {
         // The line is gone (it released the window when it was lost) or the port is closed:
         // said once, and the procedure ends with nothing more sent.
         ShowPageError(e);
-        if (!MSComm(m_Window->CommNumber()).PortOpen())
+        if (!m_Window->Link().PortOpen())
             DisableBoardControls();
         LunetraCtl1->EndProcedure(e.number(), QString::fromStdString(e.description()));
     }
@@ -301,7 +299,7 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
                                                                 bool firstOfPair, bool sayTimeout) {
     // A time-out fails any line: the board may still be busy with it, and the line is in doubt.
     const std::optional<std::string> buffer =
-        CalibrationExchange(m_Window->CommNumber(), "ZR4" + cmd.toStdString(), sayTimeout);
+        CalibrationExchange(m_Window->Link(), "ZR4" + cmd.toStdString(), sayTimeout);
     if (!buffer)
         return LineFailure{"the board did not answer within 5 seconds", false};
     const std::string line = FirstReplyLine(*buffer);
@@ -333,7 +331,7 @@ void frmCalibrate::DisableBoardControls() {
 void frmCalibrate::cmdProduceText_Click() {
     // The file holds the board's registers: without a board there is nothing to write, and the
     // user is told so before choosing a file.
-    if (!MSComm(m_Window->CommNumber()).PortOpen()) {
+    if (!m_Window->Link().PortOpen()) {
         UI().MsgBox(kNoFileWithoutBoard, MsgButtons::OK, "Calibrate", MsgIcon::Exclamation);
         return;
     }
@@ -411,7 +409,7 @@ void frmCalibrate::cmdProduceText_Click() {
         // The write says which file it could not write; a line that failed while the registers
         // were read (lost, closed, unexpected text) says that no file was written.
         ShowMenuError(reading ? ZrError(e.number(), e.description() + "  " + kNoFileWritten) : e);
-        if (!MSComm(m_Window->CommNumber()).PortOpen())
+        if (!m_Window->Link().PortOpen())
             DisableBoardControls();
         return;
     }

@@ -408,4 +408,18 @@ void BoardLink::DisconnectAtClose(Closing closing) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// What flows outside the shell ask of the link
+
+bool BoardLink::Ask(const std::string& line, std::string& answer, long timeoutMs,
+                    BoardExchange::Pending pending, const char* ending) {
+    ExchangeFrame frame;
+    return BoardExchange(CommNumber()).Ask(line, answer, timeoutMs, pending, ending);
+}
+
+bool BoardLink::SendCommandQuiet(const std::string& command, std::string& response) {
+    ExchangeFrame frame;
+    return BoardExchange(CommNumber()).SendCommandQuiet(command, response);
+}
+
 } // namespace zr4

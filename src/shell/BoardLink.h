@@ -180,6 +180,18 @@ class BoardLink {
     // left closed without a loss, as a transfer that could not hand it back).
     static void SettleAll();
 
+    // -----------------------------------------------------------------------------------------
+    // What flows outside the shell ask of the link: the exchanges without the time-out box, for a
+    // flow that says in one box of its own what failed and where (the maintenance commands, the
+    // contrast table editor). Each is the exchange of that name on the link's element; a lost
+    // line is raised, the link released already.
+
+    // One line and its answer, without any box: false after timeoutMs.
+    bool Ask(const std::string& line, std::string& answer, long timeoutMs,
+             BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+    // One complete exchange without the time-out box: false after a time-out.
+    bool SendCommandQuiet(const std::string& command, std::string& response);
+
   private:
     void Connect(int port);
     // The button's disconnect waits as every table selection does and says every failure; a

@@ -9,11 +9,9 @@
 #include "pages/contrast/ProfileText.h"
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "platform/AnsiFile.h"
-#include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/InstrumentControls.h"
-#include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -171,7 +169,7 @@ void frmContrastTable::Form_Load() {
         for (int k = 0; k < ContrastTable(t).steps; ++k)
             CommandArray(t)[k] = GainTableCommandPrefix(t, k);
     // The port's state when the editor opens decides; it is not looked at again.
-    cmdQ3Write->setEnabled(w.CommNumber() >= 0 && MSComm(w.CommNumber()).PortOpen());
+    cmdQ3Write->setEnabled(w.Link().PortOpen());
 }
 
 void frmContrastTable::SetDefaultTables() {
@@ -228,13 +226,13 @@ void frmContrastTable::cmdQ3Write_Click() {
     frmZR4ModuleWizard* wizard = nullptr;
     try {
         wizard = &ActiveWizard();
-        BoardExchange exchange(wizard->CommNumber());
+        BoardLink& link = wizard->Link();
         for (table = 1; table <= 3; ++table) {
             for (row = 0; row < ContrastTable(table).steps; ++row) {
                 const std::string line =
                     GainTableCommand(CommandArray(table)[row], columns_[table - 1]->EncodedGain(row));
                 std::string reply;
-                if (!exchange.SendCommandQuiet(line, reply)) {
+                if (!link.SendCommandQuiet(line, reply)) {
                     stop("the board did not answer within 10 seconds.");
                     return;
                 }

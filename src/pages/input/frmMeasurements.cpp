@@ -9,7 +9,6 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
-#include "platform/SerialPorts.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -209,7 +208,7 @@ void frmMeasurements::cmdApply_Click() {
             // The measurement follows whether or not the apply succeeded; it reports its own
             // failures. An apply that leaves no open port (a line lost on the way, whose one box
             // has been shown) ends here: there is no board to measure.
-            if (!win_->ApplyCommands(channel) && !MSComm(win_->CommNumber()).PortOpen())
+            if (!win_->ApplyCommands(channel) && !win_->Link().PortOpen())
                 return;
         }
         if (measure::Measure(*win_, s))
