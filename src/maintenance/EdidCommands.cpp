@@ -66,20 +66,32 @@ class EdidSession {
         DiscardPending(); // nothing left over from an earlier command is taken for the register
         const auto reply = Exchange("ZR4 RAL 08");
         if (!reply)
-            return; // the remembered value stays 0
+            return; // the register's bits are not known: it is neither set nor cleared
         const std::string text = EdidByteText(*reply);
         if (text.empty())
             Fail("The board's answer to ZR4 RAL 08 is not a byte: \"" + Trim(*reply) + "\".");
         register08_ = static_cast<int>(HexStatusValue(text));
-        Exchange("ZR4 WAL 08 " + Hex(register08_ | 1));
+        Exchange("ZR4 WAL 08 " + Hex(*register08_ | 1));
     }
 
-    // Written at every planned end; the board's answer is collected without a box, so that it
-    // is not taken for the answer of whatever exchange comes next.
-    void ClearBit0() {
-        std::string answer;
-        link_.Ask("ZR4 WAL 08 " + Hex(register08_ & 0xFE), answer, kDirectMs);
+    // At every planned end: the register goes back as it was read, bit 0 clear. A register that
+    // was never read is not written, for the write would replace bits nobody read. The board's
+    // answer is collected without a box, so that it is not taken for the answer of whatever
+    // exchange comes next. Returns what the command's last box adds: empty when the board
+    // confirmed the write, else what became of register 08.
+    std::string ClearBit0() {
         discardPending_ = false;
+        if (!register08_)
+            return "Register 08 could not be read, so it was left as it was: bit 0 was neither set nor "
+                   "cleared.";
+        const std::string line = "ZR4 WAL 08 " + Hex(*register08_ & 0xFE);
+        std::string answer;
+        if (!link_.Ask(line, answer, kDirectMs))
+            return "Bit 0 of register 08 may still be set: the board did not confirm \"" + line +
+                   "\" within 5 seconds.";
+        if (IsError(FirstReplyLine(answer)))
+            return "Bit 0 of register 08 is still set: the board refused \"" + line + "\".";
+        return {};
     }
 
     std::string Address() {
@@ -97,9 +109,14 @@ class EdidSession {
 
   private:
     BoardLink& link_;
-    int register08_ = 0;
+    std::optional<int> register08_; // as the board reported it
     bool discardPending_ = false;
 };
+
+// A box's text with what the closing write of register 08 adds to it.
+std::string WithRegisterNote(const std::string& text, const std::string& note) {
+    return note.empty() ? text : text + "  " + note;
+}
 
 std::string FormatProblem() {
     return "The EDID file must be a text file (.txt) or an Intel HEX file (.hex); choose a name with one of these extensions.";
@@ -143,10 +160,9 @@ void mnuLoadEDID_Click() {
         EdidSession session(*active->link);
         session.SetBit0();
         const std::string dev = session.Address();
-        if (dev.empty()) {
-            session.ClearBit0();
-            Fail("EDID failed to load!  There was no acknowledgement at address A0 or A2.");
-        }
+        if (dev.empty())
+            Fail(WithRegisterNote("EDID failed to load!  There was no acknowledgement at address A0 or A2.",
+                                  session.ClearBit0()));
         for (std::size_t i = 0; i < image.size(); ++i) {
             const std::string offset = Hex(static_cast<int>(i));
             const auto written = session.Exchange("ZR4 WIC " + dev + " " + offset + " " + Hex(image[i]));
@@ -158,14 +174,15 @@ void mnuLoadEDID_Click() {
             // Only a byte proves the write: "ERROR" would read as 0E and an empty answer as 00.
             const std::string readText = readBack ? EdidByteText(*readBack) : std::string();
             ok = ok && !readText.empty() && HexStatusValue(readText) == image[i];
-            if (!ok) {
-                session.ClearBit0();
-                Fail("EDID failed to load!  If input video is connected, please disconnect the video.");
-            }
+            if (!ok)
+                Fail(WithRegisterNote(
+                    "EDID failed to load!  If input video is connected, please disconnect the video.",
+                    session.ClearBit0()));
         }
-        session.ClearBit0();
+        const std::string note = session.ClearBit0();
         ResetMousePointer();
-        UI().MsgBox("EDID loaded successfullly!", MsgButtons::OK, "ZR4configure");
+        UI().MsgBox(QString::fromStdString(WithRegisterNote("EDID loaded successfullly!", note)),
+                    MsgButtons::OK, "ZR4configure");
     } catch (const PortClosedReported&) {
         EndAfterClosedPort();
     } catch (const std::exception& e) {
@@ -198,10 +215,9 @@ void mnuReadEDID_Click() {
         EdidSession session(*active->link);
         session.SetBit0();
         const std::string dev = session.Address();
-        if (dev.empty()) {
-            session.ClearBit0();
-            Fail("EDID failed to read!  There was no acknowledgement at address A0 or A2.");
-        }
+        if (dev.empty())
+            Fail(WithRegisterNote("EDID failed to read!  There was no acknowledgement at address A0 or A2.",
+                                  session.ClearBit0()));
         std::vector<std::string> byteTexts;
         for (int i = 0; i < 128; ++i) {
             session.DiscardPending();
@@ -212,20 +228,21 @@ void mnuReadEDID_Click() {
                 read = session.Exchange("ZR4 RIC " + dev);
             }
             const std::string byte = read && !IsError(*read) ? EdidByteText(*read) : std::string();
-            if (byte.empty()) {
-                session.ClearBit0();
-                Fail("Failed to read EDID!  If input video is connected, please disconnect the video.");
-            }
+            if (byte.empty())
+                Fail(WithRegisterNote(
+                    "Failed to read EDID!  If input video is connected, please disconnect the video.",
+                    session.ClearBit0()));
             byteTexts.push_back(byte);
         }
-        session.ClearBit0();
+        const std::string note = session.ClearBit0();
         const std::string content =
             format == EdidFormat::Text ? WriteEdidText(byteTexts) : WriteEdidHex(byteTexts);
         QString error;
         if (!WriteFileAtomically(path, QByteArray::fromStdString(content), &error))
             throw ZrError(ErrDownload, error.toStdString());
         ResetMousePointer();
-        UI().MsgBox("EDID read successfully!", MsgButtons::OK, "ZR4configure");
+        UI().MsgBox(QString::fromStdString(WithRegisterNote("EDID read successfully!", note)), MsgButtons::OK,
+                    "ZR4configure");
     } catch (const PortClosedReported&) {
         EndAfterClosedPort();
     } catch (const std::exception& e) {

@@ -270,6 +270,82 @@ TEST_F(EdidTest, AProbeThatTimesOutTriesNoOtherAddress) {
     ExpectCleanEnd();
 }
 
+// Register 08 goes back only as the board reported it, and a write counts only on its answer: a
+// register whose read timed out is not written at all (a write would replace bits nobody read),
+// and a closing write the board did not confirm (its own time-out, or one of the status read
+// that settles the line first, so that it never goes out) or refused is said in the last box.
+TEST_F(EdidTest, Register08GoesBackOnlyAsReadAndAnUnconfirmedClosingWriteIsSaid) {
+    const QString unread =
+        "  Register 08 could not be read, so it was left as it was: bit 0 was neither set nor cleared.";
+    const QString unconfirmed =
+        "  Bit 0 of register 08 may still be set: the board did not confirm \"ZR4 WAL 08 A\" within 5 seconds.";
+    const QString refused = "  Bit 0 of register 08 is still set: the board refused \"ZR4 WAL 08 A\".";
+    const QString loadFailed =
+        "EDID failed to load!  If input video is connected, please disconnect the video.";
+    using K = zr4sim::FaultKind;
+    struct Case {
+        const char* name;
+        bool load; // else a read
+        std::vector<std::pair<K, std::string>> faults;
+        QStringList boxes;
+        std::vector<int> writes; // into register 08
+    };
+    const std::vector<Case> cases = {
+        {"the register's read silent, a read",
+         false,
+         {{K::NoReply, "RAL 08"}},
+         {kCommTimeout, kRead + unread},
+         {}},
+        {"the register's read silent, a load",
+         true,
+         {{K::NoReply, "RAL 08"}},
+         {kCommTimeout, MenuBox(loadFailed + unread, "80040007")},
+         {}},
+        {"the closing write silent", false, {{K::NoReply, "WAL 08 A"}}, {kRead + unconfirmed}, {0x0B}},
+        {"the closing write refused", false, {{K::ErrorReply, "WAL 08 A"}}, {kRead + refused}, {0x0B}},
+        {"the settle read before the closing write answered too late",
+         true,
+         {{K::NoReply, "WIC A0 1 2"}, {K::NoReply, "ZR4 Status?"}},
+         {kCommTimeout, MenuBox(loadFailed + unconfirmed, "80040007")},
+         {0x0B}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        const QString in = Write("in.txt", "01 02");
+        const QString out = Write("out.txt", "kept");
+        for (const auto& [kind, match] : c.faults)
+            sim->InjectFault(zr4sim::Fault::Make(kind, match));
+        // The exchange of a line the board swallows times out; the board answers again once the
+        // box after it is shown.
+        sim->OnTranscript([this, &c](const zr4sim::TranscriptEntry& e) {
+            for (const auto& [kind, match] : c.faults)
+                if (kind == K::NoReply && e.dir == zr4sim::TranscriptEntry::Dir::In &&
+                    e.bytes.find(match) != std::string::npos)
+                    clock.armed = true;
+        });
+        if (c.load)
+            h.dialogs.AnswerOpen(in);
+        else
+            h.dialogs.AnswerSave(out);
+        for (int k = 0; k < c.boxes.size(); ++k)
+            h.dialogs.Answer(MsgAnswer::OK);
+        {
+            BoxWatch watch(h.dialogs, [&](const QString&) { clock.armed = false; });
+            c.load ? mnuLoadEDID_Click() : mnuReadEDID_Click();
+        }
+        sim->OnTranscript(nullptr);
+        EXPECT_EQ(h.dialogs.Messages(), c.boxes);
+        EXPECT_EQ(Register08Writes(), c.writes) << TranscriptText(*sim);
+        EXPECT_EQ(sim->WithEdid([](zr4sim::EdidBus& e, zr4sim::Board&) { return e.registers[8]; }),
+                  c.writes.empty() ? 0x0A : 0x0B);
+        ExpectCleanEnd();
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+}
+
 TEST_F(EdidTest, TransferFailuresClearTheRegisterAndKeepTheOldFile) {
     // A cell that keeps its old value: the load stops there, the bytes before it are written.
     Connect();
