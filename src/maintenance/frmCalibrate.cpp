@@ -3,6 +3,7 @@
 #include "LunetraCtl.h"
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
+#include "engine/ParseReply.h"
 #include "platform/AnsiFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
@@ -241,9 +242,12 @@ void frmCalibrate::cmdSet_Click() {
             "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
             false);
         if (!buffer) {
-            UI().MsgBox(
-                "The board did not answer within 5 seconds: the serial number and revision were not set.",
-                MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+            // The board may still take the line after its time: what it holds is known again
+            // only from what it says next, and the text file asks it before it is written.
+            m_ConfigInDoubt = true;
+            UI().MsgBox("The board did not answer within 5 seconds: whether it took the serial number and "
+                        "revision is not known.",
+                        MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }
         const std::string reply = CutReply(*buffer);
@@ -256,6 +260,7 @@ void frmCalibrate::cmdSet_Click() {
         m.Config1(0, config1);
         m.Config3(0, s.substr(0, 2));
         m.Config4(0, s.substr(s.size() - 2));
+        m_ConfigInDoubt = false;
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -323,6 +328,27 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
     return std::nullopt;
 }
 
+bool frmCalibrate::ConfigFromBoard(QString& why) {
+    std::string reply;
+    if (!m_Window->Link().SendCommandQuiet("ZR4 Status?", reply)) {
+        why = "the board did not answer its status query within 10 seconds";
+        return false;
+    }
+    if (ReplyHoldsError(reply)) {
+        why = "the board answered its status query with \"" + BoardText(Trim(reply)) + "\"";
+        return false;
+    }
+    clsQYModuleProperties read;
+    ParseReply("ZR4 Status=" + reply, read);
+    clsQYModuleProperties& m = m_Window->Moduleinfo;
+    m.Config1(0, read.Config1(0));
+    m.Config2(0, read.Config2(0));
+    m.Config3(0, read.Config3(0));
+    m.Config4(0, read.Config4(0));
+    m_ConfigInDoubt = false;
+    return true;
+}
+
 void frmCalibrate::DisableBoardControls() {
     LunetraCtl1->DisableFields();
     EnableBoardConfigControls(false);
@@ -365,6 +391,17 @@ void frmCalibrate::cmdProduceText_Click() {
     WindowHourglass hourglass(this);
     bool reading = true;
     try {
+        if (m_ConfigInDoubt) {
+            QString why;
+            if (!ConfigFromBoard(why)) {
+                hourglass.End();
+                UI().MsgBox("The text file was not written: the board's serial number and revision are not "
+                            "known (" +
+                                why + ").\r\n\r\nAny earlier file of that name is unchanged.",
+                            MsgButtons::OK, "Calibrate", MsgIcon::Critical);
+                return;
+            }
+        }
         const clsQYModuleProperties& m = m_Window->Moduleinfo;
         QString text = header + "\r\n";
         QString values[12];

@@ -226,6 +226,98 @@ TEST_F(CalibrationFaultsTest, SetRefusesASerialOrRevisionTheBoardCannotHold) {
     EXPECT_EQ(window->Moduleinfo.Config3(0) + window->Moduleinfo.Config4(0), "0000");
 }
 
+// Set answered after its time: the box does not say what the board did, and the text file
+// writes the identity the board reports, whether it took the bytes late or refused them late.
+TEST_F(CalibrationFaultsTest, AfterALateAnswerToSetTheIdentityIsWhatTheBoardSays) {
+    struct Case {
+        const char* name;
+        const char* lateReply; // "": the board took the line
+        const char* fileLine;
+    };
+    const std::vector<Case> cases = {
+        {"taken late", "", "ZR4 CFG 22 22 01 F4"},
+        {"refused late", "ERROR 9", "ZR4 CFG 11 22 A5 3C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        auto d = Open();
+        d->optBoardType[2]->setChecked(true);
+        d->txtRev->setText("B");
+        d->txtSerialNum->setText("500");
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 CFG", 0, c.lateReply));
+        clock.ArmWhenReceived(*sim, "ZR4 CFG");
+        h.dialogs.Answer(MsgAnswer::OK);
+        d->cmdSet->click();
+        clock.armed = false;
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList{"The board did not answer within 5 seconds: whether it took "
+                              "the serial number and revision is not known."});
+
+        h.dialogs.Clear();
+        sim->ClearTranscript();
+        const QString path = h.Path("cal.txt");
+        h.dialogs.AnswerSave(path);
+        if (*c.lateReply)
+            h.dialogs.Answer(MsgAnswer::OK); // the late refusal, said as its own line's
+        d->cmdProduceText->click();
+        EXPECT_EQ(h.dialogs.Messages().size(), *c.lateReply ? 1 : 0)
+            << h.dialogs.Messages().join(" | ").toStdString();
+        if (*c.lateReply)
+            EXPECT_TRUE(!h.dialogs.Messages().isEmpty() && h.dialogs.Messages()[0].contains("ZR4 CFG") &&
+                        h.dialogs.Messages()[0].contains(c.lateReply));
+        const QString file = QString::fromLatin1(FileOf(path));
+        EXPECT_TRUE(file.contains(QString("\r\n") + c.fileLine + "\r\n")) << file.toStdString();
+        const clsQYModuleProperties& m = window->Moduleinfo;
+        EXPECT_EQ("ZR4 CFG " + m.Config1(0) + " " + m.Config2(0) + " " + m.Config3(0) + " " + m.Config4(0),
+                  c.fileLine)
+            << "the window holds what the board reported";
+        ASSERT_FALSE(sim->ReceivedLines().empty());
+        EXPECT_EQ(sim->ReceivedLines()[0], "ZR4 Status?");
+
+        // Once the board has said, the module holds what it holds: the next file asks no more.
+        sim->ClearTranscript();
+        h.dialogs.AnswerSave(path);
+        d->cmdProduceText->click();
+        EXPECT_TRUE(h.dialogs.AllAnswered());
+        ASSERT_EQ(sim->ReceivedLines().size(), 24u);
+        EXPECT_EQ(sim->ReceivedLines()[0], "ZR4 RGA 00 5B");
+        CloseWindows();
+        boards.clear();
+        h.dialogs.Clear();
+    }
+
+    // The board does not say what it holds: no file is written, and the next file asks again.
+    Connect();
+    auto d = Open();
+    d->optBoardType[2]->setChecked(true);
+    d->txtRev->setText("B");
+    d->txtSerialNum->setText("500");
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 CFG"));
+    clock.ArmWhenReceived(*sim, "ZR4 CFG");
+    h.dialogs.Answer(MsgAnswer::OK);
+    d->cmdSet->click();
+    clock.armed = false;
+    h.dialogs.Clear();
+    sim->ClearTranscript();
+    const QString path = WriteFile("kept.txt", "old calibration");
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Status?"));
+    h.dialogs.AnswerSave(path).Answer(MsgAnswer::OK);
+    d->cmdProduceText->click();
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{"The text file was not written: the board's serial number and revision are not known "
+                    "(the board answered its status query with \"ERROR\").\r\n\r\nAny earlier file of "
+                    "that name is unchanged."});
+    EXPECT_EQ(FileOf(path), "old calibration");
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+    h.dialogs.Clear();
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_TRUE(QString::fromLatin1(FileOf(path)).contains("\r\nZR4 CFG 22 22 01 F4\r\n"));
+}
+
 // A failed register read stops the text file: the old file stays, and the box says which
 // register failed and why.
 TEST_F(CalibrationFaultsTest, TheTextFileStopsAtTheFirstFailedRead) {
