@@ -72,9 +72,12 @@ bool StartsWithUtf8Mark(const QByteArray& bytes) {
 }
 
 QString FileText(const QByteArray& bytes) {
-    if (StartsWithUtf8Mark(bytes))
-        return QString::fromUtf8(bytes.constData() + kUtf8Mark.size(), bytes.size() - kUtf8Mark.size());
-    return FromAnsi(bytes);
+    if (!StartsWithUtf8Mark(bytes))
+        return FromAnsi(bytes);
+    // Only the file's own mark is taken away: a text that itself starts with U+FEFF (a name in the
+    // first line) keeps it, where QString::fromUtf8 would drop it.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes).sliced(kUtf8Mark.size()));
 }
 
 TextForm FormOf(const QByteArray& bytes) {
@@ -88,7 +91,14 @@ QByteArray TextFileBytes(const QString& text, TextForm form) {
 }
 
 bool TextFileKeeps(const QString& text) {
-    return QString::fromUtf8(text.toUtf8()) == text;
+    // Only half of a surrogate pair has no UTF-8.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 namespace {

@@ -544,6 +544,10 @@ TEST(AnsiFile, AFileIsWrittenInTheFormItWasReadOrInUtf8WhenCodePage1252CannotKee
         {"Cyrillic, read with a mark", documents, TextForm::Utf8, mark + documents.toUtf8()},
         {"one character past the code page", cafe + QChar(0x0100), TextForm::Ansi,
          mark + (cafe + QChar(0x0100)).toUtf8()},
+        {"a text that starts with U+FEFF", QChar(0xFEFF) + QStringLiteral("p.txt\r\n"), TextForm::Ansi,
+         mark + mark + "p.txt\r\n"},
+        {"a pair of surrogates", QString::fromUtf8("\xF0\x9F\x98\x80.txt\r\n"), TextForm::Ansi,
+         mark + "\xF0\x9F\x98\x80.txt\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -563,7 +567,9 @@ TEST(AnsiFile, AFileIsWrittenInTheFormItWasReadOrInUtf8WhenCodePage1252CannotKee
         EXPECT_EQ(TextFileBytes(text, form), bytes) << "written again unchanged";
     }
     // Only a text without UTF-8 (half of a surrogate pair) cannot be kept by any form.
-    EXPECT_FALSE(TextFileKeeps(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")));
+    for (const QString& half : {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                                QString(QChar(0xDC00)), QStringLiteral("a") + QChar(0xD83D)})
+        EXPECT_FALSE(TextFileKeeps(half));
 }
 
 TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {
