@@ -22,9 +22,9 @@ bool StartsWithUtf8Mark(const QByteArray& bytes);
 // it, so that every character the reader took is written as it was read. A file read without the
 // mark, and a new file, is written in code page 1252, byte for byte as the files boards already
 // have, as long as its whole text fits the code page; a text that needs a character outside it (a
-// path under a folder named in Cyrillic) is written as UTF-8 with its mark, which the reader takes, so that
-// every name the program accepts can be saved and read back the same. Every writer of the program's text
-// files (configuration, project and contrast table files) takes its bytes from here.
+// path under a folder named in Cyrillic) is written as UTF-8 with its mark, which the reader takes,
+// so that every name the program accepts can be saved and read back the same. Every writer of the
+// program's text files (configuration, project and contrast table files) takes its bytes from here.
 enum class TextForm { Ansi, Utf8 };
 TextForm FormOf(const QByteArray& bytes);
 QByteArray TextFileBytes(const QString& text, TextForm form);
@@ -61,9 +61,10 @@ class FileSizeLimitGuard {
 // (FileSizeLimitGuard). On failure returns false, removes the temporary file, leaves the old
 // file byte for byte as it was and puts a sentence that names the file, says the system's reason
 // and what a user can do into *error. A target that exists but is no regular file (a folder, a
-// device, a pipe), is marked read-only or may not be written by this user is not replaced; a symbolic link is
-// kept and the file it names is replaced. *reason, when given, gets the reason alone ("the file is
-// read-only", "No space left on device"), for a caller that says the failure in its own sentence.
+// device, a pipe), is marked read-only or may not be written by this user is not replaced; a
+// symbolic link is kept and the file it names is replaced. *reason, when given, gets the reason
+// alone ("the file is read-only", "No space left on device"), for a caller that says the failure
+// in its own sentence.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
                          QString* reason = nullptr);
 
