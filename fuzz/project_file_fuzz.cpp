@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     zr4::fuzz::Require(reached == zr4::ProjectReadStage::Port, "a read without error took every line");
-    // A UTF-8 file may name what code page 1252 cannot keep; the writer refuses such a name.
+    // Every name the reader takes can be written: one that code page 1252 cannot keep makes the
+    // file UTF-8 with its mark.
     for (const QString& name : content.FileNames)
-        if (!zr4::FitsAnsi(name))
-            return 0;
+        zr4::fuzz::Require(zr4::TextFileKeeps(name), "every name read can be written");
 
     zr4::ProjectFileContent again;
     try {

@@ -72,9 +72,12 @@ bool StartsWithUtf8Mark(const QByteArray& bytes) {
 }
 
 QString FileText(const QByteArray& bytes) {
-    if (StartsWithUtf8Mark(bytes))
-        return QString::fromUtf8(bytes.constData() + kUtf8Mark.size(), bytes.size() - kUtf8Mark.size());
-    return FromAnsi(bytes);
+    if (!StartsWithUtf8Mark(bytes))
+        return FromAnsi(bytes);
+    // Only the file's own mark is taken away: a text that itself starts with U+FEFF (a name in the
+    // first line) keeps it, where QString::fromUtf8 would drop it.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes).sliced(kUtf8Mark.size()));
 }
 
 TextForm FormOf(const QByteArray& bytes) {
@@ -82,13 +85,20 @@ TextForm FormOf(const QByteArray& bytes) {
 }
 
 QByteArray TextFileBytes(const QString& text, TextForm form) {
-    return form == TextForm::Utf8 ? kUtf8Mark + text.toUtf8() : ToAnsi(text);
+    if (form == TextForm::Ansi && FitsAnsi(text))
+        return ToAnsi(text);
+    return kUtf8Mark + text.toUtf8();
 }
 
-bool FormKeeps(const QString& text, TextForm form) {
-    if (form == TextForm::Ansi)
-        return FitsAnsi(text);
-    return QString::fromUtf8(text.toUtf8()) == text; // only a lone surrogate has no UTF-8
+bool TextFileKeeps(const QString& text) {
+    // Only half of a surrogate pair has no UTF-8.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 namespace {
@@ -364,25 +374,31 @@ void AllowUnnamedTemporaryForTests(bool allowed) {
     g_unnamedAllowed = allowed;
 }
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    auto fail = [&](const QString& why) {
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error, QString* reason) {
+    // The sentence is made of the file's name, the reason and the advice.
+    auto fail = [&](const QString& sentence, const QString& why) {
         if (error)
-            *error = why;
+            *error = sentence.arg(QFileInfo(path).absoluteFilePath(), why);
+        if (reason)
+            *reason = why;
         return false;
     };
     const QFileInfo target(FinalTarget(path));
-    const QString shown = QFileInfo(path).absoluteFilePath();
     // A folder, a device or a pipe under that name is not replaced by a file.
     if (target.exists() && !target.isFile())
-        return fail(QStringLiteral("Cannot write \"%1\": it is not a regular file (a folder, a device or a "
-                                   "pipe). Save under another name.")
-                        .arg(shown));
-    // A file marked read-only is not replaced, even for a user whom the system would let do it.
+        return fail(QStringLiteral("Cannot write \"%1\": %2. Save under another name."),
+                    QStringLiteral("it is not a regular file (a folder, a device or a pipe)"));
+    // A file marked read-only is not replaced, even for a user whom the system would let do it;
+    // nor is one this user may not write: the rename that the folder allows would take it over.
+    // Every writer of the program keeps this one rule and says it in this one sentence.
     constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (target.exists() && !(target.permissions() & kAnyWrite))
-        return fail(QStringLiteral("Cannot write \"%1\": the file is read-only. Save under another name, or "
-                                   "make the file writable first.")
-                        .arg(shown));
+    const bool mayNotWrite = target.exists() &&
+                             ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) != 0 &&
+                             errno == EACCES;
+    if (target.exists() && (!(target.permissions() & kAnyWrite) || mayNotWrite))
+        return fail(QStringLiteral("Cannot write \"%1\": %2. Save under another name, or make the file "
+                                   "writable first."),
+                    QStringLiteral("the file is read-only"));
 
     // The bytes go to a temporary file beside the target; only once every write, the sync to
     // the disk and the close have succeeded does a rename put it in the target's place. A full
@@ -409,15 +425,15 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
             if (unnamed)
                 continue;
             return fail(
-                QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions.")
-                    .arg(shown, SystemReason(errno)));
+                QStringLiteral("Cannot write \"%1\": %2. Choose another folder or check its permissions."),
+                SystemReason(errno));
         }
-        auto giveUp = [&](int reason, bool open) {
+        auto giveUp = [&](int why, bool open) {
             if (open)
                 ::close(fd);
             if (!temporary.isEmpty())
                 ::unlink(temporary.constData());
-            return fail(notWritten.arg(shown, SystemReason(reason)));
+            return fail(notWritten, SystemReason(why));
         };
         if (keepMode)
             (void)::fchmod(fd, old.st_mode & 07777);
@@ -442,7 +458,7 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         }
         return true;
     }
-    return fail(notWritten.arg(shown, SystemReason(EIO))); // not reached: the named way always ends
+    return fail(notWritten, SystemReason(EIO)); // not reached: the named way always ends
 }
 
 QString SizeText(qint64 bytes) {

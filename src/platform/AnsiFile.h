@@ -18,14 +18,19 @@ bool FitsAnsi(const QString& text); // every character is kept by the code page
 QString FileText(const QByteArray& bytes);
 bool StartsWithUtf8Mark(const QByteArray& bytes);
 
-// The form a text file is kept in. A file is written back in the form it was read, so that every
-// character the reader took is written as it was read: UTF-8 after its byte-order mark stays so,
-// a file without the mark stays code page 1252 (as is a new file). Every writer of the program's
-// text files (configuration, project and contrast table files) takes its bytes from here.
+// The form a text file is kept in. A file read with a UTF-8 byte-order mark is written back with
+// it, so that every character the reader took is written as it was read. A file read without the
+// mark, and a new file, is written in code page 1252, byte for byte as the files boards already
+// have, as long as its whole text fits the code page; a text that needs a character outside it (a
+// path under a folder named in Cyrillic) is written as UTF-8 with its mark, which the reader takes,
+// so that every name the program accepts can be saved and read back the same. Every writer of the
+// program's text files (configuration, project and contrast table files) takes its bytes from here.
 enum class TextForm { Ansi, Utf8 };
 TextForm FormOf(const QByteArray& bytes);
 QByteArray TextFileBytes(const QString& text, TextForm form);
-bool FormKeeps(const QString& text, TextForm form); // every character is written as it is
+// Every character of the text is written as it is, in whichever form TextFileBytes picks: false
+// only for a text that has no UTF-8 (a lone surrogate).
+bool TextFileKeeps(const QString& text);
 
 // While one lives, a write on this thread past the process's file-size limit (RLIMIT_FSIZE,
 // "ulimit -f") fails with EFBIG and does not end the program, whatever the process does with
@@ -56,9 +61,12 @@ class FileSizeLimitGuard {
 // (FileSizeLimitGuard). On failure returns false, removes the temporary file, leaves the old
 // file byte for byte as it was and puts a sentence that names the file, says the system's reason
 // and what a user can do into *error. A target that exists but is no regular file (a folder, a
-// device, a pipe) or is marked read-only is not replaced; a symbolic link is kept and the file it
-// names is replaced.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error);
+// device, a pipe), is marked read-only or may not be written by this user is not replaced; a
+// symbolic link is kept and the file it names is replaced. *reason, when given, gets the reason
+// alone ("the file is read-only", "No space left on device"), for a caller that says the failure
+// in its own sentence.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error,
+                         QString* reason = nullptr);
 
 // Test seam: the call with which WriteFileAtomically makes the written bytes durable (fsync by
 // default). Tests put in one that fails, as a failing disk or an NFS server over quota makes

@@ -3,11 +3,15 @@
 #include "platform/AnsiFile.h"
 #include "platform/Dialogs.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QStandardPaths>
 #include <QStringList>
 #include <sys/stat.h>
@@ -86,7 +90,9 @@ void EscapedKey(const QString& key, QByteArray& out) {
 
 // A text value as QSettings writes it: control characters, "\" and '"' escaped, other characters
 // in UTF-8, and the whole in quotes when it holds ";", "," or "=" or starts or ends with a blank.
-void EscapedText(const QString& text, QByteArray& out) {
+// The text of a value that holds bytes (a QByteArray, a streamed value) is one character per
+// byte, and there every character from 0x7F on is escaped too, as QSettings does.
+void EscapedText(const QString& text, QByteArray& out, bool bytes = false) {
     const qsizetype start = out.size();
     bool quotes = false;
     bool escapeNextHexDigit = false; // after \x.. a hexadecimal digit would be read as part of it
@@ -132,7 +138,7 @@ void EscapedText(const QString& text, QByteArray& out) {
             out += static_cast<char>(u);
             break;
         default:
-            if (u <= 0x1F) {
+            if (u <= 0x1F || (bytes && u >= 0x7F)) {
                 out += "\\x" + QByteArray::number(u, 16);
                 escapeNextHexDigit = true;
             } else if (u < 0x80) {
@@ -153,23 +159,67 @@ void EscapedText(const QString& text, QByteArray& out) {
     }
 }
 
-// A value's text before escaping: a text that starts with "@" gets a second one, since "@" starts
-// QSettings' own forms ("@Invalid()", "@ByteArray(...)").
-QString ValueText(const QVariant& value) {
-    if (!value.isValid())
+// A value's text before escaping, as QSettings writes it, so that a value read from a file written
+// by hand or by QSettings (a rectangle, a byte array, a streamed value) is written back as the
+// same value. A text that starts with "@" gets a second one, since "@" starts QSettings' own forms.
+// *bytes tells a text of one character per byte.
+QString ValueText(const QVariant& value, bool* bytes) {
+    *bytes = false;
+    switch (value.metaType().id()) {
+    case QMetaType::UnknownType:
         return QStringLiteral("@Invalid()");
-    QString text = value.toString();
-    if (text.startsWith('@'))
-        text.prepend('@');
-    return text;
+    case QMetaType::QByteArray:
+        *bytes = true;
+        return QStringLiteral("@ByteArray(") + QLatin1StringView(value.toByteArray()) + QLatin1Char(')');
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        QString text = value.toString();
+        if (text.startsWith('@'))
+            text.prepend('@');
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QStringLiteral("@Size(%1 %2)").arg(size.width()).arg(size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = value.toPoint();
+        return QStringLiteral("@Point(%1 %2)").arg(p.x()).arg(p.y());
+    }
+    default: {
+        const bool dateTime = value.metaType().id() == QMetaType::QDateTime;
+        QByteArray streamed;
+        {
+            QDataStream stream(&streamed, QIODevice::WriteOnly);
+            stream.setVersion(dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream << value;
+        }
+        *bytes = true;
+        return (dateTime ? QStringLiteral("@DateTime(") : QStringLiteral("@Variant(")) +
+               QLatin1StringView(streamed) + QLatin1Char(')');
+    }
+    }
 }
 
 void EscapedValue(const QVariant& value, QByteArray& out) {
-    if (value.typeId() != QMetaType::QStringList) {
-        EscapedText(ValueText(value), out);
+    const int type = value.metaType().id();
+    bool bytes = false;
+    if (type != QMetaType::QStringList && type != QMetaType::QVariantList) {
+        const QString text = ValueText(value, &bytes);
+        EscapedText(text, out, bytes);
         return;
     }
-    const QStringList list = value.toStringList();
+    const QVariantList list = value.toList();
     if (list.isEmpty()) {
         out += "@Invalid()";
         return;
@@ -177,7 +227,8 @@ void EscapedValue(const QVariant& value, QByteArray& out) {
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i > 0)
             out += ", ";
-        EscapedText(ValueText(list[i]), out);
+        const QString text = ValueText(list[i], &bytes);
+        EscapedText(text, out, bytes);
     }
 }
 
@@ -278,22 +329,54 @@ void SettingsStore::Put(const QString& name, const std::optional<QVariant>& valu
     Write();
 }
 
-void SettingsStore::Write() {
-    // Written at once, so that a failure (a read-only home, a full disk) is seen while the user
-    // is still there, and said once: every later write would fail the same way. Without a change
-    // the file is left as it is (a file written by hand keeps its form).
-    if (file_.isEmpty() || unwritten_.isEmpty())
+namespace {
+
+// "ZR4File" followed by a number: an entry of the list of that name.
+bool InList(const QString& key, const QString& list) {
+    if (!key.startsWith(list) || key.size() == list.size())
+        return false;
+    for (qsizetype i = list.size(); i < key.size(); ++i)
+        if (key[i] < QLatin1Char('0') || key[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SettingsStore::TakeList(const QString& list) {
+    for (auto it = values_.begin(); it != values_.end();)
+        it = InList(it.key(), list) ? values_.erase(it) : std::next(it);
+    ownLists_.insert(list);
+    if (file_.isEmpty())
         return;
-    auto failed = [&] {
-        if (failureShown_)
-            return;
-        failureShown_ = true;
-        UI().MsgBox(QStringLiteral("The program's settings cannot be written to \"%1\". The file keeps the "
-                                   "settings it had; changes made now are kept until the program ends. Make "
-                                   "sure that its folder can be written and that the disk is not full.")
-                        .arg(file_),
-                    MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
-    };
+    listsUnwritten_ = true;
+    Write();
+}
+
+void SettingsStore::LeaveList(const QString& list) {
+    ownLists_.remove(list);
+}
+
+void SettingsStore::Write() {
+    // Written at once, so that a failure (a read-only file, a full disk) is seen while the user
+    // is still there, and said once: every later write would fail the same way. Without a change
+    // the file is left as it is (a file written by hand keeps its form). The box comes after the
+    // lock has been let go: another instance would otherwise wait on it for as long as the box
+    // is open.
+    if (file_.isEmpty() || (unwritten_.isEmpty() && !listsUnwritten_))
+        return;
+    const QString reason = WriteUnderLock();
+    if (reason.isEmpty() || failureShown_)
+        return;
+    failureShown_ = true;
+    UI().MsgBox(QStringLiteral("The program's settings cannot be written to \"%1\": %2. The file keeps the "
+                               "settings it had; changes made now are kept until the program ends, and are "
+                               "written with the first change after that is put right.")
+                    .arg(file_, reason),
+                MsgButtons::OK, QStringLiteral("ZR4configure"), MsgIcon::Exclamation);
+}
+
+QString SettingsStore::WriteUnderLock() {
     // Another instance writing at the same moment could otherwise read the file before this
     // write's rename and put its file over this one, or this one over its, and the keys of one
     // would be lost. The lock is the one QSettings takes (the file's name and ".lock"), so that
@@ -311,14 +394,16 @@ void SettingsStore::Write() {
     // What another instance of the program wrote since this one last read or wrote the file
     // stays; this run's changes go on top of it. A file that cannot be read is not replaced:
     // its keys would be lost.
+    const QString unreadable = QStringLiteral("the file cannot be read, and is not replaced, so that none of "
+                                              "its settings is lost");
     bool exists = false;
     const std::optional<QByteArray> now = FileBytesNow(file_, &exists);
     if (!now)
-        return failed();
+        return unreadable;
     QMap<QString, QVariant> merged = disk_;
     if (!diskBytes_ || *now != *diskBytes_ || exists != diskExists_) {
         if (exists && !ReadSettingsFile(file_, &merged))
-            return failed();
+            return unreadable;
         if (!exists)
             merged.clear();
     }
@@ -328,17 +413,28 @@ void SettingsStore::Write() {
         else
             merged.remove(it.key());
     }
+    // A list this run owns holds this run's entries only, whatever another instance put there.
+    for (const QString& list : ownLists_) {
+        for (auto it = merged.begin(); it != merged.end();)
+            it = InList(it.key(), list) ? merged.erase(it) : std::next(it);
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            if (InList(it.key(), list))
+                merged.insert(it.key(), it.value());
+    }
     values_ = merged;
     const QByteArray bytes = SettingsFileBytes(merged);
     if (!(exists && bytes == *now)) {
         QString error;
-        if (!QDir().mkpath(QFileInfo(file_).absolutePath()) || !WriteFileAtomically(file_, bytes, &error))
-            return failed();
+        QString reason;
+        if (!WriteFileAtomically(file_, bytes, &error, &reason))
+            return reason;
     }
     disk_ = merged;
     diskBytes_ = bytes;
     diskExists_ = true;
     unwritten_.clear();
+    listsUnwritten_ = false;
+    return {};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -15,8 +16,10 @@ namespace zr4 {
 // (WriteFileAtomically): every change writes the whole file at once, merged with what another
 // instance of the program wrote meanwhile (under the lock QSettings takes, so that two writes at
 // one moment do not lose each other's keys), and a write that fails (a read-only home, a full disk,
-// a file-size limit) leaves the old file whole and is said in a box, once for the life of the
-// store; the changes stay for the run and go with the next write that succeeds. A settings file
+// a file-size limit) leaves the old file whole and is said in a box with the writer's reason, once
+// for the life of the store and only after the lock is let go; the changes stay for the run and go
+// with the next write that succeeds. Values of QSettings' own types in a file written by hand
+// ("@Rect(...)", "@ByteArray(...)") are written back as the same values. A settings file
 // that is no regular file (a pipe, a device, a folder) is never opened: the store starts with
 // the defaults, keeps changes for the run only and says so once.
 class SettingsStore {
@@ -33,9 +36,17 @@ class SettingsStore {
     bool Contains(const QString& name) const;
     void Sync();
 
+    // The numbered values `list` followed by 0, 1, 2 ... (a reopen list) become this run's own:
+    // every one is deleted, the file's included, and until LeaveList every write puts this run's
+    // entries in place of the file's, so that what another instance listed meanwhile never joins
+    // them.
+    void TakeList(const QString& list);
+    void LeaveList(const QString& list);
+
   private:
     void Put(const QString& name, const std::optional<QVariant>& value);
     void Write();
+    QString WriteUnderLock(); // why the write failed; empty when it succeeded
 
     QString file_;                                     // empty when the file is no regular file
     QMap<QString, QVariant> values_;                   // the settings as this run sees them
@@ -43,6 +54,8 @@ class SettingsStore {
     QMap<QString, QVariant> disk_;                     // what the file held when last read or written
     std::optional<QByteArray> diskBytes_;              // its bytes then; nullopt when it could not be read
     bool diskExists_ = false;
+    QSet<QString> ownLists_; // lists whose entries are this run's only (TakeList)
+    bool listsUnwritten_ = false;
     bool failureShown_ = false;
 };
 

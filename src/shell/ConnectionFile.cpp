@@ -27,8 +27,8 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
                            TextForm form) {
     const QString text = QString::fromStdString(ConnectionFileText(m, oldStyle));
-    // A character the code page cannot keep would be written as "?" and read back as another
-    // text (for a picture's path: another file).
+    // Every character the module holds is kept: a text that code page 1252 cannot keep (a picture
+    // under a folder named in Cyrillic) makes the file UTF-8 with its mark (TextFileBytes).
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
         // A line break inside a line (a picture's path) would turn the rest into a line of its own.
         if (line.contains('\r') || line.contains('\n'))
@@ -36,12 +36,6 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
                 ErrDownload,
                 ("The configuration file cannot keep the line \"" + line.simplified() +
                  "\": it holds a line break.  Change that text or rename the file it names, then save again.")
-                    .toStdString());
-        if (!FormKeeps(line, form))
-            throw ZrError(
-                ErrDownload,
-                ("The configuration file cannot keep the line \"" + line +
-                 "\": it holds characters outside the Western European code page (1252).  Change that text or rename the file it names, then save again.")
                     .toStdString());
     }
     QString error;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The configuration file of a connection window: the connection line, the generated command and
-// comment lines of channel 0 and two empty lines, in code page 1252 with CR LF line ends. It is
-// read back line by line with the command parser, so anything the parser reads may stand in it.
+// comment lines of channel 0 and two empty lines, in code page 1252 with CR LF line ends (UTF-8
+// with its byte-order mark where the file was read so or its text needs it: TextForm). It is read
+// back line by line with the command parser, so anything the parser reads may stand in it.
 
 #include "engine/ParseReply.h"
 #include "platform/AnsiFile.h"
@@ -22,11 +23,11 @@ class clsQYModuleProperties;
 // program's command-line table; a generation error reaches the caller.
 std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 
-// Writes the file in `form` (the form its window's file was read in; code page 1252 for a new
-// one): the whole text is made first and replaces the old file only once it is complete, so a
-// failure leaves the old file as it was. Failures raise ZrError 0x80040006 with a text that names
-// the file. A line holding a character that the form cannot keep (in code page 1252: one outside
-// it) or a line break (a picture's path, a message text) is refused before anything is written.
+// Writes the file in `form` (the form its window's file was read in; TextForm::Ansi for a new
+// one), by TextFileBytes: the whole text is made first and replaces the old file only once it is
+// complete, so a failure leaves the old file as it was. Failures raise ZrError 0x80040006 with a
+// text that names the file. A line holding a line break (a picture's path, a message text) is
+// refused before anything is written.
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
                            TextForm form = TextForm::Ansi);
 

@@ -52,22 +52,13 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content) {
 }
 
 void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
+    // A line break would split the slot's line, and a text without UTF-8 would name another file.
     for (const QString& name : content.FileNames)
-        if (!FormKeeps(name, content.Form) || name.contains('\r') || name.contains('\n'))
+        if (!TextFileKeeps(name) || name.contains('\r') || name.contains('\n'))
             throw ZrError(ErrDownload, ("The path \"" + name +
                                         "\" holds characters that a project file cannot keep.  Rename the "
                                         "file or its folder, then enter it again.")
                                            .toStdString());
-
-    // Replacing a file goes through a new file and a rename, which the folder's rights allow even
-    // for a file marked read-only; the mark still protects the project.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isWritable())
-        throw ZrError(
-            ErrFileAccess,
-            ("Cannot write \"" + info.absoluteFilePath() +
-             "\": the file is read-only.  Save the project under another name or make the file writable.")
-                .toStdString());
 
     QString error;
     if (!WriteFileAtomically(path, ProjectFileBytes(content), &error))

@@ -10,7 +10,8 @@
 // The project file (".zrp"): which configuration file each of the board's eight tables takes,
 // which table windows were open, and the serial port. Ten lines with CR LF, in code page 1252,
 // so that project files move unchanged between this program and the machines that made them;
-// a file read as UTF-8 after a byte-order mark is written back so (TextForm).
+// a file read as UTF-8 after a byte-order mark is written back so, and so is one whose slot names
+// need characters outside the code page (TextForm).
 namespace zr4 {
 
 struct ProjectFileContent {
@@ -28,9 +29,8 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content);
 
 // Writes the whole file or nothing: the old file stays until the new one is complete.
 // A file that may not be written (read-only) is not replaced. Raises ZrError 75 with a text that
-// names the file when the file cannot be written, and 0x80040006 when a slot's path holds
-// characters that the file's form cannot keep (in code page 1252 the path would name another
-// file).
+// names the file when the file cannot be written, and 0x80040006 when a slot's path holds a line
+// break or a text that has no UTF-8 (it would name another file).
 void WriteProjectFile(const QString& path, const ProjectFileContent& content);
 
 // Reads a project file line by line into `content`, in the order the lines are used: the slot

@@ -714,12 +714,9 @@ void mdiZR4Setup::mnuExit_Click() {
 }
 
 void mdiZR4Setup::DeleteReopenList(const QString& prefix) {
-    for (int n = 0;; ++n) {
-        const QString name = prefix + QString::number(n);
-        if (Settings().GetString(name, "").isEmpty())
-            break;
-        Settings().Delete(name);
-    }
+    // The list the exit writes is this instance's own: entries another instance listed (at its
+    // own exit, before or during this one) are deleted, not left between this instance's.
+    Settings().TakeList(prefix);
 }
 
 void mdiZR4Setup::closeEvent(QCloseEvent* event) {
@@ -755,6 +752,9 @@ void mdiZR4Setup::closeEvent(QCloseEvent* event) {
             SessionProjIndex = 0;
             event->ignore();
             Settings().Sync();
+            // The list stays deleted; what another instance lists at its exit is its own.
+            Settings().LeaveList("ZR4File");
+            Settings().LeaveList("ZR4Proj");
             return;
         }
     }

@@ -520,21 +520,56 @@ TEST(AnsiFile, AFileThatIsNoTextOfItsKindIsInvalid) {
     EXPECT_FALSE(invalid);
 }
 
-// One rule for every writer: a text is written in the form its file was read in, UTF-8 after its
-// mark or code page 1252; the first keeps every character, the second only its own.
-TEST(AnsiFile, AFileIsWrittenInTheFormItWasRead) {
+// One rule for every writer: a file read with a UTF-8 mark is written with it; a file read
+// without one, or a new file, stays code page 1252 byte for byte while its whole text fits, and
+// becomes UTF-8 with its mark as soon as one character does not, so that every text comes back.
+TEST(AnsiFile, AFileIsWrittenInTheFormItWasReadOrInUtf8WhenCodePage1252CannotKeepIt) {
+    const QByteArray mark("\xEF\xBB\xBF");
     const QString lodz = QString::fromUtf8("\xC5\x82\xC3\xB3"
-                                           "d\xC5\xBA/caf\xC3\xA9.txt\r\n");
-    const QString cafe = QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC\r\n");
-    EXPECT_EQ(TextFileBytes(lodz, TextForm::Utf8), "\xEF\xBB\xBF" + lodz.toUtf8());
-    EXPECT_EQ(TextFileBytes(cafe, TextForm::Ansi), "caf\xE9 \x80\r\n");
-    EXPECT_TRUE(FormKeeps(lodz, TextForm::Utf8));
-    EXPECT_FALSE(FormKeeps(lodz, TextForm::Ansi));
-    EXPECT_TRUE(FormKeeps(cafe, TextForm::Ansi));
-    EXPECT_EQ(FormOf(TextFileBytes(lodz, TextForm::Utf8)), TextForm::Utf8);
-    EXPECT_EQ(FormOf(TextFileBytes(cafe, TextForm::Ansi)), TextForm::Ansi);
-    EXPECT_EQ(FileText(TextFileBytes(lodz, TextForm::Utf8)), lodz);
-    EXPECT_EQ(FileText(TextFileBytes(cafe, TextForm::Ansi)), cafe);
+                                           "d\xC5\xBA"
+                                           "2.txt\r\n");
+    const QString documents = QString::fromUtf8("/home/u/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5"
+                                                "\xD0\xBD\xD1\x82\xD1\x8B/t.txt\r\n");
+    const QString cafe = QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xC2\x81\r\n");
+    const struct {
+        const char* what;
+        QString text;
+        TextForm form;
+        QByteArray bytes;
+    } cases[] = {
+        {"fits, read without a mark", cafe, TextForm::Ansi, "caf\xE9 \x80 \x81\r\n"},
+        {"fits, read with a mark", cafe, TextForm::Utf8, mark + cafe.toUtf8()},
+        {"Polish, read without a mark", lodz, TextForm::Ansi, mark + lodz.toUtf8()},
+        {"Cyrillic, read without a mark", documents, TextForm::Ansi, mark + documents.toUtf8()},
+        {"Cyrillic, read with a mark", documents, TextForm::Utf8, mark + documents.toUtf8()},
+        {"one character past the code page", cafe + QChar(0x0100), TextForm::Ansi,
+         mark + (cafe + QChar(0x0100)).toUtf8()},
+        {"a text that starts with U+FEFF", QChar(0xFEFF) + QStringLiteral("p.txt\r\n"), TextForm::Ansi,
+         mark + mark + "p.txt\r\n"},
+        {"a pair of surrogates", QString::fromUtf8("\xF0\x9F\x98\x80.txt\r\n"), TextForm::Ansi,
+         mark + "\xF0\x9F\x98\x80.txt\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = TextFileBytes(c.text, c.form);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_TRUE(TextFileKeeps(c.text));
+        EXPECT_EQ(FileText(bytes), c.text) << "read back the same";
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("t.txt");
+        QString error;
+        ASSERT_TRUE(WriteFileAtomically(path, bytes, &error));
+        QString text;
+        TextForm form = TextForm::Ansi;
+        ASSERT_TRUE(ReadUserText(path, kProjectFileKind, &text, &error, &form)) << error.toStdString();
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(TextFileBytes(text, form), bytes) << "written again unchanged";
+    }
+    // Only a text without UTF-8 (half of a surrogate pair) cannot be kept by any form.
+    for (const QString& half : {QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                                QString(QChar(0xDC00)), QStringLiteral("a") + QChar(0xD83D)})
+        EXPECT_FALSE(TextFileKeeps(half));
 }
 
 TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {

@@ -4,13 +4,19 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QPoint>
+#include <QRect>
 #include <QSettings>
+#include <QSize>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -50,9 +56,12 @@ TEST(Seams, SettingsKeepNamesAndTypes) {
 }
 
 const QString kCannotWrite =
-    "The program's settings cannot be written to \"%1\". The file keeps the settings it had; changes made "
-    "now are kept until the program ends. Make sure that its folder can be written and that the disk is "
-    "not full.";
+    "The program's settings cannot be written to \"%1\": %2. The file keeps the settings it had; changes made "
+    "now are kept until the program ends, and are written with the first change after that is put right.";
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Settings that cannot be written (a home that cannot take the file, a full disk) are said once,
 // plainly, at the first write that fails; the writes after it say nothing more.
@@ -65,9 +74,10 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
         const char* what;
         QString file;
         rlim_t sizeLimit; // RLIM_INFINITY: none
+        QString reason;
     } cases[] = {
-        {"no folder for it", h.Path("file/settings.ini"), RLIM_INFINITY},
-        {"full disk", h.Path("full.ini"), 4},
+        {"no folder for it", h.Path("file/settings.ini"), RLIM_INFINITY, SystemReason(ENOTDIR)},
+        {"full disk", h.Path("full.ini"), 4, SystemReason(EFBIG)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +93,7 @@ TEST(Seams, SettingsThatCannotBeWrittenAreSaidOnce) {
             store.Delete("ZR4Proj0");
             store.Sync();
         }
-        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(c.file)});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(c.file, c.reason)});
         EXPECT_FALSE(QFileInfo(c.file).size() > 0);
     }
     // A store that can be written says nothing.
@@ -132,7 +142,7 @@ TEST(Seams, SettingsAreNeverEmptiedOrCutByAFullDisk) {
             store.SetString("ZR4Proj0", "/home/user/lab.zrp");
             store.Sync();
         }
-        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(file)});
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kCannotWrite.arg(file, SystemReason(EFBIG))});
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), original) << "the file stays whole";
@@ -152,6 +162,170 @@ TEST(Seams, SettingsAreNeverEmptiedOrCutByAFullDisk) {
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             EXPECT_EQ(written.value(it.key()).toString(), it.value().toString()) << it.key().toStdString();
     }
+}
+
+namespace {
+// Dialogs that look, as each box opens, whether another instance could take the settings' lock.
+class LockWatchingDialogs : public ScriptedDialogs {
+  public:
+    QString lockName;
+    QList<bool> lockFree;
+    MsgAnswer MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) override {
+        QLockFile other(lockName);
+        const bool free = other.tryLock(0);
+        if (free)
+            other.unlock();
+        lockFree << free;
+        return ScriptedDialogs::MsgBox(text, buttons, title, icon);
+    }
+};
+} // namespace
+
+// A settings write that fails is said with the writer's own reason (a read-only file in a folder
+// that can be written is no full disk), and only after the lock is let go: another instance
+// writing its settings meanwhile does not wait on the box.
+TEST(Seams, AFailedSettingsWriteIsSaidWithItsReasonAndHoldsNoLockWhileSaid) {
+    test::UiHarness h;
+    const QString file = h.Path("ZR4.conf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nConfigureEnable=ZRSERVICING\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    LockWatchingDialogs dialogs;
+    dialogs.onUnexpected = [](const QString& what) { ADD_FAILURE() << "unexpected " << what.toStdString(); };
+    dialogs.lockName = file + ".lock";
+    dialogs.Answer(MsgAnswer::OK);
+    SetDialogs(&dialogs);
+    {
+        SettingsStore store(file);
+        store.SetNumber("FeedBackLevel", 1);
+        store.SetString("ZR4File0", "/home/user/a.txt");
+        EXPECT_EQ(store.GetNumber("FeedBackLevel"), 1);
+    }
+    SetDialogs(&h.dialogs);
+    EXPECT_EQ(dialogs.Messages(), QStringList{kCannotWrite.arg(file, "the file is read-only")});
+    EXPECT_EQ(dialogs.lockFree, QList<bool>{true});
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).allKeys(), QStringList{"ConfigureEnable"});
+}
+
+// The reopen list is the exiting instance's own. Two instances of the program are two stores on
+// one file: whichever exits last lists its own windows only, never the other's entries beyond
+// its own, whatever the order of the writes; a list given back after a cancelled exit is no
+// longer this instance's, and what another instance lists then stays.
+TEST(Seams, TheReopenListIsTheExitingInstancesOwn) {
+    test::UiHarness h;
+    const QString file = h.Path("ZR4.conf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nZR4File0=/old/0.txt\nZR4File1=/old/1.txt\nZR4File5=/old/5.txt\n"
+                "ZR4Filex=kept\nZR4Proj0=/old/p.zrp\n");
+    }
+    auto list = [&] {
+        QSettings read(file, QSettings::IniFormat);
+        QStringList entries;
+        for (const QString& key : read.allKeys())
+            if (key.startsWith("ZR4File"))
+                entries << key + "=" + read.value(key).toString();
+        return entries;
+    };
+    {
+        SettingsStore first(file);
+        SettingsStore last(file);
+        // The first instance exits with three windows, the last one with one.
+        first.TakeList("ZR4File");
+        first.SetString("ZR4File0", "/first/a.txt");
+        first.SetString("ZR4File1", "/first/b.txt");
+        first.SetString("ZR4File2", "/first/c.txt");
+        last.SetNumber("FeedBackLevel", 1);
+        last.TakeList("ZR4File");
+        last.SetString("ZR4File0", "/last/a.txt");
+        EXPECT_EQ(list(), (QStringList{"ZR4File0=/last/a.txt", "ZR4Filex=kept"}));
+        EXPECT_EQ(last.GetString("ZR4File1"), "");
+    }
+    {
+        // Both exit at once: every write leaves one instance's list.
+        SettingsStore one(file);
+        SettingsStore two(file);
+        one.TakeList("ZR4File");
+        two.TakeList("ZR4File");
+        one.SetString("ZR4File0", "/one/a.txt");
+        two.SetString("ZR4File0", "/two/a.txt");
+        two.SetString("ZR4File1", "/two/b.txt");
+        one.SetString("ZR4File1", "/one/b.txt");
+        EXPECT_EQ(list(), (QStringList{"ZR4File0=/one/a.txt", "ZR4File1=/one/b.txt", "ZR4Filex=kept"}));
+        // A cancelled exit gives the list back: the other instance's later exit keeps its list.
+        one.LeaveList("ZR4File");
+        two.SetString("ZR4File2", "/two/c.txt");
+        one.SetNumber("FeedBackLevel", 0);
+        EXPECT_EQ(list(), (QStringList{"ZR4File0=/two/a.txt", "ZR4File1=/two/b.txt", "ZR4File2=/two/c.txt",
+                                       "ZR4Filex=kept"}));
+    }
+    QSettings read(file, QSettings::IniFormat);
+    EXPECT_EQ(read.value("ZR4Proj0").toString(), "/old/p.zrp");
+    EXPECT_EQ(read.value("FeedBackLevel").toString(), "0");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// Values of QSettings' own types in a file written by hand or by QSettings (a rectangle, a size,
+// a point, bytes, a date, a streamed list, typed entries of a list) are read as those values and
+// written back as the same values at the program's next write, never emptied or turned into text.
+TEST(Seams, TypedValuesInTheSettingsFileAreKeptAsRead) {
+    test::UiHarness h;
+    const QString file = h.Path("ZR4.conf");
+    const QMap<QString, QVariant> typed = {
+        {"Window/Geometry", QRect(10, -20, 640, 480)},
+        {"Window/Size", QSize(800, 600)},
+        {"Window/Position", QPoint(-5, 7)},
+        {"Raw", QByteArray("a\0b\x01\xFF\x80 ,;=\"\\\xC3\xA9", 14)},
+        {"Text", QByteArray("@ByteArray(x)")},
+        {"When", QDateTime(QDate(2026, 12, 15), QTime(9, 45, 1), Qt::UTC)},
+        {"Numbers", QVariant(QVariantList{1, 2.5, QString("three")})},
+        {"Mixed", QVariant(QVariantList{QRect(1, 2, 3, 4), QString("plain"), QByteArray("\x7F")})},
+    };
+    {
+        // Written under another name: QSettings keeps what it wrote in memory for that name, and
+        // the values are to come from a reading of the file.
+        QSettings writer(h.Path("byqt.conf"), QSettings::IniFormat);
+        for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+            writer.setValue(it.key(), it.value());
+        writer.setValue("ConfigureEnable", "ZRSERVICING");
+    }
+    ASSERT_TRUE(QFile::copy(h.Path("byqt.conf"), file));
+    QMap<QString, QVariant> asRead;
+    {
+        const QSettings before(file, QSettings::IniFormat);
+        for (const QString& key : before.allKeys())
+            asRead.insert(key, before.value(key));
+    }
+    SettingsStore store(file);
+    store.SetNumber("FeedBackLevel", 1);
+    const QSettings after(file, QSettings::IniFormat);
+    EXPECT_EQ(after.allKeys().size(), asRead.size() + 1);
+    for (auto it = asRead.cbegin(); it != asRead.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(after.value(it.key()), it.value());
+        EXPECT_EQ(after.value(it.key()).metaType(), it.value().metaType());
+    }
+    EXPECT_EQ(after.value("Window/Geometry").toRect(), QRect(10, -20, 640, 480));
+    EXPECT_EQ(after.value("Raw").toByteArray(), typed["Raw"].toByteArray());
+    // A file written by hand reads the same way.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nGeometry=@Rect(1 2 3 4)\nSize=@Size(5 6)\nBytes=@ByteArray(\\x1\\xff)\n"
+                "At=@@text\n");
+    }
+    SettingsStore byHand(file);
+    byHand.SetNumber("FeedBackLevel", 0);
+    const QSettings read(file, QSettings::IniFormat);
+    EXPECT_EQ(read.value("Geometry"), QVariant(QRect(1, 2, 3, 4)));
+    EXPECT_EQ(read.value("Size"), QVariant(QSize(5, 6)));
+    EXPECT_EQ(read.value("Bytes"), QVariant(QByteArray("\x01\xFF")));
+    EXPECT_EQ(read.value("At"), QVariant(QString("@text")));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
 // The settings file is the INI file that QSettings writes and reads: a file written by hand as

@@ -1,6 +1,7 @@
 #include "BoardWindowFixture.h"
 
 #include "model/ModelTestHelpers.h"
+#include "shell/ConnectionFile.h"
 #include "support/FileSizeLimit.h"
 
 #include <sys/stat.h>
@@ -334,8 +335,9 @@ TEST_F(BoardWindowTest, ASaveOnAFullDiskShowsTheErrorAndLeavesFileAndWindowAsThe
     EXPECT_NE(Bytes(path), before);
 }
 
-// A picture's path that the code page cannot keep would come back as another file's name, and
-// one holding a line break would split its line: neither is written.
+// A picture's path holding a line break would split its line: it is not written. A path that code
+// page 1252 cannot keep (a folder named in Cyrillic) is saved, the file then UTF-8 with its mark,
+// and reads back as the same file's name.
 TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
     const QString path = h.Path("pic.txt");
     QFile::copy(Fixture("board_v6.txt"), path);
@@ -346,8 +348,6 @@ TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
         std::string picture;
         QString start, end;
     } cases[] = {
-        {"/pics/\xE4\xB8\xAD.bmp", "The configuration file cannot keep the line \"//ZR4 PICTUREA=/pics/",
-         "\r\rError number = 0x80040006"},
         {"/pics/a\nZR4 SAVE=1", "Invalide Line:  //ZR4 PICTUREA=/pics/a", "\r\rError number = 0x80040004"},
     };
     for (const auto& [picture, start, end] : cases) {
@@ -364,7 +364,23 @@ TEST_F(BoardWindowTest, APicturePathTheFileCannotKeepIsRefused) {
         EXPECT_EQ(Bytes(path), before);
         EXPECT_TRUE(w->UnsavedData);
     }
-    // Characters of the code page itself are kept.
+    h.dialogs.Clear();
+    const std::string documents =
+        "/home/u/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B/p.bmp";
+    w->Moduleinfo.AOIPictureFile(0, documents);
+    w->DataChanged();
+    w->cwbSaveFile->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_TRUE(Bytes(path).startsWith("\xEF\xBB\xBF//Connection="));
+    EXPECT_TRUE(Bytes(path).contains("//ZR4 PICTUREA=" + QByteArray::fromStdString(documents) + "\r\n"));
+    clsQYModuleProperties back;
+    ASSERT_TRUE(ParseConnectionText(ReadConnectionFileText(path), back, [](const ZrError&) {
+                    return false;
+                }).complete);
+    EXPECT_EQ(back.AOIPictureFile(0), documents);
+
+    // Characters of the code page itself are kept, and a text that fits is code page 1252 again.
     h.dialogs.Clear();
     w->Moduleinfo.AOIPictureFile(0, "/pics/caf\xC3\xA9 \xE2\x82\xAC.bmp");
     w->cwbSaveFile->click();

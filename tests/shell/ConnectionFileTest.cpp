@@ -195,8 +195,9 @@ TEST(ConnectionFile, AFileWithAByteOrderMarkIsReadAsUtf8) {
 }
 
 // A file read as UTF-8 after a byte-order mark is written back so, with its mark, and a picture's
-// path that code page 1252 cannot hold ("łódź") is saved as it was read; a file without the mark
-// stays code page 1252 and refuses such a path, as ever.
+// path that code page 1252 cannot hold ("łódź") is saved as it was read. A file without the mark,
+// and a new one, stays code page 1252 byte for byte while its text fits, and is written as UTF-8
+// with its mark when a picture lies under a folder named in Cyrillic, so that it reads back the same.
 TEST(ConnectionFile, AFileIsWrittenBackInTheFormItWasRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("utf8.txt");
@@ -218,10 +219,32 @@ TEST(ConnectionFile, AFileIsWrittenBackInTheFormItWasRead) {
 
     const QString plain = dir.filePath("plain.txt");
     WriteConnectionFileTo(plain, SampleModule(), false);
+    const QString sampleText = QString::fromStdString(ConnectionFileText(SampleModule(), false));
+    EXPECT_EQ(FileBytes(plain), ToAnsi(sampleText)) << "a text that fits stays code page 1252";
     ASSERT_NO_THROW(ReadConnectionFileText(plain, &form));
     EXPECT_EQ(form, TextForm::Ansi);
-    EXPECT_THROW(WriteConnectionFileTo(plain, read, false, form), ZrError);
-    EXPECT_FALSE(FileBytes(plain).startsWith("\xEF\xBB\xBF"));
+
+    for (const char* picture : {"/home/u/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82"
+                                "\xD1\x8B/logo.bmp",
+                                "/home/u/\xC5\x82\xC3\xB3"
+                                "d\xC5\xBA"
+                                "2.bmp"}) {
+        SCOPED_TRACE(picture);
+        clsQYModuleProperties module = SampleModule();
+        module.AOIPictureFile(0, picture);
+        const QString wanted = QString::fromStdString(ConnectionFileText(module, false));
+        for (const QString& file : {plain, dir.filePath("new.txt")}) {
+            WriteConnectionFileTo(file, module, false, form);
+            EXPECT_EQ(FileBytes(file), "\xEF\xBB\xBF" + wanted.toUtf8());
+            TextForm again = TextForm::Ansi;
+            clsQYModuleProperties back;
+            ASSERT_TRUE(ParseConnectionText(ReadConnectionFileText(file, &again), back, [](const ZrError&) {
+                            return false;
+                        }).complete);
+            EXPECT_EQ(again, TextForm::Utf8);
+            EXPECT_EQ(back.AOIPictureFile(0), picture);
+        }
+    }
 }
 
 // UTF-16 text (with or without its mark) or a binary file is no configuration file: it is refused

@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 
@@ -421,6 +422,29 @@ TEST_F(ShellTest, CancelInTheSecondSavePromptKeepsEverythingOpenAndTheListDelete
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(Settings().GetString("ZR4File0"), h.Path("a.txt"));
     EXPECT_EQ(Settings().GetString("ZR4File1"), h.Path("b.txt"));
+}
+
+// Another instance of the program (a second store on the same settings file) lists its windows at
+// its exit while this one runs: this one's exit lists its own windows only, and the next start
+// opens no file this instance never had open.
+TEST_F(ShellTest, TheExitListsThisInstancesWindowsOnly) {
+    Build();
+    const QString a = WriteFile("a.txt");
+    main->OpenConnectionWindow(false, a);
+    {
+        SettingsStore other(h.Path("settings.ini"));
+        for (int n = 0; n < 3; ++n)
+            other.SetString(QStringLiteral("ZR4File%1").arg(n), h.Path(QStringLiteral("other%1.txt").arg(n)));
+        other.SetString("ZR4Proj0", h.Path("other.zrp"));
+    }
+    main->mnuExit->trigger();
+    EXPECT_FALSE(main->isVisible());
+    const QSettings read(h.Path("settings.ini"), QSettings::IniFormat);
+    QStringList listed;
+    for (const QString& key : read.allKeys())
+        if (key.startsWith("ZR4File") || key.startsWith("ZR4Proj"))
+            listed << key + "=" + read.value(key).toString();
+    EXPECT_EQ(listed, QStringList{"ZR4File0=" + a});
 }
 
 TEST_F(ShellTest, AWindowClosedOutsideAnExitIsNotListed) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zr4;
@@ -180,7 +181,7 @@ TEST_F(ProjectFileTest, AFileWithAByteOrderMarkIsReadAsUtf8) {
 
 // A project read as UTF-8 after its byte-order mark is written back so, with its mark: a name that
 // code page 1252 cannot hold ("łódź") saves as it was read. Without the mark the file stays code
-// page 1252, and such a name is refused before anything is written.
+// page 1252 byte for byte while its names fit, and becomes UTF-8 with its mark when one does not.
 TEST_F(ProjectFileTest, AFileIsWrittenBackInTheFormItWasRead) {
     const QString lodz = QString::fromUtf8("/home/u/\xC5\x82\xC3\xB3"
                                            "d\xC5\xBA/t1.txt");
@@ -199,14 +200,41 @@ TEST_F(ProjectFileTest, AFileIsWrittenBackInTheFormItWasRead) {
     EXPECT_EQ(read.Form, TextForm::Ansi);
     WriteProjectFile(Path("plain.zrp"), read);
     EXPECT_EQ(FileBytes(Path("plain.zrp")), "/home/u/caf\xE9.txt\r\n" + rest);
-    read.FileNames[0] = lodz;
-    EXPECT_THROW(WriteProjectFile(Path("plain.zrp"), read), ZrError);
-    EXPECT_EQ(FileBytes(Path("plain.zrp")), "/home/u/caf\xE9.txt\r\n" + rest);
+    read.FileNames[1] = lodz;
+    WriteProjectFile(Path("plain.zrp"), read);
+    EXPECT_EQ(FileBytes(Path("plain.zrp")),
+              "\xEF\xBB\xBF/home/u/caf\xC3\xA9.txt\r\n" + lodz.toUtf8() + "\r\n" + rest.mid(7));
 }
 
-// A project saved by another tool as UTF-16 (with or without its mark), or a binary file, is no
-// project file: it is refused as invalid before a line is taken, rather than read as slots of
-// rubbish that a save would then write over it.
+// Every name the program accepts into a slot (a folder named in Cyrillic, a Polish file name, one
+// beside a name of code page 1252) is saved in a new project and read back the same.
+TEST_F(ProjectFileTest, EveryNameANewProjectTakesIsSavedAndReadBackTheSame) {
+    const QStringList names = {
+        QString::fromUtf8(
+            "/home/u/\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B/t.txt"),
+        QString::fromUtf8("\xC5\x82\xC3\xB3"
+                          "d\xC5\xBA"
+                          "2.txt"),
+        QString::fromUtf8("/home/u/caf\xC3\xA9 \xE2\x82\xAC.txt"),
+        QString::fromUtf8("/home/u/\xE4\xB8\xAD \xF0\x9F\x98\x80.txt"),
+        QStringLiteral("C:\\cfg\\a.txt"),
+    };
+    ProjectFileContent c;
+    for (int i = 0; i < names.size(); ++i)
+        c.FileNames[static_cast<std::size_t>(i)] = names[i];
+    c.OpenWindows = 3;
+    c.Port = "4";
+    WriteProjectFile(Path("new.zrp"), c);
+    EXPECT_TRUE(FileBytes(Path("new.zrp")).startsWith("\xEF\xBB\xBF"));
+    ProjectFileContent read;
+    ProjectReadStage reached;
+    ReadProjectFile(Path("new.zrp"), read, reached);
+    EXPECT_EQ(reached, ProjectReadStage::Port);
+    EXPECT_EQ(read.FileNames, c.FileNames);
+    EXPECT_EQ(read.OpenWindows, 3);
+    EXPECT_EQ(read.Port, "4");
+}
+
 TEST_F(ProjectFileTest, AFileThatIsNoTextIsInvalid) {
     const QString text =
         "/cfg/t0.txt\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\nempty\r\n1\r\n3\r\n";
@@ -297,33 +325,78 @@ TEST_F(ProjectFileTest, MissingFileFailsAtTheReadWithoutCreatingIt) {
     EXPECT_FALSE(QFile::exists(Path("missing.zrp")));
 }
 
+// A project file that another user owns and this one may not write, in a folder this user may
+// write: the rename the folder allows would take the file over, so it is refused as read-only,
+// in the same sentence as a file marked so. Run by root, the child takes an ordinary user's id.
+TEST_F(ProjectFileTest, AFileThisUserMayNotWriteIsRefusedAsReadOnly) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to write as another user";
+    WriteProjectFile(Path("p.zrp"), ProjectFileContent());
+    const QByteArray before = FileBytes(Path("p.zrp"));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteOther | QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(Path("p.zrp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ReadOther));
+    const std::string expected = ("Cannot write \"" + Path("p.zrp") +
+                                  "\": the file is read-only. Save under another name, or make the file "
+                                  "writable first.")
+                                     .toStdString();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        try {
+            ProjectFileContent c;
+            c.Port = "9";
+            WriteProjectFile(Path("p.zrp"), c);
+            ::_exit(3);
+        } catch (const ZrError& e) {
+            ::_exit(e.number() == 75 && e.description() == expected ? 0 : 4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no other user, 3: written, 4: another refusal";
+    EXPECT_EQ(FileBytes(Path("p.zrp")), before);
+    EXPECT_EQ(QFileInfo(Path("p.zrp")).ownerId(), 0u);
+}
+
 TEST_F(ProjectFileTest, AFailedSaveLeavesTheOldFile) {
     ProjectFileContent old;
     old.Port = "7";
     WriteProjectFile(Path("p.zrp"), old);
     const QByteArray before = FileBytes(Path("p.zrp"));
 
-    ProjectFileContent next;
-    next.FileNames[1] = QString::fromUtf8("/cfg/\xE4\xB8\xAD.txt"); // not in the code page
-    try {
-        WriteProjectFile(Path("p.zrp"), next);
-        ADD_FAILURE() << "no error";
-    } catch (const ZrError& e) {
-        EXPECT_EQ(e.number(), ErrDownload);
-    }
-    EXPECT_EQ(FileBytes(Path("p.zrp")), before);
-
-    if (geteuid() != 0) {
-        QFile::setPermissions(Path("p.zrp"), QFileDevice::ReadOwner);
+    for (const QString& name : {QString("/cfg/a\nb.txt"), QString("/cfg/") + QChar(0xD800) + ".txt"}) {
+        ProjectFileContent next;
+        next.FileNames[1] = name; // a line break, a text without UTF-8
         try {
-            WriteProjectFile(Path("p.zrp"), ProjectFileContent());
+            WriteProjectFile(Path("p.zrp"), next);
             ADD_FAILURE() << "no error";
         } catch (const ZrError& e) {
-            EXPECT_EQ(e.number(), 75);
-            EXPECT_NE(e.description().find("read-only"), std::string::npos);
+            EXPECT_EQ(e.number(), ErrDownload);
         }
         EXPECT_EQ(FileBytes(Path("p.zrp")), before);
-        QFile::setPermissions(Path("p.zrp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // A file marked read-only is refused in the one sentence of every writer, whoever runs.
+    QFile::setPermissions(Path("p.zrp"), QFileDevice::ReadOwner);
+    try {
+        WriteProjectFile(Path("p.zrp"), ProjectFileContent());
+        ADD_FAILURE() << "no error";
+    } catch (const ZrError& e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), ("Cannot write \"" + Path("p.zrp") +
+                                    "\": the file is read-only. Save under another name, or make the file "
+                                    "writable first.")
+                                       .toStdString());
+    }
+    EXPECT_EQ(FileBytes(Path("p.zrp")), before);
+    QFile::setPermissions(Path("p.zrp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    if (geteuid() != 0) {
 
         // A folder that cannot be written: the old file stays.
         QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

@@ -528,6 +528,52 @@ TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
     EXPECT_FALSE(p->TableWindow(2));
 }
 
+// A table file under a folder named in Cyrillic, or with a Polish name, is entered into a new
+// project and every save of the project then writes it (UTF-8 with its mark), so that it reads
+// back as the same files; nothing is refused and nothing is left unsaved.
+TEST_F(ProjectWindowTest, EveryFileEnterFileTakesIsSavedWithTheProject) {
+    const QString documents =
+        QString::fromUtf8("\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B");
+    ASSERT_TRUE(QDir().mkpath(h.Path(documents)));
+    const QString t = Table(documents + "/t.txt");
+    const QString lodz = Table(QString::fromUtf8("\xC5\x82\xC3\xB3"
+                                                 "d\xC5\xBA"
+                                                 "2.txt"));
+    frmZR4project* p = NewProject();
+    h.dialogs.AnswerOpen(t).AnswerOpen(lodz);
+    Select(p, "a2");
+    p->InsertFile();
+    Select(p, "a3");
+    p->InsertFile();
+    EXPECT_EQ(p->Node("a2")->text(0), "Table 2: t");
+    EXPECT_EQ(p->Node("a3")->text(0), QString::fromUtf8("Table 3: \xC5\x82\xC3\xB3"
+                                                        "d\xC5\xBA"
+                                                        "2"));
+    const QString path = h.Path("p.zrp");
+    h.dialogs.AnswerSave(path);
+    main->mdiArea()->setActiveSubWindow(Sub(p));
+    main->mnuSaveProjectAs_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join("|").toStdString();
+    EXPECT_FALSE(p->UnsavedData);
+    EXPECT_TRUE(FileBytes(path).startsWith("\xEF\xBB\xBF"));
+    ProjectFileContent read;
+    ProjectReadStage reached;
+    ReadProjectFile(path, read, reached);
+    EXPECT_EQ(TablePathInProject(path, read.FileNames[2]), t);
+    EXPECT_EQ(TablePathInProject(path, read.FileNames[3]), lodz);
+
+    // The next save, and the exit's, write it too.
+    Select(p, "a3");
+    main->mnuRemoveFile_Click();
+    EXPECT_TRUE(p->UnsavedData);
+    main->mnuSaveProject_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_FALSE(p->UnsavedData);
+    ReadProjectFile(path, read, reached);
+    EXPECT_EQ(TablePathInProject(path, read.FileNames[2]), t);
+    EXPECT_TRUE(read.FileNames[3].isEmpty());
+}
+
 TEST_F(ProjectWindowTest, RemovingAFileWhoseWindowKeepsItsChangesKeepsBoth) {
     ProjectFileContent c;
     c.FileNames[3] = Table("lab.txt");
