@@ -1665,6 +1665,9 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
     ASSERT_TRUE(alone);
     const QString aloneFile = h.Path("alone.txt");
+    // Another name of the same file that no path cleaning leads to, as a bind mount gives one.
+    const QString t0Link = h.Path("t0-link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(t0).constData(), QFile::encodeName(t0Link).constData()), 0);
     const auto refusal = [](const QString& file, const QString& window) {
         return "\"" + file + "\" is open in another window, " + window +
                ".  Save under another name, or close that window first.\r\rError number = 0x80040006";
@@ -1686,6 +1689,9 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
          aloneFile, "\"alone.txt - ZR4configure Wizard\""},
         {"a connection window onto a table window's file",
          [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0,
+         "table 0 of the project \"p.zrp - ZR4 Project\""},
+        {"a connection window onto a table window's file through a hard link",
+         [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0Link,
          "table 0 of the project \"p.zrp - ZR4 Project\""},
         {"a connection window onto the project's file", [&] { return alone->cwbSaveAs_ValueChanged(true); },
          path, "\"p.zrp - ZR4 Project\""},
