@@ -10,6 +10,7 @@
 #include "platform/SerialLine.h"
 #include "shell/BoardLink.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <cstdio>
 #include <optional>
@@ -211,6 +212,8 @@ void mnuReadEDID_Click() {
         const EdidFormat format = EdidFormatOf(path.toStdString());
         if (format == EdidFormat::Unknown)
             throw ZrError(ErrEdid, FormatProblem());
+        // Before the board is read: the file of an open window is not written over.
+        RefuseFileOfAnotherWindow(path, nullptr);
 
         EdidSession session(*active->link);
         session.SetBit0();
@@ -240,6 +243,7 @@ void mnuReadEDID_Click() {
         QString error;
         if (!WriteFileAtomically(path, QByteArray::fromStdString(content), &error))
             throw ZrError(ErrDownload, error.toStdString());
+        FileWritten(path, nullptr);
         ResetMousePointer();
         UI().MsgBox(QString::fromStdString(WithRegisterNote("EDID read successfully!", note)), MsgButtons::OK,
                     "ZR4configure");

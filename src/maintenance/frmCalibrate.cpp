@@ -387,6 +387,13 @@ void frmCalibrate::cmdProduceText_Click() {
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;
+    try {
+        // Before the registers are read: the file of an open window is not written over.
+        RefuseFileOfAnotherWindow(path, nullptr);
+    } catch (const ZrError& e) {
+        ShowMenuError(e);
+        return;
+    }
 
     WindowHourglass hourglass(this);
     bool reading = true;
@@ -441,6 +448,7 @@ void frmCalibrate::cmdProduceText_Click() {
         QString error;
         if (!WriteFileAtomically(path, ToAnsi(text), &error))
             throw ZrError(ErrDownload, error.toStdString());
+        FileWritten(path, nullptr);
     } catch (const ZrError& e) {
         hourglass.End();
         // The write says which file it could not write; a line that failed while the registers

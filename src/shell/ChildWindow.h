@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace zr4 {
 
 // What the main window uses of every child window: its kind, and the two halves of closing.
@@ -23,6 +25,16 @@ class ChildWindow {
     virtual bool ClosedByOwner() const { return false; }
     // The file the window stands for, which its Save writes; "" while it has none (a new window).
     virtual QString HeldFile() const { return {}; }
+    // Another window or command has just written `path` (RefuseFileOfAnotherWindow let it). A
+    // window standing for that file no longer shows what the file holds and marks itself so.
+    virtual void FileWrittenElsewhere(const QString& path) { (void)path; }
+    // Why `writer` may not write `path` though no open window stands for it (a project's table
+    // window onto the file of another of the project's slots); "" when nothing here forbids it.
+    virtual QString RefusalForWriter(const QString& path, const QWidget* writer) const {
+        (void)path;
+        (void)writer;
+        return {};
+    }
 
     // How the load read the file the window was opened for. A window is tied to a file only when
     // it read it whole; otherwise it turns itself into a new window (IsNew) at once, so that no

@@ -43,11 +43,16 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
         throw ZrError(ErrDownload, error.toStdString());
 }
 
-std::string ReadConnectionFileText(const QString& path, TextForm* form) {
+QString ConfigurationFileText(const QString& path, TextForm* form) {
     QString text;
     QString error;
     if (!ReadUserText(path, kConfigurationFileKind, &text, &error, form))
         throw ZrError(ErrDownload, error.toStdString());
+    return text;
+}
+
+std::string ReadConnectionFileText(const QString& path, TextForm* form) {
+    const QString text = ConfigurationFileText(path, form);
     if (text.isEmpty())
         throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +
                                        "\" is empty. Open another file or save this window again.");

@@ -31,6 +31,11 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
                            TextForm form = TextForm::Ansi);
 
+// The text of a configuration file as every reader of one takes it: a missing or unreadable file,
+// one that is no regular file, one larger than a configuration file can be, or one that is no such
+// text raises ZrError 0x80040006 with the reader's reason. An empty file gives "".
+QString ConfigurationFileText(const QString& path, TextForm* form = nullptr);
+
 // The whole text of a configuration file (internal UTF-8): code page 1252, or UTF-8 after a
 // byte-order mark (*form, when given, tells which). A missing, unreadable or empty file, one that
 // is no regular file (a pipe, a device), one larger than a configuration file can be, or one that

@@ -126,9 +126,12 @@ bool TableFileExists(const QString& fileName) {
 }
 
 QString TablePathInProject(const QString& projectFile, const QString& name) {
-    if (name.isEmpty() || !QDir::isRelativePath(name) || NamesAnotherSystemsFile(name))
+    if (name.isEmpty() || !QDir::isRelativePath(name))
         return name;
-    return QDir(QFileInfo(projectFile).absolutePath()).filePath(name);
+    const QString here = QDir(QFileInfo(projectFile).absolutePath()).filePath(name);
+    if (NamesAnotherSystemsFile(name) && !QFileInfo::exists(here))
+        return name;
+    return here;
 }
 
 QString TableNameToStore(const QString& projectFile, const QString& fullPath, const QString& nameAsRead) {

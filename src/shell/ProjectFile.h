@@ -56,17 +56,18 @@ void ParseProjectFile(const QByteArray& bytes, ProjectFileContent& content, Proj
 void ParseProjectText(const QString& text, ProjectFileContent& content, ProjectReadStage& reached);
 
 // A name written on another system: one with a drive letter (C:\cfg\a.txt, C:a.txt), a UNC
-// prefix (\\server\share\a.txt) or a backslash, unless it is an absolute path of this system. It
-// names no file here, so it is neither resolved against a folder nor looked up: a project made on
-// such a system keeps it as written wherever the project is saved, and its slot shows it as not
-// found.
+// prefix (\\server\share\a.txt) or a backslash, unless it is an absolute path of this system.
+// Unless the project's folder holds a file of that very name (TablePathInProject), it names no file
+// here and is not looked up anywhere else: a project made on such a system keeps it as written
+// wherever the project is saved, and its slot shows it as not found.
 bool NamesAnotherSystemsFile(const QString& name);
 // True when a slot's file name names an existing file of this system (never one of another system).
 bool TableFileExists(const QString& fileName);
 
 // The file a slot line names: a relative name is taken from the folder of the project file,
-// never from the program's working folder; an absolute name and one of another system stay as
-// they are.
+// never from the program's working folder; an absolute name stays as it is. A name that looks
+// like another system's is looked up as written first (a Linux file may hold a backslash in its
+// name, "we\\ird.txt"): only when the project's folder has no such file does it stay as written.
 QString TablePathInProject(const QString& projectFile, const QString& name);
 // What a project file at `projectFile` keeps for a slot's file `fullPath`: the name the slot was
 // read with (`nameAsRead`, "" for none) while it still names that file from there, so that a

@@ -13,9 +13,6 @@ namespace zr4 {
 
 namespace {
 
-constexpr std::int64_t ErrFileNotFound = 53;
-constexpr std::int64_t ErrFileAccess = 75;
-
 // A short reason for the tree: what the name is when it is no regular file, the file system's own
 // words when the file cannot be opened (for example "Permission denied"), else what the reader or
 // the parser said. Only a regular file is opened here: the open of a pipe waits for a writer.
@@ -42,11 +39,7 @@ void InitTableSlots(TableSlotArray& tableSlots) {
 }
 
 void LoadTableFile(TableSlot& slot) {
-    QString text;
-    QString error;
-    if (!ReadUserText(slot.FileName, kConfigurationFileKind, &text, &error))
-        throw ZrError(QFileInfo::exists(slot.FileName) ? ErrFileAccess : ErrFileNotFound,
-                      error.toStdString());
+    const QString text = ConfigurationFileText(slot.FileName);
 
     slot.TableData = std::make_unique<clsQYModuleProperties>();
     const ConnectionFileRead read =

@@ -41,7 +41,7 @@ void InitTableSlots(TableSlotArray& tableSlots);
 // inherits the other file's settings). Lines the parser refuses as invalid are skipped without a
 // message; BoardStyle records whether a pre-6.0 sequence line was met. Any other error stops the
 // parse and is raised again (the slot keeps what was read before it). A file that cannot be read
-// raises 53 or 75 with the file system's reason.
+// is refused as a connection window refuses it (ConfigurationFileText), reason and number alike.
 void LoadTableFile(TableSlot& slot);
 
 // Sets DisplayName and FileFound from FileName and parses the file when it exists. A name that

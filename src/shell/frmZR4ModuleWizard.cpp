@@ -12,6 +12,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/FileIdentity.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
@@ -222,15 +223,8 @@ bool frmZR4ModuleWizard::QueryUnload() {
                         MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
             return true;
-        if (answer == MsgAnswer::Yes) {
-            // Save writes nothing without an alias: the user is told why the window stays.
-            if (AliasEmpty()) {
-                AliasError();
-                return false;
-            }
-            // The window and its data stay when the file could not be written.
-            return cwbSaveFile_ValueChanged(true);
-        }
+        if (answer == MsgAnswer::Yes)
+            return SaveForQuestion(); // the window and its data stay when it could not be saved
         if (mdiZR4Setup* main = MainWindow()) {
             main->SessionFileIndex = 0;
             main->SaveSessionList = false;
@@ -1095,6 +1089,9 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
             {"Save As", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt", MixerFileName, true});
         if (path.isEmpty())
             return false;
+        // Judged while the window still stands for its old file: the new name is its own only
+        // once written.
+        RefuseFileOfAnotherWindow(path, this);
         // A failed write leaves the window as it was, its file name included.
         const QString previous = MixerFileName;
         MixerFileName = path;
@@ -1113,6 +1110,15 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
         ShowMenuError(e);
         return false;
     }
+}
+
+bool frmZR4ModuleWizard::SaveForQuestion() {
+    // Save writes nothing without an alias: the user is told why nothing was saved.
+    if (AliasEmpty()) {
+        AliasError();
+        return false;
+    }
+    return cwbSaveFile_ValueChanged(true);
 }
 
 bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
@@ -1134,6 +1140,51 @@ void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
     RefuseFileOfAnotherWindow(FileName, this);
     WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0, m_FileForm);
     UnsavedData = false;
+    FileWritten(FileName, this);
+}
+
+void frmZR4ModuleWizard::FileWrittenElsewhere(const QString& path) {
+    if (!SameFile(HeldFile(), path))
+        return;
+    // A window without changes of its own takes what the file holds now, so that no later Save or
+    // close question puts the older settings back over the newer ones. One with changes keeps
+    // them; its caption already says that they are not the file's, and its Save writes them.
+    if (!UnsavedData && ReloadFile())
+        return;
+    UnsavedData = true;
+    SetFileCaption(true);
+}
+
+bool frmZR4ModuleWizard::ReloadFile() {
+    try {
+        TextForm form = TextForm::Ansi;
+        const std::string text = ReadConnectionFileText(MixerFileName, &form);
+        clsQYModuleProperties fresh = Moduleinfo;
+        fresh.InitChannel(0);
+        bool whole = true;
+        const ConnectionFileRead read = ParseConnectionText(text, fresh, [&whole](const ZrError&) {
+            whole = false;
+            return false;
+        });
+        if (!whole || !read.complete || !read.syncClock.Kept())
+            return false;
+        // The window keeps its own port and alias, and what its board's probe read.
+        fresh.Connection(Moduleinfo.Connection());
+        if (Link().BoardAnswered())
+            Link().PutStatusInto(fresh);
+        Moduleinfo = std::move(fresh);
+        SetAlias(txtModName->text());
+        m_FileForm = form;
+        if (read.oldSequencesSeen)
+            ZR4board = 1;
+        RefreshStepColours(0);
+        SetSynced(0, false);
+        UnsavedData = false;
+        SetFileCaption(false);
+        return true;
+    } catch (const ZrError&) {
+        return false;
+    }
 }
 
 void frmZR4ModuleWizard::LoadConnectionFile() {

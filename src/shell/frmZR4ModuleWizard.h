@@ -6,6 +6,7 @@
 #include "shell/ChildWindow.h"
 #include "shell/ConnectionPanel.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -58,6 +59,7 @@ class frmZR4ModuleWizard : public QWidget,
     bool ClosedByOwner() const override { return !m_WindowNumber.isEmpty(); }
     QString HeldFile() const override { return IsNew || m_Unloaded ? QString() : MixerFileName; }
     FileRead LoadedFile() const override { return m_FileRead; }
+    void FileWrittenElsewhere(const QString& path) override;
     void Form_Load() override;
     bool QueryUnload() override;
     void FormUnload() override;
@@ -88,6 +90,9 @@ class frmZR4ModuleWizard : public QWidget,
     void TableNum(std::int16_t value);
     QString WindowNumber() const { return m_WindowNumber; }
     void WindowNumber(const QString& value);
+    // The project window a table window belongs to, as boxes name it; nullptr for a stand-alone one.
+    QWidget* OwnerProject() const { return m_OwnerProject; }
+    void OwnerProject(QWidget* project) { m_OwnerProject = project; }
     bool SyncedWithBox(int subscript) const;
     void SyncedWithBox(int subscript, bool value);
     bool MixerFound(int subscript) const;
@@ -142,6 +147,9 @@ class frmZR4ModuleWizard : public QWidget,
     // Save File and Save File As; true when the file was written.
     bool cwbSaveFile_ValueChanged(bool Value);
     bool cwbSaveAs_ValueChanged(bool Value);
+    // The Yes of a "Do you want to save changes …?" question: saves as Save File does, and says
+    // why when it saves nothing (no alias, a refused or failed write). True when saved.
+    bool SaveForQuestion();
 
     // Connection controls.
     void optConnection_Click(int Index);
@@ -202,6 +210,9 @@ class frmZR4ModuleWizard : public QWidget,
     // A status reply has been parsed into Moduleinfo: a stand-alone window shows its table.
     void BoardReportedStatus();
     void SetFileCaption(bool unsaved);
+    // Reads the window's file again after another window wrote it; false when it could not be
+    // read whole (the window is then left as it was).
+    bool ReloadFile();
     void BringToFront();
     bool AliasEmpty() const;
     void AliasError();
@@ -236,6 +247,7 @@ class frmZR4ModuleWizard : public QWidget,
     bool m_Connected = false;
     std::int16_t m_TableNum = 0;
     QString m_WindowNumber;
+    QPointer<QWidget> m_OwnerProject;
     bool m_SyncedWithBox[2] = {false, false};
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};

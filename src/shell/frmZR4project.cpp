@@ -9,9 +9,11 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/FileIdentity.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShortPath.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
 #include "shell/ConnectionPanel.h"
@@ -435,6 +437,38 @@ void frmZR4project::SaveFile(const QString& FileName) {
     content.Form = m_ProjectForm;
     WriteProjectFile(FileName, content);
     UnsavedData = false;
+    FileWritten(FileName, this);
+}
+
+void frmZR4project::FileWrittenElsewhere(const QString& path) {
+    if (SameFile(HeldFile(), path))
+        DataChanged();
+    // The tree shows what each slot's file holds now.
+    for (const TableSlot& s : m_TableSlots)
+        if (SameFile(s.FileName, path)) {
+            RefreshTree();
+            return;
+        }
+}
+
+QString frmZR4project::RefusalForWriter(const QString& path, const QWidget* writer) const {
+    // Two slots on one file would download it twice and follow each other's saves: a table
+    // window is not saved under the file of another of the project's tables.
+    for (int i = 0; i < kTableSlots; ++i) {
+        const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+        if (writer && TableWindow(s.WindowIndex.toInt()) == writer) {
+            for (int k = 0; k < kTableSlots; ++k) {
+                if (k != i && SameFile(m_TableSlots[static_cast<std::size_t>(k)].FileName, path))
+                    return QStringLiteral("\"%1\" is the file of table %2 in the project \"%3\".  Save "
+                                          "under another name, or give table %2 another file first.")
+                        .arg(MiddleShortenedPath(path))
+                        .arg(k)
+                        .arg(windowTitle());
+            }
+            return {};
+        }
+    }
+    return {};
 }
 
 void frmZR4project::LoadProject() {
@@ -647,6 +681,7 @@ void frmZR4project::ShowFile(int NKey) {
             return;
         }
         main.ShowChild(w);
+        w->OwnerProject(this);
         m_TableWindows[static_cast<std::size_t>(windowIndex)] = w;
         connect(w, &frmZR4ModuleWizard::FileRenamed, this, [this, w] { TableWindowRenamed(w); });
         w->WindowOpen = true;
@@ -894,8 +929,10 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 return;
             // Changes the user wanted on the board but that never reached the file would
             // otherwise be replaced by the file's older settings under a success message.
-            if (answer == MsgAnswer::Yes && !w->cwbSaveFile_ValueChanged(true))
+            if (answer == MsgAnswer::Yes && !w->SaveForQuestion()) {
+                UI().MsgBox("Nothing was downloaded: the changes to " + s.FileName + " were not saved.");
                 return;
+            }
         }
 
         ShowBusyPointer();

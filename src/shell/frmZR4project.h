@@ -94,6 +94,8 @@ class frmZR4project : public QWidget,
     void IsNew(bool value) override { m_IsNew = value; }
     FileRead LoadedFile() const override { return m_FileRead; }
     QString HeldFile() const override { return m_IsNew || m_Unloaded ? QString() : m_ProjectFileName; }
+    void FileWrittenElsewhere(const QString& path) override;
+    QString RefusalForWriter(const QString& path, const QWidget* writer) const override;
     QString ProjectFileName() const override { return m_ProjectFileName; }
     void ProjectFileName(const QString& value) override { m_ProjectFileName = value; }
     void SaveFile(const QString& FileName) override;

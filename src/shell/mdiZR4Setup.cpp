@@ -7,6 +7,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/FileIdentity.h"
 #include "platform/ProgramFiles.h"
 #include "platform/SettingsStore.h"
 #include "platform/ShortPath.h"
@@ -94,11 +95,16 @@ mdiZR4Setup* MainWindow() {
 
 namespace {
 
-// One file under any of its names: a link or another spelling of the path is the same file.
-QString FileIdentity(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+// How a box names another window, so that the user can tell it from the one they work in, whose
+// caption may read the same (one file name in two folders, or a project's table window beside a
+// stand-alone window on one file).
+QString OtherWindowName(const QWidget* form) {
+    const auto* w = qobject_cast<const frmZR4ModuleWizard*>(form);
+    if (w && !w->WindowNumber().isEmpty() && w->OwnerProject())
+        return QStringLiteral("another window, table %1 of the project \"%2\"")
+            .arg(w->TableNum())
+            .arg(w->OwnerProject()->windowTitle());
+    return "another window, \"" + form->windowTitle() + "\"";
 }
 
 } // namespace
@@ -107,17 +113,33 @@ void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
     const mdiZR4Setup* main = MainWindow();
     if (!main || path.isEmpty())
         return;
-    const QString target = FileIdentity(path);
-    for (QWidget* form : main->ChildForms()) {
+    // A window writing the file it stands for is never refused: where two windows must stand for
+    // one file, the other is told after the write (FileWritten).
+    const auto* own = dynamic_cast<const ChildWindow*>(writer);
+    if (own && SameFile(own->HeldFile(), path))
+        return;
+    const QList<QWidget*> forms = main->ChildForms();
+    for (QWidget* form : forms) {
         const auto* child = dynamic_cast<const ChildWindow*>(form);
-        if (form == writer || !child || child->HeldFile().isEmpty() ||
-            FileIdentity(child->HeldFile()) != target)
-            continue;
-        throw ZrError(ErrDownload,
-                      ("\"" + MiddleShortenedPath(path) + "\" is open in the window \"" +
-                       form->windowTitle() + "\".  Save under another name, or close that window first.")
-                          .toStdString());
+        if (form != writer && child && SameFile(child->HeldFile(), path))
+            throw ZrError(ErrDownload,
+                          ("\"" + MiddleShortenedPath(path) + "\" is open in " + OtherWindowName(form) +
+                           ".  Save under another name, or close that window first.")
+                              .toStdString());
     }
+    for (QWidget* form : forms)
+        if (const auto* child = dynamic_cast<const ChildWindow*>(form))
+            if (const QString refusal = child->RefusalForWriter(path, writer); !refusal.isEmpty())
+                throw ZrError(ErrDownload, refusal.toStdString());
+}
+
+void FileWritten(const QString& path, const QWidget* writer) {
+    const mdiZR4Setup* main = MainWindow();
+    if (!main)
+        return;
+    for (QWidget* form : main->ChildForms())
+        if (auto* child = dynamic_cast<ChildWindow*>(form); child && form != writer)
+            child->FileWrittenElsewhere(path);
 }
 
 frmZR4ModuleWizard& ActiveWizard() {
@@ -331,7 +353,31 @@ QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
     return sub;
 }
 
+QWidget* mdiZR4Setup::WindowOfFile(const QString& FileName, int windowType) const {
+    for (QWidget* form : ChildForms()) {
+        const auto* child = dynamic_cast<const ChildWindow*>(form);
+        if (child && child->WindowType() == windowType && SameFile(child->HeldFile(), FileName))
+            return form;
+    }
+    return nullptr;
+}
+
+void mdiZR4Setup::BringForward(QWidget* form) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        mdi_->setActiveSubWindow(sub);
+    }
+}
+
 frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString& FileName) {
+    // One file, one window of a kind: a second window on it could only save over the first one's
+    // file while the first goes on showing what it read.
+    if (!IsNew)
+        if (QWidget* open = WindowOfFile(FileName, 0)) {
+            BringForward(open);
+            return qobject_cast<frmZR4ModuleWizard*>(open);
+        }
     auto* w = new frmZR4ModuleWizard;
     w->IsNew = IsNew;
     w->MixerFileName = FileName;
@@ -372,6 +418,10 @@ void mdiZR4Setup::NameNewProject(QWidget& w, ProjectWindow& project) {
 QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     if (!Services().newProjectWindow)
         return nullptr;
+    if (QWidget* open = WindowOfFile(FileName, 1)) {
+        BringForward(open);
+        return open;
+    }
     QWidget* w = Services().newProjectWindow();
     auto* project = dynamic_cast<ProjectWindow*>(w);
     if (!project) {
@@ -551,6 +601,8 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
         if (path.isEmpty())
             return;
         cdgFileName = path;
+        // Judged while the project still stands for its old file.
+        RefuseFileOfAnotherWindow(path, ActiveForm());
         // A failed write leaves the project as it was, its file name included.
         const QString previous = project->ProjectFileName();
         project->ProjectFileName(path);

@@ -39,8 +39,9 @@ class mdiZR4Setup : public QMainWindow {
     // The child windows in the order they were opened.
     QList<QWidget*> ChildForms() const;
 
-    // Open a window for a file, or a new connection window. A window that could not read its file
-    // is not opened (nullptr), or opened as a new window when it read part of it.
+    // Open a window for a file, or a new connection window. A window of the kind that stands for
+    // the file already is brought forward instead. A window that could not read its file is not
+    // opened (nullptr), or opened as a new window when it read part of it.
     frmZR4ModuleWizard* OpenConnectionWindow(bool IsNew, const QString& FileName);
     QWidget* OpenProjectWindow(const QString& FileName);
     // Loads nothing: shows an already loaded child window as a modeless child and makes it active.
@@ -129,6 +130,9 @@ class mdiZR4Setup : public QMainWindow {
     void NameNewProject(QWidget& w, ProjectWindow& project); // w is the project window's widget
     // Shows a window after its load, or deletes it when it read nothing of its file; false then.
     bool ShowLoaded(QWidget* w, ChildWindow::FileRead read, const std::function<void()>& nameAsNew);
+    // The open window of a kind (ChildWindow::WindowType) that stands for the file, or nullptr.
+    QWidget* WindowOfFile(const QString& FileName, int windowType) const;
+    void BringForward(QWidget* form);
 
     QMdiArea* mdi_;
 };
@@ -136,12 +140,19 @@ class mdiZR4Setup : public QMainWindow {
 // The program's main window, or nullptr before it exists.
 mdiZR4Setup* MainWindow();
 
-// No two windows on one file: before a window (`writer`) writes its file under `path` (Save, Save
-// As), raises 0x80040006 naming another open window that stands for the same file, which would
-// otherwise go on showing its own settings under the name of a file that holds others then. A
-// save onto such a file is refused whichever way it comes (a connection or table window's Save
-// or Save As, its close or download question, a project's save).
+// One file has one window that can always save it. Before anything writes `path` (a window's
+// Save or Save As, its close or download question, a project's save, the maintenance commands'
+// files; `writer` is the writing window, or nullptr), raises 0x80040006 when another open window
+// stands for that file, naming that window so that the user can tell it from their own; that
+// window would otherwise go on showing its settings under the name of a file holding others. A
+// window writing the file it stands for itself is never refused. The project of a table window
+// refuses it another slot's file too.
 void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer);
+// After a write that RefuseFileOfAnotherWindow let through: every other window is told, so that a
+// window standing for the same file (a project's table window beside a stand-alone window, two
+// projects sharing a table) marks that it no longer shows its file's settings, and a project
+// rereads the slots naming it.
+void FileWritten(const QString& path, const QWidget* writer);
 
 // The connection window that pages, dialogs and maintenance commands work on: the main window's
 // active connection window. Raises error 91 when there is none (or the active child is a project

@@ -344,6 +344,8 @@ TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {
     const QString path = h.Path("copied.txt");
     h.dialogs.AnswerSave(path);
     reader->cwbSaveAs->click();
+    // A file has one window: the reader goes before another window opens the file.
+    Sub(reader)->close();
 
     frmZR4ModuleWizard* writer = OpenWindow(path);
     writer->PortList1->Port(kPortB);

@@ -95,6 +95,8 @@ TEST_F(BoardWindowTest, BoardSettingsSavedOpenedAndSavedAgainGiveTheSameBytes) {
         EXPECT_EQ(written.contains("ZR4 VIDL="), !older);
         EXPECT_EQ(written.contains("ZR4 OSD2="), !older) << "one message for the older style";
 
+        // A file has one window: the board's window goes before another window opens the file.
+        Sub(board)->close();
         frmZR4ModuleWizard* opened = OpenWindow(first);
         EXPECT_EQ(opened->windowTitle(), "first.txt - ZR4configure Wizard");
         EXPECT_EQ(opened->ZR4board, older ? 1 : 0);
@@ -188,6 +190,7 @@ TEST_F(BoardWindowTest, InvalidLineAnsweredOkSkipsItAndCancelStopsReading) {
     EXPECT_EQ(ok->windowTitle(), "invalid.txt - ZR4configure Wizard");
     EXPECT_EQ(ok->cwbOutput()->OffColor(), frmZR4ModuleWizard::Green());
     EXPECT_EQ(ok->PortList1->Port(), kPortA);
+    Sub(ok)->close(); // a file has one window
 
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::Cancel);

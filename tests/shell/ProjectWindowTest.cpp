@@ -12,7 +12,9 @@
 #include "platform/AnsiFile.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPorts.h"
+#include "platform/SettingsStore.h"
 #include "shell/CWButton.h"
+#include "shell/ConnectionFile.h"
 #include "shell/PortList.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
@@ -29,6 +31,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -426,6 +429,7 @@ TEST_F(ProjectWindowTest, AFileNotReadWholeIsNeverWrittenWithoutASaveDialog) {
         EXPECT_EQ(h.dialogs.Messages(), QStringList{"Invalide Line:  ZR4 NOSUCH=1"});
         EXPECT_EQ(bool(p->TableWindow(0)), answer == MsgAnswer::OK);
         EXPECT_EQ(p->windowTitle(), "tables.zrp - ZR4 Project");
+        Sub(p)->close(); // a file has one window: the next open reads it afresh
     }
     EXPECT_EQ(FileBytes(h.Path("invalid.txt")), invalid);
 }
@@ -1126,10 +1130,12 @@ TEST_F(ProjectWindowTest, ATableThatCouldNotBeSavedEndsTheDownload) {
     ASSERT_TRUE(w);
     w->UnsavedData = true;
     w->MixerFileName = h.Path("no folder/a.txt"); // its save cannot be written
-    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
     EXPECT_TRUE(Download(p).empty()) << "the unsaved changes would not reach the board";
-    ASSERT_EQ(h.dialogs.Messages().size(), 2);
+    ASSERT_EQ(h.dialogs.Messages().size(), 3);
     EXPECT_TRUE(h.dialogs.Messages()[1].startsWith("Cannot write")) << h.dialogs.Messages()[1].toStdString();
+    EXPECT_EQ(h.dialogs.Messages()[2],
+              "Nothing was downloaded: the changes to " + h.Path("a.txt") + " were not saved.");
     EXPECT_FALSE(h.dialogs.Messages().contains("Tables saved successfully!"));
     EXPECT_TRUE(main->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
@@ -1681,10 +1687,11 @@ TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
     EXPECT_TRUE(FileBytes(path).endsWith("\r\n1\r\n9\r\n")) << "the window is still open";
 }
 
-// No two windows on one file: a Save or Save As onto the file that another open window stands for
+// No two windows on one file: a Save As onto the file that another open window stands for
 // (another slot's table window, a connection window, a project) is refused with a box naming that
-// window, and nothing changes: the file, the window's name, its slot, the project. Once that
-// window is closed, the same save goes through.
+// window as another one, a table window by its table and project, and nothing changes: the file,
+// the window's name, its slot, the project. Once that window is closed, the same save goes
+// through.
 TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     StartBoard();
     clsQYModuleProperties other = ValidTable();
@@ -1704,9 +1711,12 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
     ASSERT_TRUE(alone);
     const QString aloneFile = h.Path("alone.txt");
+    // Another name of the same file that no path cleaning leads to, as a bind mount gives one.
+    const QString t0Link = h.Path("t0-link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(t0).constData(), QFile::encodeName(t0Link).constData()), 0);
     const auto refusal = [](const QString& file, const QString& window) {
-        return "\"" + file + "\" is open in the window \"" + window +
-               "\".  Save under another name, or close that window first.\r\rError number = 0x80040006";
+        return "\"" + file + "\" is open in another window, " + window +
+               ".  Save under another name, or close that window first.\r\rError number = 0x80040006";
     };
     const QByteArray bytes0 = FileBytes(t0), bytes1 = FileBytes(t1), bytesAlone = FileBytes(aloneFile);
     const QByteArray projectBytes = FileBytes(path);
@@ -1720,19 +1730,23 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     };
     const Case cases[] = {
         {"a table window onto another slot's open file", [&] { return w0->cwbSaveAs_ValueChanged(true); }, t1,
-         "t1.txt - ZR4configure Wizard"},
+         "table 1 of the project \"p.zrp - ZR4 Project\""},
         {"a table window onto a connection window's file", [&] { return w1->cwbSaveAs_ValueChanged(true); },
-         aloneFile, "alone.txt - ZR4configure Wizard"},
+         aloneFile, "\"alone.txt - ZR4configure Wizard\""},
         {"a connection window onto a table window's file",
-         [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0, "t0.txt - ZR4configure Wizard"},
+         [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0,
+         "table 0 of the project \"p.zrp - ZR4 Project\""},
+        {"a connection window onto a table window's file through a hard link",
+         [&] { return alone->cwbSaveAs_ValueChanged(true); }, t0Link,
+         "table 0 of the project \"p.zrp - ZR4 Project\""},
         {"a connection window onto the project's file", [&] { return alone->cwbSaveAs_ValueChanged(true); },
-         path, "p.zrp - ZR4 Project"},
+         path, "\"p.zrp - ZR4 Project\""},
         {"a project onto a table window's file",
          [&] {
              p->SaveFile(t0);
              return true;
          },
-         t0, "t0.txt - ZR4configure Wizard", false},
+         t0, "table 0 of the project \"p.zrp - ZR4 Project\"", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -1776,26 +1790,279 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
         EXPECT_EQ(held, FileValues(table == 0 ? t0 : t1, "OTIME")) << table;
     }
 
-    // A second window on a file (opened twice) cannot save over the first either: its plain Save
-    // is refused in the same way.
-    frmZR4ModuleWizard* twice = main->OpenConnectionWindow(false, aloneFile);
-    ASSERT_TRUE(twice);
-    h.dialogs.Clear();
-    h.dialogs.Answer(MsgAnswer::OK);
-    EXPECT_FALSE(twice->cwbSaveFile_ValueChanged(true));
-    EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(aloneFile, "alone.txt - ZR4configure Wizard")));
-    EXPECT_EQ(FileBytes(aloneFile), bytesAlone);
-
     // With the other window closed, the save goes through and the slot follows its window.
-    w1->parentWidget()->close();
+    Sub(alone)->close();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(p->TableWindow(1));
     h.dialogs.Clear();
-    h.dialogs.AnswerSave(t1);
+    h.dialogs.AnswerSave(aloneFile);
     EXPECT_TRUE(w0->cwbSaveAs_ValueChanged(true));
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
-    EXPECT_EQ(BoardLinesOf(t1), BoardLinesOf(t0)) << "the window's settings are in the file";
-    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t1");
+    EXPECT_EQ(BoardLinesOf(aloneFile), BoardLinesOf(t0)) << "the window's settings are in the file";
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: alone");
+}
+
+// Opening a file that a window of the same kind stands for brings that window forward, whatever
+// name reaches the file (a hard link, as a bind mount would, or "../"): File > Open Connection onto
+// a connection window's or a table window's file, File > Open Project onto an open project.
+TEST_F(ProjectWindowTest, OpeningAFileThatAWindowStandsForBringsThatWindowForward) {
+    const QString aloneFile = Table("alone.txt");
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, aloneFile);
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(alone && p && p->TableWindow(0));
+    ASSERT_TRUE(QDir(h.Path("")).mkdir("sub"));
+    for (const char* name : {"alone.txt", "t0.txt", "p.zrp"})
+        ASSERT_EQ(::link(QFile::encodeName(h.Path(name)).constData(),
+                         QFile::encodeName(h.Path(QString("sub/") + name)).constData()),
+                  0);
+    main->mnuNewConnection_Click();
+    QWidget* other = main->ActiveForm();
+    ASSERT_TRUE(other && other != alone);
+
+    struct Case {
+        const char* what;
+        QString file;
+        bool project;
+        QWidget* holder;
+    };
+    const Case cases[] = {
+        {"the same name", aloneFile, false, alone},
+        {"a hard link", h.Path("sub/alone.txt"), false, alone},
+        {"another spelling", h.Path("sub/../alone.txt"), false, alone},
+        {"a table window's file", h.Path("sub/t0.txt"), false, p->TableWindow(0)},
+        {"the project", path, true, p},
+        {"the project through a hard link", h.Path("sub/p.zrp"), true, p},
+    };
+    const QStringList before = Captions();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        main->mdiArea()->setActiveSubWindow(Sub(other));
+        h.dialogs.Clear();
+        h.dialogs.AnswerOpen(k.file);
+        k.project ? main->mnuOpenProject_Click() : main->mnuOpen_Click();
+        EXPECT_EQ(Captions(), before) << "no second window";
+        EXPECT_EQ(main->ActiveForm(), k.holder);
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    }
+}
+
+// The reopen list of the last exit may name one file twice (under two names): one window opens.
+TEST_F(ProjectWindowTest, TheReopenListOpensOneWindowAFile) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    const QString aloneFile = Table("alone.txt");
+    ASSERT_TRUE(QDir(h.Path("")).mkdir("sub"));
+    Settings().SetString("ZR4File0", aloneFile);
+    Settings().SetString("ZR4File1", h.Path("sub/../alone.txt"));
+    Settings().SetString("ZR4Proj0", path);
+    Settings().SetString("ZR4Proj1", h.Path("sub/../p.zrp"));
+    main.reset();
+    Start();
+    EXPECT_EQ(Captions(), QStringList({"alone.txt - ZR4configure Wizard", "t0.txt - ZR4configure Wizard",
+                                       "p.zrp - ZR4 Project"}));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// Where two windows must stand for one file (a stand-alone window beside a project's table window,
+// two projects whose table 0 is the same café.txt), a save from any of them goes through. Every
+// other window on the file then shows what the file holds: one without changes of its own reads it
+// again, one with changes keeps them and reads as changed. The download's save question and the
+// exit's questions save in the same way.
+TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
+    StartBoard();
+    const QString cafe = Table("café.txt");
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, cafe);
+    ProjectFileContent c;
+    c.FileNames[0] = cafe;
+    c.OpenWindows = 1;
+    frmZR4project* p1 = OpenProject(WriteProject("p1.zrp", c));
+    frmZR4project* p2 = OpenProject(WriteProject("p2.zrp", c));
+    ASSERT_TRUE(alone && p1 && p2);
+    frmZR4ModuleWizard* t1 = p1->TableWindow(0);
+    frmZR4ModuleWizard* t2 = p2->TableWindow(0);
+    ASSERT_TRUE(t1 && t2);
+    ASSERT_TRUE(t1 != alone && t2 != alone && t1 != t2);
+    const QString clean = "café.txt - ZR4configure Wizard";
+    const QString marked = "café.txt* - ZR4configure Wizard";
+    const auto change = [](frmZR4ModuleWizard* w, const char* porch) {
+        w->Moduleinfo.OutputHBackPorch(0, porch);
+        w->DataChanged();
+    };
+    const auto porches = [&] {
+        return std::vector<std::string>{alone->Moduleinfo.OutputHBackPorch(0),
+                                        t1->Moduleinfo.OutputHBackPorch(0),
+                                        t2->Moduleinfo.OutputHBackPorch(0)};
+    };
+
+    change(alone, "160");
+    change(t1, "152");
+    h.dialogs.Clear();
+    EXPECT_TRUE(t1->cwbSaveFile_ValueChanged(true));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(porches(), (std::vector<std::string>{"160", "152", "152"}));
+    EXPECT_EQ(Captions().mid(0, 2), QStringList({marked, clean}));
+    EXPECT_EQ(t2->windowTitle(), clean);
+    EXPECT_FALSE(t2->UnsavedData);
+
+    // The stand-alone window saves its own settings over it in turn.
+    EXPECT_TRUE(alone->cwbSaveFile_ValueChanged(true));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(porches(), (std::vector<std::string>{"160", "160", "160"}));
+    for (frmZR4ModuleWizard* w : {alone, t1, t2})
+        EXPECT_EQ(w->windowTitle(), clean);
+
+    // The download's question: Yes saves the table window and the tables go to the board.
+    Connect(p2);
+    change(t2, "170");
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p2);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({"Do you want to save changes to " + cafe +
+                                                     " (only saved changes will be downloaded)?",
+                                                 "Tables saved successfully!"}));
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    EXPECT_EQ(porches(), (std::vector<std::string>{"170", "170", "170"}));
+
+    // The exit: each window with changes is asked, each Yes saves, and the program ends.
+    change(alone, "180");
+    change(t1, "190");
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes);
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList({"Do you want to save changes to café?", "Do you want to save changes to café?"}));
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+    clsQYModuleProperties saved;
+    ParseConnectionText(FileBytes(cafe).toStdString(), saved, [](const ZrError&) { return true; });
+    EXPECT_EQ(saved.OutputHBackPorch(0), "190") << "the last Yes is the file's";
+}
+
+// A download whose save question is answered Yes but whose save fails (no alias, a full disk)
+// sends nothing and says so after the save's own box.
+TEST_F(ProjectWindowTest, ADownloadWhoseSaveFailsSaysNothingWasSent) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p && p->TableWindow(0));
+    frmZR4ModuleWizard* w = p->TableWindow(0);
+    const QString t0 = h.Path("t0.txt");
+    const QByteArray bytes = FileBytes(t0);
+    Connect(p);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        qint64 sizeLimit;
+    };
+    const Case cases[] = {
+        {"no alias", [&] { w->txtModName->setText(""); }, [&] { w->txtModName->setText("ZR4"); }, 0},
+        {"a full disk", [] {}, [] {}, 16},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.spoil();
+        w->Moduleinfo.OutputHBackPorch(0, "152");
+        w->DataChanged();
+        sim->ClearTranscript();
+        h.dialogs.Clear();
+        h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+        std::vector<std::string> received;
+        if (k.sizeLimit > 0) {
+            test::FileSizeLimit limit(k.sizeLimit);
+            received = Download(p);
+        } else {
+            received = Download(p);
+        }
+        const QStringList boxes = h.dialogs.Messages();
+        ASSERT_EQ(boxes.size(), 3);
+        EXPECT_EQ(boxes[2], "Nothing was downloaded: the changes to " + t0 + " were not saved.");
+        EXPECT_TRUE(received.empty());
+        EXPECT_EQ(FileBytes(t0), bytes);
+        EXPECT_TRUE(w->UnsavedData);
+        k.mend();
+    }
+}
+
+// A table window is not saved under the file of another of its project's tables, also while that
+// table's window is closed: the two tables would then be one file.
+TEST_F(ProjectWindowTest, ATableWindowIsNotSavedUnderAnotherTablesFile) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.FileNames[1] = Table("t1.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p && p->TableWindow(0) && !p->TableWindow(1));
+    frmZR4ModuleWizard* w0 = p->TableWindow(0);
+    const QString t0 = h.Path("t0.txt");
+    const QString t1 = h.Path("t1.txt");
+    const QString link = h.Path("t1-link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(t1).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray bytes1 = FileBytes(t1);
+    for (const QString& target : {t1, link}) {
+        SCOPED_TRACE(target.toStdString());
+        h.dialogs.Clear();
+        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK);
+        EXPECT_FALSE(w0->cwbSaveAs_ValueChanged(true));
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList("\"" + target +
+                        "\" is the file of table 1 in the project \"p.zrp - ZR4 Project\".  Save under "
+                        "another name, or give table 1 another file first.\r\rError number = 0x80040006"));
+        EXPECT_EQ(FileBytes(t1), bytes1);
+        EXPECT_EQ(w0->MixerFileName, t0);
+        EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0");
+        EXPECT_FALSE(p->UnsavedData);
+    }
+}
+
+// A UTF-16 configuration file is refused by one rule wherever it is opened: from File > Open
+// Connection and from a project's table, with the same number.
+TEST_F(ProjectWindowTest, AUtf16TableFileIsRefusedWithOneNumberEverywhere) {
+    const QString wide = WriteFile("wide.txt", QByteArray("\xFF\xFE/\0/\0C\0\r\0\n\0", 12));
+    ProjectFileContent c;
+    c.FileNames[0] = wide;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(p);
+    const QStringList before = Captions();
+    h.dialogs.Clear();
+    h.dialogs.AnswerOpen(wide).Answer(MsgAnswer::OK);
+    main->mnuOpen_Click();
+    Select(p, "a0");
+    h.dialogs.Answer(MsgAnswer::OK);
+    p->ViewFile();
+    const QStringList boxes = h.dialogs.Messages();
+    ASSERT_EQ(boxes.size(), 2);
+    for (const QString& box : boxes)
+        EXPECT_TRUE(box.endsWith("Error number = 0x80040006")) << box.toStdString();
+    EXPECT_EQ(Captions(), before) << "no window opened";
+}
+
+// A Linux file whose name holds a backslash is looked up as written: its table is found and opens,
+// and a save writes the name back as it was read, as it does a name of another system's file.
+TEST_F(ProjectWindowTest, ANameWithABackslashIsLookedUpAsWrittenFirst) {
+    const QString weird = Table("we\\ird.txt");
+    ProjectFileContent c;
+    c.FileNames[0] = "we\\ird.txt";
+    c.FileNames[1] = "C:\\cfg\\a.txt";
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: we\\ird");
+    ASSERT_TRUE(p->TableWindow(0));
+    EXPECT_EQ(p->TableWindow(0)->MixerFileName, weird);
+    EXPECT_TRUE(p->Node("a1")->text(0).endsWith("(File not found)"));
+    p->DataChanged();
+    p->SaveFile(path);
+    EXPECT_TRUE(FileBytes(path).startsWith("we\\ird.txt\r\nC:\\cfg\\a.txt\r\nempty\r\n"));
 }
 
 // Every table the user filled that a download could not send is named in its closing box, one line

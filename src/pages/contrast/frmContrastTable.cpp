@@ -297,6 +297,8 @@ void frmContrastTable::cmdSave_Click() {
         // Keys, sections and other text already in the file stay; ours are replaced in place. A
         // file that cannot be read whole as text (UTF-16 text, a binary file, one too large) is
         // never replaced: what it held would be lost or scrambled.
+        // The file of an open window is no contrast table file: its sections would end its reading.
+        RefuseFileOfAnotherWindow(path, nullptr);
         ProfileText file;
         if (QFileInfo::exists(path)) {
             QString text;
@@ -318,6 +320,7 @@ void frmContrastTable::cmdSave_Click() {
         QString error;
         if (!WriteFileAtomically(path, file.Bytes(), &error))
             throw ZrError(ErrDownload, error.toStdString());
+        FileWritten(path, nullptr);
     } catch (const ZrError& e) {
         UI().MsgBox(QString::fromStdString(e.description()), MsgButtons::OK, kTitle);
     }

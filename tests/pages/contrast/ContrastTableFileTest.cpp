@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QScrollBar>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -190,6 +191,29 @@ TEST_F(ContrastTableFile, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_EQ(Read(path), "[ZR4 Contrast Table 1]\r\nGain1=5\r\n");
+}
+
+// The file an open connection window stands for is never merged into: its sections would end the
+// file's reading at the first of them. The window's file stays as it was, under any of its names.
+TEST_F(ContrastTableFile, TheFileOfAnOpenWindowIsRefused) {
+    const QString cfg = h.Path("cfg.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), cfg));
+    frmZR4ModuleWizard* holder = OpenWindow(cfg);
+    ASSERT_TRUE(holder);
+    const QString link = h.Path("link.txt");
+    ASSERT_EQ(::link(QFile::encodeName(cfg).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray bytes = Read(cfg);
+    for (const QString& target : {cfg, link}) {
+        SCOPED_TRACE(target.toStdString());
+        h.dialogs.Clear();
+        Save(target, true);
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList("\"" + target +
+                              "\" is open in another window, \"cfg.txt - ZR4configure Wizard\".  Save under "
+                              "another name, or close that window first."));
+        EXPECT_EQ(Read(cfg), bytes);
+        EXPECT_FALSE(holder->UnsavedData);
+    }
 }
 
 TEST(ProfileTextTest, ValuesAreCutAtNineteenCharacters) {
