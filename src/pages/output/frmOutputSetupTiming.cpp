@@ -9,6 +9,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
+#include "pages/FlagScope.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 
@@ -47,19 +48,6 @@ double Settle(double value) {
     const double scale = std::pow(10.0, digits);
     return std::round(value * scale) / scale;
 }
-
-// Sets a flag for a scope and gives it back its value however the scope is left.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-    bool previous_;
-};
 
 } // namespace
 
