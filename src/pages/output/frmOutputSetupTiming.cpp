@@ -58,6 +58,15 @@ double frmOutputSetup::HorizontalFrontPorch() const {
     return Porch(cwnHTotal->Value(), cwnHActive->Value(), cwnHPulseWidth->Value(), cwnHBackPorch->Value());
 }
 
+// Both panels show the front porch that the stored line has: the interlaced panel's porch is
+// typed there, but follows every other change of the line, or a step from it would move the back
+// porch by more than the step.
+void frmOutputSetup::ShowHorizontalFrontPorch() {
+    Put(cwnHFrontPorch, HorizontalFrontPorch());
+    FlagScope mirroring(m_MirroringPorch);
+    Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
+}
+
 // A progressive output derives the front porch; an interlaced one is edited by its front porch
 // on the interlaced panel, so there the back porch follows.
 void frmOutputSetup::VerticalPorchByScanType() {
@@ -101,7 +110,7 @@ void frmOutputSetup::CalcFrameRate() {
 
 void frmOutputSetup::cwnHTotal_ValueChanged(double Value) {
     Put(cwnHTotalInt, Value);
-    Put(cwnHFrontPorch, HorizontalFrontPorch());
+    ShowHorizontalFrontPorch();
     if (m_Loading || m_VesaUpdating)
         return;
     if (optLineTimeOrPixelClock[0]->isChecked())
@@ -144,22 +153,18 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
     } else if (e == cwnHActive) {
         Trap([&] {
             Put(cwnHActiveInt, v);
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
+            ShowHorizontalFrontPorch();
             changedAndMatch();
         });
     } else if (e == cwnHPulseWidth) {
         Trap([&] {
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
+            ShowHorizontalFrontPorch();
             Put(cwnHSPulseWidthPixel, v);
             changedAndMatch();
         });
     } else if (e == cwnHBackPorch) {
         Trap([&] {
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
-            {
-                FlagScope mirroring(m_MirroringPorch);
-                Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
-            }
+            ShowHorizontalFrontPorch();
             changedAndMatch();
         });
     } else if (e == cwnVTotal) {
