@@ -1034,14 +1034,11 @@ void frmCaptureTimingSetup::FrameRate() {
 void frmCaptureTimingSetup::cwnHTotal_ValueChanged() {
     Guarded([this] {
         HorizontalFrontPorch();
-        // The chosen clock value stays; the other one follows the new total. A total that comes
-        // with its own clock values leaves them to whoever puts the set.
-        if (!m_PuttingTiming) {
-            if (optLineTimeOrPixelClock[0]->isChecked())
-                cwnLineTime_ValueChanged(cwnLineTime->Value());
-            else
-                cwnPixelClock_ValueChanged(cwnPixelClock->Value());
-        }
+        // The chosen clock value stays; the other one follows the new total.
+        if (optLineTimeOrPixelClock[0]->isChecked())
+            cwnLineTime_ValueChanged(cwnLineTime->Value());
+        else
+            cwnPixelClock_ValueChanged(cwnPixelClock->Value());
         SetSynced(false);
         Match();
     });
@@ -1052,6 +1049,7 @@ void frmCaptureTimingSetup::cwnLineTime_ValueChanged(double Value) {
         return;
     m_ClockUpdating = true;
     Guarded([&] {
+        // A line time put with its clock, or a total put with both, leaves the clock as given.
         if (!m_PuttingTiming)
             cwnPixelClock->SetValue(Value == 0 ? 0 : cwnHTotal->Value() / Value);
         SetSynced(false);

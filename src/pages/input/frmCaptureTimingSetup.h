@@ -201,8 +201,8 @@ class frmCaptureTimingSetup : public QDialog {
     bool m_InhibitVesaClick = false;
     bool m_ClockUpdating = false;
     // True while a set of timing values goes onto the page at once (the load, a standard row, a
-    // measured timing): the total and clock handlers then leave the line time and the pixel clock
-    // to whoever puts the set, which gives both.
+    // measured timing): the clock handlers then leave the line time and the pixel clock to
+    // whoever puts the set, which gives both (PutClockPair).
     bool m_PuttingTiming = false;
     bool m_FieldUpdating = false;
     bool m_AliasComplaining = false;

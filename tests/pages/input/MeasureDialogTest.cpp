@@ -398,6 +398,7 @@ TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
     ProgramState().CurrentInput = 1;
     M().InputSource(1, "DVI");
     const std::string totalA = M().InputVTotal(0);
+    const std::string clockA = M().InputPixelClock(0);
     Measures(kInterlaced);
     frmDVIVideoMeasurements d;
     d.cmdApply->click();
@@ -405,7 +406,9 @@ TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
     d.cmdUse->click();
     EXPECT_EQ(M().InputVTotal(1), "1124");
     EXPECT_EQ(M().InputType(1), "INT_STATIC");
+    EXPECT_EQ(M().InputPixelClock(1), "74.25");
     EXPECT_EQ(M().InputVTotal(0), totalA);
+    EXPECT_EQ(M().InputPixelClock(0), clockA);
 }
 
 } // namespace
