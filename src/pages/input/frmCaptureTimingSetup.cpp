@@ -1,5 +1,6 @@
 #include "pages/input/frmCaptureTimingSetup.h"
 
+#include "pages/FlagScope.h"
 #include "pages/PageContract.h"
 #include "pages/Twips.h"
 
@@ -608,6 +609,7 @@ void frmCaptureTimingSetup::Form_Load() {
         }
         Select(optSource, KeywordIndex(m.InputSource(i), kSourceText, 3));
         Select(optADCSync, KeywordIndex(m.InputADCSync(i), kSyncText, 3));
+        FlagScope whole(m_PuttingTiming);
         cwnVTotal->SetValue(Val(m.InputVTotal(i)));
         cwnVActive->SetValue(Val(m.InputVActive(i)));
         cwnVPulseWidth->SetValue(Val(m.InputVPulseWidth(i)));
@@ -626,13 +628,11 @@ void frmCaptureTimingSetup::Form_Load() {
         HorizontalFrontPorch();
         const char* const clockText[2] = {"LINE", "PCLK"};
         Select(optLineTimeOrPixelClock, KeywordIndex(m.InputLineTimeOrPixelClock(i), clockText, 2));
-        if (optLineTimeOrPixelClock[1]->isChecked()) {
-            cwnPixelClock->SetValue(Val(m.InputPixelClock(i)));
-            cwnPixelClock_ValueChanged(cwnPixelClock->Value());
-        } else {
-            cwnLineTime->SetValue(Val(m.InputLineTime(i)));
-            cwnLineTime_ValueChanged(cwnLineTime->Value());
-        }
+        // The held value is the stored one; the other follows from it and the total.
+        const bool clockHeld = optLineTimeOrPixelClock[1]->isChecked();
+        const double held = Val(clockHeld ? m.InputPixelClock(i) : m.InputLineTime(i));
+        const double other = held == 0 ? 0 : cwnHTotal->Value() / held;
+        PutClockPair(clockHeld ? other : held, clockHeld ? held : other);
         cwnADCRGain->SetValue(Val(m.InputADCRGain(i)));
         cwnADCGGain->SetValue(Val(m.InputADCGGain(i)));
         cwnADCBGain->SetValue(Val(m.InputADCBGain(i)));
@@ -1049,7 +1049,9 @@ void frmCaptureTimingSetup::cwnLineTime_ValueChanged(double Value) {
         return;
     m_ClockUpdating = true;
     Guarded([&] {
-        cwnPixelClock->SetValue(Value == 0 ? 0 : cwnHTotal->Value() / Value);
+        // A line time put with its clock, or a total put with both, leaves the clock as given.
+        if (!m_PuttingTiming)
+            cwnPixelClock->SetValue(Value == 0 ? 0 : cwnHTotal->Value() / Value);
         SetSynced(false);
         Match();
     });
@@ -1061,11 +1063,18 @@ void frmCaptureTimingSetup::cwnPixelClock_ValueChanged(double Value) {
         return;
     m_ClockUpdating = true;
     Guarded([&] {
-        cwnLineTime->SetValue(Value == 0 ? 0 : cwnHTotal->Value() / Value);
+        if (!m_PuttingTiming)
+            cwnLineTime->SetValue(Value == 0 ? 0 : cwnHTotal->Value() / Value);
         SetSynced(false);
         Match();
     });
     m_ClockUpdating = false;
+}
+
+void frmCaptureTimingSetup::PutClockPair(double lineTime, double pixelClock) {
+    FlagScope whole(m_PuttingTiming);
+    cwnLineTime->SetValue(lineTime);
+    cwnPixelClock->SetValue(pixelClock);
 }
 
 void frmCaptureTimingSetup::cmbVesaStandard_Click() {
@@ -1075,6 +1084,7 @@ void frmCaptureTimingSetup::cmbVesaStandard_Click() {
     Guarded([this] {
         if (cmbVesaStandard->currentText() != "Custom") {
             const VesaStandard& row = VesaStandards()[cmbVesaStandard->currentIndex() - 1];
+            FlagScope whole(m_PuttingTiming);
             if (row.ScanType == "PROG")
                 optType[0]->setChecked(true);
             else if (row.ScanType == "INT")
@@ -1091,7 +1101,8 @@ void frmCaptureTimingSetup::cmbVesaStandard_Click() {
             cwnHBackPorch->SetValue(row.HBackPorch);
             PolarityButton(optHPolarity, std::to_string(row.HPolarity))->setChecked(true);
             optLineTimeOrPixelClock[0]->setChecked(true);
-            cwnLineTime->SetValue(row.LineTime);
+            const double lineTime = row.LineTime;
+            PutClockPair(lineTime, lineTime == 0 ? 0 : cwnHTotal->Value() / lineTime);
         }
         FrameRate();
         SetSynced(false);
@@ -1200,6 +1211,9 @@ void frmCaptureTimingSetup::cmdInputMeasurement_Click() {
 void frmCaptureTimingSetup::TakeMeasuredTiming() {
     const clsQYModuleProperties& m = Window().Moduleinfo;
     const int i = InputIndex();
+    // The measured line time and clock go onto the page as they were measured: worked out again
+    // from the order the edits are set in, the page's earlier clock would take their place.
+    FlagScope whole(m_PuttingTiming);
     const std::string type = m.InputType(i);
     Select(optType, KeywordIndex(type, kScanText, 3));
     cwnVTotal->SetValue(Val(m.InputVTotal(i)));
@@ -1226,8 +1240,7 @@ void frmCaptureTimingSetup::TakeMeasuredTiming() {
     cwnHPulseWidth->SetValue(Val(m.InputHPulseWidth(i)));
     cwnHBackPorch->SetValue(Val(m.InputHBackPorch(i)));
     optHPolarity[TruthOf(m.InputHPolarity(i)) ? 1 : 0]->setChecked(true);
-    cwnLineTime->SetValue(Val(m.InputLineTime(i)));
-    cwnPixelClock->SetValue(Val(m.InputPixelClock(i)));
+    PutClockPair(Val(m.InputLineTime(i)), Val(m.InputPixelClock(i)));
 }
 
 // ---------------------------------------------------------------------------------------------

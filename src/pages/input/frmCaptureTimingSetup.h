@@ -178,6 +178,8 @@ class frmCaptureTimingSetup : public QDialog {
     void cwnLineTime_ValueChanged(double Value);
     void cwnPixelClock_ValueChanged(double Value);
     void cwnHTotal_ValueChanged();
+    // Puts a line time and a pixel clock on the page together, neither worked out from the other.
+    void PutClockPair(double lineTime, double pixelClock);
     void Match();
 
     // The video decoder.
@@ -198,6 +200,10 @@ class frmCaptureTimingSetup : public QDialog {
     bool m_VesaUpdating = false;
     bool m_InhibitVesaClick = false;
     bool m_ClockUpdating = false;
+    // True while a set of timing values goes onto the page at once (the load, a standard row, a
+    // measured timing): the clock handlers then leave the line time and the pixel clock to
+    // whoever puts the set, which gives both (PutClockPair).
+    bool m_PuttingTiming = false;
     bool m_FieldUpdating = false;
     bool m_AliasComplaining = false;
     int m_VerticalTop = 0; // how far the vertical group's rows sit below their design places

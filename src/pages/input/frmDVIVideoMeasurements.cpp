@@ -173,6 +173,9 @@ void frmDVIVideoMeasurements::StoreMeasuredTiming() {
     // even value would otherwise come back as this signal's).
     m.InputVBackPorchEven(s, m.InputVBackPorchOdd(s));
     m.InputOddOffset(s, "0");
+    // Nor does it carry the pixel clock: the measured one goes with the measured line time, as
+    // the analog dialog stores it, so that the page takes no earlier timing's clock for it.
+    m.InputPixelClock(s, NumText(cwnPixelClockFrequency->Value()));
     accept();
 }
 

@@ -190,6 +190,7 @@ class frmOutputSetup : public QDialog {
     void cmbVesaStandard_Click();
     void CopyStandardRow(int row);
     double HorizontalFrontPorch() const;
+    void ShowHorizontalFrontPorch();
     void VerticalPorchByScanType();
     void MarkChanged() { SetSynced(false); }
 

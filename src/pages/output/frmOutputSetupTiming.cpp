@@ -9,6 +9,7 @@
 #include "engine/ProgramState.h"
 #include "engine/VesaStandards.h"
 #include "model/clsQYModuleProperties.h"
+#include "pages/FlagScope.h"
 #include "platform/InstrumentControls.h"
 #include "shell/frmZR4ModuleWizard.h"
 
@@ -48,19 +49,6 @@ double Settle(double value) {
     return std::round(value * scale) / scale;
 }
 
-// Sets a flag for a scope and gives it back its value however the scope is left.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = previous_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
-    bool previous_;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -68,6 +56,15 @@ class FlagScope {
 
 double frmOutputSetup::HorizontalFrontPorch() const {
     return Porch(cwnHTotal->Value(), cwnHActive->Value(), cwnHPulseWidth->Value(), cwnHBackPorch->Value());
+}
+
+// Both panels show the front porch that the stored line has: the interlaced panel's porch is
+// typed there, but follows every other change of the line, or a step from it would move the back
+// porch by more than the step.
+void frmOutputSetup::ShowHorizontalFrontPorch() {
+    Put(cwnHFrontPorch, HorizontalFrontPorch());
+    FlagScope mirroring(m_MirroringPorch);
+    Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
 }
 
 // A progressive output derives the front porch; an interlaced one is edited by its front porch
@@ -113,7 +110,7 @@ void frmOutputSetup::CalcFrameRate() {
 
 void frmOutputSetup::cwnHTotal_ValueChanged(double Value) {
     Put(cwnHTotalInt, Value);
-    Put(cwnHFrontPorch, HorizontalFrontPorch());
+    ShowHorizontalFrontPorch();
     if (m_Loading || m_VesaUpdating)
         return;
     if (optLineTimeOrPixelClock[0]->isChecked())
@@ -156,22 +153,18 @@ void frmOutputSetup::EditChanged(CWNumEdit* e, double v) {
     } else if (e == cwnHActive) {
         Trap([&] {
             Put(cwnHActiveInt, v);
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
+            ShowHorizontalFrontPorch();
             changedAndMatch();
         });
     } else if (e == cwnHPulseWidth) {
         Trap([&] {
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
+            ShowHorizontalFrontPorch();
             Put(cwnHSPulseWidthPixel, v);
             changedAndMatch();
         });
     } else if (e == cwnHBackPorch) {
         Trap([&] {
-            Put(cwnHFrontPorch, HorizontalFrontPorch());
-            {
-                FlagScope mirroring(m_MirroringPorch);
-                Put(cwnHFrontPorchIntPixel, cwnHFrontPorch->Value());
-            }
+            ShowHorizontalFrontPorch();
             changedAndMatch();
         });
     } else if (e == cwnVTotal) {

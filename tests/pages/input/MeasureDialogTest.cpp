@@ -381,7 +381,7 @@ TEST_F(MeasureDialogTest, DigitalMeasureShowsFramesAndUseCarriesTheFieldStart) {
 TEST_F(MeasureDialogTest, DigitalUseWithoutAScanTypeKeepsTheInputType) {
     OpenBoardWindow();
     M().InputType(0, "INT");
-    const std::string pixelClock = M().InputPixelClock(0);
+    M().InputPixelClock(0, "65");
     Measures("525 2 0 31.78 3.81 0 59.94 25.175 480 35 640 144 800");
     frmDVIVideoMeasurements d;
     d.cmdApply->click();
@@ -389,7 +389,8 @@ TEST_F(MeasureDialogTest, DigitalUseWithoutAScanTypeKeepsTheInputType) {
     d.cmdUse->click();
     EXPECT_EQ(M().InputType(0), "INT");
     EXPECT_EQ(M().InputVTotal(0), "525");
-    EXPECT_EQ(M().InputPixelClock(0), pixelClock);
+    // The measured clock goes with the measured line time; an earlier timing's clock would not.
+    EXPECT_EQ(M().InputPixelClock(0), "25.175");
 }
 
 TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
@@ -397,6 +398,7 @@ TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
     ProgramState().CurrentInput = 1;
     M().InputSource(1, "DVI");
     const std::string totalA = M().InputVTotal(0);
+    const std::string clockA = M().InputPixelClock(0);
     Measures(kInterlaced);
     frmDVIVideoMeasurements d;
     d.cmdApply->click();
@@ -404,7 +406,9 @@ TEST_F(MeasureDialogTest, InputBMeasurementsBelongToInputB) {
     d.cmdUse->click();
     EXPECT_EQ(M().InputVTotal(1), "1124");
     EXPECT_EQ(M().InputType(1), "INT_STATIC");
+    EXPECT_EQ(M().InputPixelClock(1), "74.25");
     EXPECT_EQ(M().InputVTotal(0), totalA);
+    EXPECT_EQ(M().InputPixelClock(0), clockA);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -577,6 +578,46 @@ TEST_F(OutputSetupPageTest, TimingEditsDerivePorchesAndKeepClockAndLineTimeToget
     EXPECT_EQ(p.cwnVTotal->Value(), 600);
     p.cwnFrameRateInt->SetValue(50);
     EXPECT_EQ(p.cwnFrameRate->Value(), 50);
+}
+
+// The interlaced panel types the horizontal front porch that the progressive panel derives from
+// the back porch: every other change of the line carries it along, so that both panels show the
+// porch the page stores, and a pixel's step from it moves the back porch by one pixel.
+TEST_F(OutputSetupPageTest, TheInterlacedFrontPorchFollowsEveryChangeOfTheLine) {
+    Xga();
+    frmOutputSetup& p = Open();
+    ASSERT_EQ(p.cwnHFrontPorchIntPixel->Value(), 24);
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        double front;
+    };
+    const Case cases[] = {
+        {"total", [&] { p.cwnHTotal->SetValue(1360); }, 40},
+        {"interlaced total", [&] { p.cwnHTotalInt->SetValue(1344); }, 24},
+        {"active", [&] { p.cwnHActive->SetValue(1008); }, 40},
+        {"interlaced active", [&] { p.cwnHActiveInt->SetValue(1024); }, 24},
+        {"pulse width", [&] { p.cwnHPulseWidth->SetValue(128); }, 32},
+        {"interlaced pulse width", [&] { p.cwnHSPulseWidthPixel->SetValue(136); }, 24},
+        {"a row after one of the same back porch",
+         [&] {
+             p.cmbVesaStandard->setCurrentIndex(ListIndexOf("640 x 480 @ 72Hz"));
+             p.cmbVesaStandard->setCurrentIndex(ListIndexOf("640 x 480 @ 75Hz"));
+         },
+         16},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        EXPECT_EQ(p.cwnHFrontPorch->Value(), c.front) << c.change;
+        EXPECT_EQ(p.cwnHFrontPorchIntPixel->Value(), c.front) << c.change;
+        EXPECT_NEAR(p.cwnHFrontPorchInt->Value(), c.front / p.cwnPixelClock->Value(), 1e-12) << c.change;
+    }
+    // 640 x 480 @ 75Hz: 840 pixels, 640 active, 64 sync, 120 back porch, 16 front porch.
+    p.optOutputSyncType[1]->click();
+    ASSERT_FALSE(p.fraInterlaced->isHidden());
+    p.cwnHFrontPorchInt->StepValue(p.cwnHFrontPorchInt->Increment());
+    EXPECT_EQ(p.cwnHFrontPorchIntPixel->Value(), 17);
+    EXPECT_EQ(p.cwnHBackPorch->Value(), 119);
 }
 
 // A porch derived from typed values is held as computed, below 0 too, for the validation to
