@@ -193,6 +193,7 @@ void frmZR4Adjust::BuildForm() {
          {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase, cmdIBD, cmdSet})
         b->setEnabled(false);
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
 }
 
 void frmZR4Adjust::ConnectHandlers() {

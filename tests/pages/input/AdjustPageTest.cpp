@@ -683,6 +683,38 @@ TEST_F(AdjustPageTest, TheWizardShowsThePageAsItsLastStep) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 
+// Escape ends no page: with the focus on a check box or a button of the adjustments page, the
+// wizard keeps the page and its unapplied colour edits, and Finish takes them along.
+TEST_F(AdjustPageTest, EscapeInTheWizardKeepsThePageAndItsEdits) {
+    OpenBoardWindow();
+    Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepAdjust ? CreateAdjustPage() : nullptr;
+    };
+    M().Adjusted(0, "1");
+    M().AdjRBlack(0, "12");
+    w->UnsavedData = false;
+    WithModals({[&](QWidget* modal) {
+                   auto* page = qobject_cast<frmZR4Adjust*>(modal);
+                   ASSERT_NE(page, nullptr);
+                   page->cwnAdjRBlack->SetValue(40);
+                   for (QWidget* focus :
+                        {static_cast<QWidget*>(page->chkNVM[1]), static_cast<QWidget*>(page->cmdRestore),
+                         static_cast<QWidget*>(page)}) {
+                       focus->setFocus();
+                       QueueKeyClick(focus, Qt::Key_Escape);
+                       RunTheEventLoop();
+                       EXPECT_TRUE(page->isVisible()) << focus->metaObject()->className();
+                   }
+                   if (page->isVisible())
+                       page->cmdNext->click();
+               }},
+               [&] { w->cwbInputAdjustmentsA()->click(); });
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_EQ(M().AdjRBlack(0), "40");
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 } // namespace
 
 namespace {
@@ -1126,6 +1158,33 @@ TEST_F(SweepInputTest, TheSpaceBarHeldOnStopAcrossTheEndStartsNoSweep) {
         EXPECT_EQ(page->State().m_SumDiffCount, 512);
         EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
     }
+}
+
+// Escape ends no page: pressed during a sweep, with the focus on the sweep button, it neither
+// closes the page nor stops the sweep.
+TEST_F(SweepInputTest, EscapeDuringASweepKeepsThePageAndTheSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    page->cmdSweepADCPhase->setFocus();
+    int finished = 0;
+    QObject::connect(page.get(), &QDialog::finished, [&finished] { ++finished; });
+    bool queued = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (!queued && page->State().m_Sweeping && Plotted(*page) == 4) {
+            QueueKeyClick(page->cmdSweepADCPhase, Qt::Key_Escape);
+            queued = true;
+        }
+    });
+    presser.start();
+    page->cmdSweepADCPhase->click();
+    presser.stop();
+    RunTheEventLoop();
+    ASSERT_TRUE(queued);
+    ExpectOneWholeSweep(Wire());
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(page->isVisible());
 }
 
 // What may send to the board, besides the sweep button.
