@@ -35,13 +35,6 @@ bool ButtonGesture::eventFilter(QObject* watched, QEvent* event) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         return mouse->button() == Qt::LeftButton && MousePressContinues(mouse->timestamp());
     }
-    case QEvent::MouseButtonRelease: {
-        // Let go beside the button, the press clicks nothing.
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && !button_->rect().contains(mouse->position().toPoint()))
-            pressFace_.reset();
-        return false;
-    }
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         return ClicksTheButton(key->key()) && KeyPressContinues(*key);
@@ -76,9 +69,11 @@ bool ButtonGesture::MousePressContinues(quint64 time) {
 }
 
 bool ButtonGesture::KeyPressContinues(const QKeyEvent& key) {
+    // A time of 0 is no time: such a key (made by a program) is never taken for X's repeat pair.
     const bool pairedWithRelease =
         key.timestamp() != 0 && key.key() == releasedKey_ && key.timestamp() == releaseTime_;
-    const bool continues = key.isAutoRepeat() || key.key() == heldKey_ || pairedWithRelease;
+    // A repeat with the flag comes with no release in between (a flagged release is no release).
+    const bool continues = key.key() == heldKey_ || pairedWithRelease;
     heldKey_ = key.key();
     if (!continues)
         Begin();

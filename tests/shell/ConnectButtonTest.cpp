@@ -145,4 +145,33 @@ TEST_F(ConnectButtonTest, ADoubleClickOrAHeldKeyConnectsOrDisconnectsOnce) {
     }
 }
 
+// Input that a program makes carries no time stamp: each of its presses is a gesture of its own,
+// never the second press of a double click or a key's repeat.
+TEST_F(ConnectButtonTest, PressesWithoutTimeStampsAreGesturesOfTheirOwn) {
+    const Window w = StandAlone();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form->window()));
+    const QPointF centre = QRectF(w.button->rect()).center();
+    for (const bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "space bar");
+        Put(w, false);
+        h.dialogs.Answer(MsgAnswer::No);
+        for (int press = 0; press < 2; ++press) {
+            if (mouse) {
+                QMouseEvent down(QEvent::MouseButtonPress, centre, w.button->mapToGlobal(centre),
+                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent up(QEvent::MouseButtonRelease, centre, w.button->mapToGlobal(centre),
+                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w.button, &down);
+                QCoreApplication::sendEvent(w.button, &up);
+            } else {
+                QTest::keyClick(w.button, Qt::Key_Space);
+            }
+        }
+        EXPECT_FALSE(w.connected());
+        EXPECT_EQ(Probes(), 1);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    }
+}
+
 } // namespace
