@@ -7,10 +7,36 @@
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
 namespace zr4 {
+
+namespace {
+
+// Takes the keys that would cancel the page before the dialog does. A control that uses Escape
+// itself (an edit going back to its value) has had it by the time it reaches the page.
+class EscapeKeeper : public QObject {
+  public:
+    explicit EscapeKeeper(QDialog& page) : QObject(&page) { page.installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent() || event->type() != QEvent::KeyPress ||
+            !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void KeepOpenOnEscape(QDialog& page) {
+    new EscapeKeeper(page);
+}
 
 bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWithBox) {
     if (!Synced)

@@ -27,6 +27,11 @@ bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWith
 // Apply is offered while the board lacks the page's settings, Save once it holds them.
 void ShowSyncedButtons(QWidget* apply, QWidget* save, bool Synced);
 
+// A page ends only by its own buttons (Previous, Next or Finish) or its close box: Escape, which a
+// dialog takes for its close box, would end the wizard and drop the page's work, wherever the
+// focus stands. Every page calls this once it is built.
+void KeepOpenOnEscape(QDialog& page);
+
 // Leaves a wizard step. storeAndValidate stores every control into the model and returns the
 // page's validation text; a non-empty text is asked about ("Continue anyway?") and No keeps the
 // page open. Otherwise the window learns that the step was left (and in which direction) and the

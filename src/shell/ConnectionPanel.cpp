@@ -1,6 +1,7 @@
 #include "shell/ConnectionPanel.h"
 
 #include "shell/BoardLink.h"
+#include "shell/ButtonGesture.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
 
@@ -40,6 +41,7 @@ ConnectionPanel::ConnectionPanel(const Options& options, QWidget* parent)
     lblConnection->setBuddy(PortList1);
     cwbComm = new CWButton("To Connect", this);
     cwbComm->setCheckable(true);
+    commPresses_ = new ButtonGesture(cwbComm);
     connect(cwbComm, &QPushButton::toggled, this,
             [this](bool on) { cwbComm->setText(on ? "To Disconnect" : "To Connect"); });
     cwbComm->setMinimumWidth(110);
@@ -103,6 +105,11 @@ void ConnectionPanel::EnableBoardControls(bool enabled) {
           static_cast<QWidget*>(lblSerial), static_cast<QWidget*>(lblSerialNumber)})
         if (w)
             w->setEnabled(enabled);
+}
+
+bool ConnectionPanel::ConnectAsked(bool toggledTo) {
+    const std::optional<ButtonGesture::Face> face = commPresses_->TakePressFace();
+    return face ? !face->checked : toggledTo;
 }
 
 void ConnectionPanel::ShowStatus(const clsQYModuleProperties* status) {

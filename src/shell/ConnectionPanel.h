@@ -11,6 +11,7 @@ class QRadioButton;
 namespace zr4 {
 
 class BoardLink;
+class ButtonGesture;
 class CWButton;
 class ConnectionPanel;
 class PortList;
@@ -65,11 +66,17 @@ class ConnectionPanel : public QGroupBox, public ConnectionControls {
     void ShowStatus(const clsQYModuleProperties* status);
     // The controls that need a board, on or off.
     void EnableBoardControls(bool enabled);
+    // What a click of the connect button asks for, the button having turned to `toggledTo`:
+    // connected or not as opposite to what the button showed when the press behind the click
+    // began. The presses that continue a gesture (a double click's second, a held key's repeats)
+    // never reach the button. Asked once per click.
+    bool ConnectAsked(bool toggledTo);
 
     QCheckBox* chkDualChannel = nullptr; // only with Options::dualChannel
 
   private:
-    int keptTable_ = -1; // KeepTable's table; -1: the link's
+    int keptTable_ = -1;                   // KeepTable's table; -1: the link's
+    ButtonGesture* commPresses_ = nullptr; // owned by the connect button
 };
 
 } // namespace zr4

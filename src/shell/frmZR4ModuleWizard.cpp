@@ -704,9 +704,10 @@ bool frmZR4ModuleWizard::SelectProjectTable() {
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
+    const bool asked = fraComm->ConnectAsked(Value);
     if (!m_WindowNumber.isEmpty())
         return;
-    Link().ButtonToggled(Value, PortList1->Port());
+    Link().ButtonToggled(asked, PortList1->Port());
 }
 
 std::string frmZR4ModuleWizard::NoFreePortText() const {

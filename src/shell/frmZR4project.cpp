@@ -900,7 +900,7 @@ void frmZR4project::cmbTable_Click() {
 }
 
 void frmZR4project::cwbComm_ValueChanged(bool Value) {
-    Link().ButtonToggled(Value, PortList1->Port());
+    Link().ButtonToggled(fraComm->ConnectAsked(Value), PortList1->Port());
 }
 
 void frmZR4project::EndDownload() {

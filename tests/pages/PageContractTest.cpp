@@ -6,11 +6,13 @@
 #include "pages/contrast/frmBrightnessContrast.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "pages/contrast/frmOverlayMixSetup.h"
+#include "pages/input/frmCaptureTimingSetup.h"
 #include "pages/input/frmZR4Adjust.h"
 #include "pages/output/frmOutputContent.h"
 #include "pages/output/frmOutputSetup.h"
 #include "pages/sequences/frmOSD.h"
 #include "pages/sequences/frmSeqEditor.h"
+#include "support/QueuedInput.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <set>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -143,6 +146,51 @@ TEST_F(PageContractTest, ReturnInAnEditOfAPageOrEditorPressesNoButton) {
         h.dialogs.Clear();
     }
     EXPECT_GT(edits, 20) << "edits of the pages were tried";
+}
+
+// A page ends only by its own buttons or its close box. Escape, which a dialog takes for its close
+// box, ends no page, wherever the focus stands: on the page, a check box, an option, a button, a
+// list or an edit. (The editors and the measurement dialogs keep Escape as their Cancel or Close.)
+TEST_F(PageContractTest, EscapeEndsNoPage) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    SetSequence(0, {{"1", "PANEL ON"}});
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> pages = {
+        {"input setup", [] { return LoadInputSetupPage(); }},
+        {"output setup", [] { return std::make_unique<frmOutputSetup>(MainWindow()); }},
+        {"scale/position", [] { return CreateOutputContentPage(); }},
+        {"power sequences", [] { return std::make_unique<frmVideoAction>(MainWindow()); }},
+        {"contrast/backlight", [] { return std::make_unique<frmBrightnessContrast>(MainWindow()); }},
+        {"adjustments", [] { return CreateAdjustPage(); }},
+        {"overlay/mix", [] { return std::make_unique<frmOverlayMixSetup>(MainWindow()); }},
+    };
+    std::set<QString> kinds;
+    for (const auto& [name, make] : pages) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> page = make();
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        int finished = 0;
+        QObject::connect(page.get(), &QDialog::finished, [&finished] { ++finished; });
+        std::vector<QWidget*> focus{page.get()};
+        for (QWidget* c : page->findChildren<QWidget*>())
+            if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy())
+                focus.push_back(c);
+        for (QWidget* c : focus) {
+            c->setFocus();
+            QueueKeyClick(c, Qt::Key_Escape);
+            RunTheEventLoop();
+            ASSERT_TRUE(page->isVisible())
+                << c->metaObject()->className() << " " << c->objectName().toStdString();
+            kinds.insert(c->metaObject()->className());
+        }
+        EXPECT_EQ(finished, 0);
+        EXPECT_TRUE(w->Canceled) << "the page was not left";
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+        page->hide();
+    }
+    for (const char* kind : {"QCheckBox", "QPushButton", "QRadioButton", "QComboBox"})
+        EXPECT_EQ(kinds.count(kind), 1u) << kind << " had the focus";
 }
 
 } // namespace

@@ -46,6 +46,7 @@ const NumEditSpec kDelayTime{.maximum = 1912.5, .step = 7.5, .page = 75};
 frmBrightnessContrast::frmBrightnessContrast(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
     Form_Load();
 }
 

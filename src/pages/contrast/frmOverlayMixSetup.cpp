@@ -69,6 +69,7 @@ std::string PercentText(double value) {
 frmOverlayMixSetup::frmOverlayMixSetup(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
     Form_Load();
 }
 

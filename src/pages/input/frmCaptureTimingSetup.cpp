@@ -426,6 +426,7 @@ void frmCaptureTimingSetup::BuildForm() {
     cmdInputMeasurement->setEnabled(false);
     // Enter commits a typed value; it must not also press a button and leave the page.
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
 
     auto* aliasRow = new QHBoxLayout;
     aliasRow->addWidget(lblAlias);
@@ -908,16 +909,6 @@ void frmCaptureTimingSetup::ScanTypeLayout(int Index) {
     optVPolarity[0]->move(optVPolarity[0]->x(), optVPolarity[1]->geometry().bottom() + 1);
     fraVertical->setFixedHeight(std::max(Px(interlaced ? 3975 : 2775) + m_VerticalTop,
                                          optVPolarity[0]->geometry().bottom() + 1 + Px(120)));
-}
-
-void frmCaptureTimingSetup::keyPressEvent(QKeyEvent* event) {
-    // Escape would close the page like its close box and end the wizard; only the close box
-    // and Previous or Next leave the page.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool frmCaptureTimingSetup::eventFilter(QObject* watched, QEvent* event) {

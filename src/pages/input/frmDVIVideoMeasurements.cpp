@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
+#include "shell/ButtonGesture.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -115,6 +116,8 @@ void frmDVIVideoMeasurements::BuildForm() {
     layout->addLayout(buttons);
     KeepReturnInTheEdits(*this);
 
+    // A double click or a held key measures once, as on the analog dialog.
+    new ButtonGesture(cmdApply);
     connect(cmdApply, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdApply_Click);
     connect(cmdUse, &QPushButton::clicked, this, &frmDVIVideoMeasurements::cmdUse_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
+#include "shell/ButtonGesture.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 
@@ -173,6 +174,9 @@ void frmMeasurements::BuildForm() {
     layout->addLayout(buttons);
     KeepReturnInTheEdits(*this);
 
+    // A double click or a held key measures once: its second press would apply what the first
+    // one measured before the user has seen it.
+    new ButtonGesture(cmdApply);
     connect(cmdApply, &QPushButton::clicked, this, &frmMeasurements::cmdApply_Click);
     connect(cmdFixH, &QPushButton::clicked, this, &frmMeasurements::cmdFixH_Click);
     connect(cmdUse, &QPushButton::clicked, this, &frmMeasurements::cmdUse_Click);

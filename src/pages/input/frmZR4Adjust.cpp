@@ -14,6 +14,7 @@
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
 #include "platform/SerialPorts.h"
+#include "shell/ButtonGesture.h"
 #include "shell/CWButton.h"
 #include "shell/clsToolTip.h"
 #include "shell/frmZR4ModuleWizard.h"
@@ -25,14 +26,10 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleHints>
 #include <QVBoxLayout>
 #include <cmath>
 #include <utility>
@@ -54,76 +51,6 @@ void DeliverWaitingEvents() {
     for (int pass = 0; pass < 8 && dispatcher->processEvents(QEventLoop::AllEvents); ++pass) {
     }
 }
-
-} // namespace
-
-// Which caption of the sweep button a press was aimed at. A press belongs to what the button
-// showed when it began: a press that began on "STOP", a key held down since then, and the second
-// click of a double click (a press within the platform's double-click interval of one that began
-// there) never start a sweep, also when the stopped sweep has ended by the time the button
-// reports the click. A real double click's second press comes 100 to 250 ms after the first, long
-// after the stopped sweep has written its best phase and given the page back.
-class SweepButtonPresses : public QObject {
-  public:
-    explicit SweepButtonPresses(QPushButton* button) : QObject(button), button_(button) {
-        button->installEventFilter(this);
-    }
-
-    // Whether the click being handled comes from a press aimed at "STOP"; asked once per click.
-    bool TakeAimedAtStop() { return std::exchange(aimedAtStop_, false); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != button_)
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton)
-                Began(mouse->timestamp(), event->type() == QEvent::MouseButtonDblClick, false);
-            break;
-        }
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (ClicksTheButton(key->key()))
-                Began(key->timestamp(), false, key->isAutoRepeat());
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-  private:
-    // The keys with which the button is clicked: the space bar, and Enter only where the button
-    // takes it (it is left to the page's edits here).
-    bool ClicksTheButton(int key) const {
-        if (key == Qt::Key_Space || key == Qt::Key_Select)
-            return true;
-        return (key == Qt::Key_Enter || key == Qt::Key_Return) &&
-               (button_->autoDefault() || button_->isDefault());
-    }
-
-    void Began(ulong time, bool secondOfDoubleClick, bool held) {
-        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        const bool followsStop = lastOnStop_ && (secondOfDoubleClick || held ||
-                                                 (time >= lastTime_ && time - lastTime_ < ulong(interval)));
-        aimedAtStop_ = button_->text() == "STOP" || followsStop;
-        if (!held) {
-            lastOnStop_ = aimedAtStop_;
-            lastTime_ = time;
-        }
-    }
-
-    QPushButton* button_;
-    bool aimedAtStop_ = false; // the press behind the next click
-    bool lastOnStop_ = false;  // the last press that began (not a key's repeat) was aimed at STOP
-    ulong lastTime_ = 0;       // and when it began, in the window system's ms
-};
-
-namespace {
 
 const NumEditSpec kLevel{.maximum = 255};
 const NumEditSpec kContrast{.maximum = 1.998, .step = 0.001953, .page = 0.01953, .format = ".###"};
@@ -266,6 +193,7 @@ void frmZR4Adjust::BuildForm() {
          {cmdSave, cmdReset, cmdAdjLeft, cmdAdjRight, cmdAdjUp, cmdAdjDown, cmdSweepADCPhase, cmdIBD, cmdSet})
         b->setEnabled(false);
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
 }
 
 void frmZR4Adjust::ConnectHandlers() {
@@ -307,7 +235,7 @@ void frmZR4Adjust::ConnectHandlers() {
     connect(cmdReset, &QPushButton::clicked, this, &frmZR4Adjust::cmdReset_Click);
     connect(cmdSet, &QPushButton::clicked, this, &frmZR4Adjust::cmdSet_Click);
     connect(cmdIBD, &QPushButton::clicked, this, &frmZR4Adjust::cmdIBD_Click);
-    sweepPresses_ = new SweepButtonPresses(cmdSweepADCPhase);
+    sweepPresses_ = new ButtonGesture(cmdSweepADCPhase);
     connect(cmdSweepADCPhase, &QPushButton::clicked, this, &frmZR4Adjust::cmdSweepADCPhase_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { LeaveStep(true); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { LeaveStep(false); });
@@ -679,21 +607,22 @@ void frmZR4Adjust::cmdIBD_Click() {
 }
 
 void frmZR4Adjust::cmdSweepADCPhase_Click() {
-    const bool aimedAtStop = sweepPresses_ && sweepPresses_->TakeAimedAtStop();
-    if (cmdSweepADCPhase->text() == "STOP") {
-        // The sweep ends after its current phase; its end steps give the page back (nothing may
-        // send before they have written the best phase).
-        f_->m_Sweeping = false;
-        cmdSweepADCPhase->setText("Sweep ADC Phase");
+    // A click acts on what the button showed when its press began: a press on "STOP" held until
+    // the stopped sweep has ended starts no sweep, it only stops the sweep it was meant for.
+    const std::optional<ButtonGesture::Face> face = sweepPresses_->TakePressFace();
+    const bool aimedAtStop = (face ? face->text : cmdSweepADCPhase->text()) == "STOP";
+    if (aimedAtStop) {
+        if (cmdSweepADCPhase->text() == "STOP") {
+            // The sweep ends after its current phase; its end steps give the page back (nothing
+            // may send before they have written the best phase).
+            f_->m_Sweeping = false;
+            cmdSweepADCPhase->setText("Sweep ADC Phase");
+        }
         return;
     }
-    // The sweep this press was meant to stop has ended already: the next sweep needs a click of
-    // its own on "Sweep ADC Phase".
-    if (aimedAtStop)
-        return;
-    // A press that reaches the page while a stopped sweep finishes its last phase (a double
-    // click on "STOP") would run a whole sweep inside it, after which the stopped one would
-    // write its own stale best phase and count over the new values.
+    // A press that reaches the page while a stopped sweep finishes its last phase would run a
+    // whole sweep inside it, after which the stopped one would write its own stale best phase and
+    // count over the new values.
     if (sweepRunning_)
         return;
     struct Running {

@@ -14,9 +14,9 @@ class QPushButton;
 
 namespace zr4 {
 
+class ButtonGesture;
 class CWGraph;
 class CWNumEdit;
-class SweepButtonPresses;
 class clsToolTip;
 class frmZR4ModuleWizard;
 
@@ -129,8 +129,8 @@ class frmZR4Adjust : public QDialog {
     std::shared_ptr<Fields> f_;
     QPointer<frmZR4ModuleWizard> win_;
     std::unique_ptr<clsToolTip> m_ToolTip;
-    bool sweepRunning_ = false;                  // the sweep loop is on the stack (also while it is stopping)
-    SweepButtonPresses* sweepPresses_ = nullptr; // owned by the sweep button
+    bool sweepRunning_ = false;             // the sweep loop is on the stack (also while it is stopping)
+    ButtonGesture* sweepPresses_ = nullptr; // owned by the sweep button
 };
 
 // The page's fields of `window`: made at the window's first visit of the page, kept for its

@@ -291,6 +291,7 @@ void frmOutputContent::BuildForm() {
     cmdNext = new QPushButton("Next >", this);
     cmdSave->setEnabled(false);
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });

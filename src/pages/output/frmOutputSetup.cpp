@@ -88,6 +88,7 @@ bool SameValue(double a, double b) {
 frmOutputSetup::frmOutputSetup(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
     ConnectHandlers();
     Form_Load();
 }

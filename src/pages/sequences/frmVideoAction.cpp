@@ -50,6 +50,7 @@ CWNumEdit* NewByteEdit() {
 frmVideoAction::frmVideoAction(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
+    KeepOpenOnEscape(*this);
     Form_Load();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
 #include "shell/clsToolTip.h"
+#include "support/QueuedInput.h"
 #include "support/StandInProjectLink.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 
@@ -683,6 +683,38 @@ TEST_F(AdjustPageTest, TheWizardShowsThePageAsItsLastStep) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
 }
 
+// Escape ends no page: with the focus on a check box or a button of the adjustments page, the
+// wizard keeps the page and its unapplied colour edits, and Finish takes them along.
+TEST_F(AdjustPageTest, EscapeInTheWizardKeepsThePageAndItsEdits) {
+    OpenBoardWindow();
+    Services().wizardPage = [](int step) -> std::unique_ptr<QDialog> {
+        return step == frmZR4ModuleWizard::StepAdjust ? CreateAdjustPage() : nullptr;
+    };
+    M().Adjusted(0, "1");
+    M().AdjRBlack(0, "12");
+    w->UnsavedData = false;
+    WithModals({[&](QWidget* modal) {
+                   auto* page = qobject_cast<frmZR4Adjust*>(modal);
+                   ASSERT_NE(page, nullptr);
+                   page->cwnAdjRBlack->SetValue(40);
+                   for (QWidget* focus :
+                        {static_cast<QWidget*>(page->chkNVM[1]), static_cast<QWidget*>(page->cmdRestore),
+                         static_cast<QWidget*>(page)}) {
+                       focus->setFocus();
+                       QueueKeyClick(focus, Qt::Key_Escape);
+                       RunTheEventLoop();
+                       EXPECT_TRUE(page->isVisible()) << focus->metaObject()->className();
+                   }
+                   if (page->isVisible())
+                       page->cmdNext->click();
+               }},
+               [&] { w->cwbInputAdjustmentsA()->click(); });
+    EXPECT_FALSE(w->Canceled);
+    EXPECT_EQ(M().AdjRBlack(0), "40");
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+}
+
 } // namespace
 
 namespace {
@@ -792,59 +824,6 @@ TEST_F(AdjustPageTest, LoadingTheDefaultsOffersSetWhateverTheStateAndSource) {
 } // namespace
 
 namespace {
-
-// A click on a button as the window system hands it over: queued, and delivered by a later pass
-// of the event loop that takes the user's input (never by the waits of an exchange, which leave
-// input waiting). Worked out on the window's thread; posted from any thread, as the window
-// system's own input readers do.
-class PendingClick {
-  public:
-    explicit PendingClick(QPushButton* button) : window_(button->window()->windowHandle()) {
-        EXPECT_NE(window_, nullptr);
-        const QPoint centre = button->rect().center();
-        local_ = button->mapTo(button->window(), centre);
-        global_ = button->mapToGlobal(centre);
-    }
-    void Post() const {
-        using Interface = QWindowSystemInterface;
-        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
-            window_, local_, global_, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
-        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(
-            window_, local_, global_, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
-    }
-    // The press and the release apart, at the times the window system gives them (ms): two
-    // clicks at one place within the platform's double-click interval are a double click.
-    void Press(ulong time) const { Mouse(time, Qt::LeftButton, QEvent::MouseButtonPress); }
-    void Release(ulong time) const { Mouse(time, Qt::NoButton, QEvent::MouseButtonRelease); }
-    // A key of the button's, pressed or released, as the window system hands it to the focus.
-    void Key(ulong time, QEvent::Type type, int key, bool autoRepeat = false) const {
-        using Interface = QWindowSystemInterface;
-        const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Return ? "\r" : "";
-        Interface::handleKeyEvent<Interface::AsynchronousDelivery>(window_, time, type, key, Qt::NoModifier,
-                                                                   text, autoRepeat);
-    }
-
-  private:
-    void Mouse(ulong time, Qt::MouseButtons state, QEvent::Type type) const {
-        using Interface = QWindowSystemInterface;
-        Interface::handleMouseEvent<Interface::AsynchronousDelivery>(window_, time, local_, global_, state,
-                                                                     Qt::LeftButton, type);
-    }
-
-    QWindow* window_;
-    QPointF local_;
-    QPointF global_;
-};
-
-void QueueClick(QPushButton* button) {
-    PendingClick(button).Post();
-}
-
-// What the program's event loop does once the handler has returned: it delivers the waiting input.
-void RunTheEventLoop() {
-    for (int pass = 0; pass < 4; ++pass)
-        QCoreApplication::processEvents();
-}
 
 class SweepInputTest : public AdjustPageTest {
   protected:
@@ -1073,6 +1052,139 @@ TEST_F(SweepInputTest, APressBegunOnStopAndReleasedAfterTheEndStartsNoSweep) {
     const auto wire = Wire();
     ASSERT_GT(wire.size(), 1u);
     EXPECT_EQ(wire[0], "ZR4 ADJA=-3 4 1 0");
+}
+
+// The board's whole sweep went out and its best phase was written: the lines of one full sweep.
+void ExpectOneWholeSweep(const std::vector<std::string>& wire) {
+    const auto curve = zr4sim::PhaseSweep(zr4sim::kDefaultBestPhase, zr4sim::kDefaultSweepSeed);
+    const int best = static_cast<int>(std::max_element(curve.begin(), curve.end()) - curve.begin());
+    ASSERT_EQ(wire.size(), 1024u + 2u);
+    EXPECT_EQ(wire[0], "ZR4 ADJA=-3 4 1 0");
+    EXPECT_EQ(wire[1022], "ZR4 ADJA=-3 4 1 511");
+    EXPECT_EQ(wire[1024], "ZR4 ADJA=-3 4 1 " + std::to_string(best));
+    EXPECT_EQ(wire[1025], "ZR4 Status?");
+}
+
+// A real double click on "Sweep ADC Phase": the first click starts the sweep and the button turns
+// into STOP; the second press of the double click belongs to the first and stops nothing. A second
+// click after the platform's double-click interval is a click on STOP of its own.
+TEST_F(SweepInputTest, TheSecondClickOfADoubleClickOnSweepStopsNothing) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    const PendingClick button(page->cmdSweepADCPhase);
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct Case {
+        int gap; // ms from the first press to the second
+        bool stops;
+    };
+    ulong time = 600000;
+    for (const Case c : {Case{150, false}, Case{250, false}, Case{interval + 100, true}}) {
+        SCOPED_TRACE(c.gap);
+        time += 10000;
+        sim->ClearTranscript();
+        // Both clicks wait in the window system's queue: the first starts the sweep, which takes
+        // the second with the events it delivers after its first phase.
+        button.Click(time);
+        button.Click(time + ulong(c.gap));
+        RunTheEventLoop();
+        if (c.stops) {
+            EXPECT_LT(page->State().m_SumDiffCount, 512);
+            EXPECT_LT(Wire().size(), 1024u + 2u);
+            EXPECT_EQ(Wire().back(), "ZR4 Status?");
+        } else {
+            ExpectOneWholeSweep(Wire());
+            EXPECT_EQ(page->State().m_SumDiffCount, 512);
+            EXPECT_EQ(Plotted(*page), 512);
+        }
+        EXPECT_FALSE(page->State().m_Sweeping);
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    }
+}
+
+// The space bar held on "Sweep ADC Phase" starts one sweep, however the window system hands over
+// its repeats: with the repeat flag, as a release and press pair without it (the pair's release
+// clicks the button at once, and the sweep then takes the rest of the key's repeats), or as bare
+// presses. None of them is a press on STOP.
+TEST_F(SweepInputTest, TheSpaceBarHeldOnSweepRunsOneWholeSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    page->cmdSweepADCPhase->setFocus();
+    const PendingClick button(page->cmdSweepADCPhase);
+    using Repeats = PendingClick::Repeats;
+    ulong time = 700000;
+    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs, Repeats::BarePresses}) {
+        SCOPED_TRACE(static_cast<int>(repeats));
+        time += 10000;
+        sim->ClearTranscript();
+        button.HoldSpace(time, 6, repeats);
+        RunTheEventLoop();
+        ExpectOneWholeSweep(Wire());
+        EXPECT_FALSE(page->cmdSweepADCPhase->isDown());
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    }
+}
+
+// The space bar pressed on STOP during the last phase and held across the end: whatever form its
+// repeats take, they belong to the press on STOP and start no sweep.
+TEST_F(SweepInputTest, TheSpaceBarHeldOnStopAcrossTheEndStartsNoSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    page->cmdSweepADCPhase->setFocus();
+    const PendingClick button(page->cmdSweepADCPhase);
+    using Repeats = PendingClick::Repeats;
+    ulong time = 800000;
+    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs, Repeats::BarePresses}) {
+        SCOPED_TRACE(static_cast<int>(repeats));
+        time += 10000;
+        sim->ClearTranscript();
+        auto sums = std::make_shared<std::atomic<int>>(0);
+        sim->OnTranscript([&page, button, sums, time](const zr4sim::TranscriptEntry& e) {
+            if (e.dir != zr4sim::TranscriptEntry::Dir::In ||
+                e.bytes.find("ZR4 SumDiffA") == std::string::npos || ++*sums != 512)
+                return;
+            QMetaObject::invokeMethod(
+                page.get(), [button, time] { button.Key(time, QEvent::KeyPress, Qt::Key_Space); },
+                Qt::QueuedConnection);
+        });
+        page->cmdSweepADCPhase->click();
+        sim->OnTranscript(nullptr);
+        ASSERT_EQ(sums->load(), 512);
+        ExpectOneWholeSweep(Wire());
+        // The key's repeats and its release come after the end.
+        button.Key(button.SpaceRepeats(time, 6, repeats), QEvent::KeyRelease, Qt::Key_Space);
+        RunTheEventLoop();
+        EXPECT_EQ(Wire().size(), 1024u + 2u);
+        EXPECT_FALSE(page->cmdSweepADCPhase->isDown());
+        EXPECT_EQ(page->State().m_SumDiffCount, 512);
+        EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+    }
+}
+
+// Escape ends no page: pressed during a sweep, with the focus on the sweep button, it neither
+// closes the page nor stops the sweep.
+TEST_F(SweepInputTest, EscapeDuringASweepKeepsThePageAndTheSweep) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    page->cmdSweepADCPhase->setFocus();
+    int finished = 0;
+    QObject::connect(page.get(), &QDialog::finished, [&finished] { ++finished; });
+    bool queued = false;
+    QTimer presser;
+    presser.setInterval(0);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (!queued && page->State().m_Sweeping && Plotted(*page) == 4) {
+            QueueKeyClick(page->cmdSweepADCPhase, Qt::Key_Escape);
+            queued = true;
+        }
+    });
+    presser.start();
+    page->cmdSweepADCPhase->click();
+    presser.stop();
+    RunTheEventLoop();
+    ASSERT_TRUE(queued);
+    ExpectOneWholeSweep(Wire());
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(page->isVisible());
 }
 
 // What may send to the board, besides the sweep button.

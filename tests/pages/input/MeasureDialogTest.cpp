@@ -6,10 +6,12 @@
 #include "pages/input/frmMeasurements.h"
 #include "platform/BusyPointer.h"
 #include "platform/InstrumentControls.h"
+#include "support/QueuedInput.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTest>
 #include <algorithm>
 
@@ -112,6 +114,77 @@ TEST_F(MeasureDialogTest, SecondApplyAndMeasureStoresAppliesThenMeasures) {
     EXPECT_FALSE(w->SyncedWithBox(0));
     EXPECT_EQ(M().InputVBackPorchOdd(0), "32");
     EXPECT_EQ(M().InputType(0), "PROG");
+}
+
+// The second press of a double click on a measure button, and every repeat of the space bar held
+// on it, belong to the first press: the board is asked once, and the analog dialog's first
+// measurement is not applied to the board by the gesture that made it. A click after the
+// platform's double-click interval is a click of its own: the analog dialog then applies what it
+// measured and measures again.
+TEST_F(MeasureDialogTest, ADoubleClickOrAHeldKeyOnAMeasureButtonMeasuresOnce) {
+    OpenBoardWindow();
+    w->SyncedWithBox(0, true);
+    Measures(kVga);
+    using Repeats = PendingClick::Repeats;
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const std::vector<std::pair<const char*, std::function<void(const PendingClick&, ulong)>>> gestures = {
+        {"double click, 150 ms",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 150);
+         }},
+        {"double click, 250 ms",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 250);
+         }},
+        {"triple click",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 200);
+             b.Click(t + 400);
+         }},
+        {"held space, flagged repeats",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::Flagged); }},
+        {"held space, unflagged release and press pairs",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::UnflaggedPairs); }},
+        {"held space, bare presses",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::BarePresses); }},
+    };
+    ulong time = 900000;
+    for (const bool analog : {true, false}) {
+        for (const auto& [name, give] : gestures) {
+            SCOPED_TRACE(std::string(analog ? "analog: " : "digital: ") + name);
+            time += 10000;
+            std::unique_ptr<QDialog> d = CreateMeasurementDialog(analog);
+            d->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+            QPushButton* measure = analog ? static_cast<frmMeasurements*>(d.get())->cmdApply
+                                          : static_cast<frmDVIVideoMeasurements*>(d.get())->cmdApply;
+            measure->setFocus();
+            sim->ClearTranscript();
+            give(PendingClick(measure), time);
+            RunTheEventLoop();
+            EXPECT_EQ(Wire(), std::vector<std::string>{"ZR4 MEAS2?"});
+            EXPECT_EQ(h.dialogs.Messages(), QStringList{});
+            EXPECT_TRUE(w->SyncedWithBox(0));
+        }
+    }
+
+    auto d = std::make_unique<frmMeasurements>();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    sim->ClearTranscript();
+    const PendingClick measure(d->cmdApply);
+    measure.Click(time + 10000);
+    measure.Click(time + 10000 + ulong(interval) + 100);
+    RunTheEventLoop();
+    const auto wire = Wire();
+    ASSERT_GE(wire.size(), 5u);
+    EXPECT_EQ(wire[0], "ZR4 MEAS2?");
+    EXPECT_EQ(wire[1], "ZR4 EXT");
+    EXPECT_EQ((std::vector<std::string>(wire.end() - 3, wire.end())),
+              (std::vector<std::string>{"ZR4 Apply", "ZR4 Status?", "ZR4 MEAS2?"}));
 }
 
 TEST_F(MeasureDialogTest, InvalidMeasuredTimingIsShownAndNothingIsSent) {

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class QAbstractButton;
+class QKeyEvent;
+
+namespace zr4 {
+
+// The one rule of a button whose press changes what it does next ("To Connect" into "To
+// Disconnect", "Sweep ADC Phase" into "STOP", a measure button that applies once it has measured):
+// a press belongs to what the button showed when the user's gesture began.
+//
+// - The second press of a double click (a press within the platform's double-click interval of
+//   the one before it, by the events' own time stamps) continues the gesture of the first.
+// - So does every press of a key held since its gesture began: its repeats with the repeat flag,
+//   a press with no release of the key in between, and the release and press pair that X hands
+//   over with one time stamp when it could not mark them as a repeat.
+//
+// A press that continues a gesture never reaches the button: it does nothing more. A click whose
+// press began before the button changed (held down across the end of what it started) acts on
+// what the button showed at that press: the handler asks TakePressFace.
+class ButtonGesture : public QObject {
+  public:
+    // What the button showed: its caption, and for a two-state button whether it was pressed.
+    struct Face {
+        QString text;
+        bool checked = false;
+    };
+
+    // Watches `button` from now on; the button owns it.
+    explicit ButtonGesture(QAbstractButton* button);
+
+    // What the button showed when the press behind the click being handled began; nothing for a
+    // click that no press of the user began (the program's own). Asked once per click.
+    std::optional<Face> TakePressFace();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool ClicksTheButton(int key) const;
+    // Whether a press continues the gesture before it (and so must not reach the button).
+    bool MousePressContinues(quint64 time);
+    bool KeyPressContinues(const QKeyEvent& key);
+    void KeyReleased(const QKeyEvent& key);
+    void Begin();
+
+    QAbstractButton* button_;
+    std::optional<Face> pressFace_; // the face of the last gesture's press, until its click takes it
+    std::optional<quint64> lastMousePress_;
+    int heldKey_ = 0;         // the key held since its gesture began on the button; 0: none
+    int releasedKey_ = 0;     // the key released last, wherever the focus was
+    quint64 releaseTime_ = 0; // and when
+};
+
+} // namespace zr4

@@ -1,0 +1,177 @@
+// The connect button of a connection window and of a project window turns into its opposite when
+// pressed ("To Connect" into "To Disconnect" and back). A press belongs to what the button showed
+// when the user's gesture began: the input comes as the window system hands it over.
+
+#include "BoardWindowFixture.h"
+
+#include "shell/BoardLink.h"
+#include "shell/frmZR4project.h"
+#include "support/QueuedInput.h"
+
+#include <QStyleHints>
+#include <QTest>
+#include <algorithm>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+const QString kLoadQuestion = "Do you want to load settings from the ZR4 into the wizard?";
+
+class ConnectButtonTest : public BoardWindowTest {
+  protected:
+    zr4sim::Simulator* sim = nullptr;
+
+    void SetUp() override {
+        BoardWindowTest::SetUp();
+        Services().newProjectWindow = [] { return new frmZR4project; };
+        sim = &StartBoard(kPortA, {6, 13});
+    }
+
+    // A window with its connect button, and whether its board link is connected.
+    struct Window {
+        QWidget* form;
+        CWButton* button;
+        std::function<bool()> connected;
+        bool asksToLoad; // a connection window asks whether to load the board's settings
+    };
+    Window StandAlone() {
+        frmZR4ModuleWizard* w = NewWindow(kPortA);
+        return {w, w->cwbComm, [w] { return PortOpen(w); }, true};
+    }
+    Window Project() {
+        main->mnuNewProject_Click();
+        auto* p = qobject_cast<frmZR4project*>(main->ActiveForm());
+        EXPECT_NE(p, nullptr);
+        p->PortList1->Port(kPortA);
+        return {p, p->cwbComm, [p] { return p->Link().Connected(); }, false};
+    }
+
+    // Brings the window to a state by the program's own click, answering the load question.
+    // The board's transcript and the boxes start empty.
+    void Put(const Window& w, bool connected) {
+        if (w.connected() != connected) {
+            if (connected && w.asksToLoad)
+                h.dialogs.Answer(MsgAnswer::No);
+            w.button->click();
+            ASSERT_EQ(w.connected(), connected);
+        }
+        h.dialogs.Clear();
+        sim->ClearTranscript();
+    }
+
+    int Probes() const {
+        const auto wire = sim->ReceivedLines();
+        return static_cast<int>(std::count(wire.begin(), wire.end(), "ZR4 Status?"));
+    }
+};
+
+// A double click, a triple click or the space bar held with its repeats (in every form X hands
+// them over) connects or disconnects once: the presses after the first belong to it. Two clicks
+// further apart than the platform's double-click interval are two gestures and toggle twice.
+TEST_F(ConnectButtonTest, ADoubleClickOrAHeldKeyConnectsOrDisconnectsOnce) {
+    using Repeats = PendingClick::Repeats;
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    struct Gesture {
+        const char* name;
+        std::function<void(const PendingClick&, ulong)> give;
+        bool toggles; // an odd number of gestures
+    };
+    const std::vector<Gesture> gestures = {
+        {"double click, 150 ms",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 150);
+         },
+         true},
+        {"double click, 250 ms",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 250);
+         },
+         true},
+        {"triple click",
+         [](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + 200);
+             b.Click(t + 400);
+         },
+         true},
+        {"held space, flagged repeats",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::Flagged); }, true},
+        {"held space, unflagged release and press pairs",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::UnflaggedPairs); }, true},
+        {"held space, bare presses",
+         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::BarePresses); }, true},
+        {"two clicks apart",
+         [interval](const PendingClick& b, ulong t) {
+             b.Click(t);
+             b.Click(t + ulong(interval) + 100);
+         },
+         false},
+    };
+    ulong time = 100000;
+    for (const bool project : {false, true}) {
+        const Window w = project ? Project() : StandAlone();
+        w.form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form->window()));
+        for (const bool from : {false, true}) {
+            for (const Gesture& g : gestures) {
+                SCOPED_TRACE(std::string(project ? "project, " : "connection window, ") +
+                             (from ? "connected, " : "not connected, ") + g.name);
+                Put(w, from);
+                time += 10000;
+                w.button->setFocus();
+                // A connection window asks once whether to load the board, at every connect.
+                const int connects = g.toggles ? !from : 1;
+                if (w.asksToLoad)
+                    for (int i = 0; i < connects; ++i)
+                        h.dialogs.Answer(MsgAnswer::No);
+                g.give(PendingClick(w.button), time);
+                RunTheEventLoop();
+                const bool expected = g.toggles ? !from : from;
+                EXPECT_EQ(w.connected(), expected);
+                EXPECT_EQ(w.button->isChecked(), expected);
+                EXPECT_EQ(w.button->text(), QString(expected ? "To Disconnect" : "To Connect"));
+                EXPECT_FALSE(w.button->isDown());
+                EXPECT_EQ(Probes(), connects) << "one status probe per connect";
+                EXPECT_EQ(h.dialogs.Messages(),
+                          w.asksToLoad ? QStringList(connects, kLoadQuestion) : QStringList{});
+                EXPECT_TRUE(h.dialogs.AllAnswered());
+            }
+        }
+        Put(w, false);
+    }
+}
+
+// Input that a program makes carries no time stamp: each of its presses is a gesture of its own,
+// never the second press of a double click or a key's repeat.
+TEST_F(ConnectButtonTest, PressesWithoutTimeStampsAreGesturesOfTheirOwn) {
+    const Window w = StandAlone();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form->window()));
+    const QPointF centre = QRectF(w.button->rect()).center();
+    for (const bool mouse : {true, false}) {
+        SCOPED_TRACE(mouse ? "mouse" : "space bar");
+        Put(w, false);
+        h.dialogs.Answer(MsgAnswer::No);
+        for (int press = 0; press < 2; ++press) {
+            if (mouse) {
+                QMouseEvent down(QEvent::MouseButtonPress, centre, w.button->mapToGlobal(centre),
+                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent up(QEvent::MouseButtonRelease, centre, w.button->mapToGlobal(centre),
+                               Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(w.button, &down);
+                QCoreApplication::sendEvent(w.button, &up);
+            } else {
+                QTest::keyClick(w.button, Qt::Key_Space);
+            }
+        }
+        EXPECT_FALSE(w.connected());
+        EXPECT_EQ(Probes(), 1);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    }
+}
+
+} // namespace
