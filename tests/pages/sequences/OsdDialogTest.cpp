@@ -477,8 +477,9 @@ TEST_F(OsdDialogTest, ARefusedCharacterLeavesTheLineItsSelectionAndItsUndoAsThey
             put(e);
             QCoreApplication::processEvents();
             EXPECT_EQ(box->text(), "HELLO WORLD") << style << way;
-            if (way != 3) // a drop moves the cursor to where it lands
+            if (way != 3) { // a drop moves the cursor to where it lands
                 EXPECT_EQ(box->selectedText(), "WORLD") << style << way;
+            }
             EXPECT_EQ(h.dialogs.Messages(), QStringList{refusedBox}) << style << way;
             // With more than the refused character: the rest replaces the word (a drop puts it
             // where it lands), and one undo brings the word back.
@@ -623,9 +624,10 @@ TEST_F(OsdDialogTest, ADropIsTakenAsMuchAsTheLineTakesIt) {
         (box->*DropEvent())(&drop);
         QCoreApplication::processEvents();
         EXPECT_EQ(drop.isAccepted(), c.accepted) << name;
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(drop.dropAction(), c.action == Qt::IgnoreAction ? drop.proposedAction() : c.action)
                 << name;
+        }
         EXPECT_EQ(box->text(), c.after) << name;
         EXPECT_EQ(h.dialogs.Messages().size(), c.refusedBox ? 1 : 0) << name;
         EXPECT_TRUE(h.dialogs.AllAnswered()) << name;
