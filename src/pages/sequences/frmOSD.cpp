@@ -283,7 +283,7 @@ class TypingLimit : public QValidator {
     mutable bool scheduled_ = false;
 };
 
-// A line box that keeps from itself every edit that would take nothing (TypingLimit::TakesNothing),
+// A line box that keeps from itself every edit that would take nothing (TypingLimit::Takes),
 // however it comes: typed, pasted (keys, the context menu, the selection's middle click),
 // committed by an input method or dropped. A drop that takes nothing is refused, so that its
 // source keeps its text; one taken in part is taken as a copy, so that the source keeps what the
