@@ -22,7 +22,9 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -87,10 +89,55 @@ class UnattendedDialogs : public zr4::Dialogs {
     QString GetSaveFileName(const zr4::FileDialogRequest&) override { return {}; }
 };
 
+// How to start the program without a display, said after what is missing.
+constexpr const char* kDisplayAdvice =
+    "Start zr4configure in a desktop session; without one, start it under a virtual display "
+    "(xvfb-run zr4configure) or without any display with QT_QPA_PLATFORM=offscreen.\n";
+
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Qt ends the program with an abort when it finds no window system to show its windows on. A
+// start from a shell without a display says what is missing and how to start it instead; a
+// platform chosen by the user (QT_QPA_PLATFORM, -platform) is left to Qt.
+bool DisplayNamed(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view arg(argv[i]); arg == "-platform" || arg.starts_with("-platform="))
+            return true;
+    return Named("QT_QPA_PLATFORM") || Named("DISPLAY") || Named("WAYLAND_DISPLAY");
+}
+
+// A display that is named but does not answer ends the same way inside Qt: its fatal message is
+// said with the advice, and the program ends with an exit code rather than an abort.
+QtMessageHandler qtHandler = nullptr;
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (qtHandler)
+            qtHandler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        return;
+    }
+    std::fprintf(stderr, "zr4configure: %s\nzr4configure: %s", qPrintable(message), kDisplayAdvice);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayNamed(argc, argv)) {
+        std::fprintf(stderr,
+                     "zr4configure: there is no display to show the windows on (neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set).\nzr4configure: %s",
+                     kDisplayAdvice);
+        return 1;
+    }
+    qtHandler = qInstallMessageHandler(NoDisplayHandler);
     zr4::ProgramApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     QApplication::setOrganizationName("Kelvor");
     QApplication::setApplicationName("ZR4");
     QApplication::setWindowIcon(zr4::ProgramIcon());

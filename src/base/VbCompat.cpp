@@ -123,7 +123,7 @@ std::size_t ParseDecimal(std::string_view s, double& out) {
         }
     }
     if (norm.front() == '.' || (norm.size() > 1 && norm[0] == '-' && norm[1] == '.'))
-        norm.insert(norm.front() == '-' ? 1 : 0, "0");
+        norm.insert(norm.begin() + (norm.front() == '-' ? 1 : 0), '0');
     double v = 0;
     auto [p, ec] = std::from_chars(norm.data(), norm.data() + norm.size(), v);
     if (ec == std::errc::result_out_of_range) {
@@ -238,8 +238,10 @@ std::string GeneralForm(double value, int significant) {
     std::string out = negative ? "-" : "";
     if (exponent >= significant || exponent < -4) {
         out += digits[0];
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         char e[16];
         std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return out + e;

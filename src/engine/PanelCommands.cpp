@@ -65,6 +65,10 @@ void ParseVLST(const CommandFields& f, clsQYModuleProperties& m) {
     m.VideoLostDelay(0, f[3]);
 }
 
+int ContrastTableStepCount(double table) {
+    return table == 2 ? 16 : 32;
+}
+
 void ParseCTRST(const CommandFields& f, clsQYModuleProperties& m) {
     f.NeedCount(1);
     f.NeedKeyword(1, {"ANALOG", "DIGITAL", "REMOTE", "NONE"});
@@ -83,7 +87,7 @@ void ParseCTRST(const CommandFields& f, clsQYModuleProperties& m) {
         if (f[5] == "1") {
             f.NeedCount(6);
             f.NeedNumeric(6);
-            double steps = f.Number(2) == 2 ? 16 : 32; // table 2 has 16 steps, the others 32
+            const int steps = ContrastTableStepCount(f.Number(2));
             double value = f.Number(6);
             if (value < 1 || value > steps)
                 f.Refuse();

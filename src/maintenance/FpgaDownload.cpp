@@ -123,13 +123,9 @@ struct FpgaPlan {
 
 // Plan: the refusals, the speed on first use and the file; nothing when the command ends here.
 std::optional<FpgaPlan> PlanFpgaUpdate(const ActiveWindow& active) {
-    if (!active.connection) {
-        // The refusal rules and the closing version check need a connection window's status.
-        UI().MsgBox(
-            "Update FPGA works on a connection window.  Open a connection window to the board and try again.",
-            MsgButtons::OK, "ZR4configure");
+    // The refusal rules and the closing version check need a connection window's status.
+    if (!ConnectionWindowFor(active, "Update FPGA"))
         return std::nullopt;
-    }
     clsQYModuleProperties& module = active.connection->Moduleinfo;
     // The status fields are the board's text as received: reading them can fail like any
     // later step, and ends in the same error box.

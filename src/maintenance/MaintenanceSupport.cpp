@@ -60,6 +60,14 @@ std::optional<ActiveWindow> ConnectedWindow() {
     return active;
 }
 
+frmZR4ModuleWizard* ConnectionWindowFor(const ActiveWindow& active, const QString& command) {
+    if (!active.connection)
+        UI().MsgBox(
+            command + " works on a connection window.  Open a connection window to the board and try again.",
+            MsgButtons::OK, "ZR4configure");
+    return active.connection;
+}
+
 void LetEventsRun() {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

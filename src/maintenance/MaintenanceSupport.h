@@ -40,6 +40,11 @@ std::optional<ActiveWindow> ActiveBoardWindow();
 // "The ZR4 board is not connected." (or when no child window is active).
 std::optional<ActiveWindow> ConnectedWindow();
 
+// The commands that need a connection window's module data (`command`: "Update FPGA",
+// "Calibrate") explain themselves when a project window is active: the connection window, or
+// null after the box that says where the command works.
+frmZR4ModuleWizard* ConnectionWindowFor(const ActiveWindow& active, const QString& command);
+
 // Announces a byte-mode download ("EEBLAST WRITE FONT n", "FPGA WRITE n", ended by CR) on the
 // link and waits for the board's answer: false after the time-out box; a refusal raises
 // "Unexpected Response:  " and the reply, for the board takes no bytes then.

@@ -4,6 +4,7 @@
 #include "base/VbCompat.h"
 #include "engine/NumericHelpers.h"
 #include "engine/ParseReply.h"
+#include "maintenance/MaintenanceSupport.h"
 #include "platform/AnsiFile.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
@@ -466,8 +467,9 @@ void frmCalibrate::cmdClose_Click() {
 
 void ShowCalibrateDialog() {
     mdiZR4Setup* main = MainWindow();
-    frmZR4ModuleWizard* window = main ? main->ActiveConnection() : nullptr;
+    const std::optional<ActiveWindow> active = ActiveBoardWindow();
     // The dialog works on a connection window's module data; a project window has none.
+    frmZR4ModuleWizard* window = active ? ConnectionWindowFor(*active, "Calibrate") : nullptr;
     if (!window)
         return;
     frmCalibrate dialog(window, main);

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -37,14 +38,20 @@ class StartupCheck : public ::testing::Test {
 
     // "zr4configure --startup-check" in that home, offscreen.
     Run RunCheck() {
+        return RunProgram({"--startup-check"},
+                          [](QProcessEnvironment& env) { env.insert("QT_QPA_PLATFORM", "offscreen"); });
+    }
+
+    // The program with these arguments in that home, its environment as `display` leaves it.
+    Run RunProgram(const QStringList& arguments, const std::function<void(QProcessEnvironment&)>& display) {
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", config);
         env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        display(env);
         program.setProcessEnvironment(env);
-        program.start(ZR4_PROGRAM, {"--startup-check"});
+        program.start(ZR4_PROGRAM, arguments);
         Run run;
         if (!program.waitForStarted())
             return run;
@@ -115,6 +122,41 @@ TEST_F(StartupCheck, ASettingsFileThatIsAPipeDoesNotHoldTheStartUp) {
                 err.contains("Remove it or put a file in its place.\n"))
         << err.toStdString();
     EXPECT_FALSE(QFileInfo(pipe).isFile()) << "the pipe is left as it was";
+}
+
+// Without a display the program says what is missing and how to start it, and ends with an
+// exit code of its own, never an abort: with no display named, and with one that does not answer.
+TEST_F(StartupCheck, WithoutADisplayItSaysWhyAndEnds) {
+    const auto noDisplay = [](QProcessEnvironment& env) {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+    };
+    const auto deadDisplay = [&](QProcessEnvironment& env) {
+        noDisplay(env);
+        env.insert("DISPLAY", ":4711"); // no server listens there
+    };
+    const struct {
+        QStringList arguments;
+        std::function<void(QProcessEnvironment&)> display;
+        const char* missing;
+    } cases[] = {
+        {{"--startup-check"}, noDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{}, noDisplay, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{"--startup-check"}, deadDisplay, ":4711"},
+        {{}, deadDisplay, ":4711"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.arguments.join(' ').toStdString() + " " + c.missing;
+        const Run run = RunProgram(c.arguments, c.display);
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.status, QProcess::NormalExit) << name << run.err.toStdString();
+        EXPECT_EQ(run.code, 1) << name << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.missing)) << name << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("xvfb-run zr4configure") &&
+                    run.err.contains("QT_QPA_PLATFORM=offscreen"))
+            << name << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << name << run.out.toStdString();
+    }
 }
 
 } // namespace

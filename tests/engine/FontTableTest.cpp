@@ -76,8 +76,9 @@ TEST(FontTable, TextsAndTableAgree) {
             ASSERT_EQ(field.substr(0, 2), "&H") << c;
             for (char d : field.substr(2))
                 ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(d)) || (d >= 'A' && d <= 'F')) << c;
-            if (r < kFontRows - 1)
+            if (r < kFontRows - 1) {
                 ASSERT_EQ(text[static_cast<std::size_t>(r * 6 + 5)], ',') << c;
+            }
             EXPECT_EQ(Row(c, r), std::stoi(field.substr(2), nullptr, 16)) << c << " row " << r;
         }
     }
@@ -92,8 +93,9 @@ TEST(FontTable, EveryGlyphKeepsTheCell) {
             EXPECT_GE(Row(c, r), 0);
             EXPECT_LE(Row(c, r), 4095);
         }
-        if (c != 32)
+        if (c != 32) {
             EXPECT_NE(InkRows(c).first, -1) << "blank glyph";
+        }
     }
 }
 
@@ -129,10 +131,12 @@ TEST(FontTable, LettersAndDigitsShareTheirLines) {
         } else {
             EXPECT_EQ(last, 14);
         }
-        if (xHeight.find(ch) != std::string::npos)
+        if (xHeight.find(ch) != std::string::npos) {
             EXPECT_EQ(first, 7);
-        if (ascenders.find(ch) != std::string::npos)
+        }
+        if (ascenders.find(ch) != std::string::npos) {
             EXPECT_EQ(first, 3);
+        }
     }
     for (int c = 0; c < kFontCharacters; ++c)
         EXPECT_LE(InkRows(c).second, 16) << c;

@@ -3,11 +3,14 @@
 #include "Calibration.h"
 #include "LunetraCtl.h"
 #include "maintenance/frmCalibrate.h"
+#include "shell/frmZR4project.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace zr4::test {
 namespace {
@@ -504,6 +507,38 @@ TEST_F(CalibrateDialogTest, MaintenanceCommandOpensTheDialogOnTheActiveConnectio
                [&] { Services().calibrate(); });
     EXPECT_EQ(caption, "Calibrate");
     EXPECT_FALSE(startEnabled); // Config2 22: no calibration stored yet
+}
+
+// The item is offered over a project window as over a connection window; there it says where it
+// works, as Update FPGA does, and opens nothing.
+TEST_F(CalibrateDialogTest, OverAProjectWindowTheItemSaysWhereItWorks) {
+    Services().newProjectWindow = [] { return new frmZR4project; };
+    Services().calibrate = ShowCalibrateDialog;
+    ProgramState().ConfigureEnabled = true;
+    main->mnuNewProject_Click();
+    ASSERT_NE(qobject_cast<frmZR4project*>(main->ActiveForm()), nullptr);
+    main->mnuMaintenance_Click();
+    ASSERT_TRUE(main->mnuCalibrate->isEnabled());
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::OK);
+    QPointer<QWidget> opened;
+    QTimer closer; // a dialog that opens would wait for an answer
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = modal;
+            modal->close();
+        }
+    });
+    closer.start();
+    main->mnuCalibrate->trigger();
+    closer.stop();
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList{"Calibrate works on a connection window.  Open a connection window to the board and "
+                    "try again."});
+    EXPECT_TRUE(h.dialogs.AllAnswered());
 }
 
 } // namespace

@@ -160,8 +160,9 @@ TEST_F(EdidTest, LoadEdidWritesEveryByteAndReadsItBack) {
         EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoaded});
         EXPECT_EQ(h.dialogs.Transcript().front().request.title, "Select EDID File");
         EXPECT_EQ(Memory(c.image.size()), c.image);
-        if (c.image.size() < 256)
+        if (c.image.size() < 256) {
             EXPECT_EQ(Memory(c.image.size() + 1).back(), 0x77) << "nothing beyond the image";
+        }
         AwaitLastLine("ZR4 WAL 08 A");
         const auto wire = sim->ReceivedLines();
         std::vector<std::string> expected = {"ZR4 RAL 08", "ZR4 WAL 08 B", "ZR4 RIC A0 00"};

@@ -155,8 +155,9 @@ TEST(ModuleProperties, IndexOutsideItsRangeFailsBeforeAnythingIsWritten) {
         const int lastJ = p.size2 == 0 ? 0 : p.size2 - 1;
         EXPECT_EQ(ErrorOf([&] { m.Get(p.name, p.size1 - 1, lastJ); }), 0) << p.name;
         EXPECT_EQ(ErrorOf([&] { m.Get(p.name, p.size1, 0); }), ErrSubscript) << p.name;
-        if (p.size2 != 0)
+        if (p.size2 != 0) {
             EXPECT_EQ(ErrorOf([&] { m.Get(p.name, 0, p.size2); }), ErrSubscript) << p.name;
+        }
     }
 }
 
@@ -209,10 +210,11 @@ TEST(ModuleProperties, EveryPropertyIsReadAndWrittenByName) {
     for (std::size_t k = 0; k < after.size(); ++k) {
         const std::string& key = AllKeys()[k];
         const auto it = written.find(key);
-        if (it != written.end())
+        if (it != written.end()) {
             EXPECT_EQ(after[k], it->second) << key;
-        else if (key != "InputVBackPorchEven(0)" && key != "InputVBackPorchEven(3)")
+        } else if (key != "InputVBackPorchEven(0)" && key != "InputVBackPorchEven(3)") {
             EXPECT_EQ(after[k], before[k]) << key << " changed by a write elsewhere";
+        }
     }
 }
 

@@ -328,8 +328,9 @@ TEST_P(BoardRoundTrip, TheBoardGivesBackWhatApplySent) {
     clsQYModuleProperties original;
     c.fill(original);
     const std::vector<std::string> lines = Lines(original, c.oldStyle);
-    if (c.lineCount)
+    if (c.lineCount) {
         ASSERT_EQ(lines.size(), c.lineCount);
+    }
     RoundTrip(c.firmware, c.oldStyle, lines);
 }
 

@@ -532,10 +532,12 @@ TEST_F(BoardWindowTest, SequenceStyleIsReconciledWhenTheSettingsAreNotLoaded) {
         const bool changed = c.messages.size() > 1;
         EXPECT_EQ(w->UnsavedData, changed);
         EXPECT_EQ(w->windowTitle().contains("*"), changed);
-        if (c.config == NewStyle && c.style == 1)
+        if (c.config == NewStyle && c.style == 1) {
             EXPECT_EQ(w->Moduleinfo.PanelPowerUpSeqAction(0), "") << "sequences cleared";
-        if (c.config == OldStyle && c.style == 0)
+        }
+        if (c.config == OldStyle && c.style == 0) {
             EXPECT_EQ(w->Moduleinfo.PanelPowerUpSeqAction(0), "FIELD") << "sequences converted";
+        }
         EXPECT_TRUE(PortOpen(w));
         w->UnsavedData = false;
         Sub(w)->close();

@@ -226,8 +226,9 @@ void ExpectOneState(frmZR4project* p) {
     EXPECT_EQ(p->PortList1->isEnabled(), !connected);
     EXPECT_EQ(p->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
     EXPECT_EQ(p->cmbTable->isEnabled(), connected);
-    if (frmZR4ModuleWizard* w = p->TableWindow(5))
+    if (frmZR4ModuleWizard* w = p->TableWindow(5)) {
         EXPECT_EQ(w->cwbComm->isChecked(), connected) << "its table window follows";
+    }
 }
 
 // A table the board refuses, or a pick it does not answer: the combo shows the table the board
@@ -272,8 +273,9 @@ TEST_F(BoardLinkFaultsTest, ATablePickThatFailsLeavesTheComboOnTheBoardsTable) {
             } else {
                 ExpectOneState(w);
                 EXPECT_TRUE(w->cwbComm->isChecked());
-                if (kind == zr4sim::FaultKind::ErrorReply)
+                if (kind == zr4sim::FaultKind::ErrorReply) {
                     EXPECT_FALSE(w->SyncedWithBox(0));
+                }
             }
             EXPECT_FALSE(BusyPointerShown());
             if (p)

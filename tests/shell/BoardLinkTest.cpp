@@ -300,9 +300,10 @@ TEST_F(BoardLinkTest, EveryFailedConnectEndsNotConnectedWithOneBox) {
         EXPECT_FALSE(owner.ends.back());
         EXPECT_EQ(std::count(owner.ends.begin(), owner.ends.end(), true), 0)
             << "a failed connect never reports connected";
-        if (sim)
+        if (sim) {
             for (const std::string& line : sim->ReceivedLines())
                 EXPECT_EQ(line.rfind("ZR4 Table=", 0), std::string::npos) << line;
+        }
 
         clock.armed = false;
         owner.Reset();

@@ -102,8 +102,9 @@ TEST_F(ShellTest, SaveQuestionAnswers) {
                                                          : "Do you want to save changes to plant?");
         EXPECT_EQ(h.dialogs.Transcript()[0].buttons, MsgButtons::YesNoCancel);
         EXPECT_EQ(closed, c.result == Closes);
-        if (c.failWrite)
+        if (c.failWrite) {
             EXPECT_EQ(h.dialogs.Messages().value(1), "Path/File access error\r\rError number = 0x80040006");
+        }
         if (c.result == StaysOpen) {
             EXPECT_TRUE(w->UnsavedData);
             EXPECT_EQ(w->txtModName->text(), "LINE 4");

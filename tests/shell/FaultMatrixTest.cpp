@@ -326,24 +326,27 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
         EXPECT_EQ(window->cmbTable->isEnabled(), connected);
         EXPECT_EQ(window->chkAuto->isEnabled(), connected);
         EXPECT_EQ(window->MixerFound(0), connected);
-        if (connected && !TableUnknownAfter(fault))
+        if (connected && !TableUnknownAfter(fault)) {
             EXPECT_EQ(window->cmbTable->currentText().toInt(), BoardTable())
                 << "the combo shows the board's table";
+        }
     }
     // Whatever the fault left, the window's next status read shows the board's table in the combo;
     // until then a window that may show another table than the board's is not synchronised.
     void ExpectStatusReadShowsBoardTable(Fault fault) {
         if (!window->cwbComm->isChecked())
             return;
-        if (TableUnknownAfter(fault) && window->cmbTable->currentText().toInt() != BoardTable())
+        if (TableUnknownAfter(fault) && window->cmbTable->currentText().toInt() != BoardTable()) {
             EXPECT_FALSE(window->SyncedWithBox(0)) << "a window showing another table is not synchronised";
+        }
         clock.armed = false;
         shiftClock.Reset();
         SetClock(&clock);
         // The board's late answer, and what it starts (a download's byte mode), come before the
         // status read, however the machine schedules the board's thread.
-        if (!heldLine.empty())
+        if (!heldLine.empty()) {
             ASSERT_TRUE(WaitUntil([&] { return BoardAnswered(heldLine); })) << heldLine;
+        }
         // A board that lost its power, or took a download's announcement the program then gave
         // up, takes lines again once it is up, or once it has given its download up as a board
         // does (the matrix's boards otherwise wait for a download's next byte for ever).
@@ -402,14 +405,16 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
         EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
         EXPECT_EQ(project->cmbTable->isEnabled(), connected);
         for (int i = 0; i < 8; ++i)
-            if (frmZR4ModuleWizard* w = project->TableWindow(i))
+            if (frmZR4ModuleWizard* w = project->TableWindow(i)) {
                 EXPECT_EQ(w->cwbComm->isChecked(), connected) << "table window " << i;
+            }
         // A table window selects its own table on the board; the project's combo shows the table
         // of the project's own selections.
         const bool tableWindowFlow = QString(flow.name).startsWith("table window");
-        if (connected && !tableWindowFlow && !TableUnknownAfter(fault))
+        if (connected && !tableWindowFlow && !TableUnknownAfter(fault)) {
             EXPECT_EQ(project->cmbTable->currentText().toInt(), BoardTable())
                 << "the combo shows the board's table";
+        }
     }
     void ExpectNoOperationLeft() {
         EXPECT_FALSE(BusyPointerShown());
@@ -546,30 +551,34 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
                 break;
             }
         }
-        if (firstFailure >= 0 && !flow.success.isEmpty())
+        if (firstFailure >= 0 && !flow.success.isEmpty()) {
             for (int i = firstFailure; i < shown.size(); ++i)
                 EXPECT_FALSE(shown[i].startsWith(flow.success))
                     << "success after: " << shown[firstFailure].toStdString();
+        }
         // A board that answers late but within the time-out, in pieces or with DC3 DC1 at the
         // end is no failure.
         if (fault == Fault::LateReply || fault == Fault::LateInside || fault == Fault::SplitReply ||
-            fault == Fault::Dc3End || fault == Fault::ChatterBeforeEcho)
+            fault == Fault::Dc3End || fault == Fault::ChatterBeforeEcho) {
             EXPECT_EQ(firstFailure, -1) << shown.join(" | ").toStdString();
+        }
         // A silent board, an error line and a lost line never end in success.
         if (fault == Fault::NoReply || fault == Fault::ErrorLine || fault == Fault::LineClosed ||
             fault == Fault::PowerCycle || fault == Fault::LateOutside ||
             fault == Fault::LateOutsideThenNext || fault == Fault::ErrorBeforeEcho ||
             fault == Fault::OtherLineEcho) {
-            if (!flow.success.isEmpty())
+            if (!flow.success.isEmpty()) {
                 for (const QString& s : shown)
                     EXPECT_FALSE(s.startsWith(flow.success)) << s.toStdString();
+            }
             EXPECT_GE(firstFailure, 0) << "the failure is said: " << shown.join(" | ").toStdString();
         }
         // Text before the echo is judged as pending text is, whatever the exchange (the probe of a
         // connect says no more than that no board answered).
-        if (fault == Fault::ErrorBeforeEcho && flow.line != "ZR4 Status?")
+        if (fault == Fault::ErrorBeforeEcho && flow.line != "ZR4 Status?") {
             EXPECT_TRUE(shown.join(" | ").contains("Unexpected Message:  ERROR junk"))
                 << shown.join(" | ").toStdString();
+        }
         // One box per failure: a lost line is said once, and nothing about a closed port follows.
         if (fault == Fault::LineClosed) {
             EXPECT_EQ(shown.filter("was lost").size(), 1) << shown.join(" | ").toStdString();

@@ -507,8 +507,9 @@ TEST_F(ShellTest, TilingNeverSquashesAWindowBelowItsMinimum) {
             EXPECT_EQ(frames[i].top(), frames[i - 1].bottom() + 1) << "one below the other, no overlap";
         const int needed = frames.back().bottom() - frames.front().top() + 1;
         QCoreApplication::processEvents();
-        if (needed > main->mdiArea()->viewport()->height())
+        if (needed > main->mdiArea()->viewport()->height()) {
             EXPECT_TRUE(main->mdiArea()->verticalScrollBar()->isVisible()) << "the area scrolls";
+        }
         const int leastWidth = Sub(main->ChildForms().front())->minimumSizeHint().width();
         EXPECT_EQ(frames.front().width(), std::max(main->mdiArea()->viewport()->width(), leastWidth))
             << "sideways scrolling only for a window wider than the area";

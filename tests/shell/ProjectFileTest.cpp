@@ -135,8 +135,9 @@ TEST_F(ProjectFileTest, ReadingLines) {
             text = e.description();
         }
         EXPECT_EQ(error, c.error);
-        if (c.error == ErrDownload)
+        if (c.error == ErrDownload) {
             EXPECT_EQ(text, c.message);
+        }
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(read.OpenWindows, c.mask);
         EXPECT_EQ(read.Port, c.port);

@@ -806,8 +806,9 @@ TEST_F(ProjectWindowTest, ClosingAConnectedProjectEndsItsLinkAsTheButtonDoes) {
             EXPECT_EQ(sim->ReceivedLines(),
                       std::vector<std::string>{autoMode ? "ZR4 Table=AUTO" : "ZR4 Table=5"});
             EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }), autoMode);
-            if (!autoMode)
+            if (!autoMode) {
                 EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 5);
+            }
             EXPECT_FALSE(MSComm(slot).PortOpen());
             EXPECT_EQ(CommSlots().Tag(slot), "") << "the element went back";
             EXPECT_TRUE(main->ChildForms().isEmpty());

@@ -86,8 +86,9 @@ TEST(SimSignal, PhaseCurveHasOneClearBestPhaseAndRepeatableNoise) {
     EXPECT_LE(std::abs(best - kDefaultBestPhase), 8);
     // Every other pixel period's peak stays well below the best one.
     for (int k = 0; k < 512; ++k)
-        if (std::abs(k - kDefaultBestPhase) > 32)
+        if (std::abs(k - kDefaultBestPhase) > 32) {
             EXPECT_LT(sums[static_cast<std::size_t>(k)], sums[static_cast<std::size_t>(best)] * 0.95) << k;
+        }
     // Noise: neighbours differ, the same seed gives the same curve, another seed another one.
     int changes = 0;
     for (int k = 1; k < 512; ++k)

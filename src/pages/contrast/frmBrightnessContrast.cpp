@@ -3,6 +3,7 @@
 #include "pages/PageContract.h"
 
 #include "base/VbCompat.h"
+#include "engine/PanelCommands.h"
 #include "engine/ProgramState.h"
 #include "pages/contrast/PageSupport.h"
 #include "pages/contrast/frmContrastTable.h"
@@ -294,7 +295,7 @@ void frmBrightnessContrast::Form_Load() {
     SelectText(grpContrastControl, m.ContrastControl(c), {"ANALOG", "DIGITAL", "REMOTE", "NONE"});
     SelectText(grpContrastTable, m.ContrastTable(c), {"1", "2", "3"});
     if (CheckedIndex(*grpContrastTable) < 0) // a number no option shows ("02") has its own steps
-        ContrastTableSteps(Val(m.ContrastTable(c)));
+        ContrastTableSteps(ContrastTableStepCount(Val(m.ContrastTable(c))));
     SelectText(grpContrastDefaultUsed, m.ContrastDefaultUsed(c), {"0", "1"});
     SelectText(grpContrastDigital, m.ContrastDigitalControl(c), {"0", "1"});
     cwnContrastIAccel->SetValue(Val(m.ContrastIAccel(c)));
@@ -408,12 +409,14 @@ void frmBrightnessContrast::optContrastControl_Click(int Index) {
 void frmBrightnessContrast::optContrastTable_Click(int Index) {
     // Table 2 has 16 steps, tables 1 and 3 have 32; the power-up step goes along (the edit shows
     // 16 where it held more).
-    ContrastTableSteps(Index + 1);
+    ContrastTableSteps(ContrastTableStepCount(Index + 1));
     SetSynced(false);
 }
 
-void frmBrightnessContrast::ContrastTableSteps(double table) {
-    cwnContrastDefaultValue->MoveLimits(cwnContrastDefaultValue->Minimum(), table == 2 ? 16 : 32);
+void frmBrightnessContrast::ContrastTableSteps(int steps) {
+    // The edit holds every value within its limits (SetCoercedToLimits): the new limit pulls the
+    // power-up step in.
+    cwnContrastDefaultValue->SetMinMax(cwnContrastDefaultValue->Minimum(), steps);
 }
 
 void frmBrightnessContrast::optContrastDefaultUsed_Click(int Index) {

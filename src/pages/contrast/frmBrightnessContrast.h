@@ -100,8 +100,8 @@ class frmBrightnessContrast : public QDialog {
     void EnableBrightnessDigitalControls(bool Enabled);
     void CreateToolTips();
     void SetToolTipTexts();
-    // The power-up step's limit under a table number: table 2 has 16 steps, the others 32.
-    void ContrastTableSteps(double table);
+    // The power-up step's limit: the step count of the chosen table (ContrastTableStepCount).
+    void ContrastTableSteps(int steps);
     // Selects an option from code; its click rule runs as for a user's click.
     void Select(QButtonGroup* group, int index);
     // Selects the option whose text equals `value` (the first in order), none when none does.

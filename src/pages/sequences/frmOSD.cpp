@@ -14,13 +14,22 @@
 #include "shell/mdiZR4Setup.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
@@ -166,6 +175,40 @@ class TypingLimit : public QValidator {
         // A line the box has held already is no new typing: undo and redo bring such lines back.
         if (showing_ || held_.contains(input))
             return Acceptable;
+        const Judgement j = Judge(input);
+        if (j.kept == j.added)
+            return Acceptable;
+        Take(j.kept, j.refused, j.capped, j.limitNow);
+        return Invalid;
+    }
+
+    // How much of an edit the line takes, judged by the line the edit would leave, before the
+    // line box gets it.
+    enum class Taken { All, Part, Nothing };
+    Taken Takes(const QString& input) const {
+        if (showing_ || held_.contains(input))
+            return Taken::All;
+        const Judgement j = Judge(input);
+        return j.kept == j.added ? Taken::All : j.kept.isEmpty() ? Taken::Nothing : Taken::Part;
+    }
+
+    // Tells the refused characters of an edit that takes nothing, which the line box never gets.
+    void Refuse(const QString& input) const {
+        const Judgement j = Judge(input);
+        Take({}, j.refused, j.capped, j.limitNow);
+    }
+
+  private:
+    struct Judgement {
+        QString added;           // what the edit puts in
+        QString kept;            // what of it the line takes
+        QList<char32_t> refused; // characters the board cannot show, each once
+        bool capped = false;     // the limit dropped some of the rest
+        qsizetype limitNow = 0;  // the line's limit: 20, or a longer stored line's length
+    };
+
+    Judgement Judge(const QString& input) const {
+        Judgement j;
         // What the edit put in lies between what it left of the line before it and after it.
         const qsizetype common = std::min(input.size(), before_.size());
         qsizetype head = 0;
@@ -174,29 +217,23 @@ class TypingLimit : public QValidator {
         qsizetype tail = 0;
         while (tail < common - head && input[input.size() - 1 - tail] == before_[before_.size() - 1 - tail])
             ++tail;
-        const QString added = input.mid(head, input.size() - head - tail);
-        QString kept;
-        QList<char32_t> refused;
+        j.added = input.mid(head, input.size() - head - tail);
         // A surrogate pair is one character: judged, named and taken out whole.
-        for (char32_t c : CodePoints(added)) {
+        for (char32_t c : CodePoints(j.added)) {
             if (IsBoardCharacter(c))
-                kept += QChar(char16_t(c));
-            else if (!refused.contains(c))
-                refused << c;
+                j.kept += QChar(char16_t(c));
+            else if (!j.refused.contains(c))
+                j.refused << c;
         }
         // What goes beyond the limit is dropped from the end of what was typed or pasted.
-        const qsizetype limitNow = std::max(limit_, before_.size());
-        const qsizetype room = std::max<qsizetype>(0, limitNow - (input.size() - added.size()));
-        const bool capped = kept.size() > room;
-        if (capped)
-            kept.truncate(room);
-        if (kept == added)
-            return Acceptable;
-        Take(kept, refused, capped, limitNow);
-        return Invalid;
+        j.limitNow = std::max(limit_, before_.size());
+        const qsizetype room = std::max<qsizetype>(0, j.limitNow - (input.size() - j.added.size()));
+        j.capped = j.kept.size() > room;
+        if (j.capped)
+            j.kept.truncate(room);
+        return j;
     }
 
-  private:
     void Held(const QString& text) {
         before_ = text;
         held_.insert(text);
@@ -244,6 +281,117 @@ class TypingLimit : public QValidator {
     mutable bool capped_ = false; // the limit dropped characters of an edit being reported
     mutable qsizetype cappedAt_ = 0;
     mutable bool scheduled_ = false;
+};
+
+// A line box that keeps from itself every edit that would take nothing (TypingLimit::Takes),
+// however it comes: typed, pasted (keys, the context menu, the selection's middle click),
+// committed by an input method or dropped. A drop that takes nothing is refused, so that its
+// source keeps its text; one taken in part is taken as a copy, so that the source keeps what the
+// line refused.
+class OsdLineBox : public QLineEdit {
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool paste = event->matches(QKeySequence::Paste);
+        if ((paste && TakesNothing(Replacing(QGuiApplication::clipboard()->text()))) ||
+            (!paste && Types(*event) && TakesNothing(Replacing(event->text())))) {
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (event->preeditString().isEmpty() && event->replacementLength() == 0 &&
+            !event->commitString().isEmpty() && TakesNothing(Replacing(event->commitString()))) {
+            event->accept();
+            return;
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // Where the window system has a selection, the middle button pastes it at the cursor
+        // (leaving selected text in place).
+        if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+            TakesNothing(
+                Inserting(cursorPosition(), QGuiApplication::clipboard()->text(QClipboard::Selection)))) {
+            event->accept();
+            return;
+        }
+        QLineEdit::mouseReleaseEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The menu's Paste is the item that calls the box's paste (connected by the slot's name
+        // or by its address, as Qt's versions do).
+        for (QAction* item : menu->actions())
+            if (disconnect(item, SIGNAL(triggered()), this, SLOT(paste())) ||
+                disconnect(item, &QAction::triggered, this, &QLineEdit::paste))
+                connect(item, &QAction::triggered, this, [this] {
+                    if (!TakesNothing(Replacing(QGuiApplication::clipboard()->text())))
+                        paste();
+                });
+        menu->popup(event->globalPos());
+    }
+
+    void dropEvent(QDropEvent* event) override {
+        if (isReadOnly() || !event->mimeData()->hasText()) {
+            QLineEdit::dropEvent(event);
+            return;
+        }
+        // The box puts a drop where it lands, in place of no selection.
+        const QString after =
+            Inserting(cursorPositionAt(event->position().toPoint()), event->mimeData()->text());
+        if (after == text() || TakesNothing(after)) { // the source keeps its text
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            QDragLeaveEvent leave; // the box stops showing where the drop would go
+            QLineEdit::dragLeaveEvent(&leave);
+            return;
+        }
+        const TypingLimit::Taken taken = Takes(after);
+        QLineEdit::dropEvent(event);
+        if (taken == TypingLimit::Taken::Part) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        }
+    }
+
+  private:
+    const TypingLimit* Limit() const { return dynamic_cast<const TypingLimit*>(validator()); }
+
+    TypingLimit::Taken Takes(const QString& after) const {
+        const TypingLimit* limit = Limit();
+        return limit ? limit->Takes(after) : TypingLimit::Taken::All;
+    }
+
+    // Keeps an edit that takes nothing from the box, which would record it before its validator
+    // refuses it and so lose the steps that redo brings back; its refused characters are told.
+    bool TakesNothing(const QString& after) const {
+        if (Takes(after) != TypingLimit::Taken::Nothing)
+            return false;
+        Limit()->Refuse(after);
+        return true;
+    }
+
+    // The line as an edit that puts `text` in place of the selection (or at the cursor) leaves it.
+    QString Replacing(const QString& text) const {
+        QString line = QLineEdit::text();
+        if (hasSelectedText())
+            return line.replace(selectionStart(), selectedText().size(), text);
+        return line.insert(cursorPosition(), text);
+    }
+
+    QString Inserting(int at, const QString& text) const { return QLineEdit::text().insert(at, text); }
+
+    // A key that types its text: printable text without Control, as the box itself decides.
+    static bool Types(const QKeyEvent& event) {
+        const QList<uint> codes = event.text().toUcs4();
+        return !codes.isEmpty() && QChar::isPrint(char32_t(codes.front())) &&
+               !(event.modifiers() & Qt::ControlModifier);
+    }
 };
 
 // Shows a line that the module holds, whatever its length.
@@ -416,7 +564,7 @@ QWidget* frmOSD::BuildTab(int k) {
     lines->addWidget(new QLabel("Character"), 0, 0);
     lines->addWidget(ruler, 0, 1);
     for (int i = 0; i < 3; ++i) {
-        QLineEdit* box = new QLineEdit;
+        QLineEdit* box = new OsdLineBox;
         box->setObjectName(QString("txtOSD%1_%2").arg(k + 1).arg(i));
         box->setValidator(
             new TypingLimit(box, 20, [this](const QString& refused, const QString& kept, qsizetype limit) {

@@ -204,10 +204,12 @@ TEST_F(BrightnessContrastPage, EveryLineThePageMakesIsOneTheBoardAndTheReaderTak
         EXPECT_EQ(zr4sim::CheckValues(word, line.substr(line.find('=') + 1)), "") << line << " after " << how;
         clsQYModuleProperties back;
         EXPECT_EQ(ErrorOf([&] { ParseReply(line, back); }), 0) << line << " after " << how;
-        if (word == "CTRST" && m.ContrastControl(0) == "DIGITAL" && m.ContrastDefaultUsed(0) == "1")
+        if (word == "CTRST" && m.ContrastControl(0) == "DIGITAL" && m.ContrastDefaultUsed(0) == "1") {
             EXPECT_EQ(back.ContrastDefaultValue(0), m.ContrastDefaultValue(0)) << line;
-        if (word == "BRGHT" && m.BrightnessControl(0) != "NONE" && m.BrightnessDefaultUsed(0) == "1")
+        }
+        if (word == "BRGHT" && m.BrightnessControl(0) != "NONE" && m.BrightnessDefaultUsed(0) == "1") {
             EXPECT_EQ(back.BrightnessDefaultValue(0), m.BrightnessDefaultValue(0)) << line;
+        }
     };
     int lines = 0;
     for (int first = 0; first < 3; ++first)
@@ -247,8 +249,9 @@ TEST_F(BrightnessContrastPage, EveryLineThePageMakesIsOneTheBoardAndTheReaderTak
                         p->optBrightnessDigital[used]->click();
                     const std::string how = "backlight " + std::to_string(first) + std::to_string(method) +
                                             std::to_string(steps) + std::to_string(used);
-                    if (method == 0)
+                    if (method == 0) {
                         EXPECT_LE(p->cwnBrightnessDefaultValue->Value(), (64 >> steps) - 1) << how;
+                    }
                     check(*p, "BRGHT", how);
                     ++lines;
                 }

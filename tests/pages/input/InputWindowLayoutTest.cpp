@@ -55,15 +55,17 @@ void ExpectReadable(QWidget& window) {
                               : qobject_cast<QLabel*>(c)          ? static_cast<QLabel*>(c)->text().left(30)
                                                                   : c->objectName());
         if (!qobject_cast<QLabel*>(parent) && !parent->inherits("QAbstractSpinBox") &&
-            !parent->inherits("QComboBox") && !parent->inherits("QAbstractScrollArea"))
+            !parent->inherits("QComboBox") && !parent->inherits("QAbstractScrollArea")) {
             EXPECT_TRUE(room.contains(c->geometry()))
                 << name.toStdString() << " at " << c->geometry().x() << "," << c->geometry().y() << " "
                 << c->width() << "x" << c->height() << " outside " << room.x() << "," << room.y() << " "
                 << room.width() << "x" << room.height();
+        }
         if (auto* edit = qobject_cast<CWNumEdit*>(c)) {
             // An edit has room for its longest value; every edit shows its present value whole.
-            if (!edit->isReadOnly())
+            if (!edit->isReadOnly()) {
                 EXPECT_GE(c->width(), c->sizeHint().width()) << name.toStdString();
+            }
             const QLineEdit* text = edit->findChild<QLineEdit*>();
             ASSERT_NE(text, nullptr);
             EXPECT_LE(text->fontMetrics().horizontalAdvance(text->text()) + 4, text->width())

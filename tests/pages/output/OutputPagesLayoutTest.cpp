@@ -52,9 +52,10 @@ void ExpectNothingCut(QWidget& page, const char* what) {
         EXPECT_GE(c->width(), need) << what << ": " << c->metaObject()->className() << " '"
                                     << text.toStdString() << "' " << c->objectName().toStdString();
         // Inside its parent.
-        if (c->parentWidget())
+        if (c->parentWidget()) {
             EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry()))
                 << what << ": " << c->metaObject()->className() << " '" << text.toStdString() << "' outside";
+        }
     }
 }
 

@@ -10,10 +10,12 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
@@ -475,8 +477,9 @@ TEST_F(OsdDialogTest, ARefusedCharacterLeavesTheLineItsSelectionAndItsUndoAsThey
             put(e);
             QCoreApplication::processEvents();
             EXPECT_EQ(box->text(), "HELLO WORLD") << style << way;
-            if (way != 3) // a drop moves the cursor to where it lands
+            if (way != 3) { // a drop moves the cursor to where it lands
                 EXPECT_EQ(box->selectedText(), "WORLD") << style << way;
+            }
             EXPECT_EQ(h.dialogs.Messages(), QStringList{refusedBox}) << style << way;
             // With more than the refused character: the rest replaces the word (a drop puts it
             // where it lands), and one undo brings the word back.
@@ -493,6 +496,186 @@ TEST_F(OsdDialogTest, ARefusedCharacterLeavesTheLineItsSelectionAndItsUndoAsThey
         d->cmdOk->click();
         EXPECT_EQ(M().OSD1Message(0), "HELLO WORLD") << style;
     }
+}
+
+// An edit that takes nothing, however it comes, leaves the undo and the redo steps as they were:
+// after Ctrl+Z the redo still brings the undone edit back. A full line takes nothing either.
+TEST_F(OsdDialogTest, AnEditThatTakesNothingKeepsTheUndoAndRedoSteps) {
+    const QString e = QString::fromUtf8("\u00e9");
+    const QString refusedBox = QString(kOsdCharacters) + "\"" + e + "\". The rest of the text is kept.";
+    const QString full = "HELLO WORLD 12345678"; // 20 characters
+    M().OSD1Message(0, full.toStdString());
+    auto d = Dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QLineEdit* box = d->txtOSD[0][0];
+    box->setFocus(Qt::MouseFocusReason);
+    const QPoint end(box->width() - 2, box->height() / 2);
+    const auto pasteFromTheMenu = [&](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, end, box->mapToGlobal(end));
+        QApplication::sendEvent(box, &menuEvent);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* paste = nullptr;
+        for (QAction* item : menu->actions())
+            if (item->text().startsWith("&Paste"))
+                paste = item;
+        ASSERT_NE(paste, nullptr);
+        ASSERT_TRUE(paste->isEnabled());
+        menu->close();
+        paste->trigger();
+    };
+    const struct {
+        const char* way;
+        QString text;
+        std::function<void(const QString&)> put;
+    } cases[] = {
+        {"typed", e,
+         [&](const QString& text) {
+             QKeyEvent press(QEvent::KeyPress, Qt::Key_Eacute, Qt::NoModifier, text);
+             QApplication::sendEvent(box, &press);
+         }},
+        {"typed into a full line", "x", [&](const QString& text) { QTest::keyClicks(box, text); }},
+        {"pasted with the keys", e,
+         [&](const QString& text) {
+             QGuiApplication::clipboard()->setText(text);
+             QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"pasted from the context menu", e, pasteFromTheMenu},
+        {"committed by an input method", e,
+         [&](const QString& text) {
+             QInputMethodEvent commit;
+             commit.setCommitString(text);
+             QApplication::sendEvent(box, &commit);
+         }},
+        {"dropped", e,
+         [&](const QString& text) {
+             QMimeData data;
+             data.setText(text);
+             QDropEvent drop(QPointF(end), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                             Qt::NoModifier);
+             (box->*DropEvent())(&drop);
+             EXPECT_FALSE(drop.isAccepted());
+         }},
+    };
+    for (const auto& c : cases) {
+        box->setText(full);
+        box->end(false);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(box->text(), full) << c.way;
+        ASSERT_TRUE(box->isRedoAvailable()) << c.way;
+        box->end(false);
+        h.dialogs.Clear();
+        if (c.text == e)
+            h.dialogs.Answer(MsgAnswer::OK);
+        c.put(c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), full) << c.way;
+        EXPECT_EQ(h.dialogs.Messages(), c.text == e ? QStringList{refusedBox} : QStringList{}) << c.way;
+        EXPECT_TRUE(box->isRedoAvailable()) << c.way;
+        QTest::keySequence(box, QKeySequence::Redo);
+        EXPECT_EQ(box->text(), full.left(19)) << c.way;
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), full) << c.way;
+    }
+    // The menu's Paste still pastes what the line takes.
+    box->setText("HI");
+    box->end(false);
+    pasteFromTheMenu("AB");
+    EXPECT_EQ(box->text(), "HIAB");
+}
+
+// A drop that the line takes nothing of is refused, so that a source that moves its text on a
+// drop keeps it; one taken in part is taken as a copy, so that the source keeps what the line
+// refused; one taken whole is taken as the source offered it.
+TEST_F(OsdDialogTest, ADropIsTakenAsMuchAsTheLineTakesIt) {
+    const QString e = QString::fromUtf8("\u00e9");
+    auto d = Dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QLineEdit* box = d->txtOSD[0][0];
+    const QPoint end(box->width() - 2, box->height() / 2);
+    const struct {
+        QString line;
+        QString dropped;
+        bool accepted;
+        Qt::DropAction action; // IgnoreAction: the action the source proposed
+        QString after;
+        bool refusedBox;
+    } cases[] = {
+        {"HELLO WORLD 12345678", "abc", false, Qt::IgnoreAction, "HELLO WORLD 12345678", false},
+        {"HELLO WORLD 12345678", e, false, Qt::IgnoreAction, "HELLO WORLD 12345678", true},
+        {"HELLO", e + e, false, Qt::IgnoreAction, "HELLO", true},
+        {"HELLO WORLD 12345", "abcdef", true, Qt::CopyAction, "HELLO WORLD 12345abc", false},
+        {"HELLO", "a" + e + "b", true, Qt::CopyAction, "HELLOab", true},
+        {"HELLO", "abc", true, Qt::IgnoreAction, "HELLOabc", false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = (c.line + " + " + c.dropped).toStdString();
+        box->setText(c.line);
+        h.dialogs.Clear();
+        if (c.refusedBox)
+            h.dialogs.Answer(MsgAnswer::OK);
+        QMimeData data;
+        data.setText(c.dropped);
+        QDropEvent drop(QPointF(end), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        (box->*DropEvent())(&drop);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(drop.isAccepted(), c.accepted) << name;
+        if (c.accepted) {
+            EXPECT_EQ(drop.dropAction(), c.action == Qt::IgnoreAction ? drop.proposedAction() : c.action)
+                << name;
+        }
+        EXPECT_EQ(box->text(), c.after) << name;
+        EXPECT_EQ(h.dialogs.Messages().size(), c.refusedBox ? 1 : 0) << name;
+        EXPECT_TRUE(h.dialogs.AllAnswered()) << name;
+    }
+}
+
+// A stored line longer than the 20 characters of the box is edited within its own length: a
+// character in it can be replaced, a shortened line grows no more, and the undo of a shortening
+// brings the whole line back.
+TEST_F(OsdDialogTest, ALongStoredLineIsEditedWithinItsLengthAndUndoneWhole) {
+    const QString longLine = "ABCDEFGHIJKLMNOPQRSTUVWXY"; // 25 characters, from a file
+    M().OSD2Message(1, longLine.toStdString());
+    auto d = Dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QLineEdit* box = d->txtOSD[1][1];
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(box->text(), longLine);
+    // Shortened at its end, then undone: the whole line is back.
+    box->end(false);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    ASSERT_EQ(box->text(), longLine.left(24));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), longLine);
+    // After that undo the line takes edits as before: a character in its middle replaced by a
+    // paste, which the board's characters limit too.
+    box->setCursorPosition(10);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    h.dialogs.Answer(MsgAnswer::OK);
+    QGuiApplication::clipboard()->setText("x" + QString::fromUtf8("\u00e9"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->text(), "ABCDEFGHIJxLMNOPQRSTUVWXY");
+    EXPECT_EQ(h.dialogs.Messages().size(), 1);
+    // And typed over a selected character.
+    box->setCursorPosition(0);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(box, "a");
+    EXPECT_EQ(box->text(), "aBCDEFGHIJxLMNOPQRSTUVWXY");
+    box->setCursorPosition(11);
+    // One taken out in its middle: nothing typed goes in there, and the undo puts it back.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, "12");
+    EXPECT_EQ(box->text(), "aBCDEFGHIJLMNOPQRSTUVWXY");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "aBCDEFGHIJxLMNOPQRSTUVWXY");
+    d->cmdOk->click();
+    EXPECT_EQ(M().OSD2Message(1), "aBCDEFGHIJxLMNOPQRSTUVWXY");
 }
 
 TEST_F(OsdDialogTest, TheSizeShowsOnceInReadOnlyFields) {
