@@ -1413,10 +1413,12 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
              clock.ArmWhenReceived(*sim, "ZR4 Save");
              EXPECT_FALSE(window->Save(0));
              clock.armed = false;
-             EXPECT_TRUE(window->Restore(0)); // its settle read: the Save is answered or lost
+             // A read of the window's own: its settle read finds the Save answered or lost.
+             std::string reply;
+             EXPECT_TRUE(window->ReadMixer("ZR4 OSYNC?", reply, kDirectMs));
          },
-         {kTimeoutText, restoreQuestion},
-         {"ZR4 Status?", "ZR4 Save", "ZR4 Status?", "ZR4 Restore"},
+         {kTimeoutText},
+         {"ZR4 Status?", "ZR4 Save", "ZR4 Status?", "ZR4 OSYNC?"},
          misheardRestore,
          QStringList{restoreQuestion, misheardBox},
          false,
