@@ -42,9 +42,9 @@ bool IsUnexpected(std::string_view text) {
     return ReplyHoldsError(text);
 }
 
-void JudgeUnpairedText(std::string_view text) {
+void JudgeUnpairedText(std::string_view text, std::string_view lead) {
     if (IsUnexpected(text))
-        throw ZrError(ErrUnexpected, "Unexpected Message:  " + std::string(text));
+        throw ZrError(ErrUnexpected, std::string(lead) + std::string(text));
 }
 
 std::string LateRefusalText(std::string_view line, std::string_view reply) {

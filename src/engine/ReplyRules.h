@@ -48,8 +48,9 @@ bool IsUnexpected(std::string_view text);
 // The pending-input rule, for text that is no answer to the line being waited for (what was
 // left on the line before it was written, text before its echo, the answer to another line):
 // raises 0x80040005 "Unexpected Message:  " and the text when the reply error rule calls it
-// unexpected; any other such text is dropped.
-void JudgeUnpairedText(std::string_view text);
+// unexpected; any other such text is dropped. `lead` is the wording of the exchange that judges
+// it (the input adjustments page says "Unexpected message:  ").
+void JudgeUnpairedText(std::string_view text, std::string_view lead = "Unexpected Message:  ");
 
 // The box for a refusal that came after its line's time-out, when the line is settled:
 // "The board refused "ZR4 Restore" after its time-out: ERROR 7".

@@ -78,16 +78,6 @@ QString RegisterName(const QString& cmd) {
     return "register " + cmd.mid(5) + " of channel " + cmd.mid(3, 1);
 }
 
-// A board's text as a box shows it: a control character (a stray DC1, an escape) would show as
-// a glyph or as nothing, so each one reads "?".
-QString BoardText(const std::string& text) {
-    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    for (QChar& c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QChar('?');
-    return shown;
-}
-
 // The value of a register read: the reply line must begin with the register's value as two
 // hexadecimal digits. Anything else (a refusal such as "ERROR", an empty line) is no value, and
 // why is said.

@@ -24,14 +24,6 @@ namespace {
 // How long one sleep on the line may last before windows get a chance to repaint.
 constexpr std::int64_t kRepaintSliceMs = 50;
 
-// Texts from the board are single bytes; our own texts may hold a UTF-8 device path.
-QString BoxText(const std::string& text) {
-    const QString utf8 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    if (!utf8.contains(QChar::ReplacementCharacter))
-        return utf8;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 namespace {
@@ -127,7 +119,20 @@ void BoardExchange::JudgeOther(std::string_view text) {
             return;
         Unsettle();
     }
-    JudgeUnpairedText(text);
+    JudgeUnpairedText(text, unpairedLead_);
+}
+
+void BoardExchange::JudgePending(std::string lead) {
+    SerialLine& port = Port();
+    // On an unsettled line the read that settles it judges what is pending, a late answer as
+    // its own line's.
+    if (port.Talk().unsettled)
+        return;
+    std::string text = std::move(port.Talk().heard);
+    port.Talk().heard.clear();
+    text += port.Input();
+    unpairedLead_ = std::move(lead);
+    JudgeEarlier(text);
 }
 
 void BoardExchange::JudgeEarlier(std::string_view text) {
@@ -153,15 +158,46 @@ void BoardExchange::JudgeEarlier(std::string_view text) {
         late.erase(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(which) + 1);
         text.remove_prefix(at + answer.size());
         // The late answer is its own line's: a refusal is said as that line's, and never fails
-        // the line being waited for now.
+        // the line being waited for now. It is said once the wait is over: a box open during the
+        // wait would count the user's reading time as the board's.
         if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(reply))
-            UI().MsgBox(BoxText(LateRefusalText(line, reply)), MsgButtons::OK);
+            heardRefusals_.push_back(LateRefusalText(line, reply));
     }
+}
+
+void BoardExchange::SayHeardRefusals() {
+    std::vector<std::string> refusals;
+    refusals.swap(heardRefusals_);
+    for (const std::string& text : refusals)
+        UI().MsgBox(BoardText(text), MsgButtons::OK);
+}
+
+namespace {
+
+int& WaitDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+// Marks the span of a wait for an answer.
+class WaitSpan {
+  public:
+    WaitSpan() { ++WaitDepth(); }
+    ~WaitSpan() { --WaitDepth(); }
+    WaitSpan(const WaitSpan&) = delete;
+    WaitSpan& operator=(const WaitSpan&) = delete;
+};
+
+} // namespace
+
+bool BoardExchange::Waiting() {
+    return WaitDepth() > 0;
 }
 
 bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::string& line) {
     SerialLine& port = Port();
     const WaitPointer pointer;
+    const WaitSpan span;
     Clock& clock = SystemClock();
     const std::int64_t start = clock.Ms();
     const std::string echo = EchoOf(line);
@@ -188,9 +224,10 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
             // Text before this line's echo is no part of its answer: it is judged once, then the
             // answer starts at the echo.
             if (const auto at = buffer.find(echo); at != std::string::npos) {
-                JudgeEarlier(std::string_view(buffer).substr(0, at));
+                const std::string earlier = buffer.substr(0, at);
                 buffer.erase(0, at);
                 paired = true;
+                JudgeEarlier(earlier);
             }
         }
         if (!ended)
@@ -202,29 +239,41 @@ bool BoardExchange::Collect(std::string& buffer, long timeoutMs, const std::stri
                  at = buffer.find(kDC1, at + 1)) {
                 if (buffer.compare(at + 1, echo.size(), echo) != 0)
                     continue;
-                JudgeEarlier(std::string_view(buffer).substr(0, at + 1));
+                const std::string earlier = buffer.substr(0, at + 1);
                 buffer.erase(0, at + 1);
                 at = 0;
+                JudgeEarlier(earlier);
             }
             return true;
         }
         // A complete answer that does not start with this line's echo answers another line (one
         // that came after its own time-out) or is none: judged once, and the wait goes on.
-        JudgeEarlier(buffer);
+        const std::string other = std::move(buffer);
         buffer.clear();
+        JudgeEarlier(other);
     }
 }
 
 bool BoardExchange::Settle(std::string received, long timeoutMs) {
-    Port().Output(kStatusLine + "\r\n");
+    SerialLine& port = Port();
+    port.Output(kStatusLine + "\r\n");
     // It waits no longer than the line it clears the way for would (a window closing waits only
     // as long as the status probe), and never longer than a full exchange.
-    if (!Collect(received, std::min(timeoutMs, kCommandMs), kStatusLine)) {
-        Port().Talk().heard = received;
+    bool settled = false;
+    try {
+        settled = Collect(received, std::min(timeoutMs, kCommandMs), kStatusLine);
+    } catch (const ZrError& e) {
+        // What came after the text judged on the way is an answer still to be judged.
+        if (e.number() != ErrPortLost)
+            port.Talk().heard = std::move(received);
+        throw;
+    }
+    if (!settled) {
+        port.Talk().heard = std::move(received);
         return false;
     }
     // Every line before the status read has been answered or lost.
-    SerialLine::Conversation& talk = Port().Talk();
+    SerialLine::Conversation& talk = port.Talk();
     talk.late.clear();
     talk.unsettled = false;
     return true;
@@ -232,17 +281,46 @@ bool BoardExchange::Settle(std::string received, long timeoutMs) {
 
 bool BoardExchange::Exchange(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
                              const char* ending, bool* written) {
+    try {
+        const bool answered = Converse(line, answer, timeoutMs, pending, ending, written);
+        SayHeardRefusals();
+        return answered;
+    } catch (const ZrError& e) {
+        // A lost line is said in one box by the flow it ends, and nothing else after it.
+        if (e.number() == ErrPortLost)
+            heardRefusals_.clear();
+        else
+            SayHeardRefusals();
+        throw;
+    }
+}
+
+bool BoardExchange::Converse(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                             const char* ending, bool* written) {
     SerialLine& port = Port();
     std::string received = std::move(port.Talk().heard);
     port.Talk().heard.clear();
     received += port.Input();
-    if (port.Talk().unsettled && line != kStatusLine) {
+    const bool unsettled = port.Talk().unsettled;
+    if (unsettled && line != kStatusLine) {
+        Clock& clock = SystemClock();
+        const std::int64_t start = clock.Ms();
         const bool settled = Settle(std::move(received), timeoutMs);
         received.clear();
         if (!settled)
             return false;
+        // What the settle read heard is said before anything more is written.
+        SayHeardRefusals();
+        // A line that has no time left is not written: its answer could not be waited for.
+        if (oneDeadline_) {
+            timeoutMs -= static_cast<long>(clock.Ms() - start);
+            if (timeoutMs <= 0)
+                return false;
+        }
     }
-    if (pending == Pending::Judge) {
+    // A status read on an unsettled line is its own settle read: what is pending goes into its
+    // wait, which judges a late answer once it is whole, as its own line's.
+    if (pending == Pending::Judge && !unsettled) {
         JudgeEarlier(received);
         received.clear();
     } else if (pending == Pending::Discard) {
@@ -256,10 +334,12 @@ bool BoardExchange::Exchange(const std::string& line, std::string& answer, long 
     try {
         answered = Collect(answer, timeoutMs, line);
     } catch (const ZrError& e) {
-        // The wait ended before the line's answer: it may still come, and is this line's.
+        // The wait ended before the line's answer: it may still come, and is this line's, and so
+        // is what had arrived of it (its echo, a start of its reply).
         if (e.number() != ErrPortLost) {
             if (line != kStatusLine)
                 port.Talk().late.push_back(line);
+            port.Talk().heard = answer;
             Unsettle();
         }
         throw;
@@ -298,7 +378,7 @@ bool BoardExchange::ReadMixer(const std::string& line, std::string& answer, long
         // then).
         if (e.number() == ErrPortLost)
             throw;
-        UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
+        UI().MsgBox(BoardText(PageErrorText(e)), MsgButtons::OK);
         return false;
     }
 }
@@ -319,7 +399,7 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
         response.clear();
         if (!answered) {
             if (!quiet)
-                UI().MsgBox(BoxText(PageErrorText(ZrError(ErrTimeout, "COMM Timeout!"))), MsgButtons::OK);
+                UI().MsgBox(BoardText(PageErrorText(ZrError(ErrTimeout, "COMM Timeout!"))), MsgButtons::OK);
             return false;
         }
     } catch (const ZrError& e) {
@@ -329,7 +409,7 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
         // closed port) is raised.
         if (quiet || !written || e.number() == ErrUnexpected || e.number() == ErrPortLost)
             throw;
-        UI().MsgBox(BoxText(PageErrorText(e)), MsgButtons::OK);
+        UI().MsgBox(BoardText(PageErrorText(e)), MsgButtons::OK);
         return false;
     }
     response = CutReply(buffer);

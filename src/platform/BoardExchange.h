@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zr4 {
 
@@ -81,16 +82,33 @@ class BoardExchange {
     // for the program (nullptr: none).
     static void SetUnsettledHandler(std::function<void(SerialLine&)> handler);
 
+    // Whether an exchange is waiting for an answer now (no box may open meanwhile).
+    static bool Waiting();
+
+    // Judges what is pending on a settled line by the pending-input rule, in the words `lead`
+    // ("Unexpected message:  " for the input adjustments page), before anything is written; on
+    // an unsettled line it is left to the read that settles it.
+    void JudgePending(std::string lead);
+
     // For the exchanges of a program that ends, when no one is left to read a box: a late
     // refusal judged on the way (by the read that settles the line) is dropped unsaid.
     void SayNoLateRefusal() { sayLateRefusals_ = false; }
+
+    // The read that settles the line and the line itself share one time-out, the line's: for a
+    // window that closes, whose wait is bounded as a whole.
+    void OneDeadline() { oneDeadline_ = true; }
 
   private:
     SerialLine& Port() const;
     // The one exchange every call above makes.
     // `written` (when given) is set once the line has gone out.
+    // The late refusals heard on the way are said once its waits are over.
     bool Exchange(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
                   const char* ending, bool* written = nullptr);
+    bool Converse(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
+                  const char* ending, bool* written);
+    // Says the late refusals judged so far, each in its box; no wait runs meanwhile.
+    void SayHeardRefusals();
     // Writes "ZR4 Status?" and waits for its answer, judging on the way what came late; the
     // line is settled when it is in. `received` is what was waiting on the line before.
     bool Settle(std::string received, long timeoutMs);
@@ -108,6 +126,9 @@ class BoardExchange {
 
     int commNumber_;
     bool sayLateRefusals_ = true;
+    bool oneDeadline_ = false;
+    std::string unpairedLead_ = "Unexpected Message:  ";
+    std::vector<std::string> heardRefusals_;
 };
 
 // Lets window events run once, so that windows repaint; user input waits, and a window the

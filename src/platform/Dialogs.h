@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // Every message box, input box and file dialog goes through this one interface, so that
 // tests can answer them from a script and check every text shown.
@@ -49,6 +50,10 @@ void SetDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
 inline constexpr int kMaxBoxLineChars = 300;
 inline constexpr int kMaxBoxLines = 40;
 QString BoxText(const QString& text);
+// Bytes from outside (a board's reply, a text of ours that may hold a UTF-8 device path) as text
+// for a box: UTF-8 where they are valid UTF-8, else one character a byte. Control characters
+// stay; BoxText, which every box applies, leaves them out: the one rule of how they show.
+QString BoardText(std::string_view bytes);
 
 // A file name the user chose, as the file dialogs return it: a name holding a line break
 // (CR or LF) is refused with a box on `dialogs`, and the dialog then counts as cancelled (the

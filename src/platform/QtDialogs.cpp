@@ -189,6 +189,13 @@ QString BoxText(const QString& text) {
     return out;
 }
 
+QString BoardText(std::string_view bytes) {
+    const QString utf8 = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!utf8.contains(QChar::ReplacementCharacter))
+        return utf8;
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 QString RefuseLineBreakInPath(Dialogs& dialogs, const QString& path) {
     if (!path.contains('\r') && !path.contains('\n'))
         return path;

@@ -102,8 +102,8 @@ class SerialLine {
     // the loss is raised to the caller; one handler for the program (nullptr: none).
     static void SetLostHandler(std::function<void(SerialLine&)> handler);
 
-    // What the exchanges on this line know of its conversation with the board
-    // (platform/BoardExchange keeps it; a fresh open starts it afresh).
+    // What the exchanges on this line know of its conversation with the board: BoardExchange
+    // keeps it, and no one else reads it; a fresh open starts it afresh.
     struct Conversation {
         // The lines whose answers did not come in their time, in the order written: their
         // answers may still come, and are theirs.
@@ -115,9 +115,11 @@ class SerialLine {
         // comes later and is judged with it.
         std::string heard;
     };
-    Conversation& Talk() { return talk_; }
 
   private:
+    friend class BoardExchange;
+    Conversation& Talk() { return talk_; }
+
     void ApplyLineSettings();
     void PullReceived();
     [[noreturn]] void LineLost();

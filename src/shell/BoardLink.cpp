@@ -115,7 +115,7 @@ ExchangeFrame::~ExchangeFrame() {
     if (--FrameDepth() > 0)
         return;
     // A port that closed under a window on the way, on any line, leaves that window released.
-    BoardLink::SettleAll();
+    BoardLink::ReleaseLinksWhosePortClosed();
 }
 
 BoardLink::BoardLink(BoardLinkOwner& owner) : m_Owner(owner) {
@@ -168,6 +168,11 @@ bool BoardLink::SendCommand(const std::string& command, std::string& response) {
     return BoardExchange(CommNumber()).SendCommand(command, response);
 }
 
+void BoardLink::JudgePending(const std::string& lead) {
+    ExchangeFrame frame;
+    BoardExchange(CommNumber()).JudgePending(lead);
+}
+
 bool BoardLink::Probe(clsQYModuleProperties* module) {
     ExchangeFrame frame;
     clsQYModuleProperties read;
@@ -185,6 +190,8 @@ bool BoardLink::SelectTable(const std::string& table, bool discardPending, Selec
     // A wait that says nothing (the program's exit) says no late refusal of an earlier line.
     if (!wait.sayFailures)
         exchange.SayNoLateRefusal();
+    if (wait.oneDeadline)
+        exchange.OneDeadline();
     const std::string line = "ZR4 Table=" + table;
     const auto pending = discardPending ? BoardExchange::Pending::Discard : BoardExchange::Pending::Leave;
     std::string answer;
@@ -215,17 +222,28 @@ void BoardLink::BoardTableUnknown() {
     Show();
 }
 
-bool BoardLink::ConfirmTable() {
-    if (!m_TableUnknown)
+bool BoardLink::ConfirmTable(Confirm when) {
+    if (when == Confirm::WhileUnknown && !m_TableUnknown)
         return true;
     ExchangeFrame frame;
-    std::string reply;
-    if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply))
-        return false;
-    clsQYModuleProperties read;
-    ParseReply("ZR4 Status=" + reply, read);
     const int shown = m_ActiveTable;
-    TableReported(read.Table(0));
+    try {
+        std::string reply;
+        if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply)) {
+            Show();
+            return false;
+        }
+        // A refused status read tells no table: nothing goes into one the board was not found on.
+        if (ReplyHoldsError(reply))
+            RaiseUnexpectedResponse(reply);
+        clsQYModuleProperties read;
+        ParseReply("ZR4 Status=" + reply, read);
+        TableReported(read.Table(0));
+    } catch (...) {
+        // The window goes back to the table the board last reported, not the one just picked.
+        Show();
+        throw;
+    }
     if (m_ActiveTable == shown)
         return true;
     UI().MsgBox(QString::fromStdString(TableMovedText(shown, m_ActiveTable)));
@@ -262,7 +280,7 @@ bool BoardLink::ReleaseIfLineGone() {
     return true;
 }
 
-void BoardLink::SettleAll() {
+void BoardLink::ReleaseLinksWhosePortClosed() {
     for (BoardLink* link : std::vector<BoardLink*>(Links()))
         link->ReleaseIfLineGone();
 }
@@ -398,7 +416,7 @@ void BoardLink::DisconnectAtClose(Closing closing) {
     if (!Connected())
         return;
     try {
-        Disconnect({kStatusProbeMs, closing == Closing::OneWindow});
+        Disconnect({kStatusProbeMs, closing == Closing::OneWindow, true});
     } catch (const std::exception& e) {
         // The window's own part of the end failed: the link is let go all the same.
         if (closing == Closing::OneWindow)

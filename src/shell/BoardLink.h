@@ -69,6 +69,8 @@ class BoardLinkOwner {
 struct SelectionWait {
     long timeoutMs = kDirectMs;
     bool sayFailures = true;
+    // The read that settles an unsettled line counts into the time-out (a window that closes).
+    bool oneDeadline = false;
 };
 
 // One window's link to a board over its serial-port element, which it holds from the window's
@@ -124,11 +126,13 @@ class BoardLink {
     // the link's line since the board last reported its table (a status reply, or a table
     // selection it answered). The link then shows the table it last knew until a status read.
     bool TableUnknown() const { return m_TableUnknown; }
-    // Before a line that writes into a table: while the table is unknown, reads the board's
-    // status first. True when the board is on the table the link shows; otherwise the link shows
-    // the board's table, says so in a box, and the caller writes nothing (false; false too after
-    // a time-out of the status read, whose box has been shown).
-    bool ConfirmTable();
+    // Before a line that writes into a table: reads the board's status (always, or only while
+    // the table is unknown). True when the board is on the table the link shows; otherwise the
+    // link shows the board's table, says so in a box, and the caller writes nothing (false; false
+    // too after a time-out of the status read, whose box has been shown). A refused or unreadable
+    // status reply is raised, the link showing the table it last knew.
+    enum class Confirm { Always, WhileUnknown };
+    bool ConfirmTable(Confirm when);
 
     // The table the window is on: where the board was at the connect, then the last table the
     // user chose and the board took, or that a status reply reported.
@@ -168,6 +172,9 @@ class BoardLink {
                    BoardExchange::Pending pending = BoardExchange::Pending::Leave,
                    const char* ending = "\r\n");
     bool SendCommand(const std::string& command, std::string& response);
+    // What is pending on the link's line, judged before a line of a flow with words of its own
+    // (see BoardExchange::JudgePending).
+    void JudgePending(const std::string& lead);
     // The status probe into the link (and into `module`, when given). Never shows or raises.
     bool Probe(clsQYModuleProperties* module);
 
@@ -178,7 +185,7 @@ class BoardLink {
     bool ReleaseIfLineGone();
     // The same for every link of the program (the outermost ExchangeFrame: a port that a flow
     // left closed without a loss, as a transfer that could not hand it back).
-    static void SettleAll();
+    static void ReleaseLinksWhosePortClosed();
 
     // -----------------------------------------------------------------------------------------
     // What flows outside the shell ask of the link: the exchanges without the time-out box, for a

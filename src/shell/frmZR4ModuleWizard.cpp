@@ -62,7 +62,9 @@ void frmZR4ModuleWizard::BuildForm() {
     options.serialNumber = true;
     options.selectableValues = true;
     options.columnSpacing = 8;
-    ConnectionControls::operator=(*new ConnectionPanel(options, this));
+    // The panel is a child of the window; the window keeps its controls as its own members.
+    auto* panel = new ConnectionPanel(options, this);
+    ConnectionControls::operator=(*panel);
 
     // Alias.
     lblModName = new QLabel("Alias:", this);
@@ -277,7 +279,6 @@ void frmZR4ModuleWizard::closeEvent(QCloseEvent* event) {
 // Properties
 
 void frmZR4ModuleWizard::Connected(bool value) {
-    m_Connected = value;
     MixerFound(0, value);
     fraComm->Show(Link());
 }
@@ -678,10 +679,6 @@ bool frmZR4ModuleWizard::SendCommand(const std::string& CommandName, std::string
     return Link().SendCommand(CommandName, Response);
 }
 
-bool frmZR4ModuleWizard::CheckForMixerBoard(int /*Channel*/) {
-    return Link().Probe(&Moduleinfo);
-}
-
 bool frmZR4ModuleWizard::DirectExchange(const std::string& line, bool discardPending) {
     std::string reply;
     return ReadMixer(line, reply, kDirectMs,
@@ -697,10 +694,10 @@ bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
     return true;
 }
 
-bool frmZR4ModuleWizard::SelectProjectTable() {
-    if (m_WindowNumber.isEmpty())
-        return true;
-    return Link().SelectTable(cmbTable->currentText().toStdString(), false);
+bool frmZR4ModuleWizard::BoardOnWindowTable(BoardLink::Confirm when) {
+    if (!m_WindowNumber.isEmpty())
+        return Link().SelectTable(cmbTable->currentText().toStdString(), false);
+    return Link().ConfirmTable(when);
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
@@ -744,7 +741,6 @@ void frmZR4ModuleWizard::ShowLink(const BoardLink& link) {
 }
 
 void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
-    m_Connected = connected;
     MixerFound(0, connected);
 }
 
@@ -784,7 +780,7 @@ void frmZR4ModuleWizard::cmbTable_Click() {
         // While the board's table is unknown, a status read first: a board found on another
         // table than the window showed is said, and the pick is not sent.
         const std::string picked = cmbTable->currentText().toStdString();
-        if (!Link().ConfirmTable()) {
+        if (!BoardOnWindowTable(BoardLink::Confirm::WhileUnknown)) {
             ResetMousePointer();
             SetSynced(0, false);
             return;
@@ -950,13 +946,15 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
 
         GenerateCommands(Channel, Moduleinfo, ZR4board != 0);
-        // A stand-alone window applies to the table the board is on: while that is unknown, it
-        // must first be found to be the one the window shows, or nothing is sent.
-        if (m_WindowNumber.isEmpty() && !Link().ConfirmTable())
+        // A board may have come back from a power cycle on another table while the window was
+        // idle. A stand-alone window reads its status first (the read then also settles a line
+        // an earlier time-out left unsettled); a table window selects its table after "ZR4 EXT".
+        const bool tableWindow = !m_WindowNumber.isEmpty();
+        if (!tableWindow && !BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
         if (!DirectExchange("ZR4 EXT", false))
             return false;
-        if (!SelectProjectTable())
+        if (tableWindow && !BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
         const std::string firmwareLabel = lblFirmwareVersion->text().toStdString();
         for (const std::string& line : CommandLines()[static_cast<std::size_t>(Channel)]) {
@@ -1000,10 +998,9 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
-        if (!SelectProjectTable())
-            return false;
-        // A stand-alone window saves into the table the board is on: it must be the one shown.
-        if (m_WindowNumber.isEmpty() && !Link().ConfirmTable())
+        // A stand-alone window saves into the table the board is on, which may have changed
+        // while the window was idle (a power cycle): it is read first.
+        if (!BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
         return SendJudged("ZR4 Save");
     } catch (const ZrError& e) {
@@ -1020,7 +1017,8 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         if (UI().MsgBox("Any changes that have been made will be lost." + kCrLf + kCrLf + "Continue?",
                         MsgButtons::YesNo) == MsgAnswer::No)
             return false;
-        if (!SelectProjectTable())
+        // The board restores the table it is on and the load reads it back, table and all.
+        if (!m_WindowNumber.isEmpty() && !BoardOnWindowTable(BoardLink::Confirm::WhileUnknown))
             return false;
         if (!SendJudged("ZR4 Restore"))
             return false;

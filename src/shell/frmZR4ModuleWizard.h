@@ -76,7 +76,7 @@ class frmZR4ModuleWizard : public QWidget,
     std::int16_t ZR4boardFromProject = 0;
 
     // Properties.
-    bool Connected() const { return m_Connected; }
+    bool Connected() const { return Link().Connected(); }
     // A project tells its table window that its link connected or disconnected: the window's
     // panel shows the project's link.
     void Connected(bool value);
@@ -118,24 +118,28 @@ class frmZR4ModuleWizard : public QWidget,
     // When set, gives a step's page in place of the step's own (a null page: the step's own).
     std::function<std::unique_ptr<QDialog>(int step)> pageFactory;
 
-    // The board: the connect button and the table combo (connect flow), the exchange, loading,
-    // apply, save and restore on the board, and the configuration file.
-    // One exchange with the board over the window's element CommNumber() (see BoardExchange).
-    // Writes the line and collects its answer; says a time-out in its own box.
-    bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
-                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
-                   const char* ending = "\r\n");
-    bool SendCommand(const std::string& CommandName, std::string& Response);
-    bool CheckForMixerBoard(int Channel);
-    void cwbComm_ValueChanged(bool Value);
-    // A lost line is raised by these exchanges after it has released the window (BoardLink).
+    // The board: the link, the connect button and the table combo (connect flow), the exchange,
+    // loading, apply, save and restore on the board, and the configuration file.
     // The window's link to its board: its own, or its project's for a table window.
     BoardLink& Link();
     const BoardLink& Link() const;
     void UseLink(BoardLink* link) { m_SharedLink = link; }
+    void cwbComm_ValueChanged(bool Value);
+    void cmbTable_Click();
     // The board's table became unknown: nothing the window holds counts as the board's.
     void BoardTableUnknown();
-    void cmbTable_Click();
+    // One exchange with the board over the window's element CommNumber() (see BoardExchange).
+    // Writes the line and collects its answer; says a time-out in its own box. A lost line is
+    // raised by these exchanges after it has released the window (BoardLink).
+    bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
+                   BoardExchange::Pending pending = BoardExchange::Pending::Leave,
+                   const char* ending = "\r\n");
+    bool SendCommand(const std::string& CommandName, std::string& Response);
+    // The board is on the table this window shows before anything goes into it: a table window
+    // selects its table (judged, see BoardLink::SelectTable); a stand-alone window reads the
+    // board's status (BoardLink::ConfirmTable), always or only while its table is unknown. False
+    // when nothing may be written (its box has been shown).
+    bool BoardOnWindowTable(BoardLink::Confirm when);
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
     bool Save(int Channel);
@@ -237,14 +241,11 @@ class frmZR4ModuleWizard : public QWidget,
     bool DirectExchange(const std::string& line, bool discardPending);
     // A full exchange whose reply must not be an error; false after a time-out.
     bool SendJudged(const std::string& line);
-    // A table window selects its table on the board (judged, see BoardLink::SelectTable).
-    bool SelectProjectTable();
 
     bool m_Loading = false;
     FileRead m_FileRead = FileRead::Whole;
     TextForm m_FileForm = TextForm::Ansi; // the form the file was read in, which its saves keep
     bool m_Unloaded = false;
-    bool m_Connected = false;
     std::int16_t m_TableNum = 0;
     QString m_WindowNumber;
     QPointer<QWidget> m_OwnerProject;

@@ -61,7 +61,8 @@ TEST_F(ApplyTest, ApplySendsTheGeneratedLinesBetweenExtAndApply) {
     w->cwbApply->click();
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
     const std::vector<std::string> lines = CommandLinesOf(Fixture("board_v6.txt"));
-    EXPECT_EQ(Wire(sim), Concat(Concat({"ZR4 EXT"}, lines), {"ZR4 Apply", "ZR4 Status?"}));
+    // The board's table is read before anything goes into it.
+    EXPECT_EQ(Wire(sim), Concat(Concat({"ZR4 Status?", "ZR4 EXT"}, lines), {"ZR4 Apply", "ZR4 Status?"}));
     EXPECT_EQ(SettingsOf(sim), BoardGiven({6, 13}, lines));
     EXPECT_TRUE(sim.WithBoard([](zr4sim::Board& b) { return b.Applied(); }));
     EXPECT_TRUE(w->SyncedWithBox(0));
@@ -74,7 +75,7 @@ TEST_F(ApplyTest, ApplySendsTheGeneratedLinesBetweenExtAndApply) {
     sim.ClearTranscript();
     w->cwbSave->click();
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
-    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Save"}));
     Preset(sim, {"ZR4 CTRST=NONE", "ZR4 Restore"});
     EXPECT_EQ(sim.WithBoard([](zr4sim::Board& b) { return b.Query("CTRST").lines; }),
               std::vector<std::string>{"DIGITAL 2 10 20 1 16 1"});

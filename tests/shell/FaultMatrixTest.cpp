@@ -15,6 +15,7 @@
 #include "maintenance/frmCalibrate.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "pages/input/frmZR4Adjust.h"
+#include "platform/BoardExchange.h"
 #include "platform/BusyPointer.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
@@ -34,9 +35,16 @@ namespace {
 class MatrixDialogs : public GoingOnDialogs {
   public:
     QStringList messages;
+    // Sees each box as it opens (a user who takes a while to read it).
+    std::function<void(const QString&)> onBox;
 
   protected:
     void Noted(const QString& text) override {
+        // No box opens while a line waits for its answer: the user's reading time is not the
+        // board's.
+        EXPECT_FALSE(BoardExchange::Waiting()) << "a box inside a wait: " << text.toStdString();
+        if (onBox)
+            onBox(text);
         // What the box shows holds no control character (a reply's DC1 among them).
         const QString shown = BoxText(text);
         EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](QChar c) {
@@ -606,6 +614,14 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
         EndCell();
     }
 
+    // The lines the board received first, since its transcript was last cleared.
+    void ExpectWireStart(const std::vector<std::string>& start) {
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                            wire.size(), start.size()))),
+                  start);
+    }
+
     // Whether the board has written anything since it last received a line holding `text`.
     bool BoardAnswered(const std::string& text) const {
         const std::vector<zr4sim::TranscriptEntry> t = sim->Transcript();
@@ -962,7 +978,11 @@ TEST_F(FaultMatrixTest, AClosingWindowWaitsNoLongerThanTheStatusProbe) {
     ASSERT_FALSE(HasFatalFailure());
     window->chkAuto->setChecked(true);
     window->UnsavedData = false;
-    MSComm(window->CommNumber()).Talk().unsettled = true;
+    // A Save the board never answers leaves the line unsettled.
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "ZR4 Save"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    clock.armed = false;
     sim->ClearTranscript();
     dialogs.messages.clear();
     Inject(Fault::LateOutside, "ZR4 Status?", kStatusProbeMs);
@@ -1166,6 +1186,404 @@ TEST_F(FaultMatrixTest, ATimeOutNeverLeadsToASaveIntoAnotherTable) {
         sim->lineHook = nullptr;
         EndCell();
     }
+}
+
+} // namespace
+} // namespace zr4::test
+
+namespace zr4::test {
+namespace {
+
+// Real time, plus what the test adds: a user's reading time while a box is open.
+class ReadingClock : public Clock {
+  public:
+    ReadingClock() { timer_.start(); }
+    std::int64_t Ms() override { return timer_.elapsed() + added; }
+    void Sleep(std::int64_t) override {}
+
+    std::atomic<std::int64_t> added{0};
+
+  private:
+    QElapsedTimer timer_;
+};
+
+// Real time until it is armed; from the given reading after that on, every reading is five
+// seconds after the one before, so that the exchange waiting then times out, having had the
+// chance to read what was on the line when it was armed.
+class ReadsThenJumpClock : public Clock {
+  public:
+    ReadsThenJumpClock() { timer_.start(); }
+    std::int64_t Ms() override {
+        if (armed && ++readsSinceArmed_ > 3)
+            jump_ += 5000;
+        return timer_.elapsed() + jump_;
+    }
+    void Sleep(std::int64_t) override {}
+
+    // Arms the clock once the board has written a piece holding `text`.
+    void ArmWhenSent(zr4sim::Simulator& sim, const std::string& text) {
+        sim.OnTranscript([this, text](const zr4sim::TranscriptEntry& e) {
+            if (e.dir == zr4sim::TranscriptEntry::Dir::Out && e.bytes.find(text) != std::string::npos)
+                armed = true;
+        });
+    }
+
+    std::atomic<bool> armed{false};
+
+  private:
+    QElapsedTimer timer_;
+    std::int64_t jump_ = 0;
+    int readsSinceArmed_ = 0;
+};
+
+// A clock that stands still until the board has taken the line it waits for, then moves 100 ms
+// at every reading; the board moves it on by hand (an answer that took the board long).
+class TickClock : public Clock {
+  public:
+    std::int64_t Ms() override {
+        if (ticking)
+            now += 100;
+        return now;
+    }
+    void Sleep(std::int64_t) override {}
+
+    std::atomic<std::int64_t> now{1000000};
+    std::atomic<bool> ticking{false};
+};
+
+// Waits, at most a moment, for a condition of the program's thread from the board's thread.
+void AwaitBriefly(const std::atomic<bool>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!condition && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+const QString kTimeoutText = "COMM Timeout!\r\n\r\nError Number:  0x80040001";
+
+// A late refusal that the read settling the line hears is said in a box only once that read is
+// over: the user may take a minute over it while the board answered at once, and the flow's own
+// line still goes out and is answered.
+TEST_F(FaultMatrixTest, AUsersReadingTimeNeverCountsAsTheBoards) {
+    const QString pickLoad = "Do you want to load settings from the ZR4 table into the wizard?";
+    const QString refusal = "The board refused \"ZR4 Save\" after its time-out: ERROR 12";
+    std::unique_ptr<frmCalibrate> calibrate;
+    struct Case {
+        const char* name;
+        std::string line; // the flow's own line, sent after the settle read
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"table pick", "ZR4 Table=3",
+         [&] {
+             dialogs.declined = QStringList{pickLoad};
+             window->cmbTable->setCurrentText("3");
+             window->cmbTable_Click();
+             dialogs.declined.clear();
+         }},
+        {"calibration Set", "ZR4 CFG",
+         [&] {
+             calibrate = std::make_unique<frmCalibrate>(window, main.get());
+             calibrate->Form_Load();
+             calibrate->txtSerialNum->setText("500");
+             calibrate->txtRev->setText("B");
+             calibrate->cmdSet->click();
+             calibrate.reset();
+         }},
+        {"font download", "EEBLAST WRITE FONT", [&] { mnuFontDownload_Click(); }},
+        {"Restore", "ZR4 Restore", [&] { window->cwbRestore_ValueChanged(0, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        // A Save times out; the board refuses it late, with its answer to the next line.
+        dialogs.messages.clear();
+        sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Save", 0, "ERROR 12"));
+        clock.ArmWhenReceived(*sim, "ZR4 Save");
+        EXPECT_FALSE(window->Save(0));
+        EXPECT_EQ(dialogs.messages, QStringList{kTimeoutText});
+        clock.armed = false;
+
+        ReadingClock reading;
+        SetClock(&reading);
+        std::atomic<bool> refusalShown{false};
+        dialogs.onBox = [&](const QString& text) {
+            if (text != refusal)
+                return;
+            reading.added += 60000;
+            refusalShown = true;
+        };
+        // The board answers the status read once the refusal is in a box, or after a moment when
+        // no box opens meanwhile: the two answers never come as one piece.
+        sim->lineHook = [&](zr4sim::Simulator&, const std::string& line) {
+            if (line == "ZR4 Status?")
+                AwaitBriefly(refusalShown);
+            return false;
+        };
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+
+        c.run();
+
+        sim->lineHook = nullptr;
+        dialogs.onBox = nullptr;
+        SetClock(&clock);
+        EXPECT_EQ(dialogs.messages.filter(refusal).size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.filter("Timeout").isEmpty())
+            << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.filter("did not answer").isEmpty())
+            << dialogs.messages.join(" | ").toStdString();
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        const auto own = std::find_if(wire.begin(), wire.end(),
+                                      [&](const std::string& l) { return l.rfind(c.line, 0) == 0; });
+        ASSERT_NE(own, wire.end()) << "the flow's own line went out";
+        EXPECT_EQ(std::count(wire.begin(), own, "ZR4 Status?"), 1) << "one status read settles the line";
+        EndCell();
+    }
+}
+
+// After a line's wait ended early (its time-out, or an error before its echo), what the board
+// says of it later is judged as that line's, with exactly one status read to settle the line;
+// a status read settles, a late status answer does not unsettle again, a complete answer to no
+// line does, and a line given up on once the line is settled is owed no more.
+TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
+    using K = zr4sim::FaultKind;
+    const QString restoreQuestion = "Any changes that have been made will be lost.\r\n\r\nContinue?";
+    const QString lateRefusal = "The board refused \"ZR4 Save\" after its time-out: ERROR 7";
+    ReadsThenJumpClock readsClock;
+    struct Cell {
+        const char* name;
+        std::function<void()> fault;             // the first step
+        QStringList faultBoxes;                  // exactly what it says
+        std::vector<std::string> faultWireStart; // what the board receives first in it
+        std::function<bool()> next;              // the user's next step
+        QStringList nextBoxes;                   // exactly what it says
+        bool nextDone;
+        std::vector<std::string> wireStart; // what the board receives first in the next step
+    };
+    const auto restore = [&] { return window->Restore(0); };
+    const auto save = [&] { return window->Save(0); };
+    const auto misheardRestore = [&] {
+        // The board answers the next Restore as if it had heard a Save, and refuses it.
+        sim->InjectFault(zr4sim::Fault::Make(K::RawReply, "ZR4 Restore", 0, "ZR4 Save\r\nERROR 9\r\n>\x11"));
+        return window->Restore(0);
+    };
+    const QString misheardBox =
+        "Unexpected Message:  ZR4 Save\r\nERROR 9\r\n>\x11\r\n\r\nError Number:  0x80040005";
+    const std::vector<Cell> cells = {
+        {"an answer split across its time-out",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::RawReply, "ZR4 Save", 0, "ZR4 Save\r\nERROR 7\r\n"));
+             SetClock(&readsClock);
+             readsClock.ArmWhenSent(*sim, "ERROR 7");
+             EXPECT_FALSE(window->Save(0));
+             readsClock.armed = false;
+             sim->OnTranscript(nullptr);
+             SetClock(&clock);
+             // The end of the answer comes just before the next status answer.
+             sim->InjectFault(zr4sim::Fault::Make(K::TextBeforeEcho, "ZR4 Status?", 0, ">\x11"));
+         },
+         {kTimeoutText},
+         {"ZR4 Status?", "ZR4 Save"},
+         save,
+         QStringList{lateRefusal},
+         true,
+         {"ZR4 Status?", "ZR4 Save"}},
+        {"error text without its end just before the echo, the rest after",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::RawReply, "ZR4 Save", 0, "ERROR junk\r\nZR4 Save\r\n"));
+             EXPECT_FALSE(window->Save(0));
+             sim->InjectFault(zr4sim::Fault::Make(K::TextBeforeEcho, "ZR4 Status?", 0, "ERROR 7\r\n>\x11"));
+         },
+         {"Unexpected Message:  ERROR junk\r\n\r\n\r\nError Number:  0x80040005"},
+         {"ZR4 Status?", "ZR4 Save"},
+         save,
+         QStringList{lateRefusal},
+         true,
+         {"ZR4 Status?", "ZR4 Save"}},
+        {"a late status answer",
+         [&] {
+             Inject(Fault::LateOutside, "ZR4 Status?", kCommandMs);
+             EXPECT_FALSE(window->GetStatus(0));
+             shiftClock.Reset();
+             SetClock(&clock);
+             ASSERT_TRUE(WaitUntil([&] { return BoardAnswered("ZR4 Status?"); }));
+             ASSERT_TRUE(MSComm(window->CommNumber()).WaitForData(5000));
+         },
+         {kTimeoutText},
+         {"ZR4 Status?"},
+         restore,
+         QStringList{restoreQuestion},
+         true,
+         {"ZR4 Status?", "ZR4 Restore", "ZR4 Apply"}},
+        {"a line never answered, then a settle read and an answer to it",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::NoReply, "ZR4 Save"));
+             clock.ArmWhenReceived(*sim, "ZR4 Save");
+             EXPECT_FALSE(window->Save(0));
+             clock.armed = false;
+             // A read of the window's own: its settle read finds the Save answered or lost.
+             std::string reply;
+             EXPECT_TRUE(window->ReadMixer("ZR4 OSYNC?", reply, kDirectMs));
+         },
+         {kTimeoutText},
+         {"ZR4 Status?", "ZR4 Save", "ZR4 Status?", "ZR4 OSYNC?"},
+         misheardRestore,
+         QStringList{restoreQuestion, misheardBox},
+         false,
+         {"ZR4 Restore"}},
+        {"a line never answered, then a status read",
+         [&] {
+             sim->InjectFault(zr4sim::Fault::Make(K::NoReply, "ZR4 Save"));
+             clock.ArmWhenReceived(*sim, "ZR4 Save");
+             EXPECT_FALSE(window->Save(0));
+             clock.armed = false;
+             EXPECT_TRUE(window->GetStatus(0));
+         },
+         {kTimeoutText},
+         {"ZR4 Status?", "ZR4 Save", "ZR4 Status?"},
+         misheardRestore,
+         QStringList{restoreQuestion, misheardBox},
+         false,
+         {"ZR4 Restore"}},
+        {"a complete answer to no line before the echo",
+         [&] {
+             sim->InjectFault(
+                 zr4sim::Fault::Make(K::TextBeforeEcho, "ZR4 Restore", 0, "ZR4 VLST?\r\n4\r\n>\x11"));
+             EXPECT_TRUE(window->Restore(0));
+         },
+         // The line is settled again before the next line: the board may have heard one otherwise.
+         {restoreQuestion},
+         {"ZR4 Restore", "ZR4 Status?", "ZR4 Apply"},
+         save,
+         QStringList{},
+         true,
+         {"ZR4 Status?", "ZR4 Save"}},
+    };
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE(cell.name);
+        ConnectWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        cell.fault();
+        EXPECT_EQ(dialogs.messages, cell.faultBoxes) << dialogs.messages.join(" | ").toStdString();
+        ExpectWireStart(cell.faultWireStart);
+
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        EXPECT_EQ(cell.next(), cell.nextDone);
+        EXPECT_EQ(dialogs.messages, cell.nextBoxes) << dialogs.messages.join(" | ").toStdString();
+        ExpectWireStart(cell.wireStart);
+        EndCell();
+    }
+}
+
+// No Save or Apply goes into a table other than the one the window shows: a board that came back
+// from a power cycle on another table while the window was idle is found by the status read
+// before the first line into a table, said, and shown; a status read that the board refuses
+// after a time-out tells no table, is said, and the window goes back to the table the board
+// last reported, sending nothing.
+TEST_F(FaultMatrixTest, NoSaveOrApplyGoesIntoATableTheWindowDoesNotShow) {
+    const QString moved = "The ZR4 board is on table 3, not on table 0";
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const std::vector<Case> cases = {
+        {"Save", [&] { return window->Save(0); }},
+        {"Apply", [&] { return window->ApplyCommands(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(window->cmbTable->currentText(), "0");
+        // The power goes off and on while no line is under way; the board starts on table 3.
+        sim->WithBoard([](zr4sim::Board& b) {
+            b.powerOnTable = 3;
+            b.PowerUp();
+            return 0;
+        });
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+
+        EXPECT_FALSE(c.run());
+
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.front().startsWith(moved)) << dialogs.messages.front().toStdString();
+        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"}) << "nothing is written";
+        EXPECT_EQ(window->cmbTable->currentText(), "3");
+        EXPECT_FALSE(window->SyncedWithBox(0));
+        EndCell();
+    }
+
+    // After a time-out, a table pick whose status read the board refuses.
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "ZR4 Save"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    clock.armed = false;
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::RawReply, "ZR4 Status?", 0,
+                                         "ZR4 Status?\r\nERROR 5\r\n>\x11"));
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    window->cmbTable->setCurrentText("3");
+    window->cmbTable_Click();
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"Unexpected Response:  ERROR 5\r\n\r\nError Number:  0x80040005"});
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"}) << "the pick is not sent";
+    EXPECT_EQ(window->cmbTable->currentText(), "0") << "the table the board last reported";
+    EXPECT_FALSE(window->SyncedWithBox(0));
+    EXPECT_EQ(BoardTable(), 0);
+    // The next Apply reads the status again and goes into the table the window shows.
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    EXPECT_TRUE(window->ApplyCommands(0)) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(window->cmbTable->currentText(), "0");
+    EXPECT_EQ(BoardTable(), 0);
+    EndCell();
+}
+
+// A window closing on a line that an earlier time-out left unsettled waits no longer than the
+// status probe in all, the read that settles the line included: here the board takes 2.5 s over
+// the status answer and never answers the AUTO line.
+TEST_F(FaultMatrixTest, AClosingWindowOnAnUnsettledLineWaitsTheProbesTimeInAll) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->chkAuto->setChecked(true); // the user chose AUTO on disconnect
+    window->UnsavedData = false;
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "ZR4 Save"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    clock.armed = false;
+
+    TickClock ticks;
+    SetClock(&ticks);
+    sim->lineHook = [&](zr4sim::Simulator&, const std::string& line) {
+        if (line == "ZR4 Status?")
+            ticks.now += 2500;
+        return false;
+    };
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "ZR4 Table=AUTO"));
+    sim->OnTranscript([&](const zr4sim::TranscriptEntry& e) {
+        if (e.dir == zr4sim::TranscriptEntry::Dir::In && e.bytes.find("ZR4 Table=AUTO") != std::string::npos)
+            ticks.ticking = true;
+    });
+    sim->ClearTranscript();
+    dialogs.messages.clear();
+    const std::int64_t start = ticks.now;
+
+    EXPECT_TRUE(Sub(window)->close());
+
+    EXPECT_LE(ticks.now - start, kStatusProbeMs + 100) << "the close waited longer than the status probe";
+    EXPECT_EQ(dialogs.messages, QStringList{kTimeoutText});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=AUTO"}));
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    sim->lineHook = nullptr;
+    SetClock(&clock);
+    EndCell();
 }
 
 } // namespace

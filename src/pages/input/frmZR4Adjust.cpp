@@ -468,24 +468,10 @@ void frmZR4Adjust::cmdRestore_Click() {
 // ---------------------------------------------------------------------------------------------
 // The page's own exchange with the board
 
-bool frmZR4Adjust::SelectTable() {
-    if (win_->WindowNumber().isEmpty())
-        return true;
-    // Judged like every table selection: a refusal raises, so that nothing meant for this
-    // table goes into the one the board kept.
-    return win_->Link().SelectTable(win_->cmbTable->currentText().toStdString(), false);
-}
-
 bool frmZR4Adjust::AskBoard(const std::string& line, std::string& reply) {
-    SerialLine& port = MSComm(win_->CommNumber());
-    // On a line that timed out, what is pending goes to the read that settles it, which judges a
-    // late answer as its own line's.
-    if (!port.Talk().unsettled) {
-        const std::string pending = port.Input();
-        if (IsUnexpected(pending))
-            throw ZrError(ErrUnexpected, "Unexpected message:  " + pending);
-    }
-    if (!SelectTable())
+    // Judged before anything is sent, the table selection included.
+    win_->Link().JudgePending("Unexpected message:  ");
+    if (!win_->BoardOnWindowTable(BoardLink::Confirm::WhileUnknown))
         return false;
     return win_->ReadMixer(line, reply, kDirectMs);
 }

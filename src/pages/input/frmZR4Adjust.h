@@ -50,7 +50,6 @@ class frmZR4Adjust : public QDialog {
     void LeaveStep(bool GoBack);
 
     // Live board commands (the page's own exchange).
-    bool SelectTable();
     bool WriteAdjustments(std::int16_t H, std::int16_t V, std::int16_t VA, std::int16_t P);
     std::int32_t ReadSumDiff();
 

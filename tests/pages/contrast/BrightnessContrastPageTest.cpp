@@ -482,14 +482,17 @@ TEST_F(BrightnessContrastPage, ApplySendsTheChannelAndSynchronises) {
     const auto wire = Wire(sim);
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 CTRST=ANALOG 3"), wire.end());
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 BRGHT=REMOTE 1 63 1 2"), wire.end());
-    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    ASSERT_GE(wire.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 2),
+              (std::vector<std::string>{"ZR4 Status?", "ZR4 EXT"}));
     EXPECT_FALSE(p->cmdApply->isEnabled());
     EXPECT_TRUE(p->cmdSave->isEnabled());
     EXPECT_TRUE(w->SyncedWithBox(0));
 
     sim.ClearTranscript();
     p->cmdSave->click();
-    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Save"}));
     EXPECT_TRUE(p->cmdSave->isEnabled());
 }
 

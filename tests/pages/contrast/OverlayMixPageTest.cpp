@@ -210,7 +210,10 @@ TEST_F(OverlayMixPage, SynchronisationFollowsTheBoard) {
     EXPECT_FALSE(p->cmdApply->isEnabled());
     EXPECT_TRUE(p->cmdSave->isEnabled());
     EXPECT_TRUE(board->SyncedWithBox(0));
-    EXPECT_EQ(Wire(sim).front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    ASSERT_GE(Wire(sim).size(), 2u);
+    EXPECT_EQ(Wire(sim)[1], "ZR4 EXT");
+    EXPECT_EQ(Wire(sim).front(), "ZR4 Status?");
     h.dialogs.Answer(MsgAnswer::No);
     p->cmdRestore->click();
     EXPECT_EQ(p->cwnAdjRBlack[0]->Value(), 5);

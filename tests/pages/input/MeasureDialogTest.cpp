@@ -106,7 +106,9 @@ TEST_F(MeasureDialogTest, SecondApplyAndMeasureStoresAppliesThenMeasures) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
     const auto wire = Wire();
     ASSERT_GE(wire.size(), 4u);
-    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    EXPECT_EQ(wire.front(), "ZR4 Status?");
+    EXPECT_EQ(wire.size() > 1 ? wire[1] : std::string(), "ZR4 EXT");
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 ICA=640 800 144 96 31.78 480 525 35 2 0 0 ADC"),
               wire.end());
     EXPECT_EQ((std::vector<std::string>(wire.end() - 3, wire.end())),

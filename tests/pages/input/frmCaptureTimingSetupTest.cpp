@@ -636,7 +636,9 @@ TEST_F(InputSetupPageTest, ApplySendsTheChannelAndSwapsTheButtons) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
     const std::vector<std::string> wire = Wire(*sim);
     ASSERT_FALSE(wire.empty());
-    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    EXPECT_EQ(wire.front(), "ZR4 Status?");
+    EXPECT_EQ(wire.size() > 1 ? wire[1] : std::string(), "ZR4 EXT");
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 Apply"), wire.end());
     EXPECT_TRUE(w->SyncedWithBox(0));
     EXPECT_FALSE(page->cmdApply->isEnabled());
@@ -655,7 +657,7 @@ TEST_F(InputSetupPageTest, ApplySendsTheChannelAndSwapsTheButtons) {
     // Save asks the board to keep its settings; the buttons stay.
     sim->ClearTranscript();
     fresh->cmdSave->click();
-    EXPECT_EQ(Wire(*sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_EQ(Wire(*sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Save"}));
     EXPECT_TRUE(fresh->cmdSave->isEnabled());
 }
 

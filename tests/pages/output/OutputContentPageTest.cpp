@@ -525,7 +525,9 @@ TEST_F(OutputContentBoardTest, ApplyValidatesThenSendsAndMarksThePageSynced) {
     p.cmdApply->click();
     EXPECT_EQ(h.dialogs.Messages().size(), 1) << h.dialogs.Messages().join("|").toStdString();
     ASSERT_FALSE(Wire(sim).empty());
-    EXPECT_EQ(Wire(sim).front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    EXPECT_EQ(Wire(sim).front(), "ZR4 Status?");
+    EXPECT_EQ(Wire(sim).size() > 1 ? Wire(sim)[1] : std::string(), "ZR4 EXT");
     EXPECT_TRUE(w->SyncedWithBox(0));
     EXPECT_FALSE(p.cmdApply->isEnabled());
     EXPECT_TRUE(p.cmdSave->isEnabled());

@@ -923,7 +923,9 @@ TEST_F(OutputSetupBoardTest, ApplySendsThePageAndSaveFollows) {
     EXPECT_EQ(h.dialogs.Messages(), QStringList{});
     const std::vector<std::string> wire = Wire(sim);
     ASSERT_FALSE(wire.empty());
-    EXPECT_EQ(wire.front(), "ZR4 EXT");
+    // The board's table is read before anything goes into it.
+    EXPECT_EQ(wire.front(), "ZR4 Status?");
+    EXPECT_EQ(wire.size() > 1 ? wire[1] : std::string(), "ZR4 EXT");
     // The DAC's forced format goes out with the mapping the user chose.
     EXPECT_EQ(BuildOFORMCommand(w->Moduleinfo, 0), "ZR4 OFORM=PARALLEL 1 1 7 1 5 0");
     EXPECT_NE(std::find(wire.begin(), wire.end(), "ZR4 OFORM=PARALLEL 1 1 7 1 5 0"), wire.end());
@@ -933,7 +935,7 @@ TEST_F(OutputSetupBoardTest, ApplySendsThePageAndSaveFollows) {
 
     sim.ClearTranscript();
     page.cmdSave->click();
-    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Save"}));
     EXPECT_FALSE(page.cmdApply->isEnabled());
 }
 

@@ -367,7 +367,7 @@ TEST_F(VideoActionPageTest, ApplySendsTheSequencesAndSynchronisesOrRestoresTheSt
 
     sim.ClearTranscript();
     page.cmdSave->click();
-    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 Save"});
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Save"}));
 
     // A refused line: the page and the window go back to the state before the Apply.
     page.cwnDelay->SetValue(6);
