@@ -182,9 +182,11 @@ TEST_F(MeasureDialogTest, ADoubleClickOrAHeldKeyOnAMeasureButtonMeasuresOnce) {
     measure.Click(time + 10000 + ulong(interval) + 100);
     RunTheEventLoop();
     const auto wire = Wire();
-    ASSERT_GE(wire.size(), 5u);
+    ASSERT_GE(wire.size(), 6u);
     EXPECT_EQ(wire[0], "ZR4 MEAS2?");
-    EXPECT_EQ(wire[1], "ZR4 EXT");
+    // One Apply: the board's table read, then the lines.
+    EXPECT_EQ(wire[1], "ZR4 Status?");
+    EXPECT_EQ(wire[2], "ZR4 EXT");
     EXPECT_EQ((std::vector<std::string>(wire.end() - 3, wire.end())),
               (std::vector<std::string>{"ZR4 Apply", "ZR4 Status?", "ZR4 MEAS2?"}));
 }
