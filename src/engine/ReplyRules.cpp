@@ -47,6 +47,13 @@ void JudgeUnpairedText(std::string_view text, std::string_view lead) {
         throw ZrError(ErrUnexpected, std::string(lead) + std::string(text));
 }
 
+std::string WithinTimeOut(long ms) {
+    if (ms % 1000 != 0)
+        return "within " + std::to_string(ms) + " milliseconds";
+    const long seconds = ms / 1000;
+    return "within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 std::string LateRefusalText(std::string_view line, std::string_view reply) {
     return "The board refused \"" + std::string(line) + "\" after its time-out: " + std::string(reply);
 }

@@ -27,6 +27,9 @@ inline constexpr long kDirectMs = 5000;
 // the settings queries and the status read; storing or restoring a table takes the board longest.
 inline constexpr long kCommandMs = 10000;
 
+// How a box names a time-out: "within 5 seconds" for 5000 ms (whole seconds where they are whole).
+std::string WithinTimeOut(long ms);
+
 // The echo that starts the answer to `line`: the line as written, then CR LF.
 std::string EchoOf(std::string_view line);
 

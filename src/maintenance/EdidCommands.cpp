@@ -88,8 +88,8 @@ class EdidSession {
         const std::string line = "ZR4 WAL 08 " + Hex(*register08_ & 0xFE);
         std::string answer;
         if (!link_.Ask(line, answer, kDirectMs))
-            return "Bit 0 of register 08 may still be set: the board did not confirm \"" + line +
-                   "\" within 5 seconds.";
+            return "Bit 0 of register 08 may still be set: the board did not confirm \"" + line + "\" " +
+                   WithinTimeOut(kDirectMs) + ".";
         if (IsError(FirstReplyLine(answer)))
             return "Bit 0 of register 08 is still set: the board refused \"" + line + "\".";
         return {};

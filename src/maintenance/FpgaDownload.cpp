@@ -40,7 +40,7 @@ std::optional<std::string> ReadStatusAfterDownload(BoardLink& link, frmZR4Module
     try {
         std::string reply;
         if (!link.SendCommandQuiet("ZR4 Status?", reply))
-            return std::string("the board did not answer the status query within 10 seconds");
+            return "the board did not answer the status query " + WithinTimeOut(kCommandMs);
         if (ReplyHoldsError(reply))
             return "the board answered the status query with \"" + reply + "\"";
         ParseReply("ZR4 Status=" + reply, window->Moduleinfo);

@@ -236,8 +236,9 @@ void frmCalibrate::cmdSet_Click() {
             // The board may still take the line after its time: what it holds is known again
             // only from what it says next, and the text file asks it before it is written.
             m_ConfigInDoubt = true;
-            UI().MsgBox("The board did not answer within 5 seconds: whether it took the serial number and "
-                        "revision is not known.",
+            UI().MsgBox(QString::fromStdString("The board did not answer " + WithinTimeOut(kDirectMs) +
+                                               ": whether it took the serial number and revision "
+                                               "is not known."),
                         MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }
@@ -297,7 +298,8 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
     const std::optional<std::string> buffer =
         CalibrationExchange(m_Window->Link(), "ZR4" + cmd.toStdString(), sayTimeout);
     if (!buffer)
-        return LineFailure{"the board did not answer within 5 seconds", false};
+        return LineFailure{QString::fromStdString("the board did not answer " + WithinTimeOut(kDirectMs)),
+                           false};
     const std::string line = FirstReplyLine(*buffer);
     if (IsRegisterRead(cmd)) {
         QString why;
@@ -322,7 +324,8 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
 bool frmCalibrate::ConfigFromBoard(QString& why) {
     std::string reply;
     if (!m_Window->Link().SendCommandQuiet("ZR4 Status?", reply)) {
-        why = "the board did not answer its status query within 10 seconds";
+        why =
+            QString::fromStdString("the board did not answer its status query " + WithinTimeOut(kCommandMs));
         return false;
     }
     if (ReplyHoldsError(reply)) {

@@ -68,6 +68,18 @@ TEST(FirstReplyLine, TakesTheLineAfterTheEcho) {
         EXPECT_EQ(FirstReplyLine(buffer), line) << buffer;
 }
 
+// A box names the time-out the wait really had, so a changed time-out cannot leave a wrong text.
+TEST(WithinTimeOut, NamesTheTimeOutItIsGiven) {
+    const std::vector<std::pair<long, std::string>> cases = {
+        {kDirectMs, "within 5 seconds"},
+        {kCommandMs, "within 10 seconds"},
+        {1000, "within 1 second"},
+        {2500, "within 2500 milliseconds"},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(WithinTimeOut(ms), text) << ms;
+}
+
 TEST_F(ExchangeTest, RepliesComeBackWithoutEchoAndEnd) {
     std::string reply = "x";
     ASSERT_TRUE(Exchange().SendCommand("ZR4 PNPU=1 DELAY 5", reply));

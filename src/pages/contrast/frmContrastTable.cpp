@@ -233,7 +233,8 @@ void frmContrastTable::cmdQ3Write_Click() {
                     GainTableCommand(CommandArray(table)[row], columns_[table - 1]->EncodedGain(row));
                 std::string reply;
                 if (!link.SendCommandQuiet(line, reply)) {
-                    stop("the board did not answer within 10 seconds.");
+                    stop(QString::fromStdString("the board did not answer " + WithinTimeOut(kCommandMs) +
+                                                "."));
                     return;
                 }
                 // Judged as every other reply of the board: "error" and "ERROR" alike.
