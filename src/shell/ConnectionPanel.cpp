@@ -1,5 +1,6 @@
 #include "shell/ConnectionPanel.h"
 
+#include "platform/SerialLine.h"
 #include "shell/BoardLink.h"
 #include "shell/ButtonGesture.h"
 #include "shell/CWButton.h"
@@ -127,6 +128,7 @@ void ConnectionPanel::Show(const BoardLink& link) {
         cwbComm->setChecked(connected);
     }
     cwbComm->setText(connected ? "To Disconnect" : "To Connect");
+    ShowPort(showsLinkPort_ && connected ? std::optional<int>(link.Line().CommPort()) : std::nullopt);
     PortList1->setEnabled(!connected);
     EnableBoardControls(link.BoardAnswered());
     {
@@ -135,6 +137,19 @@ void ConnectionPanel::Show(const BoardLink& link) {
     }
     cmbTable->setCurrentText(QString::number(keptTable_ >= 0 ? keptTable_ : link.ActiveTable()));
     ShowStatus(link.State() == BoardLink::Phase::Connected ? &link.Status() : nullptr);
+}
+
+void ConnectionPanel::ShowPort(std::optional<int> linkPort) {
+    // Shown, not chosen: the window's own port, the one its file keeps, is not touched.
+    const QSignalBlocker blocker(PortList1);
+    if (linkPort) {
+        if (!ownPort_)
+            ownPort_ = PortList1->Port();
+        PortList1->Port(*linkPort);
+    } else if (ownPort_) {
+        PortList1->Port(*ownPort_);
+        ownPort_.reset();
+    }
 }
 
 void ConnectionPanel::KeepTable(int table) {

@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <QString>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -62,6 +64,9 @@ class ConnectionPanel : public QGroupBox, public ConnectionControls {
     // A project's table window stands for one table: its combo shows that table from now on,
     // whatever table the project's link is on.
     void KeepTable(int table);
+    // A project's table window talks through its project's link: while that link is connected
+    // its chooser shows the link's port, and the window's own port (its file's) again after.
+    void ShowLinkPort(bool on) { showsLinkPort_ = on; }
     // The versions and serial number of a status; null clears them.
     void ShowStatus(const clsQYModuleProperties* status);
     // The controls that need a board, on or off.
@@ -75,6 +80,10 @@ class ConnectionPanel : public QGroupBox, public ConnectionControls {
     QCheckBox* chkDualChannel = nullptr; // only with Options::dualChannel
 
   private:
+    void ShowPort(std::optional<int> linkPort);
+
+    bool showsLinkPort_ = false;
+    std::optional<int> ownPort_;           // the chooser's own port while it shows the link's
     int keptTable_ = -1;                   // KeepTable's table; -1: the link's
     ButtonGesture* commPresses_ = nullptr; // owned by the connect button
 };

@@ -663,6 +663,11 @@ BoardLink& frmZR4ModuleWizard::Link() {
     return m_SharedLink ? *m_SharedLink : *m_OwnLink;
 }
 
+void frmZR4ModuleWizard::UseLink(BoardLink* link) {
+    m_SharedLink = link;
+    fraComm->ShowLinkPort(link != nullptr);
+}
+
 const BoardLink& frmZR4ModuleWizard::Link() const {
     return m_SharedLink ? *m_SharedLink : *m_OwnLink;
 }

@@ -123,7 +123,7 @@ class frmZR4ModuleWizard : public QWidget,
     // The window's link to its board: its own, or its project's for a table window.
     BoardLink& Link();
     const BoardLink& Link() const;
-    void UseLink(BoardLink* link) { m_SharedLink = link; }
+    void UseLink(BoardLink* link);
     void cwbComm_ValueChanged(bool Value);
     void cmbTable_Click();
     // The board's table became unknown: nothing the window holds counts as the board's.

@@ -742,6 +742,58 @@ TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
     EXPECT_EQ(p->lblFirmwareVersion->text(), "");
 }
 
+// A table window's chooser shows the port it talks through, the project's, while the project is
+// connected; its file keeps the port it names, and showing the other one changes nothing to save.
+TEST_F(ProjectWindowTest, ATableWindowShowsTheProjectsPortAndKeepsItsOwn) {
+    constexpr int kProjectPort = 10;
+    StartBoard();
+    ASSERT_TRUE(ports.SetOverride(kProjectPort, QString::fromStdString(sim->DevicePath())));
+    clsQYModuleProperties m = ValidTable();
+    m.Connection(std::to_string(kPort));
+    const QString table = Table("a.txt", m);
+    ASSERT_TRUE(FileBytes(table).startsWith("//Connection=9\r\n"));
+    ProjectFileContent c;
+    c.FileNames[4] = table;
+    c.OpenWindows = 16;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    frmZR4ModuleWizard* w = p->TableWindow(4);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->PortList1->Port(), kPort);
+
+    const auto savedKeepsItsPort = [&](const char* when) {
+        EXPECT_FALSE(w->UnsavedData) << when;
+        EXPECT_EQ(w->windowTitle(), "a.txt - ZR4configure Wizard") << when;
+        EXPECT_EQ(w->Moduleinfo.Connection(), "9") << when;
+        h.dialogs.Clear();
+        EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true)) << when;
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << when;
+        EXPECT_TRUE(FileBytes(table).startsWith("//Connection=9\r\n"))
+            << when << ": " << FileBytes(table).left(20).toStdString();
+    };
+
+    p->PortList1->Port(kProjectPort);
+    p->cwbComm->setChecked(true);
+    ASSERT_TRUE(p->cwbComm->isChecked());
+    EXPECT_EQ(w->PortList1->Port(), kProjectPort);
+    EXPECT_FALSE(w->PortList1->isEnabled());
+    savedKeepsItsPort("connected");
+
+    // A table window opened while the project is connected shows the project's port at once.
+    ASSERT_TRUE(w->close());
+    Select(p, "a4");
+    p->ViewFile();
+    w = p->TableWindow(4);
+    ASSERT_TRUE(w && w->WindowOpen);
+    EXPECT_EQ(w->PortList1->Port(), kProjectPort);
+    savedKeepsItsPort("opened while connected");
+
+    // Once the project no longer talks to the board, the window shows its own port again.
+    p->cwbComm->setChecked(false);
+    ASSERT_FALSE(w->Connected());
+    EXPECT_EQ(w->PortList1->Port(), kPort);
+    savedKeepsItsPort("disconnected");
+}
+
 TEST_F(ProjectWindowTest, BoardInAutoModeIsFixedWhileConnectedAndResetAfter) {
     StartBoard();
     sim->WithBoard([](zr4sim::Board& b) {
