@@ -13,7 +13,6 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
-#include "platform/SerialPorts.h"
 #include "shell/ButtonGesture.h"
 #include "shell/CWButton.h"
 #include "shell/clsToolTip.h"
