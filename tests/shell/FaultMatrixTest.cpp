@@ -1021,6 +1021,29 @@ TEST_F(FaultMatrixTest, TheExitSaysNoLateRefusal) {
     EndCell();
 }
 
+// A late refusal heard by the read that settles the line, which then loses the line: the loss is
+// the one box, and the refusal heard on the way is not said after it.
+TEST_F(FaultMatrixTest, ALineLostAfterALateRefusalSaysOnlyTheLoss) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    dialogs.messages.clear();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Save", 0, "ERROR 12"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    EXPECT_EQ(dialogs.messages, QStringList{"COMM Timeout!\r\n\r\nError Number:  0x80040001"});
+    clock.armed = false;
+    dialogs.messages.clear();
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 Status?"));
+
+    EXPECT_FALSE(window->Save(0));
+
+    EXPECT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(dialogs.messages.filter("was lost").size(), 1) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(dialogs.messages.filter("refused").isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_FALSE(window->cwbComm->isChecked());
+    EndCell();
+}
+
 // A time-out never leads to a write into a table the window does not show, and every answer is
 // judged as its own line's: a time-out (silence, then a board back on another table) in the load
 // after a pick, in Restore's load, in Save and in Apply (the user then applies again), each
