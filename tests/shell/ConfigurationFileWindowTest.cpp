@@ -458,3 +458,22 @@ TEST_F(BoardWindowTest, ASaveAsNameWithALineBreakIsRefused) {
     EXPECT_TRUE(w->IsNew);
     EXPECT_TRUE(w->UnsavedData);
 }
+
+// A window without changes of its own whose file another writer changed into text it cannot read
+// whole keeps what it shows, and says that it no longer is its file's: a later Save, or Yes at
+// the close question, writes it back whole.
+TEST_F(BoardWindowTest, AWindowThatCannotReadItsRewrittenFileIsMarkedChanged) {
+    const QString path = h.Path("shared.txt");
+    Write(path, Bytes(Fixture("board_v6.txt")));
+    frmZR4ModuleWizard* window = OpenWindow(path);
+    ASSERT_FALSE(window->UnsavedData);
+    const auto shown = Snapshot(window->Moduleinfo);
+
+    Write(path, "//Connection=9\r\nnot a command line\r\n");
+    FileWritten(path, nullptr);
+
+    EXPECT_EQ(Snapshot(window->Moduleinfo), shown);
+    EXPECT_TRUE(window->UnsavedData);
+    EXPECT_EQ(window->windowTitle(), "shared.txt* - ZR4configure Wizard");
+    EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
+}
