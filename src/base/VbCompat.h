@@ -29,6 +29,8 @@ enum : std::int64_t {
     ErrDivisionByZero = 11,
     ErrTypeMismatch = 13,
     ErrNoControlElement = 340,
+    // A file dialog cancelled, or a question answered so that the command ends: no box follows.
+    ErrDialogCancel = 32755,
 };
 
 // The one failure type: a number and a description, like a raised VB error.

@@ -1,5 +1,7 @@
 #include "platform/AnsiFile.h"
 
+#include "platform/FileIdentity.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -576,13 +578,31 @@ bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* byt
     return true;
 }
 
+FileStamp StampOf(const QString& path, const QByteArray& bytes) {
+    return {path, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+
+bool FileChangedSince(const FileStamp& stamp, const QString& path, const UserFileKind& kind) {
+    if (stamp.path.isEmpty() || !SameFile(stamp.path, path))
+        return false;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT)
+        return false;
+    QByteArray bytes;
+    if (!ReadWholeText(path, kind, &bytes, nullptr, nullptr))
+        return true;
+    return StampOf(path, bytes).digest != stamp.digest;
+}
+
 bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error,
-                  TextForm* form, bool* invalid) {
+                  TextForm* form, bool* invalid, FileStamp* stamp) {
     QByteArray bytes;
     if (!ReadWholeText(path, kind, &bytes, error, invalid))
         return false;
     if (form)
         *form = FormOf(bytes);
+    if (stamp)
+        *stamp = StampOf(path, bytes);
     *text = FileText(bytes);
     return true;
 }

@@ -108,10 +108,27 @@ inline constexpr UserFileKind kFpgaImageKind{"an FPGA image", 64 * 1024 * 1024, 
 bool ReadUserFile(const QString& path, const UserFileKind& kind, QByteArray* bytes, QString* error,
                   bool* invalid = nullptr);
 
+// What a window read from its file or last wrote into it: the file and a digest of its bytes. A
+// window writes over only that: before it writes the file again it asks FileChangedSince, and a
+// file that holds other bytes now (another window or program wrote it) is not written over
+// unasked. The bytes tell, not the file's time, which two writes within one tick leave equal, and
+// not its inode, which an editor that saves by renaming changes while the bytes may stay.
+struct FileStamp {
+    QString path;      // the file as the window names it; "" for none
+    QByteArray digest; // SHA-256 of its bytes
+};
+FileStamp StampOf(const QString& path, const QByteArray& bytes);
+// True when `path` is the stamped file (SameFile) and now holds other bytes than the stamp's, or
+// no longer reads as `kind` at all (no regular file, past the kind's limit, no text of the kind).
+// False for another file (a Save As under a new name), for no stamp, and for a file that no longer
+// exists: it holds nothing that a write could lose.
+bool FileChangedSince(const FileStamp& stamp, const QString& path, const UserFileKind& kind);
+
 // The same reading of a text file, as text (FileText): UTF-8 after a leading byte-order mark,
-// else code page 1252. *form, when given, tells which, for the writer of the same file.
+// else code page 1252. *form, when given, tells which, for the writer of the same file; *stamp,
+// when given, gets the stamp of the bytes read.
 bool ReadUserText(const QString& path, const UserFileKind& kind, QString* text, QString* error,
-                  TextForm* form = nullptr, bool* invalid = nullptr);
+                  TextForm* form = nullptr, bool* invalid = nullptr, FileStamp* stamp = nullptr);
 
 // "256 KB", "64 MB", "1000 bytes": a size as the messages say it.
 QString SizeText(qint64 bytes);

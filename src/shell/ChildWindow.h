@@ -28,6 +28,11 @@ class ChildWindow {
     // Another window or command has just written `path` (RefuseFileOfAnotherWindow let it). A
     // window standing for that file no longer shows what the file holds and marks itself so.
     virtual void FileWrittenElsewhere(const QString& path) { (void)path; }
+    // The user opened the window's file once more (Open Connection, Open Project, the reopen list,
+    // View File): the window is to show what the file holds now. Where the file changed since the
+    // window read or wrote it, a window without changes reads it again, and one with changes asks
+    // whether to give them up and read it again.
+    virtual void OpenedAgain() {}
     // Why `writer` may not write `path` though no open window stands for it (a project's table
     // window onto the file of another of the project's slots); "" when nothing here forbids it.
     virtual QString RefusalForWriter(const QString& path, const QWidget* writer) const {

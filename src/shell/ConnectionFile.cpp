@@ -24,8 +24,8 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle) {
     return text;
 }
 
-void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
-                           TextForm form) {
+FileStamp WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
+                                TextForm form) {
     const QString text = QString::fromStdString(ConnectionFileText(m, oldStyle));
     // Every character the module holds is kept: a text that code page 1252 cannot keep (a picture
     // under a folder named in Cyrillic) makes the file UTF-8 with its mark (TextFileBytes).
@@ -38,21 +38,23 @@ void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, 
                  "\": it holds a line break.  Change that text or rename the file it names, then save again.")
                     .toStdString());
     }
+    const QByteArray bytes = TextFileBytes(text, form);
     QString error;
-    if (!WriteFileAtomically(path, TextFileBytes(text, form), &error))
+    if (!WriteFileAtomically(path, bytes, &error))
         throw ZrError(ErrDownload, error.toStdString());
+    return StampOf(path, bytes);
 }
 
-QString ConfigurationFileText(const QString& path, TextForm* form) {
+QString ConfigurationFileText(const QString& path, TextForm* form, FileStamp* stamp) {
     QString text;
     QString error;
-    if (!ReadUserText(path, kConfigurationFileKind, &text, &error, form))
+    if (!ReadUserText(path, kConfigurationFileKind, &text, &error, form, nullptr, stamp))
         throw ZrError(ErrDownload, error.toStdString());
     return text;
 }
 
-std::string ReadConnectionFileText(const QString& path, TextForm* form) {
-    const QString text = ConfigurationFileText(path, form);
+std::string ReadConnectionFileText(const QString& path, TextForm* form, FileStamp* stamp) {
+    const QString text = ConfigurationFileText(path, form, stamp);
     if (text.isEmpty())
         throw ZrError(ErrDownload, "The configuration file \"" + path.toStdString() +
                                        "\" is empty. Open another file or save this window again.");

@@ -27,21 +27,22 @@ std::string ConnectionFileText(const clsQYModuleProperties& m, bool oldStyle);
 // one), by TextFileBytes: the whole text is made first and replaces the old file only once it is
 // complete, so a failure leaves the old file as it was. Failures raise ZrError 0x80040006 with a
 // text that names the file. A line holding a line break (a picture's path, a message text) is
-// refused before anything is written.
-void WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
-                           TextForm form = TextForm::Ansi);
+// refused before anything is written. Gives the stamp of what was written.
+FileStamp WriteConnectionFileTo(const QString& path, const clsQYModuleProperties& m, bool oldStyle,
+                                TextForm form = TextForm::Ansi);
 
 // The text of a configuration file as every reader of one takes it: a missing or unreadable file,
 // one that is no regular file, one larger than a configuration file can be, or one that is no such
-// text raises ZrError 0x80040006 with the reader's reason. An empty file gives "".
-QString ConfigurationFileText(const QString& path, TextForm* form = nullptr);
+// text raises ZrError 0x80040006 with the reader's reason. An empty file gives "". *stamp, when
+// given, gets the stamp of the bytes read.
+QString ConfigurationFileText(const QString& path, TextForm* form = nullptr, FileStamp* stamp = nullptr);
 
 // The whole text of a configuration file (internal UTF-8): code page 1252, or UTF-8 after a
 // byte-order mark (*form, when given, tells which). A missing, unreadable or empty file, one that
 // is no regular file (a pipe, a device), one larger than a configuration file can be, or one that
 // is no such text (NUL bytes: UTF-16 text or a binary file) raises ZrError 0x80040006 before it
 // is read, and nothing is created.
-std::string ReadConnectionFileText(const QString& path, TextForm* form = nullptr);
+std::string ReadConnectionFileText(const QString& path, TextForm* form = nullptr, FileStamp* stamp = nullptr);
 
 // Reading a text into a module: every CR and every LF ends a piece, and each piece goes to the
 // command parser. A piece the parser refuses is passed to onInvalidLine, which returns true to

@@ -2,6 +2,7 @@
 
 #include "base/VbCompat.h"
 #include "platform/AnsiFile.h"
+#include "platform/FileIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content) {
     return TextFileBytes(out, content.Form);
 }
 
-void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
+FileStamp WriteProjectFile(const QString& path, const ProjectFileContent& content) {
     // A line break would split the slot's line, and a text without UTF-8 would name another file.
     for (const QString& name : content.FileNames)
         if (!TextFileKeeps(name) || name.contains('\r') || name.contains('\n'))
@@ -60,17 +61,20 @@ void WriteProjectFile(const QString& path, const ProjectFileContent& content) {
                                         "file or its folder, then enter it again.")
                                            .toStdString());
 
+    const QByteArray bytes = ProjectFileBytes(content);
     QString error;
-    if (!WriteFileAtomically(path, ProjectFileBytes(content), &error))
+    if (!WriteFileAtomically(path, bytes, &error))
         throw ZrError(ErrFileAccess, error.toStdString());
+    return StampOf(path, bytes);
 }
 
-void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached) {
+void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached,
+                     FileStamp* stamp) {
     reached = ProjectReadStage::Nothing;
     QString text;
     QString error;
     bool invalid = false;
-    if (!ReadUserText(path, kProjectFileKind, &text, &error, &content.Form, &invalid))
+    if (!ReadUserText(path, kProjectFileKind, &text, &error, &content.Form, &invalid, stamp))
         throw ZrError(invalid                   ? ErrDownload
                       : QFileInfo::exists(path) ? ErrFileAccess
                                                 : ErrFileNotFound,
@@ -131,7 +135,10 @@ QString TablePathInProject(const QString& projectFile, const QString& name) {
     const QString here = QDir(QFileInfo(projectFile).absolutePath()).filePath(name);
     if (NamesAnotherSystemsFile(name) && !QFileInfo::exists(here))
         return name;
-    return here;
+    // "proj/../day/a.txt" is named "day/a.txt" wherever it shows, where the two are one file: past
+    // a linked folder, ".." is the link target's parent, which cleaning the name would not reach.
+    const QString cleaned = QDir::cleanPath(here);
+    return SameFile(cleaned, here) ? cleaned : here;
 }
 
 QString TableNameToStore(const QString& projectFile, const QString& fullPath, const QString& nameAsRead) {

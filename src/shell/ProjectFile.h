@@ -30,8 +30,9 @@ QByteArray ProjectFileBytes(const ProjectFileContent& content);
 // Writes the whole file or nothing: the old file stays until the new one is complete.
 // A file that may not be written (read-only) is not replaced. Raises ZrError 75 with a text that
 // names the file when the file cannot be written, and 0x80040006 when a slot's path holds a line
-// break or a text that has no UTF-8 (it would name another file).
-void WriteProjectFile(const QString& path, const ProjectFileContent& content);
+// break or a text that has no UTF-8 (it would name another file). Gives the stamp of what was
+// written.
+FileStamp WriteProjectFile(const QString& path, const ProjectFileContent& content);
 
 // Reads a project file line by line into `content`, in the order the lines are used: the slot
 // names, then the mask, then the port; `reached` tells which of them were taken. A line ends
@@ -47,8 +48,10 @@ void WriteProjectFile(const QString& path, const ProjectFileContent& content);
 //   - a mask outside 0..255: 6 "Overflow" (after the names were taken).
 // Lines after the tenth are ignored. A slot line reading "empty" in any mix of case is an empty
 // slot; any other text is kept as written. The mask is the line's leading number rounded to a
-// byte; the port is the line's leading number written back as decimal text.
-void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached);
+// byte; the port is the line's leading number written back as decimal text. *stamp, when given,
+// gets the stamp of the bytes read.
+void ReadProjectFile(const QString& path, ProjectFileContent& content, ProjectReadStage& reached,
+                     FileStamp* stamp = nullptr);
 
 // The same reading, of a file's bytes (ReadProjectFile reads the file, refusing what is no
 // regular file or is larger than a project file can be, then passes its text here).
@@ -65,7 +68,8 @@ bool NamesAnotherSystemsFile(const QString& name);
 bool TableFileExists(const QString& fileName);
 
 // The file a slot line names: a relative name is taken from the folder of the project file,
-// never from the program's working folder; an absolute name stays as it is. A name that looks
+// never from the program's working folder, and cleaned of "." and ".." where that names the same
+// file; an absolute name stays as it is. A name that looks
 // like another system's is looked up as written first (a Linux file may hold a backslash in its
 // name, "we\\ird.txt"): only when the project's folder has no such file does it stay as written.
 QString TablePathInProject(const QString& projectFile, const QString& name);

@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
+#include "shell/ChangedFile.h"
 #include "shell/ConnectionFile.h"
 #include "shell/ConnectionPanel.h"
 #include "shell/PortList.h"
@@ -220,9 +221,12 @@ bool frmZR4ModuleWizard::QueryUnload() {
     try {
         if (!UnsavedData)
             return true;
+        // A table window beside a stand-alone window on the same file is told from it.
+        QString name = QFileInfo(MixerFileName).completeBaseName();
+        if (const QString table = TableOfProject(); !table.isEmpty())
+            name += " (" + table + ")";
         const MsgAnswer answer =
-            UI().MsgBox("Do you want to save changes to " + QFileInfo(MixerFileName).completeBaseName() + "?",
-                        MsgButtons::YesNoCancel);
+            UI().MsgBox("Do you want to save changes to " + name + "?", MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
             return true;
         if (answer == MsgAnswer::Yes)
@@ -293,6 +297,14 @@ std::int16_t frmZR4ModuleWizard::CommPort() const {
 
 void frmZR4ModuleWizard::CommPort(std::int16_t value) {
     PortList1->Port(value);
+}
+
+QString frmZR4ModuleWizard::TableOfProject() const {
+    if (m_WindowNumber.isEmpty() || !m_OwnerProject)
+        return {};
+    return QStringLiteral("table %1 of the project \"%2\"")
+        .arg(m_TableNum)
+        .arg(m_OwnerProject->windowTitle());
 }
 
 void frmZR4ModuleWizard::TableNum(std::int16_t value) {
@@ -1111,7 +1123,8 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
             emit FileRenamed();
         return true;
     } catch (const ZrError& e) {
-        ShowMenuError(e);
+        if (e.number() != ErrDialogCancel)
+            ShowMenuError(e);
         return false;
     }
 }
@@ -1135,14 +1148,16 @@ bool frmZR4ModuleWizard::cwbSaveFile_ValueChanged(bool Value) {
         SetFileCaption(false);
         return true;
     } catch (const ZrError& e) {
-        ShowMenuError(e);
+        if (e.number() != ErrDialogCancel)
+            ShowMenuError(e);
         return false;
     }
 }
 
 void frmZR4ModuleWizard::WriteConnectionFile(const QString& FileName) {
     RefuseFileOfAnotherWindow(FileName, this);
-    WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0, m_FileForm);
+    AskBeforeSavingOver(m_FileStamp, FileName, kConfigurationFileKind);
+    m_FileStamp = WriteConnectionFileTo(FileName, Moduleinfo, ZR4board != 0, m_FileForm);
     UnsavedData = false;
     FileWritten(FileName, this);
 }
@@ -1159,19 +1174,39 @@ void frmZR4ModuleWizard::FileWrittenElsewhere(const QString& path) {
     SetFileCaption(true);
 }
 
-bool frmZR4ModuleWizard::ReloadFile() {
+void frmZR4ModuleWizard::OpenedAgain() {
+    if (IsNew || m_Unloaded ||
+        !ReadAgainWhenOpened(m_FileStamp, MixerFileName, kConfigurationFileKind, UnsavedData))
+        return;
+    QString why;
+    if (ReloadFile(&why))
+        return;
+    UI().MsgBox(CannotReadAgainText(MixerFileName, why));
+    UnsavedData = true;
+    SetFileCaption(true);
+}
+
+bool frmZR4ModuleWizard::ReloadFile(QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     try {
         TextForm form = TextForm::Ansi;
-        const std::string text = ReadConnectionFileText(MixerFileName, &form);
+        FileStamp stamp;
+        const std::string text = ReadConnectionFileText(MixerFileName, &form, &stamp);
         clsQYModuleProperties fresh = Moduleinfo;
         fresh.InitChannel(0);
-        bool whole = true;
-        const ConnectionFileRead read = ParseConnectionText(text, fresh, [&whole](const ZrError&) {
-            whole = false;
+        QString invalidLine;
+        const ConnectionFileRead read = ParseConnectionText(text, fresh, [&invalidLine](const ZrError& e) {
+            invalidLine = QString::fromStdString(e.description());
             return false;
         });
-        if (!whole || !read.complete || !read.syncClock.Kept())
-            return false;
+        if (!invalidLine.isEmpty() || !read.complete)
+            return fail(invalidLine);
+        if (!read.syncClock.Kept())
+            return fail(ClockNotKeptText(read.syncClock, QStringLiteral("The file")));
         // The window keeps its own port and alias, and what its board's probe read.
         fresh.Connection(Moduleinfo.Connection());
         if (Link().BoardAnswered())
@@ -1179,15 +1214,17 @@ bool frmZR4ModuleWizard::ReloadFile() {
         Moduleinfo = std::move(fresh);
         SetAlias(txtModName->text());
         m_FileForm = form;
-        if (read.oldSequencesSeen)
-            ZR4board = 1;
+        m_FileStamp = stamp;
+        // The style is the file's, as at the first read: a file without the older sequence lines
+        // holds sequences of the newer style, whatever the window held before.
+        ZR4board = read.oldSequencesSeen ? 1 : 0;
         RefreshStepColours(0);
         SetSynced(0, false);
         UnsavedData = false;
         SetFileCaption(false);
         return true;
-    } catch (const ZrError&) {
-        return false;
+    } catch (const ZrError& e) {
+        return fail(QString::fromStdString(e.description()));
     }
 }
 
@@ -1197,7 +1234,8 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
     try {
         Moduleinfo.InitChannel(0);
         TextForm form = TextForm::Ansi;
-        const std::string text = ReadConnectionFileText(MixerFileName, &form);
+        FileStamp stamp;
+        const std::string text = ReadConnectionFileText(MixerFileName, &form, &stamp);
         m_FileForm = form;
         m_FileRead = FileRead::Partly;
         const ConnectionFileRead read = ParseConnectionText(text, Moduleinfo, [](const ZrError& e) {
@@ -1214,6 +1252,7 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
             return;
         }
         m_FileRead = FileRead::Whole;
+        m_FileStamp = stamp;
         if (read.oldSequencesSeen)
             ZR4board = 1;
         // Only a whole port number selects anything; 0 and any other text change nothing.

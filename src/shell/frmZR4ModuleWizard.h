@@ -60,6 +60,7 @@ class frmZR4ModuleWizard : public QWidget,
     QString HeldFile() const override { return IsNew || m_Unloaded ? QString() : MixerFileName; }
     FileRead LoadedFile() const override { return m_FileRead; }
     void FileWrittenElsewhere(const QString& path) override;
+    void OpenedAgain() override;
     void Form_Load() override;
     bool QueryUnload() override;
     void FormUnload() override;
@@ -93,6 +94,9 @@ class frmZR4ModuleWizard : public QWidget,
     // The project window a table window belongs to, as boxes name it; nullptr for a stand-alone one.
     QWidget* OwnerProject() const { return m_OwnerProject; }
     void OwnerProject(QWidget* project) { m_OwnerProject = project; }
+    // How boxes and the Window menu tell a table window from a stand-alone window on the same
+    // file: "table 3 of the project "lab.zrp - ZR4 Project""; "" for a stand-alone window.
+    QString TableOfProject() const;
     bool SyncedWithBox(int subscript) const;
     void SyncedWithBox(int subscript, bool value);
     bool MixerFound(int subscript) const;
@@ -214,9 +218,10 @@ class frmZR4ModuleWizard : public QWidget,
     // A status reply has been parsed into Moduleinfo: a stand-alone window shows its table.
     void BoardReportedStatus();
     void SetFileCaption(bool unsaved);
-    // Reads the window's file again after another window wrote it; false when it could not be
-    // read whole (the window is then left as it was).
-    bool ReloadFile();
+    // Reads the window's file again after another window or program wrote it, setting all that its
+    // first read set; false when it could not be read whole (the window is then left as it was, and
+    // *why, when given, says why).
+    bool ReloadFile(QString* why = nullptr);
     void BringToFront();
     bool AliasEmpty() const;
     void AliasError();
@@ -245,6 +250,7 @@ class frmZR4ModuleWizard : public QWidget,
     bool m_Loading = false;
     FileRead m_FileRead = FileRead::Whole;
     TextForm m_FileForm = TextForm::Ansi; // the form the file was read in, which its saves keep
+    FileStamp m_FileStamp;                // what the window read from its file or last wrote into it
     bool m_Unloaded = false;
     std::int16_t m_TableNum = 0;
     QString m_WindowNumber;

@@ -16,6 +16,7 @@
 #include "platform/ShortPath.h"
 #include "shell/BoardRules.h"
 #include "shell/CWButton.h"
+#include "shell/ChangedFile.h"
 #include "shell/ConnectionPanel.h"
 #include "shell/PortList.h"
 #include "shell/ProjectDownload.h"
@@ -47,7 +48,6 @@ namespace zr4 {
 
 namespace {
 
-constexpr std::int64_t ErrDialogCancel = 32755;
 constexpr std::int64_t ErrObjectNotSet = 91;
 // The project's element stays what it got at its load, so the way to a port is opening it again.
 const char* const kNoFreePort =
@@ -375,6 +375,10 @@ bool frmZR4project::SaveProject() {
         }
         SetFileCaption(false);
         return true;
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            ShowProgramError(e);
+        return false;
     } catch (const std::exception& e) {
         ShowProgramError(e);
         return false;
@@ -435,7 +439,8 @@ void frmZR4project::SaveFile(const QString& FileName) {
     }
     content.Port = m_ProjectPort;
     content.Form = m_ProjectForm;
-    WriteProjectFile(FileName, content);
+    AskBeforeSavingOver(m_FileStamp, FileName, kProjectFileKind);
+    m_FileStamp = WriteProjectFile(FileName, content);
     UnsavedData = false;
     FileWritten(FileName, this);
 }
@@ -471,10 +476,77 @@ QString frmZR4project::RefusalForWriter(const QString& path, const QWidget* writ
     return {};
 }
 
+void frmZR4project::OpenedAgain() {
+    if (!m_IsNew && !m_Unloaded &&
+        ReadAgainWhenOpened(m_FileStamp, m_ProjectFileName, kProjectFileKind, UnsavedData))
+        ReloadProject();
+}
+
+void frmZR4project::ReloadProject() {
+    ProjectFileContent content;
+    ProjectReadStage reached = ProjectReadStage::Nothing;
+    FileStamp stamp;
+    try {
+        ReadProjectFile(m_ProjectFileName, content, reached, &stamp);
+    } catch (const ZrError& e) {
+        UI().MsgBox(CannotReadAgainText(m_ProjectFileName, QString::fromStdString(e.description())));
+        DataChanged();
+        return;
+    }
+    std::array<QString, kTableSlots> files;
+    std::vector<int> reopen;
+    for (int i = 0; i < kTableSlots; ++i) {
+        const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+        files[static_cast<std::size_t>(i)] =
+            TablePathInProject(m_ProjectFileName, content.FileNames[static_cast<std::size_t>(i)]);
+        const QString& file = files[static_cast<std::size_t>(i)];
+        if (s.FileName == file || SameFile(s.FileName, file))
+            continue;
+        // A window never shows one file's settings under another file's name: it closes, asking
+        // its own question. One whose close is cancelled keeps its file, and the project stays as
+        // it was, no longer its file's.
+        const int windowIndex = s.WindowIndex.toInt();
+        if (TableWindow(windowIndex))
+            reopen.push_back(i);
+        if (!CloseTableWindow(windowIndex)) {
+            DataChanged();
+            return;
+        }
+    }
+    for (int i = 0; i < kTableSlots; ++i) {
+        TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
+        s.NameAsRead = content.FileNames[static_cast<std::size_t>(i)];
+        s.FileName = files[static_cast<std::size_t>(i)];
+    }
+    m_ProjectForm = content.Form;
+    m_ProjectPort = content.Port;
+    ShowPortOfFile();
+    m_FileStamp = stamp;
+    UnsavedData = false;
+    SetFileCaption(false);
+    RefreshTree();
+    for (int i : reopen)
+        if (m_TableSlots[static_cast<std::size_t>(i)].FileFound)
+            ShowFile(i);
+}
+
+void frmZR4project::ShowPortOfFile() {
+    // The chooser of a connected project shows the port it is connected through.
+    if (Link().Connected())
+        return;
+    const double port = Val(m_ProjectPort.toStdString());
+    if (port != 255 && port != 0) {
+        // A number that no port can have is left out of the chooser.
+        if (port >= 1 && port <= PortDirectory::kMaxNumber && port == Int(port))
+            PortList1->Port(static_cast<int>(port));
+    }
+}
+
 void frmZR4project::LoadProject() {
     ProjectReadStage reached = ProjectReadStage::Nothing;
     try {
         ProjectFileContent content;
+        FileStamp stamp;
         // A relative name is the project folder's file, whatever folder the program started in.
         auto takeNames = [&] {
             m_ProjectForm = content.Form;
@@ -485,7 +557,7 @@ void frmZR4project::LoadProject() {
             }
         };
         try {
-            ReadProjectFile(m_ProjectFileName, content, reached);
+            ReadProjectFile(m_ProjectFileName, content, reached, &stamp);
         } catch (const ZrError&) {
             if (reached != ProjectReadStage::Nothing)
                 takeNames();
@@ -503,12 +575,8 @@ void frmZR4project::LoadProject() {
                 ShowFile(i);
         }
 
-        const double port = Val(m_ProjectPort.toStdString());
-        if (port != 255 && port != 0) {
-            // A number that no port can have is left out of the chooser.
-            if (port >= 1 && port <= PortDirectory::kMaxNumber && port == Int(port))
-                PortList1->Port(static_cast<int>(port));
-        }
+        ShowPortOfFile();
+        m_FileStamp = stamp;
         UnsavedData = false;
         SetFileCaption(false);
     } catch (const std::exception& e) {
@@ -653,6 +721,7 @@ void frmZR4project::ShowFile(int NKey) {
         const TableSlot& s = m_TableSlots.at(static_cast<std::size_t>(NKey));
         const int windowIndex = s.WindowIndex.toInt();
         if (frmZR4ModuleWizard* open = TableWindow(windowIndex)) {
+            open->OpenedAgain();
             if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
                 if (QMdiArea* area = sub->mdiArea())
                     area->setActiveSubWindow(sub);

@@ -95,6 +95,7 @@ class frmZR4project : public QWidget,
     FileRead LoadedFile() const override { return m_FileRead; }
     QString HeldFile() const override { return m_IsNew || m_Unloaded ? QString() : m_ProjectFileName; }
     void FileWrittenElsewhere(const QString& path) override;
+    void OpenedAgain() override;
     QString RefusalForWriter(const QString& path, const QWidget* writer) const override;
     QString ProjectFileName() const override { return m_ProjectFileName; }
     void ProjectFileName(const QString& value) override { m_ProjectFileName = value; }
@@ -166,6 +167,12 @@ class frmZR4project : public QWidget,
     void AddTableDetails(int NKey);
     void LoadTableFile(int NKey);
     void LoadProject();
+    // Reads the project file again after another program wrote it, in place: the port, the form
+    // and the slots, whose table windows follow a slot that names another file now as they follow
+    // Enter File. The link and its board stay.
+    void ReloadProject();
+    // The file's port in the chooser, where the chooser can show it.
+    void ShowPortOfFile();
     void BringToFront();
     // Makes `window` the active child again once the frame of a closed window has gone.
     void ActivateWhenGone(const QPointer<QWidget>& oldFrame, QWidget* window);
@@ -196,6 +203,7 @@ class frmZR4project : public QWidget,
     // number the chooser cannot show), which a save keeps.
     QString m_ProjectPort = QStringLiteral("255");
     TextForm m_ProjectForm = TextForm::Ansi; // the form the file was read in, which its saves keep
+    FileStamp m_FileStamp;                   // what the project read from its file or last wrote into it
     int m_DragIndex = kNoDragSlot;
     bool m_Dragging = false;
     QString m_DragStartKey; // the node the drag started on, selected again when it ends elsewhere

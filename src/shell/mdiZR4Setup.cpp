@@ -42,7 +42,6 @@ namespace {
 
 mdiZR4Setup* g_mainWindow = nullptr;
 
-constexpr std::int64_t ErrDialogCancel = 32755;
 constexpr std::int64_t ErrObjectNotSet = 91;
 constexpr std::int64_t ErrNoSuchMember = 438;
 
@@ -100,10 +99,8 @@ namespace {
 // stand-alone window on one file).
 QString OtherWindowName(const QWidget* form) {
     const auto* w = qobject_cast<const frmZR4ModuleWizard*>(form);
-    if (w && !w->WindowNumber().isEmpty() && w->OwnerProject())
-        return QStringLiteral("another window, table %1 of the project \"%2\"")
-            .arg(w->TableNum())
-            .arg(w->OwnerProject()->windowTitle());
+    if (const QString table = w ? w->TableOfProject() : QString(); !table.isEmpty())
+        return "another window, " + table;
     return "another window, \"" + form->windowTitle() + "\"";
 }
 
@@ -268,7 +265,12 @@ void mdiZR4Setup::FillWindowMenu() {
     mnuWindow->addSeparator();
     int n = 0;
     for (QMdiSubWindow* sub : subs) {
-        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        // A table window is told from a stand-alone window on the same file as the boxes tell it.
+        QString name = sub->windowTitle();
+        if (const auto* w = qobject_cast<const frmZR4ModuleWizard*>(sub->widget()))
+            if (const QString table = w->TableOfProject(); !table.isEmpty())
+                name += " (" + table + ")";
+        QAction* a = mnuWindow->addAction(QStringLiteral("&%1 %2").arg(++n).arg(name));
         a->setCheckable(true);
         a->setChecked(sub == mdi_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
@@ -375,6 +377,7 @@ frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString&
     // file while the first goes on showing what it read.
     if (!IsNew)
         if (QWidget* open = WindowOfFile(FileName, 0)) {
+            dynamic_cast<ChildWindow*>(open)->OpenedAgain();
             BringForward(open);
             return qobject_cast<frmZR4ModuleWizard*>(open);
         }
@@ -419,6 +422,7 @@ QWidget* mdiZR4Setup::OpenProjectWindow(const QString& FileName) {
     if (!Services().newProjectWindow)
         return nullptr;
     if (QWidget* open = WindowOfFile(FileName, 1)) {
+        dynamic_cast<ChildWindow*>(open)->OpenedAgain();
         BringForward(open);
         return open;
     }
@@ -587,6 +591,9 @@ void mdiZR4Setup::mnuSaveProject_Click() {
         }
         project->SaveFile(project->ProjectFileName());
         SaveProjectCaption(ActiveForm());
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            ShowProgramError(e);
     } catch (const std::exception& e) {
         ShowProgramError(e);
     }
@@ -614,6 +621,9 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
         }
         project->IsNew(false);
         SaveProjectCaption(ActiveForm());
+    } catch (const ZrError& e) {
+        if (e.number() != ErrDialogCancel)
+            ShowProgramError(e);
     } catch (const std::exception& e) {
         ShowProgramError(e);
     }

@@ -477,3 +477,176 @@ TEST_F(BoardWindowTest, AWindowThatCannotReadItsRewrittenFileIsMarkedChanged) {
     EXPECT_EQ(window->windowTitle(), "shared.txt* - ZR4configure Wizard");
     EXPECT_TRUE(h.dialogs.Unexpected().isEmpty());
 }
+
+namespace {
+
+// What a text editor leaves after changing input A's red gain in a configuration file: the whole
+// file written under another name and renamed over the old one.
+void EditGainOutside(const QString& path, const char* gain) {
+    clsQYModuleProperties m;
+    ParseConnectionText(ReadConnectionFileText(path), m, [](const ZrError&) { return true; });
+    m.InputADCRGain(0, gain);
+    WriteConnectionFileTo(path + ".edit", m, false);
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".edit").constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+std::string GainInFile(const QString& path) {
+    clsQYModuleProperties m;
+    ParseConnectionText(ReadConnectionFileText(path), m, [](const ZrError&) { return true; });
+    return m.InputADCRGain(0);
+}
+
+const QString kChanged = "changed since it was opened or saved, by another window or another program.";
+
+QString ReadAgainQuestion(const QString& path) {
+    return "The file \"" + path + "\" " + kChanged +
+           "  Do you want to read it again and lose the changes in this window?  No keeps them.";
+}
+
+QString SaveOverQuestion(const QString& path) {
+    return "The file \"" + path + "\" " + kChanged +
+           "  Do you want to save over it?  No keeps the file as it is and the changes in this window.";
+}
+
+} // namespace
+
+// Open Connection on a file whose window is open shows what the file holds now: a window without
+// changes reads a file that changed outside again, silently, and a later Save writes what it shows
+// (which is what the file holds) without a question.
+TEST_F(BoardWindowTest, OpenReadsAgainAFileChangedOutsideItsWindow) {
+    const QString path = h.Path("a.txt");
+    WriteConnectionFileTo(path, clsQYModuleProperties(), false);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Moduleinfo.InputADCRGain(0), "0");
+
+    EditGainOutside(path, "77");
+    h.dialogs.AnswerOpen(path);
+    main->mnuOpen_Click();
+    EXPECT_EQ(main->ChildForms(), QList<QWidget*>({w}));
+    EXPECT_EQ(w->Moduleinfo.InputADCRGain(0), "77");
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "a.txt - ZR4configure Wizard");
+
+    // The window remembers what it read again: saving it asks nothing and keeps the 77.
+    EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(GainInFile(path), "77");
+    // Opened again with nothing changed, the window reads nothing and asks nothing.
+    w->Moduleinfo.InputADCGGain(0, "5");
+    w->DataChanged();
+    h.dialogs.AnswerOpen(path);
+    main->mnuOpen_Click();
+    EXPECT_EQ(w->Moduleinfo.InputADCGGain(0), "5");
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList());
+}
+
+// A window with changes of its own never loses them, nor the file another program wrote, without
+// the user's word: Open asks whether to read the file again, and Save whether to save over it.
+// No keeps both, the window's changes and the file.
+TEST_F(BoardWindowTest, AWindowWithChangesAsksBeforeItReadsOrSavesOverAChangedFile) {
+    const QString path = h.Path("a.txt");
+    WriteConnectionFileTo(path, clsQYModuleProperties(), false);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_TRUE(w);
+    w->Moduleinfo.InputADCGGain(0, "5");
+    w->DataChanged();
+    EditGainOutside(path, "77");
+
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::No);
+    main->mnuOpen_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(ReadAgainQuestion(path)));
+    EXPECT_EQ(w->Moduleinfo.InputADCRGain(0), "0");
+    EXPECT_EQ(w->Moduleinfo.InputADCGGain(0), "5");
+    EXPECT_TRUE(w->UnsavedData);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No);
+    EXPECT_FALSE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(SaveOverQuestion(path))) << "no error box after No";
+    EXPECT_EQ(GainInFile(path), "77");
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "a.txt* - ZR4configure Wizard");
+
+    // Yes saves over it; the window then knows the file as it wrote it and asks no more.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes);
+    EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(GainInFile(path), "0");
+    EXPECT_FALSE(w->UnsavedData);
+    w->DataChanged();
+    EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(SaveOverQuestion(path)));
+
+    // Save As onto its own file asks in the same way; Yes at Open reads the file again.
+    EditGainOutside(path, "78");
+    w->DataChanged();
+    h.dialogs.Clear();
+    h.dialogs.AnswerSave(path).Answer(MsgAnswer::No);
+    EXPECT_FALSE(w->cwbSaveAs_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(SaveOverQuestion(path)));
+    EXPECT_EQ(GainInFile(path), "78");
+    h.dialogs.Clear();
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::Yes);
+    main->mnuOpen_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(ReadAgainQuestion(path)));
+    EXPECT_EQ(w->Moduleinfo.InputADCRGain(0), "78");
+    EXPECT_EQ(w->Moduleinfo.InputADCGGain(0), "5") << "the window's own save, kept by the edit";
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+}
+
+// A file changed outside into text the window cannot read whole: Open says so, and the window
+// keeps what it shows, marked as not saved; saving it over the file still asks first.
+TEST_F(BoardWindowTest, OpenSaysWhenAChangedFileCannotBeReadAgain) {
+    const QString path = h.Path("a.txt");
+    WriteConnectionFileTo(path, clsQYModuleProperties(), false);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_TRUE(w);
+    const auto shown = Snapshot(w->Moduleinfo);
+    Write(path, "//Connection=9\r\nnot a command line\r\n");
+
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::OK);
+    main->mnuOpen_Click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].startsWith(
+        "The file \"" + path +
+        "\" changed since it was opened or saved and cannot be read again.  The window keeps what it shows, "
+        "marked as not saved.\n\nInvalide Line:  not a command line"))
+        << h.dialogs.Messages()[0].toStdString();
+    EXPECT_EQ(Snapshot(w->Moduleinfo), shown);
+    EXPECT_TRUE(w->UnsavedData);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No);
+    EXPECT_FALSE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(SaveOverQuestion(path)));
+    EXPECT_EQ(Bytes(path), "//Connection=9\r\nnot a command line\r\n");
+}
+
+// A window that reads its file again takes the file's sequence style, as its first read does: a
+// file without the older sequence lines that another window saved is read, and saved again, in
+// the newer style.
+TEST_F(BoardWindowTest, AWindowReadingItsFileAgainTakesTheFilesSequenceStyle) {
+    const QString path = h.Path("a.txt");
+    clsQYModuleProperties m;
+    ParseConnectionText(ReadConnectionFileText(Fixture("board_v6.txt")), m,
+                        [](const ZrError&) { return true; });
+    WriteConnectionFileTo(path, m, true);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->ZR4board, 1);
+
+    WriteConnectionFileTo(path, m, false);
+    const QByteArray newer = Bytes(path);
+    ASSERT_FALSE(newer.contains("BLPU"));
+    FileWritten(path, nullptr);
+    EXPECT_EQ(w->ZR4board, 0);
+    EXPECT_FALSE(w->UnsavedData);
+
+    w->DataChanged();
+    EXPECT_TRUE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(Bytes(path), newer);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}

@@ -588,7 +588,9 @@ TEST_F(ProjectWindowTest, RemovingAFileWhoseWindowKeepsItsChangesKeepsBoth) {
     h.dialogs.Answer(MsgAnswer::Cancel);
     Select(p, "a3");
     p->RemoveFile();
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to lab?"));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("Do you want to save changes to lab (table 3 of the project \"p.zrp - ZR4 Project\")?"));
     EXPECT_TRUE(p->TableWindow(3));
     EXPECT_EQ(p->Node("a3")->text(0), "Table 3: lab");
 
@@ -612,7 +614,9 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     p->DataChanged();
     h.dialogs.Answer(MsgAnswer::Cancel);
     EXPECT_FALSE(Sub(p)->close());
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to b?"));
+    const QString tableQuestion =
+        "Do you want to save changes to b (table 1 of the project \"p.zrp* - ZR4 Project\")?";
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(tableQuestion));
     EXPECT_FALSE(p->TableWindow(0)) << "the other table window was closed";
     EXPECT_TRUE(p->TableWindow(1));
 
@@ -621,8 +625,7 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     QPointer<frmZR4project> guard(p);
     const int slot = p->CommNumber();
     EXPECT_TRUE(Sub(p)->close());
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList({"Do you want to save changes to b?", "Do you want to save changes to p?"}));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({tableQuestion, "Do you want to save changes to p?"}));
     // The closed project's element and port are free at once, before the window itself goes.
     ASSERT_TRUE(guard) << "the window is deleted later; the close itself gives the element back";
     EXPECT_NE(CommSlots().Tag(slot), "used");
@@ -686,7 +689,9 @@ TEST_F(ProjectWindowTest, ExitListsSavedProjectsAndAsksEachTableOnce) {
     NewProject(); // never saved: not listed
     h.dialogs.Answer(MsgAnswer::No);
     EXPECT_TRUE(main->close());
-    EXPECT_EQ(h.dialogs.Messages(), QStringList("Do you want to save changes to a?"));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("Do you want to save changes to a (table 2 of the project \"p.zrp - ZR4 Project\")?"));
     EXPECT_EQ(Settings().GetString("ZR4Proj0", ""), path);
     EXPECT_EQ(Settings().GetString("ZR4Proj1", ""), "");
 }
