@@ -1929,8 +1929,8 @@ TEST_F(ProjectWindowTest, TheReopenListOpensOneWindowAFile) {
 // Where two windows must stand for one file (a stand-alone window beside a project's table window,
 // two projects whose table 0 is the same café.txt), a save from any of them goes through. Every
 // other window on the file then shows what the file holds: one without changes of its own reads it
-// again, one with changes keeps them and reads as changed. The download's save question and the
-// exit's questions save in the same way.
+// again, one with changes keeps them and reads as changed, and its own save asks before it goes
+// over what the other window saved: No keeps both, the file and the window's changes.
 TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
     StartBoard();
     const QString cafe = Table("café.txt");
@@ -1947,6 +1947,10 @@ TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
     ASSERT_TRUE(t1 != alone && t2 != alone && t1 != t2);
     const QString clean = "café.txt - ZR4configure Wizard";
     const QString marked = "café.txt* - ZR4configure Wizard";
+    const QString saveOver =
+        "The file \"" + cafe +
+        "\" changed since it was opened or saved, by another window or another program.  Do "
+        "you want to save over it?  No keeps the file as it is and the changes in this window.";
     const auto change = [](frmZR4ModuleWizard* w, const char* porch) {
         w->Moduleinfo.OutputHBackPorch(0, porch);
         w->DataChanged();
@@ -1956,6 +1960,7 @@ TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
                                         t1->Moduleinfo.OutputHBackPorch(0),
                                         t2->Moduleinfo.OutputHBackPorch(0)};
     };
+    const auto inFile = [&] { return FileValues(cafe, "OTIME"); };
 
     change(alone, "160");
     change(t1, "152");
@@ -1966,16 +1971,36 @@ TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
     EXPECT_EQ(Captions().mid(0, 2), QStringList({marked, clean}));
     EXPECT_EQ(t2->windowTitle(), clean);
     EXPECT_FALSE(t2->UnsavedData);
+    const std::string saved152 = inFile();
 
-    // The stand-alone window saves its own settings over it in turn.
+    // The stand-alone window's save would go over what the table window saved: it asks, and No
+    // keeps both.
+    h.dialogs.Answer(MsgAnswer::No);
+    EXPECT_FALSE(alone->cwbSaveFile_ValueChanged(true));
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(saveOver));
+    EXPECT_EQ(inFile(), saved152);
+    EXPECT_EQ(porches(), (std::vector<std::string>{"160", "152", "152"}));
+    EXPECT_EQ(alone->windowTitle(), marked);
+
+    // Yes saves its own settings over it, and the other windows read them.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes);
     EXPECT_TRUE(alone->cwbSaveFile_ValueChanged(true));
-    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(saveOver));
     EXPECT_EQ(porches(), (std::vector<std::string>{"160", "160", "160"}));
     for (frmZR4ModuleWizard* w : {alone, t1, t2})
         EXPECT_EQ(w->windowTitle(), clean);
+    // Having read what the other window saved, a window saves again without a question.
+    change(t2, "161");
+    h.dialogs.Clear();
+    EXPECT_TRUE(t2->cwbSaveFile_ValueChanged(true));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(porches(), (std::vector<std::string>{"161", "161", "161"}));
 
-    // The download's question: Yes saves the table window and the tables go to the board.
+    // The download's question: Yes saves the table window and the tables go to the board; the
+    // stand-alone window's changes made meanwhile are not saved over it unasked.
     Connect(p2);
+    change(alone, "165");
     change(t2, "170");
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
@@ -1984,20 +2009,105 @@ TEST_F(ProjectWindowTest, WindowsThatMustStandForOneFileEachSaveIt) {
                                                      " (only saved changes will be downloaded)?",
                                                  "Tables saved successfully!"}));
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
-    EXPECT_EQ(porches(), (std::vector<std::string>{"170", "170", "170"}));
+    EXPECT_EQ(porches(), (std::vector<std::string>{"165", "170", "170"}));
+    const std::string downloaded = inFile();
 
-    // The exit: each window with changes is asked, each Yes saves, and the program ends.
-    change(alone, "180");
+    // The exit asks each window with changes; the stand-alone window's Yes would go over what the
+    // download saved: No there keeps the file, the window and the program.
     change(t1, "190");
     h.dialogs.Clear();
-    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes);
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::No);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({"Do you want to save changes to café?", saveOver}));
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+    EXPECT_EQ(inFile(), downloaded) << "the file holds what the board holds";
+    EXPECT_EQ(porches(), (std::vector<std::string>{"165", "190", "170"}));
+    EXPECT_EQ(Captions().mid(0, 2), QStringList({marked, marked}));
+
+    // Yes to both questions of each window: the later Yes is the file's, each one asked.
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes);
     EXPECT_TRUE(main->close());
-    EXPECT_EQ(h.dialogs.Messages(),
-              QStringList({"Do you want to save changes to café?", "Do you want to save changes to café?"}));
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList({"Do you want to save changes to café?", saveOver,
+                     "Do you want to save changes to café (table 0 of the project \"p1.zrp - ZR4 Project\")?",
+                     saveOver}));
     EXPECT_TRUE(h.dialogs.AllAnswered());
     clsQYModuleProperties saved;
     ParseConnectionText(FileBytes(cafe).toStdString(), saved, [](const ZrError&) { return true; });
-    EXPECT_EQ(saved.OutputHBackPorch(0), "190") << "the last Yes is the file's";
+    EXPECT_EQ(saved.OutputHBackPorch(0), "190");
+}
+
+// The download's question names the table's file by its cleaned path, and its Yes does not save
+// over a file that another window saved since the table window read it unless the user says so:
+// No there ends the download with nothing sent.
+TEST_F(ProjectWindowTest, TheDownloadsSaveAsksBeforeItGoesOverAFileSavedElsewhere) {
+    StartBoard();
+    ASSERT_TRUE(QDir(h.Path("")).mkpath("proj1"));
+    ASSERT_TRUE(QDir(h.Path("")).mkpath("day"));
+    const QString a = Table("day/a.txt");
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, a);
+    ProjectFileContent c;
+    c.FileNames[0] = "../day/a.txt";
+    c.OpenWindows = 1;
+    frmZR4project* p = OpenProject(WriteProject("proj1/p.zrp", c));
+    ASSERT_TRUE(alone && p && p->TableWindow(0));
+    frmZR4ModuleWizard* t = p->TableWindow(0);
+    EXPECT_EQ(t->MixerFileName, a);
+    Connect(p);
+
+    alone->Moduleinfo.OutputHBackPorch(0, "160");
+    alone->DataChanged();
+    t->Moduleinfo.OutputHBackPorch(0, "170");
+    t->DataChanged();
+    ASSERT_TRUE(alone->cwbSaveFile_ValueChanged(true));
+    const QByteArray aloneSaved = FileBytes(a);
+    const QString question =
+        "Do you want to save changes to " + a + " (only saved changes will be downloaded)?";
+    const QString saveOver =
+        "The file \"" + a +
+        "\" changed since it was opened or saved, by another window or another program.  Do "
+        "you want to save over it?  No keeps the file as it is and the changes in this window.";
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::No).Answer(MsgAnswer::OK);
+    EXPECT_TRUE(Download(p).empty());
+    EXPECT_EQ(h.dialogs.Messages(),
+              QStringList(
+                  {question, saveOver, "Nothing was downloaded: the changes to " + a + " were not saved."}));
+    EXPECT_EQ(FileBytes(a), aloneSaved);
+    EXPECT_TRUE(t->UnsavedData);
+    EXPECT_EQ(t->Moduleinfo.OutputHBackPorch(0), "170");
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    const std::vector<std::string> received = Download(p);
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({question, saveOver, "Tables saved successfully!"}));
+    EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
+    EXPECT_EQ(alone->Moduleinfo.OutputHBackPorch(0), "170") << "the stand-alone window reads what was sent";
+    EXPECT_FALSE(alone->UnsavedData);
+}
+
+// A stand-alone window and a table window on one file are told apart in the Window menu, which
+// names the table window by its table and project, as the close questions do.
+TEST_F(ProjectWindowTest, TheWindowMenuTellsATableWindowFromAStandAloneWindowOnItsFile) {
+    const QString t0 = Table("t0.txt");
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, t0);
+    ProjectFileContent c;
+    c.FileNames[3] = t0;
+    c.OpenWindows = 8;
+    frmZR4project* p = OpenProject(WriteProject("lab.zrp", c));
+    ASSERT_TRUE(alone && p && p->TableWindow(3));
+    emit main->mnuWindow->aboutToShow();
+    QStringList entries;
+    for (QAction* a : main->mnuWindow->actions())
+        if (!a->isSeparator() && a != main->mnuWindowTile && a != main->mnuWindowCascade)
+            entries << a->text();
+    EXPECT_EQ(entries, QStringList({"&1 t0.txt - ZR4configure Wizard",
+                                    "&2 t0.txt - ZR4configure Wizard (table 3 of the project \"lab.zrp - ZR4 "
+                                    "Project\")",
+                                    "&3 lab.zrp - ZR4 Project"}));
 }
 
 // A download whose save question is answered Yes but whose save fails (no alias, a full disk)
@@ -2397,4 +2507,90 @@ TEST_F(ProjectWindowTest, AProjectIsReadByItsLinesAndACopyWithDoubledLineBreaksI
                                                    "\" starts with a UTF-16 byte-order mark"));
     EXPECT_TRUE(h.dialogs.Messages()[0].endsWith("\r\rError number = 0x80040006"));
     EXPECT_EQ(FileBytes(unicode), utf16);
+}
+
+// Open Project on a project whose window is open, after another program changed a slot line of
+// its file (same length, so neither the size nor a time of the same tick tells): a project without
+// changes reads the file again, its open table window follows the slot to its new file, and Save
+// Project Settings writes what the file holds.
+TEST_F(ProjectWindowTest, OpenProjectReadsAgainAProjectFileChangedOutside) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p && p->TableWindow(0));
+    c.FileNames[0] = Table("b.txt");
+    WriteProject("p.zrp", c);
+    const QByteArray edited = FileBytes(path);
+
+    h.dialogs.AnswerOpen(path);
+    main->mnuOpenProject_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: b");
+    ASSERT_TRUE(p->TableWindow(0));
+    EXPECT_EQ(p->TableWindow(0)->MixerFileName, h.Path("b.txt"));
+    EXPECT_FALSE(p->UnsavedData);
+    EXPECT_EQ(p->windowTitle(), "p.zrp - ZR4 Project");
+    EXPECT_EQ(main->ActiveForm(), p);
+
+    main->mnuSaveProject_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(FileBytes(path), edited);
+}
+
+// A project with changes of its own keeps them, and the file another program wrote, until the user
+// says otherwise: Open Project asks whether to read the file again, Save Project Settings and the
+// exit's Yes whether to save over it; No keeps both.
+TEST_F(ProjectWindowTest, AProjectWithChangesAsksBeforeItReadsOrSavesOverAChangedFile) {
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    Select(p, "a0");
+    p->RemoveFile();
+    ASSERT_TRUE(p->UnsavedData);
+    c.FileNames[1] = Table("b.txt");
+    WriteProject("p.zrp", c);
+    const QByteArray edited = FileBytes(path);
+    const QString changed = "The file \"" + path +
+                            "\" changed since it was opened or saved, by another window or another program.";
+    const QString readAgain =
+        changed + "  Do you want to read it again and lose the changes in this window?  No keeps them.";
+    const QString saveOver =
+        changed +
+        "  Do you want to save over it?  No keeps the file as it is and the changes in this window.";
+
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::No);
+    main->mnuOpenProject_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(readAgain));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: empty");
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: empty");
+    EXPECT_TRUE(p->UnsavedData);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No);
+    main->mnuSaveProject_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(saveOver)) << "no error box after No";
+    EXPECT_EQ(FileBytes(path), edited);
+    EXPECT_TRUE(p->UnsavedData);
+    EXPECT_EQ(p->windowTitle(), "p.zrp* - ZR4 Project");
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::No);
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(h.dialogs.Messages(), QStringList({"Do you want to save changes to p?", saveOver}));
+    EXPECT_EQ(FileBytes(path), edited);
+    EXPECT_TRUE(p->UnsavedData);
+
+    h.dialogs.Clear();
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::Yes);
+    main->mnuOpenProject_Click();
+    EXPECT_EQ(h.dialogs.Messages(), QStringList(readAgain));
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: b");
+    EXPECT_FALSE(p->UnsavedData);
+    EXPECT_EQ(p->windowTitle(), "p.zrp - ZR4 Project");
+    EXPECT_TRUE(h.dialogs.AllAnswered());
 }
