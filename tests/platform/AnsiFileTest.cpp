@@ -578,3 +578,70 @@ TEST(AnsiFile, SizesAreSaidInTheirLargestWholeUnit) {
     EXPECT_EQ(SizeText(1000), "1000 bytes");
     EXPECT_EQ(SizeText(1536 * 1024), "1536 KB");
 }
+
+// A stamp tells whether its file still holds the bytes read or written: by the bytes, so that the
+// same bytes saved by renaming, or other bytes of the same size within the same tick, tell right.
+// A file that is gone holds nothing a write could lose, and another file is not the stamp's.
+TEST(AnsiFile, AStampTellsWhetherItsFileStillHoldsItsBytes) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.txt");
+    const auto write = [](const QString& p, const QByteArray& bytes) {
+        QString why;
+        EXPECT_TRUE(WriteFileAtomically(p, bytes, &why)) << why.toStdString();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString asked; // the path the writer means to write; the stamped one when empty
+        bool changed;
+    };
+    const Case cases[] = {
+        {"untouched", [] {}, {}, false},
+        {"the same bytes under a new inode", [&] { write(path, "gain 0\r\n"); }, {}, false},
+        {"other bytes of the same size", [&] { write(path, "gain 7\r\n"); }, {}, true},
+        {"written in place",
+         [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("x");
+         },
+         {},
+         true},
+        {"grown past the kind's limit",
+         [&] { write(path, QByteArray(kConfigurationFileKind.maxBytes + 1, 'x')); },
+         {},
+         true},
+        {"no text of its kind any more", [&] { write(path, QByteArray("g\0a", 3)); }, {}, true},
+        {"a folder now",
+         [&] {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QDir(dir.path()).mkdir("a.txt"));
+         },
+         {},
+         true},
+        {"gone", [&] { ASSERT_TRUE(QFile::remove(path)); }, {}, false},
+        {"another file", [&] { write(dir.filePath("b.txt"), "other\r\n"); }, dir.filePath("b.txt"), false},
+        {"the same file by another name", [&] { write(path, "gain 7\r\n"); }, dir.filePath("./sub/../a.txt"),
+         true},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        write(path, "gain 0\r\n");
+        QString text;
+        QString why;
+        FileStamp stamp;
+        ASSERT_TRUE(ReadUserText(path, kConfigurationFileKind, &text, &why, nullptr, nullptr, &stamp));
+        EXPECT_FALSE(FileChangedSince(stamp, path, kConfigurationFileKind));
+        c.change();
+        EXPECT_EQ(FileChangedSince(stamp, c.asked.isEmpty() ? path : c.asked, kConfigurationFileKind),
+                  c.changed);
+        EXPECT_EQ(FileChangedSince(StampOf(path, "gain 0\r\n"), c.asked.isEmpty() ? path : c.asked,
+                                   kConfigurationFileKind),
+                  c.changed)
+            << "a write's stamp is the read's";
+    }
+    EXPECT_FALSE(FileChangedSince(FileStamp(), path, kConfigurationFileKind)) << "no stamp";
+}

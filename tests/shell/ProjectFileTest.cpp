@@ -276,6 +276,24 @@ TEST_F(ProjectFileTest, RelativeNamesAreTheProjectFoldersFiles) {
     EXPECT_EQ(TableNameToStore("/proj/p.zrp", "/proj/t0.txt", ""), "/proj/t0.txt");
 }
 
+// "proj1/../day/a.txt" is named "day/a.txt", as every box then shows it, where the two are one
+// file; past a linked folder ".." goes to the link target's parent, and the name stays as it is.
+TEST_F(ProjectFileTest, RelativeNamesAreCleanedWhereThatNamesTheSameFile) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("proj1"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("day"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("real/deep"));
+    WriteRaw("day/a.txt", "//Connection=\r\n");
+    EXPECT_EQ(TablePathInProject(Path("proj1/p.zrp"), "../day/a.txt"), Path("day/a.txt"));
+    EXPECT_EQ(TablePathInProject(Path("proj1/p.zrp"), "./../day/new.txt"), Path("day/new.txt"))
+        << "no file yet";
+
+    // link -> real/deep: link/../a.txt is real/a.txt, not a.txt beside the link.
+    ASSERT_TRUE(QFile::link(Path("real/deep"), Path("link")));
+    WriteRaw("real/a.txt", "//Connection=\r\n");
+    WriteRaw("a.txt", "//Connection=\r\n");
+    EXPECT_EQ(TablePathInProject(Path("link/p.zrp"), "../a.txt"), Path("link/../a.txt"));
+}
+
 // A name of another system (a drive letter, a UNC prefix, a backslash) names no file here: it is
 // never resolved against the project's folder, and a project saved anywhere keeps it as written.
 // An absolute name of this system stays one of this system, backslash or not.
