@@ -2594,3 +2594,51 @@ TEST_F(ProjectWindowTest, AProjectWithChangesAsksBeforeItReadsOrSavesOverAChange
     EXPECT_EQ(p->windowTitle(), "p.zrp - ZR4 Project");
     EXPECT_TRUE(h.dialogs.AllAnswered());
 }
+
+// A project read again while it is connected keeps the port it is connected through in its
+// chooser; and a slot whose table window keeps its own changes (Cancel at its question) keeps the
+// project from being read again: the project then reads as changed, and its save asks first.
+TEST_F(ProjectWindowTest, AProjectReadAgainKeepsItsLinkAndATableWindowThatStays) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[0] = Table("a.txt");
+    c.OpenWindows = 1;
+    const QString path = WriteProject("p.zrp", c);
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p && p->TableWindow(0));
+    Connect(p);
+
+    c.FileNames[1] = Table("b.txt");
+    c.Port = "5";
+    WriteProject("p.zrp", c);
+    h.dialogs.AnswerOpen(path);
+    main->mnuOpenProject_Click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+    EXPECT_EQ(p->Node("a1")->text(0), "Table 1: b");
+    EXPECT_TRUE(p->cwbComm->isChecked());
+    EXPECT_EQ(p->PortList1->Port(), kPort);
+    EXPECT_EQ(p->ProjectPort(), "5") << "the file's port, which its next save keeps";
+    EXPECT_FALSE(p->UnsavedData);
+
+    frmZR4ModuleWizard* t = p->TableWindow(0);
+    t->DataChanged();
+    c.FileNames[0] = Table("c.txt");
+    WriteProject("p.zrp", c);
+    const QByteArray edited = FileBytes(path);
+    h.dialogs.Clear();
+    h.dialogs.AnswerOpen(path).Answer(MsgAnswer::Cancel);
+    main->mnuOpenProject_Click();
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        QStringList("Do you want to save changes to a (table 0 of the project \"p.zrp - ZR4 Project\")?"));
+    EXPECT_EQ(p->TableWindow(0), t);
+    EXPECT_EQ(p->Node("a0")->text(0), "Table 0: a");
+    EXPECT_TRUE(p->UnsavedData);
+
+    h.dialogs.Clear();
+    h.dialogs.Answer(MsgAnswer::No);
+    main->mnuSaveProject_Click();
+    ASSERT_EQ(h.dialogs.Messages().size(), 1);
+    EXPECT_TRUE(h.dialogs.Messages()[0].contains("Do you want to save over it?"));
+    EXPECT_EQ(FileBytes(path), edited);
+}
