@@ -1167,7 +1167,8 @@ void frmZR4ModuleWizard::FileWrittenElsewhere(const QString& path) {
         return;
     // A window without changes of its own takes what the file holds now, so that no later Save or
     // close question puts the older settings back over the newer ones. One with changes keeps
-    // them; its caption already says that they are not the file's, and its Save writes them.
+    // them; its caption already says that they are not the file's, and its Save asks before it
+    // writes them over what the other writer saved.
     if (!UnsavedData && ReloadFile())
         return;
     UnsavedData = true;
