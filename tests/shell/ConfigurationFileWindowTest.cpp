@@ -461,7 +461,7 @@ TEST_F(BoardWindowTest, ASaveAsNameWithALineBreakIsRefused) {
 
 // A window without changes of its own whose file another writer changed into text it cannot read
 // whole keeps what it shows, and says that it no longer is its file's: a later Save, or Yes at
-// the close question, writes it back whole.
+// the close question, writes it back whole once the user says to save over the changed file.
 TEST_F(BoardWindowTest, AWindowThatCannotReadItsRewrittenFileIsMarkedChanged) {
     const QString path = h.Path("shared.txt");
     Write(path, Bytes(Fixture("board_v6.txt")));
