@@ -185,9 +185,8 @@ QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
 }
 
 void frmZR4ModuleWizard::BringToFront() {
-    if (QMdiSubWindow* sub = SubWindow())
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
+    if (mdiZR4Setup* main = MainWindow())
+        main->BringForward(this);
 }
 
 bool frmZR4ModuleWizard::AliasEmpty() const {

@@ -17,6 +17,7 @@
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -273,7 +274,7 @@ void mdiZR4Setup::FillWindowMenu() {
         a->setChecked(sub == mdi_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
             if (sub)
-                mdi_->setActiveSubWindow(sub);
+                BringForward(sub->widget());
         });
     }
 }
@@ -349,7 +350,7 @@ QList<QWidget*> mdiZR4Setup::ChildForms() const {
 QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->show();
-    mdi_->setActiveSubWindow(sub);
+    BringForward(child);
     return sub;
 }
 
@@ -362,12 +363,67 @@ QWidget* mdiZR4Setup::WindowOfFile(const QString& FileName, int windowType) cons
     return nullptr;
 }
 
-void mdiZR4Setup::BringForward(QWidget* form) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        mdi_->setActiveSubWindow(sub);
-    }
+namespace {
+
+// Where the focus goes in a child window that comes forward: `wanted`, else where the focus
+// stands in it already (a click on one of its buttons), else where the user left it, else its
+// first control that takes the focus by Tab, else its frame. The area's own choice, made when it
+// activates a child, is not enough: it puts the focus back on a control the child had at some
+// earlier activation, and it takes the first control of the tab order even when that one is
+// disabled (a table window's connection controls), and then moves no focus at all.
+QWidget* FocusTarget(QMdiSubWindow* sub, QWidget* form, std::initializer_list<QWidget*> candidates) {
+    const auto takes = [sub](QWidget* w, Qt::FocusPolicy policy) {
+        return w && sub->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(sub) &&
+               (w->focusPolicy() & policy) == policy;
+    };
+    for (QWidget* w : candidates)
+        if (takes(w, Qt::ClickFocus))
+            return w;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && takes(w, Qt::TabFocus))
+            return w;
+    return sub;
+}
+
+} // namespace
+
+void mdiZR4Setup::BringForward(QWidget* form, QWidget* focus) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub || sub->mdiArea() != mdi_ || sub->isHidden())
+        return;
+    // Taken before the area activates the child, which moves the focus by its own choice.
+    const QPointer<QWidget> standing = focusWidget();
+    const QPointer<QWidget> left = form->focusWidget();
+    if (sub->isMinimized())
+        sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+    // While the main window is inactive (a dialog just closed) this names the control that gets
+    // the focus once the window system gives the main window its activation back.
+    if (QWidget* target = FocusTarget(sub, form, {focus, standing.data(), left.data()});
+        target != QApplication::focusWidget())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindowDisabled::MainWindowDisabled() : main_(MainWindow()) {
+    if (!main_)
+        return;
+    form_ = main_->ActiveForm();
+    focus_ = main_->focusWidget();
+    main_->setEnabled(false);
+}
+
+MainWindowDisabled::~MainWindowDisabled() {
+    End();
+}
+
+void MainWindowDisabled::End() {
+    if (!main_)
+        return;
+    main_->setEnabled(true);
+    if (form_)
+        main_->BringForward(form_, focus_);
+    main_ = nullptr;
 }
 
 frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString& FileName) {

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SimBoardFixture.h"
 
+#include "WindowSystemDialogs.h"
 #include "engine/SequenceCommands.h"
 #include "platform/AnsiFile.h"
 #include "platform/PortDirectory.h"
@@ -1615,6 +1616,172 @@ TEST_F(ProjectWindowActivationTest, EnterFileOverAnOpenTableActivatesTheNewTable
     EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(fresh));
     EXPECT_EQ(main->ActiveForm(), fresh);
     EXPECT_NE(main->ActiveForm(), unrelated);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+namespace {
+
+// Activation and focus after a dialog closes are the window system's: the offscreen platform
+// shows neither.
+bool OnAWindowSystem() {
+    return QGuiApplication::platformName() != "offscreen";
+}
+
+// Waits until the main window is the active window again and no dialog is open: the window system
+// has handed the focus back.
+bool BackInMainWindow(QWidget* main) {
+    const bool back = QTest::qWaitFor(
+        [&] {
+            return main->isActiveWindow() && !QApplication::activeModalWidget() &&
+                   !QApplication::activePopupWidget();
+        },
+        5000);
+    QCoreApplication::processEvents();
+    return back;
+}
+
+// Chooses the entry of the Window menu that names `caption`, by keys, as a user does.
+void ChooseInWindowMenu(mdiZR4Setup* main, const QString& caption) {
+    QTest::keyClick(main, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_EQ(menu, main->mnuWindow);
+    for (QAction* a : main->mnuWindow->actions())
+        if (a->text().endsWith(" " + caption) && a->text().size() > 1 && a->text()[1].isDigit()) {
+            QTest::keyClick(menu, Qt::Key(Qt::Key_0 + a->text()[1].digitValue()));
+            return;
+        }
+    ADD_FAILURE() << "no Window menu entry for " << caption.toStdString();
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+// Ctrl+S as the user presses it, where the focus is.
+void PressCtrlS() {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The window that comes forward is the one the user sees, and the one their keys act on: after a
+// real file dialog has closed and the window system has given the main window its activation and
+// focus back, the window File > Open Connection brought forward is still the active one, holds
+// the focus, and Ctrl+S saves it. Reached after a click into another window, after the user
+// chose a window in the Window menu, for a table window whose top controls are disabled, and in
+// a cascade.
+TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfterTheDialogCloses) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    main->resize(1000, 760);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    frmZR4ModuleWizard* other = main->OpenConnectionWindow(false, Table("other.txt"));
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(alone && other && p && p->TableWindow(0));
+    frmZR4ModuleWizard* table = p->TableWindow(0);
+    // The user worked in the alias box of the stand-alone window once.
+    QTest::mouseClick(alone->txtModName, Qt::LeftButton);
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    ASSERT_EQ(QApplication::focusWidget(), alone->txtModName);
+
+    struct Case {
+        const char* what;
+        frmZR4ModuleWizard* target;
+        bool cascade = false;
+        bool viaWindowMenu = false; // the user chose the target in the Window menu, then cancelled an Open
+    };
+    const Case cases[] = {
+        {"a stand-alone window, after a click into another window", alone},
+        {"a table window, after a click into another window", table},
+        {"a stand-alone window in a cascade", alone, true},
+        {"a table window in a cascade", table, true},
+        {"a table window chosen in the Window menu", table, false, true},
+        {"a stand-alone window chosen in the Window menu", alone, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.cascade)
+            main->mnuWindowCascade->trigger();
+        QTest::mouseClick(other->txtModName, Qt::LeftButton);
+        ASSERT_TRUE(BackInMainWindow(main.get()));
+        ASSERT_EQ(main->ActiveForm(), other);
+        {
+            WindowSystemDialogs dialogs(h.dialogs);
+            if (k.viaWindowMenu) {
+                ChooseInWindowMenu(main.get(), k.target->windowTitle());
+                ASSERT_TRUE(BackInMainWindow(main.get()));
+                dialogs.ChooseFile("");
+            } else {
+                dialogs.ChooseFile(k.target->MixerFileName);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            EXPECT_TRUE(BackInMainWindow(main.get()));
+            EXPECT_EQ(dialogs.Shown(), QStringList("file dialog: Select TXT File"));
+        }
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(k.target));
+        EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), Sub(k.target))
+            << "on top of the others";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && k.target->isAncestorOf(focus))
+            << (focus ? focus->metaObject()->className() : "none");
+        if (k.target == alone)
+            EXPECT_EQ(focus, alone->txtModName) << "where the user left it";
+
+        alone->UnsavedData = other->UnsavedData = table->UnsavedData = true;
+        PressCtrlS();
+        EXPECT_FALSE(k.target->UnsavedData) << "Ctrl+S saved the window the user sees";
+        EXPECT_TRUE(other->UnsavedData);
+        alone->UnsavedData = other->UnsavedData = table->UnsavedData = false;
+    }
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// After a download the project is the active window again, with the focus on the button the
+// user pressed: File > Save Project Settings is offered, and Ctrl+S saves no stand-alone window.
+// The main window is disabled while the tables go to the board, which takes the focus away; the
+// closing box is a real one, and closes as the user closes it.
+TEST_F(ProjectWindowActivationTest, AfterADownloadTheProjectIsStillTheActiveWindow) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    StartBoard();
+    main->resize(1000, 760);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(alone && p);
+    Connect(p);
+    ASSERT_TRUE(p->cwbDownload->isEnabled());
+    alone->UnsavedData = true;
+    {
+        WindowSystemDialogs dialogs(h.dialogs);
+        dialogs.Press(QMessageBox::Ok);
+        QTest::mouseClick(p->cwbDownload, Qt::LeftButton);
+        EXPECT_TRUE(BackInMainWindow(main.get()));
+        EXPECT_EQ(dialogs.Shown(), QStringList("Tables saved successfully!"));
+    }
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(p));
+    EXPECT_EQ(QApplication::focusWidget(), p->cwbDownload);
+
+    // The File menu as the user opens it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_TRUE(main->mnuSaveProject->isEnabled());
+    EXPECT_FALSE(main->mnuSave->isEnabled());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    PressCtrlS();
+    EXPECT_TRUE(alone->UnsavedData) << "Ctrl+S saved no window the user does not see";
+    alone->UnsavedData = false;
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
