@@ -354,8 +354,9 @@ bool frmZR4project::SaveProject() {
         if (m_IsNew) {
             mdiZR4Setup& main = Main();
             main.cdgFileName = m_ProjectFileName;
-            const QString path = UI().GetSaveFileName(
-                {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", main.cdgFileName, true});
+            const QString path =
+                UI().GetSaveFileName({"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp",
+                                      main.cdgFileName, true, 1, FileRefusalFor(this)});
             if (path.isEmpty())
                 return false;
             main.cdgFileName = path;

@@ -96,42 +96,63 @@ mdiZR4Setup* MainWindow() {
 
 namespace {
 
-// How a box names another window, so that the user can tell it from the one they work in, whose
-// caption may read the same (one file name in two folders, or a project's table window beside a
-// stand-alone window on one file).
-QString OtherWindowName(const QWidget* form) {
+// How a box names the window that stands for a file, so that the user can tell it from the one
+// they work in, whose caption may read the same (one file name in two folders, or a project's
+// table window beside a stand-alone window on one file). The active window is the one a
+// maintenance command works on: it is named so, not as another window.
+QString HolderName(const QWidget* form, bool active) {
+    const QString which = active ? QStringLiteral("the active window") : QStringLiteral("another window");
     const auto* w = qobject_cast<const frmZR4ModuleWizard*>(form);
     if (w && !w->WindowNumber().isEmpty() && w->OwnerProject())
-        return QStringLiteral("another window, table %1 of the project \"%2\"")
-            .arg(w->TableNum())
-            .arg(w->OwnerProject()->windowTitle());
-    return "another window, \"" + form->windowTitle() + "\"";
+        return which + QStringLiteral(", table %1 of the project \"%2\"")
+                           .arg(w->TableNum())
+                           .arg(w->OwnerProject()->windowTitle());
+    return which + ", \"" + form->windowTitle() + "\"";
 }
 
 } // namespace
 
-void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
+QString RefusalOfFile(const QString& path, const QWidget* writer) {
     const mdiZR4Setup* main = MainWindow();
     if (!main || path.isEmpty())
-        return;
+        return {};
     // A window writing the file it stands for is never refused: where two windows must stand for
     // one file, the other is told after the write (FileWritten).
     const auto* own = dynamic_cast<const ChildWindow*>(writer);
     if (own && SameFile(own->HeldFile(), path))
-        return;
+        return {};
     const QList<QWidget*> forms = main->ChildForms();
     for (QWidget* form : forms) {
         const auto* child = dynamic_cast<const ChildWindow*>(form);
-        if (form != writer && child && SameFile(child->HeldFile(), path))
-            throw ZrError(ErrDownload,
-                          ("\"" + MiddleShortenedPath(path) + "\" is open in " + OtherWindowName(form) +
-                           ".  Save under another name, or close that window first.")
-                              .toStdString());
+        if (form == writer || !child || !SameFile(child->HeldFile(), path))
+            continue;
+        // A maintenance command (no writing window) works on the active window, whose file it
+        // then names as the active window's; closing that window would take away what the
+        // command works on.
+        const bool active = !writer && form == main->ActiveForm();
+        return "\"" + MiddleShortenedPath(path) + "\" is open in " + HolderName(form, active) +
+               (active ? QStringLiteral(".  Save under another name.")
+                       : QStringLiteral(".  Save under another name, or close that window first."));
     }
     for (QWidget* form : forms)
         if (const auto* child = dynamic_cast<const ChildWindow*>(form))
             if (const QString refusal = child->RefusalForWriter(path, writer); !refusal.isEmpty())
-                throw ZrError(ErrDownload, refusal.toStdString());
+                return refusal;
+    return {};
+}
+
+void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
+    if (const QString refusal = RefusalOfFile(path, writer); !refusal.isEmpty())
+        throw ZrError(ErrDownload, refusal.toStdString());
+}
+
+std::function<QString(const QString&)> FileRefusalFor(const QWidget* writer) {
+    const QPointer<const QWidget> guarded(writer);
+    const bool none = writer == nullptr;
+    return [guarded, none](const QString& path) {
+        // A writer gone meanwhile refuses nothing here; its own write is never reached.
+        return none || guarded ? RefusalOfFile(path, guarded.data()) : QString();
+    };
 }
 
 void FileWritten(const QString& path, const QWidget* writer) {
@@ -652,8 +673,9 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
     try {
         ProjectWindow* project = ActiveProject();
         cdgFileName = project->ProjectFileName();
-        const QString path = UI().GetSaveFileName(
-            {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", cdgFileName, true});
+        const QString path =
+            UI().GetSaveFileName({"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp",
+                                  cdgFileName, true, 1, FileRefusalFor(ActiveForm())});
         if (path.isEmpty())
             return;
         cdgFileName = path;

@@ -175,6 +175,11 @@ class MainWindowDisabled {
 // window writing the file it stands for itself is never refused. The project of a table window
 // refuses it another slot's file too.
 void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer);
+// The sentence RefuseFileOfAnotherWindow raises, or "" when `writer` may write `path`.
+QString RefusalOfFile(const QString& path, const QWidget* writer);
+// The same rule for a save dialog (FileDialogRequest::refusal), so that the dialog refuses such a
+// name before it asks whether to replace the file, and stays open for another one.
+std::function<QString(const QString&)> FileRefusalFor(const QWidget* writer);
 // After a write that RefuseFileOfAnotherWindow let through: every other window is told, so that a
 // window standing for the same file (a project's table window beside a stand-alone window, two
 // projects sharing a table) marks that it no longer shows its file's settings, and a project

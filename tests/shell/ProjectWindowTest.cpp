@@ -1692,15 +1692,17 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
 
     struct Case {
         const char* what;
-        frmZR4ModuleWizard* target;
+        QWidget* target;
         bool cascade = false;
         bool viaWindowMenu = false; // the user chose the target in the Window menu, then cancelled an Open
     };
     const Case cases[] = {
         {"a stand-alone window, after a click into another window", alone},
         {"a table window, after a click into another window", table},
+        {"a project, after a click into another window", p},
         {"a stand-alone window in a cascade", alone, true},
         {"a table window in a cascade", table, true},
+        {"a project in a cascade", p, true},
         {"a table window chosen in the Window menu", table, false, true},
         {"a stand-alone window chosen in the Window menu", alone, false, true},
     };
@@ -1717,12 +1719,24 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
                 ChooseInWindowMenu(main.get(), k.target->windowTitle());
                 ASSERT_TRUE(BackInMainWindow(main.get()));
                 dialogs.ChooseFile("");
+            } else if (k.target == p) {
+                dialogs.ChooseFile(p->ProjectFileName());
             } else {
-                dialogs.ChooseFile(k.target->MixerFileName);
+                dialogs.ChooseFile(qobject_cast<frmZR4ModuleWizard*>(k.target)->MixerFileName);
             }
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            if (k.target == p) {
+                // File > Open Project... by the mouse: it has no key.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+                QTest::mouseClick(main->mnuFile, Qt::LeftButton, {},
+                                  main->mnuFile->actionGeometry(main->mnuOpenProject).center());
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            }
             EXPECT_TRUE(BackInMainWindow(main.get()));
-            EXPECT_EQ(dialogs.Shown(), QStringList("file dialog: Select TXT File"));
+            EXPECT_EQ(dialogs.Shown(), QStringList(k.target == p ? "file dialog: Select ZRP File"
+                                                                 : "file dialog: Select TXT File"));
         }
         EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(k.target));
         EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), Sub(k.target))
@@ -1735,10 +1749,46 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
 
         alone->UnsavedData = other->UnsavedData = table->UnsavedData = true;
         PressCtrlS();
-        EXPECT_FALSE(k.target->UnsavedData) << "Ctrl+S saved the window the user sees";
+        if (auto* w = qobject_cast<frmZR4ModuleWizard*>(k.target))
+            EXPECT_FALSE(w->UnsavedData) << "Ctrl+S saved the window the user sees";
+        else
+            EXPECT_TRUE(main->mnuSaveProject->isEnabled()) << "the File menu saves the project";
         EXPECT_TRUE(other->UnsavedData);
         alone->UnsavedData = other->UnsavedData = table->UnsavedData = false;
     }
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// Save As onto the file of another open window, in the real save dialog: the name is refused
+// before the dialog would ask whether to replace the file (never "replace?" and then no), and the
+// dialog stays open for another name, under which the window saves. Typed as the user types it.
+TEST_F(ProjectWindowActivationTest, TheSaveDialogRefusesAnOpenWindowsFileBeforeAskingToReplaceIt) {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    frmZR4ModuleWizard* other = main->OpenConnectionWindow(false, Table("other.txt"));
+    ASSERT_TRUE(alone && other);
+    const QByteArray aloneBytes = FileBytes(alone->MixerFileName);
+    const QString fresh = h.Path("fresh.txt");
+    {
+        WindowSystemDialogs dialogs(h.dialogs);
+        dialogs.ChooseFile(alone->MixerFileName).Press(QMessageBox::Ok).ChooseFile(fresh);
+        QTest::mouseClick(other->cwbSaveAs, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialogs.AllAnswered() && !QApplication::activeModalWidget(); }, 5000));
+        QStringList shown = dialogs.Shown();
+        for (QString& text : shown)
+            text.remove(QChar(0x200B)); // where the box may wrap a long path
+        EXPECT_EQ(shown,
+                  QStringList({"file dialog: Save As",
+                               "\"" + alone->MixerFileName +
+                                   "\" is open in another window, \"alone.txt - ZR4configure Wizard\".  "
+                                   "Save under another name, or close that window first.",
+                               "file dialog: Save As"}));
+    }
+    EXPECT_EQ(FileBytes(alone->MixerFileName), aloneBytes);
+    EXPECT_EQ(other->MixerFileName, fresh);
+    EXPECT_EQ(other->windowTitle(), "fresh.txt - ZR4configure Wizard");
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
@@ -1910,8 +1960,9 @@ TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
 // No two windows on one file: a Save As onto the file that another open window stands for
 // (another slot's table window, a connection window, a project) is refused with a box naming that
 // window as another one, a table window by its table and project, and nothing changes: the file,
-// the window's name, its slot, the project. Once that window is closed, the same save goes
-// through.
+// the window's name, its slot, the project. The save dialog refuses the name before it would ask
+// to replace the file, and stays open for another name (cancelled here). Once that window is
+// closed, the same save goes through.
 TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     StartBoard();
     clsQYModuleProperties other = ValidTable();
@@ -1934,9 +1985,10 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     // Another name of the same file that no path cleaning leads to, as a bind mount gives one.
     const QString t0Link = h.Path("t0-link.txt");
     ASSERT_EQ(::link(QFile::encodeName(t0).constData(), QFile::encodeName(t0Link).constData()), 0);
-    const auto refusal = [](const QString& file, const QString& window) {
+    const auto refusal = [](const QString& file, const QString& window, bool viaDialog) {
         return "\"" + file + "\" is open in another window, " + window +
-               ".  Save under another name, or close that window first.\r\rError number = 0x80040006";
+               ".  Save under another name, or close that window first." +
+               (viaDialog ? "" : "\r\rError number = 0x80040006");
     };
     const QByteArray bytes0 = FileBytes(t0), bytes1 = FileBytes(t1), bytesAlone = FileBytes(aloneFile);
     const QByteArray projectBytes = FileBytes(path);
@@ -1974,6 +2026,8 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
         if (k.viaDialog)
             h.dialogs.AnswerSave(k.target);
         h.dialogs.Answer(MsgAnswer::OK);
+        if (k.viaDialog)
+            h.dialogs.AnswerSave("");
         bool saved = false;
         try {
             saved = k.save();
@@ -1981,7 +2035,7 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
             UI().MsgBox(QString::fromStdString(MenuErrorText(e))); // as the menu command shows it
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(k.target, k.holder)));
+        EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(k.target, k.holder, k.viaDialog)));
         EXPECT_EQ(FileBytes(t0), bytes0);
         EXPECT_EQ(FileBytes(t1), bytes1);
         EXPECT_EQ(FileBytes(aloneFile), bytesAlone);
@@ -2229,13 +2283,12 @@ TEST_F(ProjectWindowTest, ATableWindowIsNotSavedUnderAnotherTablesFile) {
     for (const QString& target : {t1, link}) {
         SCOPED_TRACE(target.toStdString());
         h.dialogs.Clear();
-        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK);
+        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK).AnswerSave("");
         EXPECT_FALSE(w0->cwbSaveAs_ValueChanged(true));
-        EXPECT_EQ(
-            h.dialogs.Messages(),
-            QStringList("\"" + target +
-                        "\" is the file of table 1 in the project \"p.zrp - ZR4 Project\".  Save under "
-                        "another name, or give table 1 another file first.\r\rError number = 0x80040006"));
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList("\"" + target +
+                              "\" is the file of table 1 in the project \"p.zrp - ZR4 Project\".  Save under "
+                              "another name, or give table 1 another file first."));
         EXPECT_EQ(FileBytes(t1), bytes1);
         EXPECT_EQ(w0->MixerFileName, t0);
         EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0");

@@ -55,6 +55,17 @@ void WindowSystemDialogs::AnswerActiveDialog() {
     }
     const Answer answer = answers_.front();
     answers_.pop_front();
+    // The input goes in from a pass of its own: what it opens (a box over the dialog) runs an
+    // event loop of its own, in which this poll, still running, would not come again.
+    QTimer::singleShot(0, this, [this, modal = QPointer<QWidget>(modal), answer] {
+        if (modal)
+            Give(modal, answer);
+    });
+}
+
+void WindowSystemDialogs::Give(QWidget* modal, const Answer& answer) {
+    auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+    auto* box = qobject_cast<QMessageBox*>(modal);
     if (fileDialog) {
         auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
         if (answer.path.isEmpty() || !name) {

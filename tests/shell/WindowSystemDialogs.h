@@ -44,6 +44,7 @@ class WindowSystemDialogs : public QObject {
         QMessageBox::StandardButton button = QMessageBox::NoButton;
     };
     void AnswerActiveDialog();
+    void Give(QWidget* modal, const Answer& answer);
 
     ScriptedDialogs& scripted_;
     QtDialogs real_;
