@@ -386,12 +386,11 @@ QWidget* mdiZR4Setup::WindowOfFile(const QString& FileName, int windowType) cons
 
 namespace {
 
-// Where the focus goes in a child window that comes forward: `wanted`, else where the focus
-// stands in it already (a click on one of its buttons), else where the user left it, else its
-// first control that takes the focus by Tab, else its frame. The area's own choice, made when it
-// activates a child, is not enough: it puts the focus back on a control the child had at some
-// earlier activation, and it takes the first control of the tab order even when that one is
-// disabled (a table window's connection controls), and then moves no focus at all.
+// Where the focus goes in a child window that comes forward: the first of `candidates` that can
+// take it, else its first control that takes the focus by Tab, else its frame. The area's own choice, made
+// when it activates a child, is not enough: it puts the focus back on a control the child had at some earlier
+// activation, and it takes the first control of the tab order even when that one is disabled (a table
+// window's connection controls), and then moves no focus at all.
 QWidget* FocusTarget(QMdiSubWindow* sub, QWidget* form, std::initializer_list<QWidget*> candidates) {
     const auto takes = [sub](QWidget* w, Qt::FocusPolicy policy) {
         return w && sub->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(sub) &&
@@ -412,17 +411,15 @@ void mdiZR4Setup::BringForward(QWidget* form, QWidget* focus) {
     auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
     if (!sub || sub->mdiArea() != mdi_ || sub->isHidden())
         return;
-    // Taken before the area activates the child, which moves the focus by its own choice.
-    const QPointer<QWidget> standing = focusWidget();
+    // Where the focus stands in it, or where the user left it (a click on one of its buttons, its
+    // alias box), taken before the area activates it, which moves the focus by its own choice.
     const QPointer<QWidget> left = form->focusWidget();
     if (sub->isMinimized())
         sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
-    sub->raise();
+    mdi_->setActiveSubWindow(sub); // raises it too
     // While the main window is inactive (a dialog just closed) this names the control that gets
     // the focus once the window system gives the main window its activation back.
-    if (QWidget* target = FocusTarget(sub, form, {focus, standing.data(), left.data()});
-        target != QApplication::focusWidget())
+    if (QWidget* target = FocusTarget(sub, form, {focus, left.data()}); target != QApplication::focusWidget())
         target->setFocus(Qt::OtherFocusReason);
 }
 

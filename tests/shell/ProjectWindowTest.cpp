@@ -1695,6 +1695,7 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
         QWidget* target;
         bool cascade = false;
         bool viaWindowMenu = false; // the user chose the target in the Window menu, then cancelled an Open
+        bool minimised = false;
     };
     const Case cases[] = {
         {"a stand-alone window, after a click into another window", alone},
@@ -1705,11 +1706,14 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
         {"a project in a cascade", p, true},
         {"a table window chosen in the Window menu", table, false, true},
         {"a stand-alone window chosen in the Window menu", alone, false, true},
+        {"a minimised table window", table, false, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         if (k.cascade)
             main->mnuWindowCascade->trigger();
+        if (k.minimised)
+            Sub(k.target)->showMinimized();
         QTest::mouseClick(other->txtModName, Qt::LeftButton);
         ASSERT_TRUE(BackInMainWindow(main.get()));
         ASSERT_EQ(main->ActiveForm(), other);
@@ -1739,6 +1743,7 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
                                                                  : "file dialog: Select TXT File"));
         }
         EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(k.target));
+        EXPECT_FALSE(Sub(k.target)->isMinimized());
         EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), Sub(k.target))
             << "on top of the others";
         QWidget* focus = QApplication::focusWidget();
