@@ -1764,6 +1764,36 @@ TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfter
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+// The reopen list at start-up: a file listed twice (under another spelling) brings its window
+// forward instead of a second one; once the window system activates the main window, that window
+// is the active one and holds the focus, and Ctrl+S saves it.
+TEST_F(ProjectWindowActivationTest, AtStartUpTheWindowTheReopenListBringsForwardHoldsTheFocus) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    const QString first = Table("first.txt");
+    const QString second = Table("second.txt");
+    ASSERT_TRUE(QDir(h.Path("")).mkdir("sub"));
+    Settings().SetString("ZR4File0", first);
+    Settings().SetString("ZR4File1", second);
+    Settings().SetString("ZR4File2", h.Path("sub/../first.txt"));
+    main->Form_Load();
+    ASSERT_EQ(main->ChildForms().size(), 2);
+    auto* w = qobject_cast<frmZR4ModuleWizard*>(main->ChildForms().first());
+    auto* other = qobject_cast<frmZR4ModuleWizard*>(main->ChildForms().last());
+    ASSERT_TRUE(w && other && w->MixerFileName == first);
+    main->activateWindow();
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(w));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && w->isAncestorOf(focus));
+    w->UnsavedData = other->UnsavedData = true;
+    PressCtrlS();
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_TRUE(other->UnsavedData);
+    other->UnsavedData = false;
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
 // Save As onto the file of another open window, in the real save dialog: the name is refused
 // before the dialog would ask whether to replace the file (never "replace?" and then no), and the
 // dialog stays open for another name, under which the window saves. Typed as the user types it.
