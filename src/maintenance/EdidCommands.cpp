@@ -199,6 +199,7 @@ void mnuReadEDID_Click() {
     request.title = "Save EDID File";
     request.filter = kFilter;
     request.overwritePrompt = false;
+    request.refusal = FileRefusalFor(nullptr);
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;

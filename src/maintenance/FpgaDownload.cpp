@@ -57,24 +57,6 @@ std::int32_t Word(const std::string& hi, const std::string& lo) {
                     static_cast<std::int16_t>(HexStatusValue(lo)));
 }
 
-// Keeps the main window from taking input until the command ends, on every path.
-class MainWindowDisabled {
-  public:
-    MainWindowDisabled() : main_(MainWindow()) {
-        if (main_)
-            main_->setEnabled(false);
-    }
-    ~MainWindowDisabled() {
-        if (main_)
-            main_->setEnabled(true);
-    }
-    MainWindowDisabled(const MainWindowDisabled&) = delete;
-    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
-
-  private:
-    mdiZR4Setup* main_;
-};
-
 } // namespace
 
 std::uint8_t ReverseBits(std::uint8_t b) {

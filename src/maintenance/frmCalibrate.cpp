@@ -378,6 +378,7 @@ void frmCalibrate::cmdProduceText_Click() {
     request.initialPath =
         "ZR4" + L + "Cal_" + txtSerialNum->text() + "_Rev" + txtRev->text().toUpper() + ".txt";
     request.overwritePrompt = true;
+    request.refusal = FileRefusalFor(nullptr);
     const QString path = UI().GetSaveFileName(request);
     if (path.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,11 @@ struct FileDialogRequest {
     QString initialPath;
     bool overwritePrompt = true; // save dialogs only
     int filterIndex = 1;         // the filter entry chosen when the dialog opens, counted from 1
+    // Save dialogs: why a chosen name may not be written (the file of an open window), or "" when
+    // it may. Such a name is refused in a box before the dialog asks whether to replace the file,
+    // and the dialog stays open for another name, so that the user is never asked to replace a
+    // file that is then not written.
+    std::function<QString(const QString& path)> refusal;
 };
 
 class Dialogs {

@@ -285,8 +285,38 @@ QString QtDialogs::GetOpenFileName(const FileDialogRequest& r) {
     return RefuseLineBreakInPath(*this, dlg.selectedFiles().first());
 }
 
+namespace {
+
+// A save dialog that refuses a name its request forbids before it asks whether to replace the
+// file, and stays open for another name. A native dialog has asked its own question before it
+// hands the name over: the caller refuses such a name after the dialog.
+class SaveDialog : public QFileDialog {
+  public:
+    SaveDialog(Dialogs& boxes, const FileDialogRequest& r)
+        : QFileDialog(Parent(), r.title, r.initialPath, QtFilter(r.filter)), boxes_(boxes),
+          refusal_(r.refusal) {}
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (refusal_ && !files.isEmpty() && !testAttribute(Qt::WA_DontShowOnScreen) &&
+            !QFileInfo(files.first()).isDir()) {
+            if (const QString why = refusal_(files.first()); !why.isEmpty()) {
+                boxes_.MsgBox(why, MsgButtons::OK, QString(), MsgIcon::Exclamation);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+  private:
+    Dialogs& boxes_;
+    std::function<QString(const QString&)> refusal_;
+};
+
+} // namespace
+
 QString QtDialogs::GetSaveFileName(const FileDialogRequest& r) {
-    QFileDialog dlg(Parent(), r.title, r.initialPath, QtFilter(r.filter));
+    SaveDialog dlg(*this, r);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     ChooseFilter(dlg, r);
     dlg.setFileMode(QFileDialog::AnyFile);

@@ -87,10 +87,18 @@ QString ScriptedDialogs::GetOpenFileName(const FileDialogRequest& request) {
 
 QString ScriptedDialogs::GetSaveFileName(const FileDialogRequest& request) {
     shown_.push_back({Kind::Save, request.title, MsgButtons::OKCancel, request});
-    Queued q;
-    if (!Take(Kind::Save, q, "save dialog: " + request.title))
-        return {};
-    return RefuseLineBreakInPath(*this, q.text.value_or(QString()));
+    // As the real dialog: a name the request refuses is said in a box, and the dialog stays open
+    // for the next queued name.
+    for (QString what = "save dialog: " + request.title;; what += " (after a refused name)") {
+        Queued q;
+        if (!Take(Kind::Save, q, what))
+            return {};
+        const QString path = q.text.value_or(QString());
+        const QString why = request.refusal && !path.isEmpty() ? request.refusal(path) : QString();
+        if (why.isEmpty())
+            return RefuseLineBreakInPath(*this, path);
+        MsgBox(why, MsgButtons::OK, QString(), MsgIcon::Exclamation);
+    }
 }
 
 } // namespace zr4

@@ -186,9 +186,8 @@ QMdiSubWindow* frmZR4ModuleWizard::SubWindow() const {
 }
 
 void frmZR4ModuleWizard::BringToFront() {
-    if (QMdiSubWindow* sub = SubWindow())
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
+    if (mdiZR4Setup* main = MainWindow())
+        main->BringForward(this);
 }
 
 bool frmZR4ModuleWizard::AliasEmpty() const {
@@ -1101,8 +1100,8 @@ bool frmZR4ModuleWizard::cwbSaveAs_ValueChanged(bool Value) {
     if (!Value || AliasEmpty() || BusyPointerShown())
         return false;
     try {
-        const QString path = UI().GetSaveFileName(
-            {"Save As", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*", "txt", MixerFileName, true});
+        const QString path = UI().GetSaveFileName({"Save As", "TXT Files (*.txt)|*.txt|All Files (*.*)|*.*",
+                                                   "txt", MixerFileName, true, 1, FileRefusalFor(this)});
         if (path.isEmpty())
             return false;
         // Judged while the window still stands for its old file: the new name is its own only

@@ -242,9 +242,8 @@ void frmZR4project::BuildForm() {
 }
 
 void frmZR4project::BringToFront() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        if (QMdiArea* area = sub->mdiArea())
-            area->setActiveSubWindow(sub);
+    if (mdiZR4Setup* main = MainWindow())
+        main->BringForward(this);
 }
 
 void frmZR4project::SetFileCaption(bool unsaved) {
@@ -355,8 +354,9 @@ bool frmZR4project::SaveProject() {
         if (m_IsNew) {
             mdiZR4Setup& main = Main();
             main.cdgFileName = m_ProjectFileName;
-            const QString path = UI().GetSaveFileName(
-                {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", main.cdgFileName, true});
+            const QString path =
+                UI().GetSaveFileName({"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp",
+                                      main.cdgFileName, true, 1, FileRefusalFor(this)});
             if (path.isEmpty())
                 return false;
             main.cdgFileName = path;
@@ -707,11 +707,8 @@ void frmZR4project::ActivateWhenGone(const QPointer<QWidget>& oldFrame, QWidget*
     connect(
         oldFrame, &QObject::destroyed, sub,
         [sub] {
-            if (QMdiArea* area = sub->mdiArea()) {
-                area->setActiveSubWindow(sub);
-                if (QWidget* w = sub->widget())
-                    w->setFocus(Qt::OtherFocusReason);
-            }
+            if (mdiZR4Setup* main = MainWindow())
+                main->BringForward(sub->widget());
         },
         Qt::QueuedConnection);
 }
@@ -722,9 +719,7 @@ void frmZR4project::ShowFile(int NKey) {
         const int windowIndex = s.WindowIndex.toInt();
         if (frmZR4ModuleWizard* open = TableWindow(windowIndex)) {
             open->OpenedAgain();
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
-                if (QMdiArea* area = sub->mdiArea())
-                    area->setActiveSubWindow(sub);
+            Main().BringForward(open);
             return;
         }
         if (!TableFileExists(s.FileName))
@@ -973,8 +968,7 @@ void frmZR4project::cwbComm_ValueChanged(bool Value) {
 }
 
 void frmZR4project::EndDownload() {
-    if (mdiZR4Setup* main = MainWindow())
-        main->setEnabled(true);
+    m_MainDisabled.reset();
     if (m_Status)
         m_Status->hide();
     ResetMousePointer();
@@ -1006,8 +1000,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
 
         ShowBusyPointer();
         RefreshTree();
-        if (mdiZR4Setup* main = MainWindow())
-            main->setEnabled(false);
+        m_MainDisabled = std::make_unique<MainWindowDisabled>();
         if (!m_Status)
             m_Status = new frmTableStatus(MainWindow() ? static_cast<QWidget*>(MainWindow()) : this);
         m_Status->lblStatus->setText("Saving...");
@@ -1047,8 +1040,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 return;
             }
         }
-        if (mdiZR4Setup* main = MainWindow())
-            main->setEnabled(true);
+        m_MainDisabled.reset();
         if (m_Status)
             m_Status->hide();
         // A table the user filled whose file is gone or cannot be read was passed over: the board

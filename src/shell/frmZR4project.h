@@ -30,6 +30,7 @@ namespace zr4 {
 
 class CWButton;
 class PortList;
+class MainWindowDisabled;
 class frmZR4ModuleWizard;
 class frmZR4project;
 
@@ -210,6 +211,8 @@ class frmZR4project : public QWidget,
     bool m_Unloaded = false;
     bool m_Rebuilding = false;
     QPointer<frmTableStatus> m_Status;
+    // The main window takes no input while the tables go to the board.
+    std::unique_ptr<MainWindowDisabled> m_MainDisabled;
 };
 
 } // namespace zr4

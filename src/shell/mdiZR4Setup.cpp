@@ -17,6 +17,7 @@
 #include "shell/frmZR4ModuleWizard.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -94,40 +95,61 @@ mdiZR4Setup* MainWindow() {
 
 namespace {
 
-// How a box names another window, so that the user can tell it from the one they work in, whose
-// caption may read the same (one file name in two folders, or a project's table window beside a
-// stand-alone window on one file).
-QString OtherWindowName(const QWidget* form) {
+// How a box names the window that stands for a file, so that the user can tell it from the one
+// they work in, whose caption may read the same (one file name in two folders, or a project's
+// table window beside a stand-alone window on one file). The active window is the one a
+// maintenance command works on: it is named so, not as another window.
+QString HolderName(const QWidget* form, bool active) {
+    const QString which = active ? QStringLiteral("the active window") : QStringLiteral("another window");
     const auto* w = qobject_cast<const frmZR4ModuleWizard*>(form);
     if (const QString table = w ? w->TableOfProject() : QString(); !table.isEmpty())
-        return "another window, " + table;
-    return "another window, \"" + form->windowTitle() + "\"";
+        return which + ", " + table;
+    return which + ", \"" + form->windowTitle() + "\"";
 }
 
 } // namespace
 
-void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
+QString RefusalOfFile(const QString& path, const QWidget* writer) {
     const mdiZR4Setup* main = MainWindow();
     if (!main || path.isEmpty())
-        return;
+        return {};
     // A window writing the file it stands for is never refused: where two windows must stand for
     // one file, the other is told after the write (FileWritten).
     const auto* own = dynamic_cast<const ChildWindow*>(writer);
     if (own && SameFile(own->HeldFile(), path))
-        return;
+        return {};
     const QList<QWidget*> forms = main->ChildForms();
     for (QWidget* form : forms) {
         const auto* child = dynamic_cast<const ChildWindow*>(form);
-        if (form != writer && child && SameFile(child->HeldFile(), path))
-            throw ZrError(ErrDownload,
-                          ("\"" + MiddleShortenedPath(path) + "\" is open in " + OtherWindowName(form) +
-                           ".  Save under another name, or close that window first.")
-                              .toStdString());
+        if (form == writer || !child || !SameFile(child->HeldFile(), path))
+            continue;
+        // A maintenance command (no writing window) works on the active window, whose file it
+        // then names as the active window's; closing that window would take away what the
+        // command works on.
+        const bool active = !writer && form == main->ActiveForm();
+        return "\"" + MiddleShortenedPath(path) + "\" is open in " + HolderName(form, active) +
+               (active ? QStringLiteral(".  Save under another name.")
+                       : QStringLiteral(".  Save under another name, or close that window first."));
     }
     for (QWidget* form : forms)
         if (const auto* child = dynamic_cast<const ChildWindow*>(form))
             if (const QString refusal = child->RefusalForWriter(path, writer); !refusal.isEmpty())
-                throw ZrError(ErrDownload, refusal.toStdString());
+                return refusal;
+    return {};
+}
+
+void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer) {
+    if (const QString refusal = RefusalOfFile(path, writer); !refusal.isEmpty())
+        throw ZrError(ErrDownload, refusal.toStdString());
+}
+
+std::function<QString(const QString&)> FileRefusalFor(const QWidget* writer) {
+    const QPointer<const QWidget> guarded(writer);
+    const bool none = writer == nullptr;
+    return [guarded, none](const QString& path) {
+        // A writer gone meanwhile refuses nothing here; its own write is never reached.
+        return none || guarded ? RefusalOfFile(path, guarded.data()) : QString();
+    };
 }
 
 void FileWritten(const QString& path, const QWidget* writer) {
@@ -275,7 +297,7 @@ void mdiZR4Setup::FillWindowMenu() {
         a->setChecked(sub == mdi_->currentSubWindow());
         connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(sub)] {
             if (sub)
-                mdi_->setActiveSubWindow(sub);
+                BringForward(sub->widget());
         });
     }
 }
@@ -351,7 +373,7 @@ QList<QWidget*> mdiZR4Setup::ChildForms() const {
 QMdiSubWindow* mdiZR4Setup::ShowChild(QWidget* child) {
     QMdiSubWindow* sub = mdi_->addSubWindow(child);
     sub->show();
-    mdi_->setActiveSubWindow(sub);
+    BringForward(child);
     return sub;
 }
 
@@ -364,12 +386,64 @@ QWidget* mdiZR4Setup::WindowOfFile(const QString& FileName, int windowType) cons
     return nullptr;
 }
 
-void mdiZR4Setup::BringForward(QWidget* form) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-        if (sub->isMinimized())
-            sub->showNormal();
-        mdi_->setActiveSubWindow(sub);
-    }
+namespace {
+
+// Where the focus goes in a child window that comes forward: the first of `candidates` that can
+// take it, else its first control that takes the focus by Tab, else its frame. The area's own choice, made
+// when it activates a child, is not enough: it puts the focus back on a control the child had at some earlier
+// activation, and it takes the first control of the tab order even when that one is disabled (a table
+// window's connection controls), and then moves no focus at all.
+QWidget* FocusTarget(QMdiSubWindow* sub, QWidget* form, std::initializer_list<QWidget*> candidates) {
+    const auto takes = [sub](QWidget* w, Qt::FocusPolicy policy) {
+        return w && sub->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(sub) &&
+               (w->focusPolicy() & policy) == policy;
+    };
+    for (QWidget* w : candidates)
+        if (takes(w, Qt::ClickFocus))
+            return w;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && takes(w, Qt::TabFocus))
+            return w;
+    return sub;
+}
+
+} // namespace
+
+void mdiZR4Setup::BringForward(QWidget* form, QWidget* focus) {
+    auto* sub = form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+    if (!sub || sub->mdiArea() != mdi_ || sub->isHidden())
+        return;
+    // Where the focus stands in it, or where the user left it (a click on one of its buttons, its
+    // alias box), taken before the area activates it, which moves the focus by its own choice.
+    const QPointer<QWidget> left = form->focusWidget();
+    if (sub->isMinimized())
+        sub->showNormal();
+    mdi_->setActiveSubWindow(sub); // raises it too
+    // While the main window is inactive (a dialog just closed) this names the control that gets
+    // the focus once the window system gives the main window its activation back.
+    if (QWidget* target = FocusTarget(sub, form, {focus, left.data()}); target != QApplication::focusWidget())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+MainWindowDisabled::MainWindowDisabled() : main_(MainWindow()) {
+    if (!main_)
+        return;
+    form_ = main_->ActiveForm();
+    focus_ = main_->focusWidget();
+    main_->setEnabled(false);
+}
+
+MainWindowDisabled::~MainWindowDisabled() {
+    End();
+}
+
+void MainWindowDisabled::End() {
+    if (!main_)
+        return;
+    main_->setEnabled(true);
+    if (form_)
+        main_->BringForward(form_, focus_);
+    main_ = nullptr;
 }
 
 frmZR4ModuleWizard* mdiZR4Setup::OpenConnectionWindow(bool IsNew, const QString& FileName) {
@@ -603,8 +677,9 @@ void mdiZR4Setup::mnuSaveProjectAs_Click() {
     try {
         ProjectWindow* project = ActiveProject();
         cdgFileName = project->ProjectFileName();
-        const QString path = UI().GetSaveFileName(
-            {"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp", cdgFileName, true});
+        const QString path =
+            UI().GetSaveFileName({"Save As", "ZRP Files (*.zrp)|*.zrp|All Files (*.*)|*.*", "zrp",
+                                  cdgFileName, true, 1, FileRefusalFor(ActiveForm())});
         if (path.isEmpty())
             return;
         cdgFileName = path;

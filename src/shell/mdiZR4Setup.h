@@ -3,6 +3,7 @@
 #include "shell/ChildWindow.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,14 @@ class mdiZR4Setup : public QMainWindow {
     QWidget* OpenProjectWindow(const QString& FileName);
     // Loads nothing: shows an already loaded child window as a modeless child and makes it active.
     QMdiSubWindow* ShowChild(QWidget* child);
+    // The one way a child window comes forward (Open onto a window's file, the Window menu, a
+    // project's table, the end of a download): shown normal if minimised, raised, made the active
+    // child, and given the focus: `focus` when it can take it, else the control the user left
+    // it on, else its first control that takes the focus, else its frame. The focus, not the
+    // activation, decides which child stays active: when a dialog closes, or the main window is
+    // enabled again, the window system hands the focus back to the main window's focus widget,
+    // and the child holding that becomes the active one again.
+    void BringForward(QWidget* form, QWidget* focus = nullptr);
 
     // Menu commands.
     void mnuNewConnection_Click();
@@ -132,13 +141,31 @@ class mdiZR4Setup : public QMainWindow {
     bool ShowLoaded(QWidget* w, ChildWindow::FileRead read, const std::function<void()>& nameAsNew);
     // The open window of a kind (ChildWindow::WindowType) that stands for the file, or nullptr.
     QWidget* WindowOfFile(const QString& FileName, int windowType) const;
-    void BringForward(QWidget* form);
 
     QMdiArea* mdi_;
 };
 
 // The program's main window, or nullptr before it exists.
 mdiZR4Setup* MainWindow();
+
+// Keeps the user's input away from every window while a long command runs (the main window
+// disabled), from its construction until End() or its end, on every path. Disabling takes the
+// focus away, and the window system would hand it to the first child that takes it when the
+// main window is enabled again: the window that was active, and the control that had the focus,
+// are brought forward again.
+class MainWindowDisabled {
+  public:
+    MainWindowDisabled();
+    ~MainWindowDisabled();
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+    void End();
+
+  private:
+    QPointer<mdiZR4Setup> main_;
+    QPointer<QWidget> form_;
+    QPointer<QWidget> focus_;
+};
 
 // One file has one window that can always save it. Before anything writes `path` (a window's
 // Save or Save As, its close or download question, a project's save, the maintenance commands'
@@ -148,6 +175,11 @@ mdiZR4Setup* MainWindow();
 // window writing the file it stands for itself is never refused. The project of a table window
 // refuses it another slot's file too.
 void RefuseFileOfAnotherWindow(const QString& path, const QWidget* writer);
+// The sentence RefuseFileOfAnotherWindow raises, or "" when `writer` may write `path`.
+QString RefusalOfFile(const QString& path, const QWidget* writer);
+// The same rule for a save dialog (FileDialogRequest::refusal), so that the dialog refuses such a
+// name before it asks whether to replace the file, and stays open for another one.
+std::function<QString(const QString&)> FileRefusalFor(const QWidget* writer);
 // After a write that RefuseFileOfAnotherWindow let through: every other window is told, so that a
 // window standing for the same file (a project's table window beside a stand-alone window, two
 // projects sharing a table) marks that it no longer shows its file's settings, and a project

@@ -1,5 +1,6 @@
 // The maintenance commands that write a file the user chooses (Read EDID, the calibration text
-// file) never write over the file an open connection window stands for, under any of its names.
+// file) never write over the file an open connection window stands for, under any of its names:
+// the save dialog refuses the name and stays open for another one (cancelled here).
 
 #include "MaintenanceFixture.h"
 
@@ -47,14 +48,12 @@ TEST_F(OpenWindowFileTest, AWriterRefusesTheFileOfAnOpenWindow) {
             main->mdiArea()->setActiveSubWindow(Sub(window));
             sim->ClearTranscript();
             h.dialogs.Clear();
-            h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK);
+            h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK).AnswerSave("");
             k.write();
-            EXPECT_EQ(
-                h.dialogs.Messages(),
-                QStringList{MenuBox("\"" + target +
-                                        "\" is open in another window, \"cfg.txt - ZR4configure Wizard\".  "
-                                        "Save under another name, or close that window first.",
-                                    "80040006")});
+            EXPECT_EQ(h.dialogs.Messages(),
+                      QStringList{"\"" + target +
+                                  "\" is open in another window, \"cfg.txt - ZR4configure Wizard\".  "
+                                  "Save under another name, or close that window first."});
             EXPECT_TRUE(sim->ReceivedLines().empty()) << "nothing is asked of the board first";
             QFile after(cfg);
             ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -62,6 +61,31 @@ TEST_F(OpenWindowFileTest, AWriterRefusesTheFileOfAnOpenWindow) {
             EXPECT_FALSE(holder->UnsavedData);
             EXPECT_TRUE(h.dialogs.AllAnswered());
         }
+    }
+
+    // The file of the window the command works on: that window is named as the active one.
+    const QString own = h.Path("own.txt");
+    h.dialogs.Clear();
+    h.dialogs.AnswerSave(own);
+    ASSERT_TRUE(window->cwbSaveAs_ValueChanged(true));
+    const QByteArray ownBytes = [&] {
+        QFile file(own);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.what) + " onto the active window's file");
+        main->mdiArea()->setActiveSubWindow(Sub(window));
+        h.dialogs.Clear();
+        h.dialogs.AnswerSave(own).Answer(MsgAnswer::OK).AnswerSave("");
+        k.write();
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList{"\"" + own +
+                        "\" is open in the active window, \"own.txt - ZR4configure Wizard\".  Save under "
+                        "another name."});
+        QFile after(own);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), ownBytes);
     }
 }
 

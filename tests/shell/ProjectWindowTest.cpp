@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SimBoardFixture.h"
 
+#include "WindowSystemDialogs.h"
 #include "engine/SequenceCommands.h"
 #include "platform/AnsiFile.h"
 #include "platform/PortDirectory.h"
@@ -1623,6 +1624,257 @@ TEST_F(ProjectWindowActivationTest, EnterFileOverAnOpenTableActivatesTheNewTable
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+namespace {
+
+// Activation and focus after a dialog closes are the window system's: the offscreen platform
+// shows neither.
+bool OnAWindowSystem() {
+    return QGuiApplication::platformName() != "offscreen";
+}
+
+// Waits until the main window is the active window again and no dialog is open: the window system
+// has handed the focus back.
+bool BackInMainWindow(QWidget* main) {
+    const bool back = QTest::qWaitFor(
+        [&] {
+            return main->isActiveWindow() && !QApplication::activeModalWidget() &&
+                   !QApplication::activePopupWidget();
+        },
+        5000);
+    QCoreApplication::processEvents();
+    return back;
+}
+
+// Chooses the entry of the Window menu that names `caption`, by keys, as a user does.
+void ChooseInWindowMenu(mdiZR4Setup* main, const QString& caption) {
+    QTest::keyClick(main, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_EQ(menu, main->mnuWindow);
+    for (QAction* a : main->mnuWindow->actions())
+        if (a->text().endsWith(" " + caption) && a->text().size() > 1 && a->text()[1].isDigit()) {
+            QTest::keyClick(menu, Qt::Key(Qt::Key_0 + a->text()[1].digitValue()));
+            return;
+        }
+    ADD_FAILURE() << "no Window menu entry for " << caption.toStdString();
+    QTest::keyClick(menu, Qt::Key_Escape);
+}
+
+// Ctrl+S as the user presses it, where the focus is.
+void PressCtrlS() {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The window that comes forward is the one the user sees, and the one their keys act on: after a
+// real file dialog has closed and the window system has given the main window its activation and
+// focus back, the window File > Open Connection brought forward is still the active one, holds
+// the focus, and Ctrl+S saves it. Reached after a click into another window, after the user
+// chose a window in the Window menu, for a table window whose top controls are disabled, and in
+// a cascade.
+TEST_F(ProjectWindowActivationTest, TheWindowOpenBringsForwardKeepsTheFocusAfterTheDialogCloses) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    main->resize(1000, 760);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    frmZR4ModuleWizard* other = main->OpenConnectionWindow(false, Table("other.txt"));
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    c.OpenWindows = 1;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(alone && other && p && p->TableWindow(0));
+    frmZR4ModuleWizard* table = p->TableWindow(0);
+    // The user worked in the alias box of the stand-alone window once.
+    QTest::mouseClick(alone->txtModName, Qt::LeftButton);
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    ASSERT_EQ(QApplication::focusWidget(), alone->txtModName);
+
+    struct Case {
+        const char* what;
+        QWidget* target;
+        bool cascade = false;
+        bool viaWindowMenu = false; // the user chose the target in the Window menu, then cancelled an Open
+        bool minimised = false;
+    };
+    const Case cases[] = {
+        {"a stand-alone window, after a click into another window", alone},
+        {"a table window, after a click into another window", table},
+        {"a project, after a click into another window", p},
+        {"a stand-alone window in a cascade", alone, true},
+        {"a table window in a cascade", table, true},
+        {"a project in a cascade", p, true},
+        {"a table window chosen in the Window menu", table, false, true},
+        {"a stand-alone window chosen in the Window menu", alone, false, true},
+        {"a minimised table window", table, false, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.cascade)
+            main->mnuWindowCascade->trigger();
+        if (k.minimised)
+            Sub(k.target)->showMinimized();
+        QTest::mouseClick(other->txtModName, Qt::LeftButton);
+        ASSERT_TRUE(BackInMainWindow(main.get()));
+        ASSERT_EQ(main->ActiveForm(), other);
+        {
+            WindowSystemDialogs dialogs(h.dialogs);
+            if (k.viaWindowMenu) {
+                ChooseInWindowMenu(main.get(), k.target->windowTitle());
+                ASSERT_TRUE(BackInMainWindow(main.get()));
+                dialogs.ChooseFile("");
+            } else if (k.target == p) {
+                dialogs.ChooseFile(p->ProjectFileName());
+            } else {
+                dialogs.ChooseFile(qobject_cast<frmZR4ModuleWizard*>(k.target)->MixerFileName);
+            }
+            if (k.target == p) {
+                // File > Open Project... by the mouse: it has no key.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+                QTest::mouseClick(main->mnuFile, Qt::LeftButton, {},
+                                  main->mnuFile->actionGeometry(main->mnuOpenProject).center());
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            }
+            EXPECT_TRUE(BackInMainWindow(main.get()));
+            EXPECT_EQ(dialogs.Shown(), QStringList(k.target == p ? "file dialog: Select ZRP File"
+                                                                 : "file dialog: Select TXT File"));
+        }
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(k.target));
+        EXPECT_FALSE(Sub(k.target)->isMinimized());
+        EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), Sub(k.target))
+            << "on top of the others";
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && k.target->isAncestorOf(focus))
+            << (focus ? focus->metaObject()->className() : "none");
+        if (k.target == alone)
+            EXPECT_EQ(focus, alone->txtModName) << "where the user left it";
+
+        alone->UnsavedData = other->UnsavedData = table->UnsavedData = true;
+        PressCtrlS();
+        if (auto* w = qobject_cast<frmZR4ModuleWizard*>(k.target))
+            EXPECT_FALSE(w->UnsavedData) << "Ctrl+S saved the window the user sees";
+        else
+            EXPECT_TRUE(main->mnuSaveProject->isEnabled()) << "the File menu saves the project";
+        EXPECT_TRUE(other->UnsavedData);
+        alone->UnsavedData = other->UnsavedData = table->UnsavedData = false;
+    }
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// The reopen list at start-up: a file listed twice (under another spelling) brings its window
+// forward instead of a second one; once the window system activates the main window, that window
+// is the active one and holds the focus, and Ctrl+S saves it.
+TEST_F(ProjectWindowActivationTest, AtStartUpTheWindowTheReopenListBringsForwardHoldsTheFocus) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    const QString first = Table("first.txt");
+    const QString second = Table("second.txt");
+    ASSERT_TRUE(QDir(h.Path("")).mkdir("sub"));
+    Settings().SetString("ZR4File0", first);
+    Settings().SetString("ZR4File1", second);
+    Settings().SetString("ZR4File2", h.Path("sub/../first.txt"));
+    main->Form_Load();
+    ASSERT_EQ(main->ChildForms().size(), 2);
+    auto* w = qobject_cast<frmZR4ModuleWizard*>(main->ChildForms().first());
+    auto* other = qobject_cast<frmZR4ModuleWizard*>(main->ChildForms().last());
+    ASSERT_TRUE(w && other && w->MixerFileName == first);
+    main->activateWindow();
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(w));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && w->isAncestorOf(focus));
+    w->UnsavedData = other->UnsavedData = true;
+    PressCtrlS();
+    EXPECT_FALSE(w->UnsavedData);
+    EXPECT_TRUE(other->UnsavedData);
+    other->UnsavedData = false;
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// Save As onto the file of another open window, in the real save dialog: the name is refused
+// before the dialog would ask whether to replace the file (never "replace?" and then no), and the
+// dialog stays open for another name, under which the window saves. Typed as the user types it.
+TEST_F(ProjectWindowActivationTest, TheSaveDialogRefusesAnOpenWindowsFileBeforeAskingToReplaceIt) {
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    frmZR4ModuleWizard* other = main->OpenConnectionWindow(false, Table("other.txt"));
+    ASSERT_TRUE(alone && other);
+    const QByteArray aloneBytes = FileBytes(alone->MixerFileName);
+    const QString fresh = h.Path("fresh.txt");
+    {
+        WindowSystemDialogs dialogs(h.dialogs);
+        dialogs.ChooseFile(alone->MixerFileName).Press(QMessageBox::Ok).ChooseFile(fresh);
+        QTest::mouseClick(other->cwbSaveAs, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return dialogs.AllAnswered() && !QApplication::activeModalWidget(); }, 5000));
+        QStringList shown = dialogs.Shown();
+        for (QString& text : shown)
+            text.remove(QChar(0x200B)); // where the box may wrap a long path
+        EXPECT_EQ(shown,
+                  QStringList({"file dialog: Save As",
+                               "\"" + alone->MixerFileName +
+                                   "\" is open in another window, \"alone.txt - ZR4configure Wizard\".  "
+                                   "Save under another name, or close that window first.",
+                               "file dialog: Save As"}));
+    }
+    EXPECT_EQ(FileBytes(alone->MixerFileName), aloneBytes);
+    EXPECT_EQ(other->MixerFileName, fresh);
+    EXPECT_EQ(other->windowTitle(), "fresh.txt - ZR4configure Wizard");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
+// After a download the project is the active window again, with the focus on the button the
+// user pressed: File > Save Project Settings is offered, and Ctrl+S saves no stand-alone window.
+// The main window is disabled while the tables go to the board, which takes the focus away; the
+// closing box is a real one, and closes as the user closes it.
+TEST_F(ProjectWindowActivationTest, AfterADownloadTheProjectIsStillTheActiveWindow) {
+    if (!OnAWindowSystem())
+        GTEST_SKIP() << "the window system decides the focus: run on X (shell_tests_x11)";
+    StartBoard();
+    main->resize(1000, 760);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmZR4ModuleWizard* alone = main->OpenConnectionWindow(false, Table("alone.txt"));
+    ProjectFileContent c;
+    c.FileNames[0] = Table("t0.txt");
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    ASSERT_TRUE(alone && p);
+    Connect(p);
+    ASSERT_TRUE(p->cwbDownload->isEnabled());
+    alone->UnsavedData = true;
+    {
+        WindowSystemDialogs dialogs(h.dialogs);
+        dialogs.Press(QMessageBox::Ok);
+        QTest::mouseClick(p->cwbDownload, Qt::LeftButton);
+        EXPECT_TRUE(BackInMainWindow(main.get()));
+        EXPECT_EQ(dialogs.Shown(), QStringList("Tables saved successfully!"));
+    }
+    EXPECT_TRUE(main->isEnabled());
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(p));
+    EXPECT_EQ(QApplication::focusWidget(), p->cwbDownload);
+
+    // The File menu as the user opens it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_TRUE(main->mnuSaveProject->isEnabled());
+    EXPECT_FALSE(main->mnuSave->isEnabled());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(BackInMainWindow(main.get()));
+    PressCtrlS();
+    EXPECT_TRUE(alone->UnsavedData) << "Ctrl+S saved no window the user does not see";
+    alone->UnsavedData = false;
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty());
+}
+
 // A full disk (a file-size limit here) during Save Project Settings and Save Project Settings
 // As...: the error box names the file, the old file stays byte for byte, and the project stays
 // as before the save: unsaved, its caption, its file name.
@@ -1748,8 +2000,9 @@ TEST_F(ProjectWindowTest, ATableWindowSavedUnderAnotherNameTakesItsSlotAlong) {
 // No two windows on one file: a Save As onto the file that another open window stands for
 // (another slot's table window, a connection window, a project) is refused with a box naming that
 // window as another one, a table window by its table and project, and nothing changes: the file,
-// the window's name, its slot, the project. Once that window is closed, the same save goes
-// through.
+// the window's name, its slot, the project. The save dialog refuses the name before it would ask
+// to replace the file, and stays open for another name (cancelled here). Once that window is
+// closed, the same save goes through.
 TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     StartBoard();
     clsQYModuleProperties other = ValidTable();
@@ -1772,9 +2025,10 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
     // Another name of the same file that no path cleaning leads to, as a bind mount gives one.
     const QString t0Link = h.Path("t0-link.txt");
     ASSERT_EQ(::link(QFile::encodeName(t0).constData(), QFile::encodeName(t0Link).constData()), 0);
-    const auto refusal = [](const QString& file, const QString& window) {
+    const auto refusal = [](const QString& file, const QString& window, bool viaDialog) {
         return "\"" + file + "\" is open in another window, " + window +
-               ".  Save under another name, or close that window first.\r\rError number = 0x80040006";
+               ".  Save under another name, or close that window first." +
+               (viaDialog ? "" : "\r\rError number = 0x80040006");
     };
     const QByteArray bytes0 = FileBytes(t0), bytes1 = FileBytes(t1), bytesAlone = FileBytes(aloneFile);
     const QByteArray projectBytes = FileBytes(path);
@@ -1812,6 +2066,8 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
         if (k.viaDialog)
             h.dialogs.AnswerSave(k.target);
         h.dialogs.Answer(MsgAnswer::OK);
+        if (k.viaDialog)
+            h.dialogs.AnswerSave("");
         bool saved = false;
         try {
             saved = k.save();
@@ -1819,7 +2075,7 @@ TEST_F(ProjectWindowTest, ASaveOntoTheFileOfAnotherOpenWindowIsRefused) {
             UI().MsgBox(QString::fromStdString(MenuErrorText(e))); // as the menu command shows it
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(k.target, k.holder)));
+        EXPECT_EQ(h.dialogs.Messages(), QStringList(refusal(k.target, k.holder, k.viaDialog)));
         EXPECT_EQ(FileBytes(t0), bytes0);
         EXPECT_EQ(FileBytes(t1), bytes1);
         EXPECT_EQ(FileBytes(aloneFile), bytesAlone);
@@ -2177,13 +2433,12 @@ TEST_F(ProjectWindowTest, ATableWindowIsNotSavedUnderAnotherTablesFile) {
     for (const QString& target : {t1, link}) {
         SCOPED_TRACE(target.toStdString());
         h.dialogs.Clear();
-        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK);
+        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK).AnswerSave("");
         EXPECT_FALSE(w0->cwbSaveAs_ValueChanged(true));
-        EXPECT_EQ(
-            h.dialogs.Messages(),
-            QStringList("\"" + target +
-                        "\" is the file of table 1 in the project \"p.zrp - ZR4 Project\".  Save under "
-                        "another name, or give table 1 another file first.\r\rError number = 0x80040006"));
+        EXPECT_EQ(h.dialogs.Messages(),
+                  QStringList("\"" + target +
+                              "\" is the file of table 1 in the project \"p.zrp - ZR4 Project\".  Save under "
+                              "another name, or give table 1 another file first."));
         EXPECT_EQ(FileBytes(t1), bytes1);
         EXPECT_EQ(w0->MixerFileName, t0);
         EXPECT_EQ(p->Node("a0")->text(0), "Table 0: t0");

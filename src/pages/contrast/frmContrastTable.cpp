@@ -290,7 +290,8 @@ void frmContrastTable::cmdLoadFile_Click() {
 void frmContrastTable::cmdSave_Click() {
     // Asks nothing before an existing file: the save merges our keys into it, and its other
     // sections, keys and text stay.
-    const QString path = UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), false});
+    const QString path =
+        UI().GetSaveFileName({"Save As", kFilter, "cts", InitialPath(), false, 1, FileRefusalFor(nullptr)});
     if (path.isEmpty())
         return;
     RememberPath(path);

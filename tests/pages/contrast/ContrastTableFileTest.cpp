@@ -195,6 +195,8 @@ TEST_F(ContrastTableFile, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
 
 // The file an open connection window stands for is never merged into: its sections would end the
 // file's reading at the first of them. The window's file stays as it was, under any of its names.
+// The save dialog refuses the name and stays open (cancelled here); the window the editor works on
+// is named as the active one.
 TEST_F(ContrastTableFile, TheFileOfAnOpenWindowIsRefused) {
     const QString cfg = h.Path("cfg.txt");
     ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), cfg));
@@ -206,11 +208,13 @@ TEST_F(ContrastTableFile, TheFileOfAnOpenWindowIsRefused) {
     for (const QString& target : {cfg, link}) {
         SCOPED_TRACE(target.toStdString());
         h.dialogs.Clear();
-        Save(target, true);
-        EXPECT_EQ(h.dialogs.Messages(),
-                  QStringList("\"" + target +
-                              "\" is open in another window, \"cfg.txt - ZR4configure Wizard\".  Save under "
-                              "another name, or close that window first."));
+        h.dialogs.AnswerSave(target).Answer(MsgAnswer::OK).AnswerSave("");
+        editor->cmdSave->click();
+        EXPECT_EQ(
+            h.dialogs.Messages(),
+            QStringList("\"" + target +
+                        "\" is open in the active window, \"cfg.txt - ZR4configure Wizard\".  Save under "
+                        "another name."));
         EXPECT_EQ(Read(cfg), bytes);
         EXPECT_FALSE(holder->UnsavedData);
     }
