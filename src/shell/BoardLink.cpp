@@ -176,7 +176,7 @@ void BoardLink::JudgePending(const std::string& lead) {
 bool BoardLink::Probe(clsQYModuleProperties* module) {
     ExchangeFrame frame;
     clsQYModuleProperties read;
-    if (!BoardExchange(CommNumber()).CheckForMixerBoard(0, read))
+    if (!BoardExchange(CommNumber()).CheckForMixerBoard(read))
         return false;
     CopyStatus(read, m_Status);
     if (module)

@@ -283,10 +283,6 @@ void frmZR4ModuleWizard::Connected(bool value) {
     fraComm->Show(Link());
 }
 
-std::int16_t frmZR4ModuleWizard::CommNumber() const {
-    return static_cast<std::int16_t>(Link().CommNumber());
-}
-
 std::int16_t frmZR4ModuleWizard::CommPort() const {
     return static_cast<std::int16_t>(PortList1->Port());
 }

@@ -80,9 +80,6 @@ class frmZR4ModuleWizard : public QWidget,
     // A project tells its table window that its link connected or disconnected: the window's
     // panel shows the project's link.
     void Connected(bool value);
-    // The serial-port element the window talks through: its link's (a table window's is its
-    // project's); -1 when none was free at the load.
-    std::int16_t CommNumber() const;
     // The port is held by the port list alone: the one shown is the one Connect opens.
     std::int16_t CommPort() const;
     void CommPort(std::int16_t value);
@@ -128,7 +125,7 @@ class frmZR4ModuleWizard : public QWidget,
     void cmbTable_Click();
     // The board's table became unknown: nothing the window holds counts as the board's.
     void BoardTableUnknown();
-    // One exchange with the board over the window's element CommNumber() (see BoardExchange).
+    // One exchange with the board over the window's link (see BoardExchange).
     // Writes the line and collects its answer; says a time-out in its own box. A lost line is
     // raised by these exchanges after it has released the window (BoardLink).
     bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,

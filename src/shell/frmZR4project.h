@@ -106,9 +106,6 @@ class frmZR4project : public QWidget,
     // Public members.
     bool UnsavedData = false;
     std::int16_t ZR4board = 0;
-    // The serial-port element the project and its table windows talk through: its link's; -1 when
-    // none was free at the load.
-    std::int16_t CommNumber() const { return static_cast<std::int16_t>(m_Link->CommNumber()); }
 
     void ShowFile(int NKey);
     void DataChanged();

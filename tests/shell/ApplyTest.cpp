@@ -220,7 +220,7 @@ TEST_F(ApplyTest, RestoreAsksAndReloadsTheStoredSettings) {
     // Text the board sent out of turn, holding an error, stops it before anything is sent.
     h.dialogs.Clear();
     sim.SendUnsolicited("ERROR overheated\r\n");
-    ASSERT_TRUE(MSComm(w->CommNumber()).WaitForData(5000));
+    ASSERT_TRUE(MSComm(w->Link().CommNumber()).WaitForData(5000));
     Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{kRestoreQuestion,

@@ -407,7 +407,7 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
     }
     void ExpectProjectState(const Flow& flow, Fault fault) {
         const bool connected = project->cwbComm->isChecked();
-        EXPECT_EQ(MSComm(project->CommNumber()).PortOpen(), connected)
+        EXPECT_EQ(MSComm(project->Link().CommNumber()).PortOpen(), connected)
             << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
         EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
@@ -1431,7 +1431,7 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
              shiftClock.Reset();
              SetClock(&clock);
              ASSERT_TRUE(WaitUntil([&] { return BoardAnswered("ZR4 Status?"); }));
-             ASSERT_TRUE(MSComm(window->CommNumber()).WaitForData(5000));
+             ASSERT_TRUE(MSComm(window->Link().CommNumber()).WaitForData(5000));
          },
          {kTimeoutText},
          {"ZR4 Status?"},
