@@ -123,8 +123,9 @@ class frmZR4ModuleWizard : public QWidget,
     void UseLink(BoardLink* link);
     void cwbComm_ValueChanged(bool Value);
     void cmbTable_Click();
-    // The board's table became unknown: nothing the window holds counts as the board's.
-    void BoardTableUnknown();
+    // The board runs something else than this window showed (its link says so): the window is
+    // not synchronised, and an open page hears it (BoardRunsOther).
+    void BoardRunsOtherSettings();
     // One exchange with the board over the window's link (see BoardExchange).
     // Writes the line and collects its answer; says a time-out in its own box. A lost line is
     // raised by these exchanges after it has released the window (BoardLink).
@@ -189,6 +190,9 @@ class frmZR4ModuleWizard : public QWidget,
   signals:
     // Save File As wrote the window's settings under another name (MixerFileName).
     void FileRenamed();
+    // The board no longer runs what the window showed: a page open on it no longer shows the
+    // board's settings either.
+    void BoardRunsOther();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -226,7 +230,7 @@ class frmZR4ModuleWizard : public QWidget,
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkBoardFound(bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
-    void LinkTableUnknown() override { BoardTableUnknown(); }
+    void LinkRunsOtherSettings() override { BoardRunsOtherSettings(); }
     void ShowLink(const BoardLink& link) override;
     void ReconcileSequenceStyle(bool olderBoard);
     // After a load that ended early: the status the probe read, and step colours that follow
@@ -247,6 +251,7 @@ class frmZR4ModuleWizard : public QWidget,
     QString m_WindowNumber;
     QPointer<QWidget> m_OwnerProject;
     bool m_SyncedWithBox[2] = {false, false};
+    bool m_Applying = false; // ApplyCommands runs
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
     std::unique_ptr<BoardLink> m_OwnLink; // holds the element this window took at its load

@@ -176,7 +176,7 @@ class frmZR4project : public QWidget,
     std::string NoFreePortText() const override;
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
-    void LinkTableUnknown() override;
+    void LinkRunsOtherSettings() override;
     void ShowLink(const BoardLink& link) override;
     void BringLinkWindowToFront() override {}
     void EndDownload();
