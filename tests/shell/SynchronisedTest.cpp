@@ -204,5 +204,34 @@ TEST_F(SynchronisedTest, RestoreAfterTheBoardRestartedElsewhereSaysSo) {
     CloseCell();
 }
 
+// A board that restarts on another table after the settings went out and were applied, before the
+// status read that ends the Apply, runs that table's settings: the Apply says so and claims
+// nothing.
+TEST_F(SynchronisedTest, AnApplyWhoseBoardRestartedBeforeItsStatusReadClaimsNothing) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    bool applied = false;
+    sim->lineHook = [&applied](zr4sim::Simulator& s, const std::string& line) {
+        if (line == "ZR4 Apply")
+            applied = true;
+        else if (line == "ZR4 Status?" && applied)
+            s.WithBoard([](zr4sim::Board& b) {
+                b.powerOnTable = 3;
+                b.PowerUp();
+                return 0;
+            });
+        return false;
+    };
+    dialogs.messages.clear();
+    window->cwbApply_ValueChanged(0, true);
+    sim->lineHook = nullptr;
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The ZR4 board is on table 3 after the settings were sent to table 0: it restarted "
+                          "meanwhile and does not run them.  Apply again to send them."});
+    EXPECT_EQ(window->cmbTable->currentText(), "3");
+    ExpectSynced(window, false, "after the board restarted on table 3");
+    CloseCell();
+}
+
 } // namespace
 } // namespace zr4::test
