@@ -9,7 +9,9 @@
 #include "pages/output/frmOutputSetup.h"
 #include "shell/frmZR4project.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <algorithm>
 
 namespace zr4::test {
 namespace {
@@ -100,13 +102,21 @@ TEST_F(SynchronisedTest, TableWindowsClaimOnlyWhatTheBoardRuns) {
     two->DataChanged();
     Apply(two);
     ExpectSynced(two, true, "table 2 applied with settings its file does not hold");
+    // Only table 2 goes out (table 5's file is gone), so the board never leaves table 2: the
+    // download's writing alone ends table 2's claim.
+    ASSERT_TRUE(QFile::remove(h.Path("five.txt")));
     dialogs.declined = QStringList{"Do you want to save changes to " + h.Path("two.txt") +
                                    " (only saved changes will be downloaded)?"};
     dialogs.messages.clear();
+    sim->ClearTranscript();
     project->cwbDownload->click();
     dialogs.declined.clear();
-    ASSERT_TRUE(dialogs.messages.contains("Tables saved successfully!"))
+    const std::vector<std::string> wire = sim->ReceivedLines();
+    ASSERT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Save"), 1)
         << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(std::count_if(wire.begin(), wire.end(),
+                            [](const std::string& l) { return l.rfind("ZR4 Table=", 0) == 0; }),
+              std::count(wire.begin(), wire.end(), "ZR4 Table=2"));
     ASSERT_EQ(BoardTable(), 2);
     ExpectSynced(two, false, "table 2 after the download wrote its file");
     ExpectSynced(five, false, "table 5 after the download");
