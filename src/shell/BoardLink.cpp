@@ -382,6 +382,9 @@ void BoardLink::Connect(int port) {
     m_BoardTable = table.table;
     m_ActiveTable = table.table;
     m_TableUnknown = false;
+    // Nothing a window showed before this connect is known to be what the board runs (it may
+    // have been used, or have picked its table itself in AUTO mode, meanwhile).
+    BoardRunsOtherSettings();
     m_Owner.LinkBoardFound(olderBoard);
     // A line lost in the window's part (its load) has released the link already and said so:
     // the connect ends here, before anything claims a connection or writes to the closed port.

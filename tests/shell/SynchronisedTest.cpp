@@ -65,8 +65,8 @@ class SynchronisedTest : public FlowFixture<RecordingDialogs> {
     }
 };
 
-// Table 0's settings go only where table 0's window put them: after another table window's Apply,
-// the project's own pick or its download, table 0's window no longer claims the board runs them.
+// A table window claims the board runs its settings only while it does: after another table
+// window's Apply, the project's own pick, its download or a new connect it claims nothing.
 TEST_F(SynchronisedTest, TableWindowsClaimOnlyWhatTheBoardRuns) {
     ConnectProject();
     ASSERT_FALSE(HasFatalFailure());
@@ -120,6 +120,17 @@ TEST_F(SynchronisedTest, TableWindowsClaimOnlyWhatTheBoardRuns) {
     ASSERT_EQ(BoardTable(), 2);
     ExpectSynced(two, false, "table 2 after the download wrote its file");
     ExpectSynced(five, false, "table 5 after the download");
+
+    // A connect finds a board that may have been used meanwhile: nothing shown before counts (the
+    // disconnect leaves the board on the project's table, which is table 5's).
+    PickOnProject("5");
+    Apply(five);
+    ExpectSynced(five, true, "table 5 applied");
+    project->cwbComm->setChecked(false);
+    ASSERT_FALSE(project->cwbComm->isChecked());
+    project->cwbComm->setChecked(true);
+    ASSERT_TRUE(project->cwbComm->isChecked());
+    ExpectSynced(five, false, "table 5 after the project connected again");
     CloseCell();
 }
 
