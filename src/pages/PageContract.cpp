@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "shell/frmZR4ModuleWizard.h"
+#include "shell/mdiZR4Setup.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -36,6 +37,17 @@ class EscapeKeeper : public QObject {
 
 void KeepOpenOnEscape(QDialog& page) {
     new EscapeKeeper(page);
+}
+
+void FollowBoardState(QDialog& page, bool& dataChanged, const std::function<void(bool)>& setSynced) {
+    frmZR4ModuleWizard* w = MainWindow() ? MainWindow()->ActiveConnection() : nullptr;
+    if (!w)
+        return;
+    QObject::connect(w, &frmZR4ModuleWizard::BoardRunsOther, &page, [&dataChanged, setSynced] {
+        const bool changed = dataChanged;
+        setSynced(false);
+        dataChanged = changed;
+    });
 }
 
 bool RecordSynced(bool Synced, bool loading, bool& dataChanged, bool& syncedWithBox) {
@@ -90,7 +102,9 @@ bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,
     const bool sent = w.ApplyCommands(channel);
     if (sent && onSent)
         onSent();
-    const bool synced = sent || before;
+    // A failed attempt keeps the page's state only where the board still runs what the page
+    // showed: lines that went out, or a board found on another table, end the window's claim.
+    const bool synced = sent || (before && w.SyncedWithBox(channel));
     setSynced(synced);
     w.SyncedWithBox(channel, synced);
     return sent;

@@ -46,8 +46,18 @@ void SavePage(frmZR4ModuleWizard& w, int channel, const PageErrorHandler& onErro
 void RestorePage(frmZR4ModuleWizard& w, int channel, const std::function<void()>& reload,
                  const PageErrorHandler& onError);
 
+// A page shows whether the board runs its settings, as its window does. When the board comes to
+// run something else while the page is open (the page's own Save or Apply found it on another
+// table, a line timed out), the window says so and the page follows: Apply on, Save off. The
+// page's settings have not changed, so nothing is marked changed. setSynced is the page's
+// SetSynced. Every page calls this once it is built; without an active connection window it
+// does nothing.
+void FollowBoardState(QDialog& page, bool& dataChanged, const std::function<void(bool)>& setSynced);
+
 // Sends the channel's stored settings. The page and the window then both record whether the board
-// holds them: true after a send, otherwise what the page recorded before the attempt (before).
+// holds them: true after a send, otherwise what the page recorded before the attempt (before), as
+// long as the window still holds it (an attempt that wrote lines, or found the board on another
+// table, ended that).
 // A page with more to do after a successful send, before the state is recorded, passes onSent.
 // Throws what the send throws; the caller reports it in its own form.
 bool ApplyAndRecord(frmZR4ModuleWizard& w, int channel, bool before,

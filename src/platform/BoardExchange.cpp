@@ -416,7 +416,7 @@ bool BoardExchange::Send(const std::string& commandName, std::string& response, 
     return true;
 }
 
-bool BoardExchange::CheckForMixerBoard(int /*channel*/, clsQYModuleProperties& moduleinfo) {
+bool BoardExchange::CheckForMixerBoard(clsQYModuleProperties& moduleinfo) {
     try {
         std::string buffer;
         if (!Exchange(kStatusLine, buffer, kStatusProbeMs, Pending::Discard, "\r\n"))

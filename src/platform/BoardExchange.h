@@ -37,7 +37,6 @@ class SerialLine;
 class BoardExchange {
   public:
     explicit BoardExchange(int commNumber) : commNumber_(commNumber) {}
-    int CommNumber() const { return commNumber_; }
 
     // What is done with text left on the line before a line is written (on an unsettled line
     // it always goes to the settle read, which judges late answers as their lines').
@@ -75,7 +74,7 @@ class BoardExchange {
 
     // The status probe of a connect: true when a board answered "ZR4 Status?" within the
     // probe time-out and its reply was parsed into the module. Never shows or raises.
-    bool CheckForMixerBoard(int channel, clsQYModuleProperties& moduleinfo);
+    bool CheckForMixerBoard(clsQYModuleProperties& moduleinfo);
 
     // Called with the line whenever it becomes unsettled (a time-out, an answer that belongs to
     // no line written here): what was true of the board before may no longer be. One handler

@@ -176,7 +176,7 @@ void BoardLink::JudgePending(const std::string& lead) {
 bool BoardLink::Probe(clsQYModuleProperties* module) {
     ExchangeFrame frame;
     clsQYModuleProperties read;
-    if (!BoardExchange(CommNumber()).CheckForMixerBoard(0, read))
+    if (!BoardExchange(CommNumber()).CheckForMixerBoard(read))
         return false;
     CopyStatus(read, m_Status);
     if (module)
@@ -201,24 +201,38 @@ bool BoardLink::SelectTable(const std::string& table, bool discardPending, Selec
     if (const std::string reply = CutReply(answer); ReplyHoldsError(reply))
         throw ZrError(ErrUnexpected, TableRefusedText(table, reply));
     // The board answered this very selection (its answer starts with the line's echo): it is on
-    // that table.
+    // that table, and runs what that table stores unless it was on it already (AUTO: whatever
+    // its input picks).
+    bool other = true;
     if (table.size() == 1 && table[0] >= '0' && table[0] <= '7') {
+        other = m_TableUnknown || m_BoardTable != table[0] - '0';
         m_BoardTable = table[0] - '0';
         m_TableUnknown = false;
     }
+    if (other)
+        BoardRunsOtherSettings();
     return true;
 }
 
-void BoardLink::TableReported(const std::string& statusTable) {
-    m_BoardTable = TableFromStatus(statusTable).table;
-    m_ActiveTable = m_BoardTable;
+void BoardLink::TableReported(const std::string& statusTable, bool windowFollows) {
+    const int table = TableFromStatus(statusTable).table;
+    const bool other = m_TableUnknown || table != m_BoardTable;
+    m_BoardTable = table;
+    if (windowFollows)
+        m_ActiveTable = m_BoardTable;
     m_TableUnknown = false;
+    if (other)
+        BoardRunsOtherSettings();
     Show();
+}
+
+void BoardLink::BoardRunsOtherSettings() {
+    m_Owner.LinkRunsOtherSettings();
 }
 
 void BoardLink::BoardTableUnknown() {
     m_TableUnknown = true;
-    m_Owner.LinkTableUnknown();
+    BoardRunsOtherSettings();
     Show();
 }
 
@@ -368,6 +382,9 @@ void BoardLink::Connect(int port) {
     m_BoardTable = table.table;
     m_ActiveTable = table.table;
     m_TableUnknown = false;
+    // Nothing a window showed before this connect is known to be what the board runs (it may
+    // have been used, or have picked its table itself in AUTO mode, meanwhile).
+    BoardRunsOtherSettings();
     m_Owner.LinkBoardFound(olderBoard);
     // A line lost in the window's part (its load) has released the link already and said so:
     // the connect ends here, before anything claims a connection or writes to the closed port.

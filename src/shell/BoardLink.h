@@ -51,9 +51,10 @@ class BoardLinkOwner {
     virtual void LinkBoardFound(bool /*olderBoard*/) {}
     // The link ended connected or not connected: the window's own flags and windows.
     virtual void LinkStateChanged(bool connected) = 0;
-    // The board's table is unknown (a time-out or an answer to no line on the link's line):
-    // nothing the window holds counts as the board's until a status read shows where it is.
-    virtual void LinkTableUnknown() {}
+    // The board runs something else than before (BoardLink::BoardRunsOtherSettings): no window
+    // on the link holds what it runs now. The flow that then makes the board run a window's
+    // settings (its Apply, a load) marks that window afterwards.
+    virtual void LinkRunsOtherSettings() {}
     // Something the link shows changed (its phase, table, AUTO choice or status), or a press of
     // the connect button was put back: the window shows the link as it now stands.
     virtual void ShowLink(const BoardLink& link) = 0;
@@ -138,8 +139,20 @@ class BoardLink {
     // user chose and the board took, or that a status reply reported.
     int ActiveTable() const { return m_ActiveTable; }
     // A status reply of the board carried its table (the status field, AUTO bit included): the
-    // link shows it from now on.
-    void TableReported(const std::string& statusTable);
+    // link shows it from now on (a table window's own reads leave the project's table shown:
+    // windowFollows false). A board found on another table than the link knew runs that table's
+    // settings (it restarted there).
+    void TableReported(const std::string& statusTable, bool windowFollows = true);
+    // Where the board is, as far as the link knows.
+    int TableOfBoard() const { return m_BoardTable; }
+
+    // The one place that knows when the board comes to run something else than the windows on
+    // the link showed, and tells them: another table selected (a table window, a pick of the
+    // window or the project, the download), lines written into a table (an Apply, a Restore, the
+    // download), a board found on another table by a status read, its table unknown after a
+    // time-out. Every window on the link is then not synchronised; the flow that makes the
+    // board run a window's settings marks that window afterwards.
+    void BoardRunsOtherSettings();
 
     // The user's choice to put the board back into AUTO mode at the disconnect.
     bool AutoOnDisconnect() const { return m_AutoOnDisconnect; }

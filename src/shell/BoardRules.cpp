@@ -123,6 +123,12 @@ std::string TableMovedText(int shown, int board) {
            std::to_string(board) + "; its settings are not the board's.";
 }
 
+std::string SentButMovedText(int sentTo, int board) {
+    return "The ZR4 board is on table " + std::to_string(board) + " after the settings were sent to table " +
+           std::to_string(sentTo) +
+           ": it restarted meanwhile and does not run them.  Apply again to send them.";
+}
+
 std::string RefusedQueriesText(const std::vector<std::string>& refused,
                                const std::vector<std::string>& unreadable) {
     auto join = [](const std::vector<std::string>& queries) {

@@ -88,6 +88,9 @@ std::string TableRefusedText(const std::string& table, const std::string& reply)
 // on another table than the window showed (after a time-out the board may have come back from a
 // power cycle on another table): nothing was written.
 std::string TableMovedText(int shown, int board);
+// The message when the status read that ends an Apply finds the board on another table than the
+// one the settings were sent to: it restarted meanwhile and runs that table's settings.
+std::string SentButMovedText(int sentTo, int board);
 
 // The message after a load in which the board refused some queries (answered with an error) or
 // gave replies that could not be read (each "ZR4 <word>?"); either list may be empty.

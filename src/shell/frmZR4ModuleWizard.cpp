@@ -286,10 +286,6 @@ void frmZR4ModuleWizard::Connected(bool value) {
     fraComm->Show(Link());
 }
 
-std::int16_t frmZR4ModuleWizard::CommNumber() const {
-    return static_cast<std::int16_t>(Link().CommNumber());
-}
-
 std::int16_t frmZR4ModuleWizard::CommPort() const {
     return static_cast<std::int16_t>(PortList1->Port());
 }
@@ -328,9 +324,8 @@ bool frmZR4ModuleWizard::SyncedWithBox(int subscript) const {
 }
 
 void frmZR4ModuleWizard::SyncedWithBox(int subscript, bool value) {
-    if (subscript < 0 || subscript > 1)
-        RaiseSubscript();
-    m_SyncedWithBox[subscript] = value;
+    // The buttons always say what the flag says, whoever sets it (a page as it closes).
+    SetSynced(subscript, value);
 }
 
 bool frmZR4ModuleWizard::MixerFound(int subscript) const {
@@ -370,7 +365,9 @@ void frmZR4ModuleWizard::EnableCommControls(bool Enabled) {
 }
 
 void frmZR4ModuleWizard::SetSynced(int Channel, bool Synced) {
-    SyncedWithBox(Channel, Synced);
+    if (Channel < 0 || Channel > 1)
+        RaiseSubscript();
+    m_SyncedWithBox[Channel] = Synced;
     // The second button set is not built: only channel 0 has buttons to set.
     if (Channel == 0) {
         cwbApply->setEnabled(!Synced);
@@ -760,9 +757,13 @@ void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
     MixerFound(0, connected);
 }
 
-void frmZR4ModuleWizard::BoardTableUnknown() {
+void frmZR4ModuleWizard::BoardRunsOtherSettings() {
     SetSynced(0, false);
     SetSynced(1, false);
+    // The window's own Apply records its state and its page's when it ends (ApplyAndRecord):
+    // the page does not hear of the lines it writes.
+    if (!m_Applying)
+        emit BoardRunsOther();
 }
 
 void frmZR4ModuleWizard::ReconcileSequenceStyle(bool olderBoard) {
@@ -906,6 +907,13 @@ void frmZR4ModuleWizard::ColourFromFlags(int Channel) {
 
 bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
     BusyPointer busy;
+    const bool nested = m_Applying;
+    m_Applying = true;
+    struct Done {
+        bool& flag;
+        bool value;
+        ~Done() { flag = value; }
+    } done{m_Applying, nested};
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
@@ -972,6 +980,10 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
             return false;
         if (tableWindow && !BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
+        // From the first line on the board runs neither what it ran nor, until "ZR4 Apply" is
+        // answered, what the window shows.
+        Link().BoardRunsOtherSettings();
+        const int sentTo = Link().TableOfBoard();
         const std::string firmwareLabel = lblFirmwareVersion->text().toStdString();
         for (const std::string& line : CommandLines()[static_cast<std::size_t>(Channel)]) {
             if (!ApplySendsLine(line, firmwareLabel))
@@ -981,7 +993,14 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         }
         if (!SendJudged("ZR4 Apply"))
             return false;
-        return GetStatus(Channel);
+        if (!GetStatus(Channel))
+            return false;
+        // A board that restarted meanwhile runs another table's settings, whatever it answered.
+        if (Link().TableOfBoard() != sentTo) {
+            UI().MsgBox(QString::fromStdString(SentButMovedText(sentTo, Link().TableOfBoard())));
+            return false;
+        }
+        return true;
     } catch (const ZrError& e) {
         EndWithPageError(e);
         return false;
@@ -989,9 +1008,9 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
 }
 
 void frmZR4ModuleWizard::BoardReportedStatus() {
-    // A table window shows its own table, which it selects before every operation.
-    if (m_WindowNumber.isEmpty())
-        Link().TableReported(Moduleinfo.Table(0));
+    // A table window shows its own table, which it selects before every operation; where the
+    // board is still counts for every window on the link.
+    Link().TableReported(Moduleinfo.Table(0), m_WindowNumber.isEmpty());
 }
 
 bool frmZR4ModuleWizard::GetStatus(int Channel) {
@@ -1033,9 +1052,12 @@ bool frmZR4ModuleWizard::Restore(int Channel) {
         if (UI().MsgBox("Any changes that have been made will be lost." + kCrLf + kCrLf + "Continue?",
                         MsgButtons::YesNo) == MsgAnswer::No)
             return false;
-        // The board restores the table it is on and the load reads it back, table and all.
-        if (!m_WindowNumber.isEmpty() && !BoardOnWindowTable(BoardLink::Confirm::WhileUnknown))
+        // The board restores the table it is on and the load reads it back: a board that
+        // restarted on another table while the window was idle is said, as Save and Apply say
+        // it, rather than followed there.
+        if (!BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
+        Link().BoardRunsOtherSettings();
         if (!SendJudged("ZR4 Restore"))
             return false;
         if (!SendJudged("ZR4 Apply"))

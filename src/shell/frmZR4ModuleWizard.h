@@ -81,9 +81,6 @@ class frmZR4ModuleWizard : public QWidget,
     // A project tells its table window that its link connected or disconnected: the window's
     // panel shows the project's link.
     void Connected(bool value);
-    // The serial-port element the window talks through: its link's (a table window's is its
-    // project's); -1 when none was free at the load.
-    std::int16_t CommNumber() const;
     // The port is held by the port list alone: the one shown is the one Connect opens.
     std::int16_t CommPort() const;
     void CommPort(std::int16_t value);
@@ -130,9 +127,10 @@ class frmZR4ModuleWizard : public QWidget,
     void UseLink(BoardLink* link);
     void cwbComm_ValueChanged(bool Value);
     void cmbTable_Click();
-    // The board's table became unknown: nothing the window holds counts as the board's.
-    void BoardTableUnknown();
-    // One exchange with the board over the window's element CommNumber() (see BoardExchange).
+    // The board runs something else than this window showed (its link says so): the window is
+    // not synchronised, and an open page hears it (BoardRunsOther).
+    void BoardRunsOtherSettings();
+    // One exchange with the board over the window's link (see BoardExchange).
     // Writes the line and collects its answer; says a time-out in its own box. A lost line is
     // raised by these exchanges after it has released the window (BoardLink).
     bool ReadMixer(const std::string& line, std::string& inBuffer, long Timeout,
@@ -196,6 +194,9 @@ class frmZR4ModuleWizard : public QWidget,
   signals:
     // Save File As wrote the window's settings under another name (MixerFileName).
     void FileRenamed();
+    // The board no longer runs what the window showed: a page open on it no longer shows the
+    // board's settings either.
+    void BoardRunsOther();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -234,7 +235,7 @@ class frmZR4ModuleWizard : public QWidget,
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkBoardFound(bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
-    void LinkTableUnknown() override { BoardTableUnknown(); }
+    void LinkRunsOtherSettings() override { BoardRunsOtherSettings(); }
     void ShowLink(const BoardLink& link) override;
     void ReconcileSequenceStyle(bool olderBoard);
     // After a load that ended early: the status the probe read, and step colours that follow
@@ -256,6 +257,7 @@ class frmZR4ModuleWizard : public QWidget,
     QString m_WindowNumber;
     QPointer<QWidget> m_OwnerProject;
     bool m_SyncedWithBox[2] = {false, false};
+    bool m_Applying = false; // ApplyCommands runs
     bool m_MixerFound[2] = {false, false};
     std::int16_t m_WizardStep[2] = {0, 0};
     std::unique_ptr<BoardLink> m_OwnLink; // holds the element this window took at its load

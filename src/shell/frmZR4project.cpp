@@ -940,11 +940,11 @@ void frmZR4project::LinkStateChanged(bool connected) {
     }
 }
 
-void frmZR4project::LinkTableUnknown() {
-    // Every table window on the line: what the board holds may have changed under it.
+void frmZR4project::LinkRunsOtherSettings() {
+    // Every table window on the link: what the board runs is not what it shows any more.
     for (const TableSlot& s : m_TableSlots)
         if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
-            w->BoardTableUnknown();
+            w->BoardRunsOtherSettings();
 }
 
 void frmZR4project::TellTableWindowsConnected(bool connected) {
@@ -1024,6 +1024,8 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 EndDownload();
                 return;
             }
+            // The table's file goes into it: no window's settings are what the board runs.
+            Link().BoardRunsOtherSettings();
             const TableSlot& s = m_TableSlots[static_cast<std::size_t>(i)];
             for (const std::string& line :
                  TableDownloadLines(*s.TableData, oldStyleBoard, lblFirmwareVersion->text())) {

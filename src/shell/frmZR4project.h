@@ -108,9 +108,6 @@ class frmZR4project : public QWidget,
     // Public members.
     bool UnsavedData = false;
     std::int16_t ZR4board = 0;
-    // The serial-port element the project and its table windows talk through: its link's; -1 when
-    // none was free at the load.
-    std::int16_t CommNumber() const { return static_cast<std::int16_t>(m_Link->CommNumber()); }
 
     void ShowFile(int NKey);
     void DataChanged();
@@ -187,7 +184,7 @@ class frmZR4project : public QWidget,
     std::string NoFreePortText() const override;
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
-    void LinkTableUnknown() override;
+    void LinkRunsOtherSettings() override;
     void ShowLink(const BoardLink& link) override;
     void BringLinkWindowToFront() override {}
     void EndDownload();

@@ -472,7 +472,7 @@ TEST_F(EdidTest, AProjectWindowReadsTheEdidButTakesNoImage) {
     ASSERT_NE(project, nullptr);
     project->PortList1->Port(kPortA);
     project->cwbComm->setChecked(true);
-    ASSERT_TRUE(MSComm(project->CommNumber()).PortOpen());
+    ASSERT_TRUE(MSComm(project->Link().CommNumber()).PortOpen());
     h.dialogs.Clear();
 
     const QString path = h.Path("project.hex");

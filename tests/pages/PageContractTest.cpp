@@ -84,15 +84,26 @@ TEST_F(PageContractTest, ApplyRecordsTheStateAndRunsTheExtraStepOnlyAfterASend) 
     EXPECT_EQ(extra, 1);
     EXPECT_TRUE(w->SyncedWithBox(0));
 
-    // A refused line: both go back to what the page recorded before, and the extra step is skipped
-    // even when that was True.
+    // A failure before anything went out: both go back to what the page recorded before. A refused
+    // line, after others went out: the board runs neither the old settings nor the page's, so
+    // neither claims them. The extra step is skipped either way.
     for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "recorded true before" : "recorded false before");
         recorded.clear();
-        sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 VLST"));
+        w->SyncedWithBox(0, before);
+        w->Moduleinfo.OutputValid(0, false);
         h.dialogs.Answer(MsgAnswer::OK);
         EXPECT_FALSE(ApplyAndRecord(*w, 0, before, record, [&] { ++extra; }));
         EXPECT_EQ(recorded, std::vector<bool>{before});
         EXPECT_EQ(w->SyncedWithBox(0), before);
+        w->Moduleinfo.OutputValid(0, true);
+
+        recorded.clear();
+        sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 VLST"));
+        h.dialogs.Answer(MsgAnswer::OK);
+        EXPECT_FALSE(ApplyAndRecord(*w, 0, before, record, [&] { ++extra; }));
+        EXPECT_EQ(recorded, std::vector<bool>{false});
+        EXPECT_FALSE(w->SyncedWithBox(0));
         EXPECT_EQ(extra, 1);
     }
 }

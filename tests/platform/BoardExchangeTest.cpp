@@ -277,9 +277,9 @@ TEST_F(ExchangeTest, ABoardThatNeverEndsItsReply) {
     // The probe fails without a word, whether the board is silent or never finishes.
     clsQYModuleProperties m;
     sim->InjectFault(Fault::Make(FaultKind::NeverEnd, "Status"));
-    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(m));
     sim->InjectFault(Fault::Make(FaultKind::NoReply, "Status"));
-    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(m));
     EXPECT_EQ(h.dialogs.Messages().size(), 1);
     EXPECT_EQ(m.FWConfig(0), "0");
 
@@ -301,7 +301,7 @@ TEST_F(ExchangeTest, TheStatusProbeFillsTheModel) {
         b.Handle("ZR4 Table=AUTO");
     });
     clsQYModuleProperties m;
-    ASSERT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    ASSERT_TRUE(Exchange().CheckForMixerBoard(m));
     EXPECT_EQ(m.FWConfig(0), "06");
     EXPECT_EQ(m.FWRev(0), "0D");
     EXPECT_EQ(m.FPGARev(0), "3");
@@ -315,7 +315,7 @@ TEST_F(ExchangeTest, TheStatusProbeFillsTheModel) {
 
     // A reply the parser refuses is a failed probe, not an error.
     sim->InjectFault(Fault::Make(FaultKind::RawReply, "", 0, "ZR4 Status?\r\n1 2 3\r\n" + kEnd));
-    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(m));
 }
 
 TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
@@ -325,7 +325,7 @@ TEST_F(ExchangeTest, PortFailuresAreShownByReadMixerAndRaisedBySendCommand) {
     h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
     EXPECT_FALSE(Exchange().ReadMixer("ZR4 EXT", buffer, 100));
     EXPECT_EQ(ErrorOf([&] { Exchange().SendCommand("ZR4 EXT", buffer); }), ErrPortNotOpen);
-    EXPECT_FALSE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_FALSE(Exchange().CheckForMixerBoard(m));
     EXPECT_FALSE(BoardExchange(-1).ReadMixer("ZR4 EXT", buffer, 100));
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{"The serial port is not open. Disconnect and connect to the board "
@@ -398,7 +398,7 @@ TEST_F(LinkedBoard, ABoardReachedThroughALinkToItsDevice) {
     StartBoard(options);
     EXPECT_EQ(Port().DevicePath(), h.Path("zr4sim.tty"));
     clsQYModuleProperties m;
-    EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_TRUE(Exchange().CheckForMixerBoard(m));
     EXPECT_EQ(m.FWRev(0), "0D");
 
     // The device under its own name is the same device, already open.
@@ -445,5 +445,5 @@ TEST_F(LinkedBoard, AnotherProcessesLockOnThePseudoTerminalNumberIsNotInTheWay) 
     std::string text;
     EXPECT_EQ(ErrorOf([&] { Port().Open(); }, &text), 0) << text;
     clsQYModuleProperties m;
-    EXPECT_TRUE(Exchange().CheckForMixerBoard(0, m));
+    EXPECT_TRUE(Exchange().CheckForMixerBoard(m));
 }

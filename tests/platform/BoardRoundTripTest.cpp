@@ -217,7 +217,7 @@ class RoundTripFixture : public test::SimBoardFixture {
 
         // The probe, and the firmware version the board reports.
         clsQYModuleProperties loaded;
-        ASSERT_TRUE(ex.CheckForMixerBoard(0, loaded));
+        ASSERT_TRUE(ex.CheckForMixerBoard(loaded));
         const double version = Val(std::to_string(HexStatusValue(loaded.FWConfig(0))) + "." +
                                    std::to_string(HexStatusValue(loaded.FWRev(0))));
         const bool osd = version >= 3.6;

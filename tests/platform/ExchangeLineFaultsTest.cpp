@@ -51,7 +51,7 @@ TEST_F(ExchangeFaultsTest, AfterAPowerCycleTheStatusProbeFindsTheBoardAgain) {
     ASSERT_TRUE(sim->WaitForLines(1, 5000));
     // Lost while the power is off; found once it is back.
     clsQYModuleProperties m;
-    const auto found = [&] { return Exchange().CheckForMixerBoard(0, m); };
+    const auto found = [&] { return Exchange().CheckForMixerBoard(m); };
     bool back = false;
     for (int tries = 0; tries < 20 && !back; ++tries)
         back = found();

@@ -220,7 +220,7 @@ TEST_F(ApplyTest, RestoreAsksAndReloadsTheStoredSettings) {
     // Text the board sent out of turn, holding an error, stops it before anything is sent.
     h.dialogs.Clear();
     sim.SendUnsolicited("ERROR overheated\r\n");
-    ASSERT_TRUE(MSComm(w->CommNumber()).WaitForData(5000));
+    ASSERT_TRUE(MSComm(w->Link().CommNumber()).WaitForData(5000));
     Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
     EXPECT_EQ(h.dialogs.Messages(),
               (QStringList{kRestoreQuestion,
@@ -232,9 +232,10 @@ TEST_F(ApplyTest, RestoreAsksAndReloadsTheStoredSettings) {
     Press(w->cwbRestore, {MsgAnswer::Yes});
     EXPECT_EQ(h.dialogs.Messages(), QStringList{kRestoreQuestion});
     const std::vector<std::string> wire = Wire(sim);
-    ASSERT_GE(wire.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 3),
-              (std::vector<std::string>{"ZR4 Restore", "ZR4 Apply", "ZR4 ICA?"}));
+    ASSERT_GE(wire.size(), 4u);
+    // The board's table is read first, as before a Save or an Apply.
+    EXPECT_EQ(std::vector<std::string>(wire.begin(), wire.begin() + 4),
+              (std::vector<std::string>{"ZR4 Status?", "ZR4 Restore", "ZR4 Apply", "ZR4 ICA?"}));
     EXPECT_EQ(wire.back(), "ZR4 OSD3?");
     EXPECT_EQ(w->Moduleinfo.ContrastControl(0), "DIGITAL");
     EXPECT_TRUE(w->SyncedWithBox(0));

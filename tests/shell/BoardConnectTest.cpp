@@ -258,7 +258,7 @@ TEST_F(BoardWindowTest, ClosingAConnectedWindowPutsTheBoardBackIntoAutoMode) {
         Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
         ASSERT_TRUE(w->chkAuto->isChecked());
         ASSERT_FALSE(sim.WithBoard([](zr4sim::Board& b) { return b.Auto(); }));
-        const int slot = w->CommNumber();
+        const int slot = w->Link().CommNumber();
         w->UnsavedData = false;
         sim.ClearTranscript();
         h.dialogs.Clear();
@@ -290,7 +290,7 @@ TEST_F(BoardWindowTest, ClosingAWindowOnASilentBoardTriesOnce) {
         Preset(sim, {"ZR4 Table=2", "ZR4 Table=AUTO"});
         frmZR4ModuleWizard* w = NewWindow(kPortA);
         Press(w->cwbComm, {MsgAnswer::No, MsgAnswer::OK});
-        const int slot = w->CommNumber();
+        const int slot = w->Link().CommNumber();
         w->UnsavedData = false;
         sim.ClearTranscript();
         h.dialogs.Clear();
@@ -365,7 +365,7 @@ TEST_F(BoardWindowTest, APortHeldByAnotherWindowIsLeftToIt) {
 
     // Once the first window has closed, its element and its port are free at once, before the
     // window itself goes: the second window connects.
-    const int firstSlot = first->CommNumber();
+    const int firstSlot = first->Link().CommNumber();
     QPointer<frmZR4ModuleWizard> closed(first);
     first->UnsavedData = false;
     ASSERT_TRUE(Sub(first)->close());
@@ -433,7 +433,7 @@ TEST_F(BoardWindowTest, AWindowWithoutASerialPortSaysSoOnceAndStaysDisconnected)
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     AllSlotsTaken others;
     frmZR4ModuleWizard* w = NewWindow(kPortA);
-    ASSERT_EQ(w->CommNumber(), -1);
+    ASSERT_EQ(w->Link().CommNumber(), -1);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
         h.dialogs.Clear();

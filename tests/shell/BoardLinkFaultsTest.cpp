@@ -215,14 +215,14 @@ namespace {
 // The two states a window with a connect button may be in, and nothing in between.
 void ExpectOneState(frmZR4ModuleWizard* w) {
     const bool connected = w->cwbComm->isChecked();
-    EXPECT_EQ(MSComm(w->CommNumber()).PortOpen(), connected) << "a pressed button means an open port";
+    EXPECT_EQ(MSComm(w->Link().CommNumber()).PortOpen(), connected) << "a pressed button means an open port";
     EXPECT_EQ(w->PortList1->isEnabled(), !connected);
     EXPECT_EQ(w->cmbTable->isEnabled(), connected);
     EXPECT_EQ(w->MixerFound(0), connected);
 }
 void ExpectOneState(frmZR4project* p) {
     const bool connected = p->cwbComm->isChecked();
-    EXPECT_EQ(MSComm(p->CommNumber()).PortOpen(), connected) << "a pressed button means an open port";
+    EXPECT_EQ(MSComm(p->Link().CommNumber()).PortOpen(), connected) << "a pressed button means an open port";
     EXPECT_EQ(p->PortList1->isEnabled(), !connected);
     EXPECT_EQ(p->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
     EXPECT_EQ(p->cmbTable->isEnabled(), connected);

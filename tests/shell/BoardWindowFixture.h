@@ -125,7 +125,7 @@ class BoardWindowTest : public ShellTest {
         }
     }
 
-    static bool PortOpen(frmZR4ModuleWizard* w) { return MSComm(w->CommNumber()).PortOpen(); }
+    static bool PortOpen(frmZR4ModuleWizard* w) { return MSComm(w->Link().CommNumber()).PortOpen(); }
 
     static std::vector<std::string> Wire(const zr4sim::Simulator& sim) { return sim.ReceivedLines(); }
 

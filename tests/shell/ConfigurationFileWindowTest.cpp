@@ -650,3 +650,30 @@ TEST_F(BoardWindowTest, AWindowReadingItsFileAgainTakesTheFilesSequenceStyle) {
     EXPECT_EQ(Bytes(path), newer);
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
+
+// A window without changes reads its file again after another writer saved it, and keeps what its
+// board's probe read: the board's status is no part of the file, and the steps that follow it
+// (the input adjustments the board reports as made) stay as the board says.
+TEST_F(BoardWindowTest, AFileReadAgainKeepsTheBoardsStatus) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, {"ZR4 ADJA=1 0 0 0"}); // the board's input adjustments are made
+    const QString path = h.Path("board.txt");
+    ASSERT_TRUE(QFile::copy(Fixture("board_v6.txt"), path));
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    Press(w->cwbComm, {MsgAnswer::No});
+    ASSERT_TRUE(w->cwbComm->isChecked());
+    w->UnsavedData = false;
+    ASSERT_EQ(w->Moduleinfo.Adjusted(0), "1");
+    ASSERT_EQ(w->Moduleinfo.FWRev(0), "0D");
+
+    clsQYModuleProperties other = w->Moduleinfo;
+    other.OutputHBackPorch(0, "151");
+    WriteConnectionFileTo(path, other, false);
+    w->FileWrittenElsewhere(path);
+
+    EXPECT_EQ(w->Moduleinfo.OutputHBackPorch(0), "151") << "the file was read again";
+    EXPECT_EQ(w->Moduleinfo.Adjusted(0), "1");
+    EXPECT_EQ(w->Moduleinfo.FWRev(0), "0D");
+    EXPECT_EQ(w->cwbInputAdjustmentsA()->OffColor(), frmZR4ModuleWizard::Green()) << "adjustments made";
+    CloseWindows();
+}

@@ -235,12 +235,12 @@ TEST_F(ShellTest, SixtyWindowsOpenedAndClosedInTurnLeaveThePoolAsItWas) {
     for (int i = 0; i < 60; ++i) {
         main->mnuNewConnection_Click();
         frmZR4ModuleWizard* w = main->ActiveConnection();
-        ASSERT_GE(w->CommNumber(), 0);
+        ASSERT_GE(w->Link().CommNumber(), 0);
         ASSERT_TRUE(Sub(w)->close());
     }
     EXPECT_EQ(UsedSlots(), before);
     main->mnuNewConnection_Click();
-    EXPECT_EQ(main->ActiveConnection()->CommNumber(), 0);
+    EXPECT_EQ(main->ActiveConnection()->Link().CommNumber(), 0);
     EXPECT_EQ(main->ActiveConnection()->windowTitle(), "ZR4Config61 - ZR4configure Wizard");
 }
 
@@ -251,13 +251,13 @@ TEST_F(ShellTest, AWindowBeyondThePoolOpensWithoutAPortAndClosesQuietly) {
         main->mnuNewConnection_Click();
         windows << main->ActiveConnection();
     }
-    EXPECT_EQ(windows[59]->CommNumber(), 59);
-    EXPECT_EQ(windows[60]->CommNumber(), -1);
+    EXPECT_EQ(windows[59]->Link().CommNumber(), 59);
+    EXPECT_EQ(windows[60]->Link().CommNumber(), -1);
     EXPECT_TRUE(Sub(windows[60])->close());
     EXPECT_TRUE(h.dialogs.Transcript().empty());
     EXPECT_TRUE(Sub(windows[0])->close());
     main->mnuNewConnection_Click();
-    EXPECT_EQ(main->ActiveConnection()->CommNumber(), 0);
+    EXPECT_EQ(main->ActiveConnection()->Link().CommNumber(), 0);
 }
 
 TEST_F(ShellTest, ATableWindowGivesItsOwnSlotBack) {
@@ -269,7 +269,7 @@ TEST_F(ShellTest, ATableWindowGivesItsOwnSlotBack) {
     table->Form_Load();
     EXPECT_EQ(UsedSlots(), before + 1);
     table->WindowNumber("3");
-    EXPECT_EQ(table->CommNumber(), -1) << "until its project's link is given to it";
+    EXPECT_EQ(table->Link().CommNumber(), -1) << "until its project's link is given to it";
     EXPECT_EQ(UsedSlots(), before);
     EXPECT_FALSE(table->fraComm->isEnabled());
     EXPECT_FALSE(table->PortList1->isEnabled());

@@ -407,7 +407,7 @@ class FaultMatrixTest : public FlowFixture<MatrixDialogs> {
     }
     void ExpectProjectState(const Flow& flow, Fault fault) {
         const bool connected = project->cwbComm->isChecked();
-        EXPECT_EQ(MSComm(project->CommNumber()).PortOpen(), connected)
+        EXPECT_EQ(MSComm(project->Link().CommNumber()).PortOpen(), connected)
             << "a pressed button means an open port";
         EXPECT_EQ(project->PortList1->isEnabled(), !connected);
         EXPECT_EQ(project->cwbDownload->isEnabled(), connected) << "Save Tables to ZR4";
@@ -1330,9 +1330,15 @@ TEST_F(FaultMatrixTest, AUsersReadingTimeNeverCountsAsTheBoards) {
         ReadingClock reading;
         SetClock(&reading);
         std::atomic<bool> refusalShown{false};
+        bool ownLineBeforeBox = false;
         dialogs.onBox = [&](const QString& text) {
             if (text != refusal)
                 return;
+            // Said before the flow's own line goes out: the user reads why the earlier line
+            // failed before anything more is sent.
+            const std::vector<std::string> wire = sim->ReceivedLines();
+            ownLineBeforeBox = std::any_of(wire.begin(), wire.end(),
+                                           [&](const std::string& l) { return l.rfind(c.line, 0) == 0; });
             reading.added += 60000;
             refusalShown = true;
         };
@@ -1352,6 +1358,7 @@ TEST_F(FaultMatrixTest, AUsersReadingTimeNeverCountsAsTheBoards) {
         dialogs.onBox = nullptr;
         SetClock(&clock);
         EXPECT_EQ(dialogs.messages.filter(refusal).size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_FALSE(ownLineBeforeBox) << "the refusal is said before the flow's own line is written";
         EXPECT_TRUE(dialogs.messages.filter("Timeout").isEmpty())
             << dialogs.messages.join(" | ").toStdString();
         EXPECT_TRUE(dialogs.messages.filter("did not answer").isEmpty())
@@ -1431,7 +1438,7 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
              shiftClock.Reset();
              SetClock(&clock);
              ASSERT_TRUE(WaitUntil([&] { return BoardAnswered("ZR4 Status?"); }));
-             ASSERT_TRUE(MSComm(window->CommNumber()).WaitForData(5000));
+             ASSERT_TRUE(MSComm(window->Link().CommNumber()).WaitForData(5000));
          },
          {kTimeoutText},
          {"ZR4 Status?"},
@@ -1454,7 +1461,7 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
          misheardRestore,
          QStringList{restoreQuestion, misheardBox},
          false,
-         {"ZR4 Restore"}},
+         {"ZR4 Status?", "ZR4 Restore"}},
         {"a line never answered, then a status read",
          [&] {
              sim->InjectFault(zr4sim::Fault::Make(K::NoReply, "ZR4 Save"));
@@ -1468,7 +1475,7 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
          misheardRestore,
          QStringList{restoreQuestion, misheardBox},
          false,
-         {"ZR4 Restore"}},
+         {"ZR4 Status?", "ZR4 Restore"}},
         {"a complete answer to no line before the echo",
          [&] {
              sim->InjectFault(
@@ -1477,7 +1484,7 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
          },
          // The line is settled again before the next line: the board may have heard one otherwise.
          {restoreQuestion},
-         {"ZR4 Restore", "ZR4 Status?", "ZR4 Apply"},
+         {"ZR4 Status?", "ZR4 Restore", "ZR4 Status?", "ZR4 Apply"},
          save,
          QStringList{},
          true,
@@ -1504,42 +1511,55 @@ TEST_F(FaultMatrixTest, WhatComesLateIsJudgedAsItsOwnLines) {
 
 // No Save or Apply goes into a table other than the one the window shows: a board that came back
 // from a power cycle on another table while the window was idle is found by the status read
-// before the first line into a table, said, and shown; a status read that the board refuses
-// after a time-out tells no table, is said, and the window goes back to the table the board
-// last reported, sending nothing.
+// before the first line into a table, said, and shown, and the window no longer claims the
+// board runs its settings, so that no second press saves that table's own; a status read that
+// the board refuses after a time-out tells no table, is said, and the window goes back to the
+// table the board last reported, sending nothing. Each cell starts where a user does:
+// synchronised, after an Apply or a load.
 TEST_F(FaultMatrixTest, NoSaveOrApplyGoesIntoATableTheWindowDoesNotShow) {
     const QString moved = "The ZR4 board is on table 3, not on table 0";
     struct Case {
         const char* name;
         std::function<bool()> run;
     };
+    const std::vector<Case> starts = {
+        {"after an Apply", [&] { return window->ApplyCommands(0); }},
+        {"after a load", [&] { return window->LoadFromMixer(0); }},
+    };
     const std::vector<Case> cases = {
         {"Save", [&] { return window->Save(0); }},
         {"Apply", [&] { return window->ApplyCommands(0); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ConnectWindow();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_EQ(window->cmbTable->currentText(), "0");
-        // The power goes off and on while no line is under way; the board starts on table 3.
-        sim->WithBoard([](zr4sim::Board& b) {
-            b.powerOnTable = 3;
-            b.PowerUp();
-            return 0;
-        });
-        dialogs.messages.clear();
-        sim->ClearTranscript();
+    for (const Case& start : starts)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + start.name);
+            ConnectWindow();
+            ASSERT_FALSE(HasFatalFailure());
+            ASSERT_EQ(window->cmbTable->currentText(), "0");
+            if (start.run())
+                window->SyncedWithBox(0, true); // as the button or the page records it
+            ASSERT_TRUE(window->SyncedWithBox(0)) << dialogs.messages.join(" | ").toStdString();
+            ASSERT_TRUE(window->cwbSave->isEnabled());
+            // The power goes off and on while no line is under way; the board starts on table 3.
+            sim->WithBoard([](zr4sim::Board& b) {
+                b.powerOnTable = 3;
+                b.PowerUp();
+                return 0;
+            });
+            dialogs.messages.clear();
+            sim->ClearTranscript();
 
-        EXPECT_FALSE(c.run());
+            EXPECT_FALSE(c.run());
 
-        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
-        EXPECT_TRUE(dialogs.messages.front().startsWith(moved)) << dialogs.messages.front().toStdString();
-        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"}) << "nothing is written";
-        EXPECT_EQ(window->cmbTable->currentText(), "3");
-        EXPECT_FALSE(window->SyncedWithBox(0));
-        EndCell();
-    }
+            ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+            EXPECT_TRUE(dialogs.messages.front().startsWith(moved)) << dialogs.messages.front().toStdString();
+            EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"}) << "nothing is written";
+            EXPECT_EQ(window->cmbTable->currentText(), "3");
+            EXPECT_FALSE(window->SyncedWithBox(0));
+            EXPECT_FALSE(window->cwbSave->isEnabled()) << "no second Save stores table 3's own settings";
+            EXPECT_TRUE(window->cwbApply->isEnabled());
+            EndCell();
+        }
 
     // After a time-out, a table pick whose status read the board refuses.
     ConnectWindow();
@@ -1566,6 +1586,33 @@ TEST_F(FaultMatrixTest, NoSaveOrApplyGoesIntoATableTheWindowDoesNotShow) {
     EXPECT_TRUE(window->ApplyCommands(0)) << dialogs.messages.join(" | ").toStdString();
     EXPECT_EQ(window->cmbTable->currentText(), "0");
     EXPECT_EQ(BoardTable(), 0);
+    EndCell();
+}
+
+// A flow that judges what is pending itself (the adjust page's live changes) leaves a late answer
+// on a line a time-out left unsettled to the read that settles it, which says a refusal as its own
+// line's before the flow's line goes out.
+TEST_F(FaultMatrixTest, ALateRefusalPendingBeforeALiveChangeIsSaidAsItsLines) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    Inject(Fault::LateOutside, "ZR4 Save", kCommandMs);
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Save"));
+    EXPECT_FALSE(window->Save(0));
+    shiftClock.Reset();
+    SetClock(&clock);
+    ASSERT_TRUE(WaitUntil([&] { return BoardAnswered("ZR4 Save"); }));
+    ASSERT_TRUE(MSComm(window->Link().CommNumber()).WaitForData(5000));
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    {
+        frmZR4Adjust page(std::make_shared<frmZR4Adjust::Fields>());
+        page.cmdAdjUp_Click();
+    }
+    EXPECT_EQ(dialogs.messages, QStringList{"The board refused \"ZR4 Save\" after its time-out: ERROR"});
+    const std::vector<std::string> wire = sim->ReceivedLines();
+    ASSERT_GE(wire.size(), 2u);
+    EXPECT_EQ(wire[0], "ZR4 Status?");
+    EXPECT_EQ(wire[1].rfind("ZR4 ADJA=", 0), 0u) << wire[1];
     EndCell();
 }
 

@@ -67,7 +67,7 @@ class LostLineTest : public FlowFixture<WatchingDialogs> {
         if (HasFatalFailure())
             return;
         window->Moduleinfo.Config2(0, "1B"); // a calibrated board: the sections open
-        dialogs.watched = [this] { return std::make_pair(window->cwbComm, window->CommNumber()); };
+        dialogs.watched = [this] { return std::make_pair(window->cwbComm, window->Link().CommNumber()); };
         dialogs.boxes.clear();
     }
 
@@ -75,7 +75,9 @@ class LostLineTest : public FlowFixture<WatchingDialogs> {
         FlowFixture::ConnectProject();
         if (HasFatalFailure())
             return;
-        dialogs.watched = [this] { return std::make_pair(project->cwbComm, int(project->CommNumber())); };
+        dialogs.watched = [this] {
+            return std::make_pair(project->cwbComm, int(project->Link().CommNumber()));
+        };
         dialogs.boxes.clear();
     }
 
@@ -113,7 +115,7 @@ class LostLineTest : public FlowFixture<WatchingDialogs> {
                 << "progress window left";
     }
     void ExpectWindowReleased() {
-        ExpectOneBoxOverAReleasedWindow(window->cwbComm, window->CommNumber());
+        ExpectOneBoxOverAReleasedWindow(window->cwbComm, window->Link().CommNumber());
         EXPECT_TRUE(window->PortList1->isEnabled());
         EXPECT_FALSE(window->cmbTable->isEnabled());
         EXPECT_FALSE(window->MixerFound(0));
@@ -218,7 +220,7 @@ TEST_F(LostLineTest, ADownloadEndsWithOneBoxOverAReleasedWindow) {
         ConnectProject();
         sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::CloseMidReply, "ZR4 Table=5"));
         project->cwbDownload->click();
-        ExpectOneBoxOverAReleasedWindow(project->cwbComm, project->CommNumber());
+        ExpectOneBoxOverAReleasedWindow(project->cwbComm, project->Link().CommNumber());
         EXPECT_FALSE(project->cwbDownload->isEnabled());
         EndCell();
     }

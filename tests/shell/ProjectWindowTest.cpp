@@ -207,8 +207,8 @@ TEST_F(ProjectWindowTest, NewProjectShowsEightEmptyTables) {
                            "  Table 3: empty", "  Table 4: empty", "  Table 5: empty", "  Table 6: empty",
                            "  Table 7: empty"}));
     EXPECT_TRUE(p->Node("Root")->isExpanded());
-    EXPECT_GE(p->CommNumber(), 0);
-    EXPECT_EQ(CommSlots().Tag(p->CommNumber()), "used");
+    EXPECT_GE(p->Link().CommNumber(), 0);
+    EXPECT_EQ(CommSlots().Tag(p->Link().CommNumber()), "used");
     EXPECT_FALSE(p->cwbDownload->isEnabled());
 }
 
@@ -336,7 +336,7 @@ TEST_F(ProjectWindowTest, ProjectFileReadAndWrittenByTheWindow) {
     EXPECT_EQ(p->TableWindow(0)->TableNum(), 0);
     EXPECT_EQ(p->TableWindow(5)->TableNum(), 5);
     EXPECT_EQ(p->TableWindow(5)->WindowNumber(), "5");
-    EXPECT_EQ(p->TableWindow(5)->CommNumber(), p->CommNumber());
+    EXPECT_EQ(p->TableWindow(5)->Link().CommNumber(), p->Link().CommNumber());
     EXPECT_EQ(p->TableWindow(5)->MixerFileName, fileB);
     EXPECT_FALSE(p->UnsavedData);
     EXPECT_EQ(p->ProjectPort(), "0");
@@ -624,7 +624,7 @@ TEST_F(ProjectWindowTest, ClosingAsksForTheTableWindowsFirst) {
     h.dialogs.Clear();
     h.dialogs.Answer(MsgAnswer::No).Answer(MsgAnswer::No);
     QPointer<frmZR4project> guard(p);
-    const int slot = p->CommNumber();
+    const int slot = p->Link().CommNumber();
     EXPECT_TRUE(Sub(p)->close());
     EXPECT_EQ(h.dialogs.Messages(), QStringList({tableQuestion, "Do you want to save changes to p?"}));
     // The closed project's element and port are free at once, before the window itself goes.
@@ -736,7 +736,7 @@ TEST_F(ProjectWindowTest, ConnectingReadsTheBoardAndTellsTheTableWindows) {
     sim->ClearTranscript();
     p->cwbComm->setChecked(false);
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Table=3"});
-    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
+    EXPECT_FALSE(MSComm(p->Link().CommNumber()).PortOpen());
     EXPECT_FALSE(w->Connected());
     EXPECT_FALSE(w->MixerFound(0));
     EXPECT_FALSE(w->cwbComm->isChecked());
@@ -851,7 +851,7 @@ TEST_F(ProjectWindowTest, ClosingAConnectedProjectEndsItsLinkAsTheButtonDoes) {
             ASSERT_TRUE(w);
             ASSERT_TRUE(w->Save(0)); // the table window selects its table 0 first
             ASSERT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 0);
-            const int slot = p->CommNumber();
+            const int slot = p->Link().CommNumber();
             sim->ClearTranscript();
             h.dialogs.Clear();
 
@@ -897,7 +897,7 @@ TEST_F(ProjectWindowTest, ConnectionProblemsAreReported) {
     SetClock(nullptr);
     EXPECT_EQ(h.dialogs.Messages(), QStringList("A ZR4 board is not connected."));
     EXPECT_FALSE(p->cwbComm->isChecked());
-    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
+    EXPECT_FALSE(MSComm(p->Link().CommNumber()).PortOpen());
     EXPECT_TRUE(p->PortList1->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
 }
@@ -911,7 +911,7 @@ TEST_F(ProjectWindowTest, AProjectWithoutASerialPortSaysSoOnceAndStaysDisconnect
     StartBoard();
     AllSlotsTaken others;
     frmZR4project* p = NewProject();
-    ASSERT_EQ(p->CommNumber(), -1);
+    ASSERT_EQ(p->Link().CommNumber(), -1);
     p->PortList1->Port(kPort);
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
@@ -949,7 +949,7 @@ TEST_F(ProjectWindowTest, ALostLineEndsInTheDisconnectedState) {
     };
     auto expectDisconnected = [&] {
         EXPECT_FALSE(p->cwbComm->isChecked());
-        EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
+        EXPECT_FALSE(MSComm(p->Link().CommNumber()).PortOpen());
         EXPECT_TRUE(p->PortList1->isEnabled());
         EXPECT_FALSE(p->cmbTable->isEnabled());
         EXPECT_FALSE(p->chkAuto->isEnabled());
@@ -1260,7 +1260,7 @@ TEST_F(ProjectWindowTest, ATableWindowTalksThroughTheProjectsConnection) {
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received[0], "ZR4 EXT");
     EXPECT_EQ(received[1], "ZR4 Table=4");
-    EXPECT_TRUE(MSComm(p->CommNumber()).PortOpen());
+    EXPECT_TRUE(MSComm(p->Link().CommNumber()).PortOpen());
 }
 
 TEST_F(ProjectWindowTest, ADownloadThatTimesOutStopsAfterTheTimeOutMessage) {
@@ -1295,7 +1295,7 @@ TEST_F(ProjectWindowTest, AutoOnDisconnectNeedsFirmware3) {
               QStringList("AUTO mode is only enabled in firmware version 3.0 or higher."));
     EXPECT_TRUE(sim->ReceivedLines().empty());
     EXPECT_FALSE(p->chkAuto->isChecked());
-    EXPECT_FALSE(MSComm(p->CommNumber()).PortOpen());
+    EXPECT_FALSE(MSComm(p->Link().CommNumber()).PortOpen());
 }
 
 // A table file that exists but cannot be read is shown like a missing one, with its reason, and
@@ -1430,7 +1430,7 @@ TEST_F(ProjectWindowTest, APipeOrAFolderAsATableFileIsUnreadableNotMissing) {
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Table=2"), 1);
     EXPECT_EQ(std::count(received.begin(), received.end(), "ZR4 Save"), 1);
     EXPECT_TRUE(p->cwbComm->isChecked());
-    EXPECT_TRUE(MSComm(p->CommNumber()).PortOpen());
+    EXPECT_TRUE(MSComm(p->Link().CommNumber()).PortOpen());
 }
 
 // The table menu acts only on the node that shows selected: a right click over empty space keeps

@@ -304,7 +304,7 @@ TEST_F(StepEngineTest, AButtonSetThatDoesNotExistIsRefusedWithTheSubscriptError)
         {"input step", &frmZR4ModuleWizard::cwbInAInput_ValueChanged},
         {"output step", &frmZR4ModuleWizard::cwbOutput_ValueChanged},
     };
-    const std::int16_t slot = w.CommNumber();
+    const int slot = w.Link().CommNumber();
     for (const auto& [what, handler] : handlers) {
         for (int set : {2, -1}) {
             SCOPED_TRACE(std::string(what) + " of set " + std::to_string(set));
@@ -317,7 +317,7 @@ TEST_F(StepEngineTest, AButtonSetThatDoesNotExistIsRefusedWithTheSubscriptError)
             EXPECT_EQ(ProgramState().CurrentChannel, 0);
             EXPECT_EQ(w.WizardStep(0), 0);
             EXPECT_EQ(w.WizardStep(1), 0);
-            EXPECT_EQ(w.CommNumber(), slot);
+            EXPECT_EQ(w.Link().CommNumber(), slot);
         }
     }
 }

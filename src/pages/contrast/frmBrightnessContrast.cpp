@@ -48,6 +48,7 @@ frmBrightnessContrast::frmBrightnessContrast(QWidget* parent) : QDialog(parent) 
     BuildForm();
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
     Form_Load();
 }
 

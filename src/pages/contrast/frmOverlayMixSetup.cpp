@@ -70,6 +70,7 @@ frmOverlayMixSetup::frmOverlayMixSetup(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
     Form_Load();
 }
 
@@ -655,6 +656,7 @@ void frmOverlayMixSetup::cmdApply_Click() {
             StoreSettings();
             if (w.ApplyCommands(Channel())) {
                 SetSynced(true);
+                w.SyncedWithBox(Channel(), true);
             } else {
                 // Without a board SetSynced records nothing: the page must not go on
                 // claiming the True it stored for the attempt.

@@ -427,6 +427,7 @@ void frmCaptureTimingSetup::BuildForm() {
     // Enter commits a typed value; it must not also press a button and leave the page.
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
 
     auto* aliasRow = new QHBoxLayout;
     aliasRow->addWidget(lblAlias);

@@ -193,6 +193,7 @@ void frmZR4Adjust::BuildForm() {
         b->setEnabled(false);
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, f_->m_DataChanged, [this](bool s) { SetSynced(s); });
 }
 
 void frmZR4Adjust::ConnectHandlers() {

@@ -292,6 +292,7 @@ void frmOutputContent::BuildForm() {
     cmdSave->setEnabled(false);
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(cmdRestore, &QPushButton::clicked, this, [this] { cmdRestore_Click(); });

@@ -89,6 +89,7 @@ frmOutputSetup::frmOutputSetup(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
     ConnectHandlers();
     Form_Load();
 }

@@ -51,6 +51,7 @@ frmVideoAction::frmVideoAction(QWidget* parent) : QDialog(parent) {
     BuildForm();
     KeepReturnInTheEdits(*this);
     KeepOpenOnEscape(*this);
+    FollowBoardState(*this, m_DataChanged, [this](bool s) { SetSynced(s); });
     Form_Load();
 }
 

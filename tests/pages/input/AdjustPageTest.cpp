@@ -386,7 +386,7 @@ TEST_F(AdjustPageTest, UnexpectedPendingTextStopsTheCommand) {
     OpenBoardWindow();
     auto page = SyncedPage();
     sim->SendUnsolicited("ERROR overheated\r\n");
-    ASSERT_TRUE(MSComm(w->CommNumber()).WaitForData(5000));
+    ASSERT_TRUE(MSComm(w->Link().CommNumber()).WaitForData(5000));
     h.dialogs.Answer(MsgAnswer::OK);
     page->cmdSet->click();
     ASSERT_EQ(h.dialogs.Messages().size(), 1);

@@ -1,0 +1,258 @@
+// "Synchronised" (Apply off, Save on) says that the board runs what the window shows. Every action
+// that makes the board run something else (another table picked or written by another window, by
+// the project or by its download, a board found on another table after a power cycle) leaves
+// every window on that link that no longer holds it not synchronised, and each step here starts
+// where a user starts: synchronised after an Apply or a load.
+
+#include "FlowFixture.h"
+
+#include "pages/output/frmOutputSetup.h"
+#include "shell/frmZR4project.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <algorithm>
+
+namespace zr4::test {
+namespace {
+
+class RecordingDialogs : public GoingOnDialogs {
+  public:
+    QStringList messages;
+
+  protected:
+    void Noted(const QString& text) override { messages << text; }
+};
+
+class SynchronisedTest : public FlowFixture<RecordingDialogs> {
+  protected:
+    static constexpr const char* kPickLoad =
+        "Do you want to load settings from the ZR4 table into the wizard?";
+    static constexpr const char* kRestoreQuestion =
+        "Any changes that have been made will be lost.\r\n\r\nContinue?";
+
+    // What a window claims, on its flag and on its buttons alike.
+    static void ExpectSynced(frmZR4ModuleWizard* w, bool synced, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(w->SyncedWithBox(0), synced);
+        EXPECT_EQ(w->cwbApply->isEnabled(), !synced) << "Apply";
+        EXPECT_EQ(w->cwbSave->isEnabled(), synced) << "Save";
+    }
+
+    int BoardTable() {
+        return sim->WithBoard([](zr4sim::Board& b) { return b.Table(); });
+    }
+
+    // The power goes off and on while no line is under way; the board starts on `table`.
+    void PowerCycleOnto(int table) {
+        sim->WithBoard([table](zr4sim::Board& b) {
+            b.powerOnTable = table;
+            b.PowerUp();
+            return 0;
+        });
+    }
+
+    void Apply(frmZR4ModuleWizard* w) {
+        dialogs.messages.clear();
+        w->cwbApply_ValueChanged(0, true);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    }
+
+    void PickOnProject(const char* table) {
+        project->cmbTable->setCurrentText(table);
+        project->cmbTable_Click();
+        ASSERT_EQ(BoardTable(), QString(table).toInt());
+    }
+};
+
+// A table window claims the board runs its settings only while it does: after another table
+// window's Apply, the project's own pick, its download or a new connect it claims nothing.
+TEST_F(SynchronisedTest, TableWindowsClaimOnlyWhatTheBoardRuns) {
+    ConnectProject();
+    ASSERT_FALSE(HasFatalFailure());
+    project->ShowFile(2);
+    project->ShowFile(5);
+    frmZR4ModuleWizard* two = project->TableWindow(2);
+    frmZR4ModuleWizard* five = project->TableWindow(5);
+    ASSERT_TRUE(two && five);
+
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied");
+    ExpectSynced(five, false, "table 5 never applied");
+
+    // Another table window's Apply selects its table: the board runs table 5 now.
+    Apply(five);
+    ExpectSynced(five, true, "table 5 applied");
+    ExpectSynced(two, false, "table 2 after table 5's Apply");
+
+    // The project's own pick.
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied again");
+    ExpectSynced(five, false, "table 5 after table 2's Apply");
+    PickOnProject("5");
+    ExpectSynced(two, false, "table 2 after the project picked table 5");
+    // Back on table 2, the board runs what table 2 stores, not what its window applied.
+    PickOnProject("2");
+    ExpectSynced(two, false, "table 2 after the project picked it again");
+
+    // The download writes table 2's file, not what its window applied and did not save.
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied on the project's table");
+    two->Moduleinfo.OutputHActive(0, "1000");
+    two->DataChanged();
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied with settings its file does not hold");
+    // Only table 2 goes out (table 5's file is gone), so the board never leaves table 2: the
+    // download's writing alone ends table 2's claim.
+    ASSERT_TRUE(QFile::remove(h.Path("five.txt")));
+    dialogs.declined = QStringList{"Do you want to save changes to " + h.Path("two.txt") +
+                                   " (only saved changes will be downloaded)?"};
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    project->cwbDownload->click();
+    dialogs.declined.clear();
+    const std::vector<std::string> wire = sim->ReceivedLines();
+    ASSERT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Save"), 1)
+        << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(std::count_if(wire.begin(), wire.end(),
+                            [](const std::string& l) { return l.rfind("ZR4 Table=", 0) == 0; }),
+              std::count(wire.begin(), wire.end(), "ZR4 Table=2"));
+    ASSERT_EQ(BoardTable(), 2);
+    ExpectSynced(two, false, "table 2 after the download wrote its file");
+    ExpectSynced(five, false, "table 5 after the download");
+
+    // A connect finds a board that may have been used meanwhile: nothing shown before counts (the
+    // disconnect leaves the board on the project's table, which is table 5's).
+    PickOnProject("5");
+    Apply(five);
+    ExpectSynced(five, true, "table 5 applied");
+    project->cwbComm->setChecked(false);
+    ASSERT_FALSE(project->cwbComm->isChecked());
+    project->cwbComm->setChecked(true);
+    ASSERT_TRUE(project->cwbComm->isChecked());
+    ExpectSynced(five, false, "table 5 after the project connected again");
+    CloseCell();
+}
+
+// A board found on another table than the window shows (it restarted there while the window was
+// idle) runs that table's settings: the window that found it no longer claims its own, wherever
+// its claim came from (the window's Apply, a load, a page's Apply), and a second Save stores
+// nothing with no box.
+TEST_F(SynchronisedTest, AWindowFoundOnAnotherTableIsNotSynchronised) {
+    const QString moved = "The ZR4 board is on table 3, not on table 0";
+    struct Start {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Start> starts = {
+        {"the window's Apply", [&] { Apply(window); }},
+        {"a load",
+         [&] {
+             window->cmbTable->setCurrentText("0");
+             window->cmbTable_Click();
+         }},
+        {"a page's Apply",
+         [&] {
+             frmOutputSetup page(main.get());
+             page.chkGreenToGray->click();
+             page.cmdApply->click();
+             EXPECT_TRUE(page.cmdSave->isEnabled());
+             page.LeaveStep(false);
+         }},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        ConnectWindow();
+        ASSERT_FALSE(HasFatalFailure());
+        start.run();
+        ExpectSynced(window, true, "where the user starts");
+        PowerCycleOnto(3);
+
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        window->cwbSave_ValueChanged(0, true);
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.front().startsWith(moved)) << dialogs.messages.front().toStdString();
+        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+        EXPECT_EQ(window->cmbTable->currentText(), "3");
+        ExpectSynced(window, false, "after the board was found on table 3");
+        CloseCell();
+    }
+}
+
+// The same through a page that is open: its own Save finds the board on table 3, and the page
+// offers Apply from then on; leaving it does not make the window claim the board again.
+TEST_F(SynchronisedTest, APageFollowsItsWindowWhenTheBoardIsFoundElsewhere) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    Apply(window);
+    ExpectSynced(window, true, "after the window's Apply");
+    {
+        frmOutputSetup page(main.get());
+        ASSERT_TRUE(page.cmdSave->isEnabled());
+        PowerCycleOnto(3);
+        dialogs.messages.clear();
+        page.cmdSave->click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.messages.join(" | ").toStdString();
+        EXPECT_TRUE(dialogs.messages.front().startsWith("The ZR4 board is on table 3, not on table 0"));
+        EXPECT_FALSE(page.cmdSave->isEnabled());
+        EXPECT_TRUE(page.cmdApply->isEnabled());
+        EXPECT_FALSE(page.DataChangedMark()) << "the board changed, not the page's settings";
+        page.LeaveStep(false);
+    }
+    ExpectSynced(window, false, "after the page was left");
+    EXPECT_FALSE(window->UnsavedData);
+    CloseCell();
+}
+
+// A Restore after the board restarted on another table says so, as Save and Apply do, and sends
+// nothing: the board would restore and the window load another table than the one it showed.
+TEST_F(SynchronisedTest, RestoreAfterTheBoardRestartedElsewhereSaysSo) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    Apply(window);
+    PowerCycleOnto(3);
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    window->cwbRestore_ValueChanged(0, true);
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(dialogs.messages[0], kRestoreQuestion);
+    EXPECT_TRUE(dialogs.messages[1].startsWith("The ZR4 board is on table 3, not on table 0"))
+        << dialogs.messages[1].toStdString();
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+    EXPECT_EQ(window->cmbTable->currentText(), "3");
+    ExpectSynced(window, false, "after the board was found on table 3");
+    CloseCell();
+}
+
+// A board that restarts on another table after the settings went out and were applied, before the
+// status read that ends the Apply, runs that table's settings: the Apply says so and claims
+// nothing.
+TEST_F(SynchronisedTest, AnApplyWhoseBoardRestartedBeforeItsStatusReadClaimsNothing) {
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    bool applied = false;
+    sim->lineHook = [&applied](zr4sim::Simulator& s, const std::string& line) {
+        if (line == "ZR4 Apply")
+            applied = true;
+        else if (line == "ZR4 Status?" && applied)
+            s.WithBoard([](zr4sim::Board& b) {
+                b.powerOnTable = 3;
+                b.PowerUp();
+                return 0;
+            });
+        return false;
+    };
+    dialogs.messages.clear();
+    window->cwbApply_ValueChanged(0, true);
+    sim->lineHook = nullptr;
+    EXPECT_EQ(dialogs.messages,
+              QStringList{"The ZR4 board is on table 3 after the settings were sent to table 0: it restarted "
+                          "meanwhile and does not run them.  Apply again to send them."});
+    EXPECT_EQ(window->cmbTable->currentText(), "3");
+    ExpectSynced(window, false, "after the board restarted on table 3");
+    CloseCell();
+}
+
+} // namespace
+} // namespace zr4::test
