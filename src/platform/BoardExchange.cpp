@@ -309,11 +309,13 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
         received.clear();
         if (!settled)
             return false;
+        // The board's time is the settle read's; the time a box below stays open is the user's.
+        const auto spent = static_cast<long>(clock.Ms() - start);
         // What the settle read heard is said before anything more is written.
         SayHeardRefusals();
         // A line that has no time left is not written: its answer could not be waited for.
         if (oneDeadline_) {
-            timeoutMs -= static_cast<long>(clock.Ms() - start);
+            timeoutMs -= spent;
             if (timeoutMs <= 0)
                 return false;
         }
