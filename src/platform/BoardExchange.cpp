@@ -362,9 +362,11 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
 }
 
 bool BoardExchange::Ask(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
-                        const char* ending) {
+                        const char* ending, bool* written) {
     answer.clear();
-    return Exchange(line, answer, timeoutMs, pending, ending);
+    if (written)
+        *written = false;
+    return Exchange(line, answer, timeoutMs, pending, ending, written);
 }
 
 bool BoardExchange::ReadMixer(const std::string& line, std::string& answer, long timeoutMs, Pending pending,

@@ -430,9 +430,9 @@ void BoardLink::DisconnectAtClose(Closing closing) {
 // What flows outside the shell ask of the link
 
 bool BoardLink::Ask(const std::string& line, std::string& answer, long timeoutMs,
-                    BoardExchange::Pending pending, const char* ending) {
+                    BoardExchange::Pending pending, const char* ending, bool* written) {
     ExchangeFrame frame;
-    return BoardExchange(CommNumber()).Ask(line, answer, timeoutMs, pending, ending);
+    return BoardExchange(CommNumber()).Ask(line, answer, timeoutMs, pending, ending, written);
 }
 
 bool BoardLink::SendCommandQuiet(const std::string& command, std::string& response) {

@@ -193,9 +193,11 @@ class BoardLink {
     // contrast table editor). Each is the exchange of that name on the link's element; a lost
     // line is raised, the link released already.
 
-    // One line and its answer, without any box: false after timeoutMs.
+    // One line and its answer, without any box: false after timeoutMs; `written` as the
+    // exchange's Ask says.
     bool Ask(const std::string& line, std::string& answer, long timeoutMs,
-             BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+             BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n",
+             bool* written = nullptr);
     // One complete exchange without the time-out box: false after a time-out.
     bool SendCommandQuiet(const std::string& command, std::string& response);
 
