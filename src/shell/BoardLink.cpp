@@ -154,6 +154,14 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
     CopyStatus(m_Status, module);
 }
 
+void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+    m_Status.Config1(0, from.Config1(0));
+    m_Status.Config2(0, from.Config2(0));
+    m_Status.Config3(0, from.Config3(0));
+    m_Status.Config4(0, from.Config4(0));
+    m_IdentityInDoubt = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Exchanges
 
@@ -179,6 +187,7 @@ bool BoardLink::Probe(clsQYModuleProperties* module) {
     if (!BoardExchange(CommNumber()).CheckForMixerBoard(0, read))
         return false;
     CopyStatus(read, m_Status);
+    m_IdentityInDoubt = false;
     if (module)
         CopyStatus(read, *module);
     return true;

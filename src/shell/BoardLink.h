@@ -117,10 +117,22 @@ class BoardLink {
     bool PortOpen() const;
     SerialLine& Line() const;
 
-    // What the last status probe read; kept until the next probe, whatever a load did since.
+    // What the last status probe read; kept until the next probe, whatever a load did since (the
+    // configuration bytes: until the board says others, IdentityReported).
     const clsQYModuleProperties& Status() const { return m_Status; }
     // The status fields of the probe put into a module (after a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
+
+    // The board's configuration bytes (its type, revision, serial number and flags) as the board
+    // last said them: a status reply, or a write of them that it answered. They replace the
+    // probe's in Status(), for every window on the link, and are no longer in doubt.
+    void IdentityReported(const clsQYModuleProperties& from);
+    // A write of the configuration bytes that the board did not answer in time: it may take the
+    // line late, so what it holds is known again only from its next status reply. Held by the
+    // link, not by a dialog, since any window on the link may write the bytes down next; a new
+    // probe ends the doubt.
+    void DoubtIdentity() { m_IdentityInDoubt = true; }
+    bool IdentityInDoubt() const { return m_IdentityInDoubt; }
 
     // Whether the board's table is unknown: a time-out, an answer to no line or a lost line on
     // the link's line since the board last reported its table (a status reply, or a table
@@ -222,6 +234,7 @@ class BoardLink {
     int m_ActiveTable = 0; // where the window is
     bool m_TableUnknown = false;
     clsQYModuleProperties m_Status;
+    bool m_IdentityInDoubt = false;
 };
 
 } // namespace zr4
