@@ -4,6 +4,7 @@
 #include "engine/ProgramState.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace zr4 {
 
@@ -32,18 +33,73 @@ std::string FirstReplyLine(std::string_view answer) {
     return std::string(rest.substr(0, rest.find("\r\n")));
 }
 
-bool ReplyHoldsError(std::string_view text) {
-    return text.find("error") != std::string_view::npos || text.find("ERROR") != std::string_view::npos;
+namespace {
+
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
 }
 
-bool IsUnexpected(std::string_view text) {
+// A line that the board begins with the word "ERROR" (or "error") when it refuses: "ERROR",
+// "ERROR 7", "error: gain clipped"; not "ERRORS: 0", "VIDEO ERROR" or "Error".
+bool IsRefusalLine(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    for (const std::string_view word : {std::string_view("ERROR"), std::string_view("error")}) {
+        if (line.substr(0, word.size()) != word)
+            continue;
+        if (line.size() == word.size())
+            return true;
+        const auto next = static_cast<unsigned char>(line[word.size()]);
+        return !std::isalnum(next) && next != '_';
+    }
+    return false;
+}
+
+// Text outside an answer holds a refusal when one of its lines is one.
+bool LinesHoldRefusal(std::string_view text) {
+    while (!text.empty()) {
+        const auto end = std::find_if(text.begin(), text.end(), IsLineBreak);
+        const auto length = static_cast<std::size_t>(end - text.begin());
+        if (IsRefusalLine(text.substr(0, length)))
+            return true;
+        text.remove_prefix(std::min(text.size(), length + 1));
+    }
+    return false;
+}
+
+// Unpaired text, piece by piece up to each DC1: a piece that ends with DC1 and starts with a line
+// that is no refusal is a complete answer, its first line the echo, and only its reply is judged;
+// anything else is judged line by line.
+bool UnpairedTextHoldsRefusal(std::string_view text) {
+    while (!text.empty()) {
+        const auto dc1 = text.find(kDC1);
+        const std::string_view piece = text.substr(0, dc1 == std::string_view::npos ? dc1 : dc1 + 1);
+        text.remove_prefix(piece.size());
+        const auto firstEnd = std::find_if(piece.begin(), piece.end(), IsLineBreak);
+        const bool answer =
+            dc1 != std::string_view::npos && firstEnd != piece.end() &&
+            !IsRefusalLine(piece.substr(0, static_cast<std::size_t>(firstEnd - piece.begin())));
+        if (answer ? ReplyHoldsError(CutReply(piece)) : LinesHoldRefusal(piece))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ReplyHoldsError(std::string_view reply) {
+    return reply.find_first_of("\r\n") == std::string_view::npos && IsRefusalLine(reply);
+}
+
+bool IsUnexpected(std::string_view reply) {
     if (ProgramState().FeedbackHigh)
-        return !text.empty();
-    return ReplyHoldsError(text);
+        return !reply.empty();
+    return ReplyHoldsError(reply);
 }
 
 void JudgeUnpairedText(std::string_view text, std::string_view lead) {
-    if (IsUnexpected(text))
+    const bool unexpected = ProgramState().FeedbackHigh ? !text.empty() : UnpairedTextHoldsRefusal(text);
+    if (unexpected)
         throw ZrError(ErrUnexpected, std::string(lead) + std::string(text));
 }
 

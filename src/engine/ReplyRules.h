@@ -41,18 +41,23 @@ std::string CutReply(std::string_view answer);
 // answer holds no CR LF).
 std::string FirstReplyLine(std::string_view answer);
 
-// A board's text that says it refused, at any feedback level: it holds "error" or "ERROR"
-// (exact case; "Error" alone is not a refusal).
-bool ReplyHoldsError(std::string_view text);
-// The reply error rule: at the high feedback level any non-empty text is unexpected; otherwise
-// a text that holds "error" or "ERROR" (ReplyHoldsError).
-bool IsUnexpected(std::string_view text);
+// The board's refusal of a line, at any feedback level, judged by its form: the reply (as
+// CutReply gives it) is one line whose first word is "ERROR" or "error" (exact case: "ERROR",
+// "ERROR 7", "error: gain clipped"). A word inside a text the board holds is no refusal: an
+// on-screen-display message "VIDEO ERROR", "no error" or "ERRORS: 0" is a setting, and a reply of
+// several lines (the three text lines of a message) is the board's answer, whatever they say.
+bool ReplyHoldsError(std::string_view reply);
+// The reply error rule: at the high feedback level any non-empty reply is unexpected; otherwise a
+// refusal (ReplyHoldsError).
+bool IsUnexpected(std::string_view reply);
 
 // The pending-input rule, for text that is no answer to the line being waited for (what was
 // left on the line before it was written, text before its echo, the answer to another line):
-// raises 0x80040005 "Unexpected Message:  " and the text when the reply error rule calls it
-// unexpected; any other such text is dropped. `lead` is the wording of the exchange that judges
-// it (the input adjustments page says "Unexpected message:  ").
+// raises 0x80040005 "Unexpected Message:  " and the text when it is unexpected; any other such
+// text is dropped. At the high feedback level any text is unexpected; otherwise a text that holds
+// a refusal: a complete answer (an echo, its reply and the end) whose reply is one, or a line
+// outside an answer whose first word is "ERROR" or "error". `lead` is the wording of the exchange
+// that judges it (the input adjustments page says "Unexpected message:  ").
 void JudgeUnpairedText(std::string_view text, std::string_view lead = "Unexpected Message:  ");
 
 // The box for a refusal that came after its line's time-out, when the line is settled:

@@ -87,9 +87,17 @@ class EdidSession {
                    "cleared.";
         const std::string line = "ZR4 WAL 08 " + Hex(*register08_ & 0xFE);
         std::string answer;
-        if (!link_.Ask(line, answer, kDirectMs))
+        bool written = false;
+        if (!link_.Ask(line, answer, kDirectMs, BoardExchange::Pending::Leave, "\r\n", &written)) {
+            // On a line left unsettled the status read goes first: when it times out, the
+            // register's line is never sent.
+            if (!written)
+                return "Bit 0 of register 08 may still be set: \"" + line +
+                       "\" was not sent: the board did not answer the status query before it " +
+                       WithinTimeOut(kDirectMs) + ".";
             return "Bit 0 of register 08 may still be set: the board did not confirm \"" + line + "\" " +
                    WithinTimeOut(kDirectMs) + ".";
+        }
         if (IsError(FirstReplyLine(answer)))
             return "Bit 0 of register 08 is still set: the board refused \"" + line + "\".";
         return {};

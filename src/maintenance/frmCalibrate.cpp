@@ -234,8 +234,9 @@ void frmCalibrate::cmdSet_Click() {
             false);
         if (!buffer) {
             // The board may still take the line after its time: what it holds is known again
-            // only from what it says next, and the text file asks it before it is written.
-            m_ConfigInDoubt = true;
+            // only from what it says next, and the text file asks it before it is written, in
+            // this dialog or in one opened later.
+            m_Window->Link().DoubtIdentity();
             UI().MsgBox(QString::fromStdString("The board did not answer " + WithinTimeOut(kDirectMs) +
                                                ": whether it took the serial number and revision "
                                                "is not known."),
@@ -252,7 +253,7 @@ void frmCalibrate::cmdSet_Click() {
         m.Config1(0, config1);
         m.Config3(0, s.substr(0, 2));
         m.Config4(0, s.substr(s.size() - 2));
-        m_ConfigInDoubt = false;
+        m_Window->Link().IdentityReported(m);
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -339,7 +340,7 @@ bool frmCalibrate::ConfigFromBoard(QString& why) {
     m.Config2(0, read.Config2(0));
     m.Config3(0, read.Config3(0));
     m.Config4(0, read.Config4(0));
-    m_ConfigInDoubt = false;
+    m_Window->Link().IdentityReported(read);
     return true;
 }
 
@@ -393,7 +394,7 @@ void frmCalibrate::cmdProduceText_Click() {
     WindowHourglass hourglass(this);
     bool reading = true;
     try {
-        if (m_ConfigInDoubt) {
+        if (m_Window->Link().IdentityInDoubt()) {
             QString why;
             if (!ConfigFromBoard(why)) {
                 hourglass.End();

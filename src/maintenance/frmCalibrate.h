@@ -68,16 +68,13 @@ class frmCalibrate : public QDialog {
                                         bool sayTimeout);
     // After the line has gone: the calibration and the board's configuration are not usable.
     void DisableBoardControls();
-    // Reads the board's status and takes its configuration bytes into the window's module: what
-    // the board holds after a Set that it answered too late, or not at all. False, with why,
+    // Reads the board's status and takes its configuration bytes into the window's module and its
+    // link: what the board holds after a Set that it answered too late, or not at all. False, with why,
     // when the board did not say (a lost line is raised).
     bool ConfigFromBoard(QString& why);
     int SelectedBoardType() const; // -1: none
 
     frmZR4ModuleWizard* m_Window;
-    // A Set went out and its answer did not come in time: the board may hold the new bytes or
-    // the old ones, so the module's are not the board's until the board says which.
-    bool m_ConfigInDoubt = false;
 };
 
 // The Maintenance menu's "&Calibrate..." command: the dialog, modal, on the active connection

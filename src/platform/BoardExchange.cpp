@@ -309,11 +309,13 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
         received.clear();
         if (!settled)
             return false;
+        // The board's time is the settle read's; the time a box below stays open is the user's.
+        const auto spent = static_cast<long>(clock.Ms() - start);
         // What the settle read heard is said before anything more is written.
         SayHeardRefusals();
         // A line that has no time left is not written: its answer could not be waited for.
         if (oneDeadline_) {
-            timeoutMs -= static_cast<long>(clock.Ms() - start);
+            timeoutMs -= spent;
             if (timeoutMs <= 0)
                 return false;
         }
@@ -360,9 +362,11 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
 }
 
 bool BoardExchange::Ask(const std::string& line, std::string& answer, long timeoutMs, Pending pending,
-                        const char* ending) {
+                        const char* ending, bool* written) {
     answer.clear();
-    return Exchange(line, answer, timeoutMs, pending, ending);
+    if (written)
+        *written = false;
+    return Exchange(line, answer, timeoutMs, pending, ending, written);
 }
 
 bool BoardExchange::ReadMixer(const std::string& line, std::string& answer, long timeoutMs, Pending pending,

@@ -50,8 +50,10 @@ class BoardExchange {
     // the answer that starts with its echo. False after timeoutMs, with `answer` holding what had
     // arrived of it; port failures and unexpected unpaired text are raised. `answer` holds the
     // echo, the reply and the end: CutReply and FirstReplyLine take the reply out of it.
+    // `written` (when given) tells whether the line went out: on an unsettled line the status
+    // read that settles it may time out first.
     bool Ask(const std::string& line, std::string& answer, long timeoutMs, Pending pending = Pending::Leave,
-             const char* ending = "\r\n");
+             const char* ending = "\r\n", bool* written = nullptr);
 
     // Ask that says a time-out, a closed port or unexpected unpaired text in its own box
     // ("COMM Timeout!" ... "Error Number:  0x80040001") and returns false then: the window's

@@ -154,6 +154,14 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
     CopyStatus(m_Status, module);
 }
 
+void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+    m_Status.Config1(0, from.Config1(0));
+    m_Status.Config2(0, from.Config2(0));
+    m_Status.Config3(0, from.Config3(0));
+    m_Status.Config4(0, from.Config4(0));
+    m_IdentityInDoubt = false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Exchanges
 
@@ -179,6 +187,7 @@ bool BoardLink::Probe(clsQYModuleProperties* module) {
     if (!BoardExchange(CommNumber()).CheckForMixerBoard(read))
         return false;
     CopyStatus(read, m_Status);
+    m_IdentityInDoubt = false;
     if (module)
         CopyStatus(read, *module);
     return true;
@@ -447,9 +456,9 @@ void BoardLink::DisconnectAtClose(Closing closing) {
 // What flows outside the shell ask of the link
 
 bool BoardLink::Ask(const std::string& line, std::string& answer, long timeoutMs,
-                    BoardExchange::Pending pending, const char* ending) {
+                    BoardExchange::Pending pending, const char* ending, bool* written) {
     ExchangeFrame frame;
-    return BoardExchange(CommNumber()).Ask(line, answer, timeoutMs, pending, ending);
+    return BoardExchange(CommNumber()).Ask(line, answer, timeoutMs, pending, ending, written);
 }
 
 bool BoardLink::SendCommandQuiet(const std::string& command, std::string& response) {

@@ -118,10 +118,22 @@ class BoardLink {
     bool PortOpen() const;
     SerialLine& Line() const;
 
-    // What the last status probe read; kept until the next probe, whatever a load did since.
+    // What the last status probe read; kept until the next probe, whatever a load did since (the
+    // configuration bytes: until the board says others, IdentityReported).
     const clsQYModuleProperties& Status() const { return m_Status; }
     // The status fields of the probe put into a module (after a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
+
+    // The board's configuration bytes (its type, revision, serial number and flags) as the board
+    // last said them: a status reply, or a write of them that it answered. They replace the
+    // probe's in Status(), for every window on the link, and are no longer in doubt.
+    void IdentityReported(const clsQYModuleProperties& from);
+    // A write of the configuration bytes that the board did not answer in time: it may take the
+    // line late, so what it holds is known again only from its next status reply. Held by the
+    // link, not by a dialog, since any window on the link may write the bytes down next; a new
+    // probe ends the doubt.
+    void DoubtIdentity() { m_IdentityInDoubt = true; }
+    bool IdentityInDoubt() const { return m_IdentityInDoubt; }
 
     // Whether the board's table is unknown: a time-out, an answer to no line or a lost line on
     // the link's line since the board last reported its table (a status reply, or a table
@@ -206,9 +218,11 @@ class BoardLink {
     // contrast table editor). Each is the exchange of that name on the link's element; a lost
     // line is raised, the link released already.
 
-    // One line and its answer, without any box: false after timeoutMs.
+    // One line and its answer, without any box: false after timeoutMs; `written` as the
+    // exchange's Ask says.
     bool Ask(const std::string& line, std::string& answer, long timeoutMs,
-             BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n");
+             BoardExchange::Pending pending = BoardExchange::Pending::Leave, const char* ending = "\r\n",
+             bool* written = nullptr);
     // One complete exchange without the time-out box: false after a time-out.
     bool SendCommandQuiet(const std::string& command, std::string& response);
 
@@ -233,6 +247,7 @@ class BoardLink {
     int m_ActiveTable = 0; // where the window is
     bool m_TableUnknown = false;
     clsQYModuleProperties m_Status;
+    bool m_IdentityInDoubt = false;
 };
 
 } // namespace zr4

@@ -34,21 +34,60 @@ TEST(NumericHelpers, BackPorchAndFrontPorch) {
     EXPECT_EQ(MakeWord(0, 239), 239);
 }
 
+// A refusal is the board's refusal form, a reply of one line whose first word is "ERROR" or
+// "error"; the word inside a text the board holds (an on-screen-display message) is none.
 TEST(NumericHelpers, ReplyErrorRule) {
     ResetProgramState();
     struct Case {
         const char* text;
         bool low, high;
     } cases[] = {{"", false, false},
+                 {"ERROR", true, true},
                  {"ERROR 5", true, true},
-                 {"bad error", true, true},
+                 {"error: gain clipped", true, true},
+                 {"  ERROR 7", true, true},
+                 {"bad error", false, true},
+                 {"VIDEO ERROR", false, true},
+                 {"no error", false, true},
+                 {"ERRORS: 0", false, true},
                  {"Error here", false, true},
-                 {"OK", false, true}};
+                 {"OK", false, true},
+                 // The three text lines of a message, the first of which reads like a refusal.
+                 {"ERROR 5\r\n\r\n", false, true},
+                 {"VIDEO ERROR\r\nno error\r\nERRORS: 0", false, true}};
     for (const auto& c : cases) {
+        EXPECT_EQ(ReplyHoldsError(c.text), c.low) << c.text;
         ProgramState().FeedbackHigh = false;
         EXPECT_EQ(IsUnexpected(c.text), c.low) << c.text;
         ProgramState().FeedbackHigh = true;
         EXPECT_EQ(IsUnexpected(c.text), c.high) << c.text;
+    }
+    ResetProgramState();
+}
+
+// Text that answers no line being waited for: a complete answer is judged by its reply, loose
+// text line by line; at the high feedback level any text is unexpected.
+TEST(NumericHelpers, PendingInputRule) {
+    ResetProgramState();
+    struct Case {
+        const char* text;
+        bool low;
+    } cases[] = {{"", false},
+                 {"chatter\r\n", false},
+                 {">\x11", false},
+                 {"ERROR junk", true},
+                 {"chatter\r\nERROR 7\r\n>\x11", true},
+                 {"ERROR 7\r\n>\x11", true},
+                 {"VIDEO ERROR\r\n", false},
+                 {"ZR4 Save\r\nERROR 9\r\n>\x11", true},
+                 {"ZR4 VLST?\r\n4\r\n>\x11", false},
+                 {"ZR4 OSD1?\r\nERROR 5\r\nno error\r\n\r\n>\x11", false},
+                 {"ZR4 OSD1?\r\nVIDEO ERROR\r\n\r\n\r\n>\x11ZR4 Save\r\nERROR 9\r\n>\x11", true}};
+    for (const auto& c : cases) {
+        ProgramState().FeedbackHigh = false;
+        EXPECT_EQ(ErrorOf([&] { JudgeUnpairedText(c.text); }), c.low ? ErrUnexpected : 0) << c.text;
+        ProgramState().FeedbackHigh = true;
+        EXPECT_EQ(ErrorOf([&] { JudgeUnpairedText(c.text); }), *c.text ? ErrUnexpected : 0) << c.text;
     }
     ResetProgramState();
 }

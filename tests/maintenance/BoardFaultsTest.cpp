@@ -227,16 +227,20 @@ TEST_F(CalibrationFaultsTest, SetRefusesASerialOrRevisionTheBoardCannotHold) {
 }
 
 // Set answered after its time: the box does not say what the board did, and the text file
-// writes the identity the board reports, whether it took the bytes late or refused them late.
+// writes the identity the board reports, whether it took the bytes late or refused them late,
+// and whether the file is produced in the same dialog or in one opened again after a close.
 TEST_F(CalibrationFaultsTest, AfterALateAnswerToSetTheIdentityIsWhatTheBoardSays) {
     struct Case {
         const char* name;
         const char* lateReply; // "": the board took the line
         const char* fileLine;
+        bool reopen; // the dialog is closed after Set and opened again
     };
     const std::vector<Case> cases = {
-        {"taken late", "", "ZR4 CFG 22 22 01 F4"},
-        {"refused late", "ERROR 9", "ZR4 CFG 11 22 A5 3C"},
+        {"taken late", "", "ZR4 CFG 22 22 01 F4", false},
+        {"refused late", "ERROR 9", "ZR4 CFG 11 22 A5 3C", false},
+        {"taken late, the dialog opened again", "", "ZR4 CFG 22 22 01 F4", true},
+        {"refused late, the dialog opened again", "ERROR 9", "ZR4 CFG 11 22 A5 3C", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +257,10 @@ TEST_F(CalibrationFaultsTest, AfterALateAnswerToSetTheIdentityIsWhatTheBoardSays
         EXPECT_EQ(h.dialogs.Messages(),
                   QStringList{"The board did not answer within 5 seconds: whether it took "
                               "the serial number and revision is not known."});
+        if (c.reopen) {
+            d.reset();
+            d = Open();
+        }
 
         h.dialogs.Clear();
         sim->ClearTranscript();
@@ -315,6 +323,37 @@ TEST_F(CalibrationFaultsTest, AfterALateAnswerToSetTheIdentityIsWhatTheBoardSays
     h.dialogs.AnswerSave(path);
     d->cmdProduceText->click();
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_TRUE(QString::fromLatin1(FileOf(path)).contains("\r\nZR4 CFG 22 22 01 F4\r\n"));
+}
+
+// A Set the board answered is what the board holds from then on: a load that ends early puts
+// the board's status back into the window, and that status holds the bytes of the Set, not the
+// ones the connect read before it; the next text file writes them.
+TEST_F(CalibrationFaultsTest, AnAnsweredSetStaysTheIdentityAfterALoadThatEndsEarly) {
+    Connect();
+    auto d = Open();
+    d->optBoardType[2]->setChecked(true);
+    d->txtRev->setText("B");
+    d->txtSerialNum->setText("500");
+    d->cmdSet->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    d.reset();
+
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::NoReply, "ZR4 ICA?"));
+    clock.ArmWhenReceived(*sim, "ZR4 ICA?");
+    h.dialogs.Answer(MsgAnswer::OK);
+    EXPECT_FALSE(window->LoadFromMixer(0));
+    clock.armed = false;
+    const clsQYModuleProperties& m = window->Moduleinfo;
+    EXPECT_EQ("ZR4 CFG " + m.Config1(0) + " " + m.Config2(0) + " " + m.Config3(0) + " " + m.Config4(0),
+              "ZR4 CFG 22 22 01 F4");
+
+    h.dialogs.Clear();
+    const QString path = h.Path("cal.txt");
+    d = Open();
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    EXPECT_TRUE(h.dialogs.AllAnswered());
     EXPECT_TRUE(QString::fromLatin1(FileOf(path)).contains("\r\nZR4 CFG 22 22 01 F4\r\n"));
 }
 

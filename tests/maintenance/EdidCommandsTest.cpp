@@ -273,14 +273,17 @@ TEST_F(EdidTest, AProbeThatTimesOutTriesNoOtherAddress) {
 
 // Register 08 goes back only as the board reported it, and a write counts only on its answer: a
 // register whose read timed out is not written at all (a write would replace bits nobody read),
-// and a closing write the board did not confirm (its own time-out, or one of the status read
-// that settles the line first, so that it never goes out) or refused is said in the last box.
+// and a closing write the board did not confirm or refused, or one that never went out (the
+// status read that settles the line first timed out), is said in the last box as what it was.
 TEST_F(EdidTest, Register08GoesBackOnlyAsReadAndAnUnconfirmedClosingWriteIsSaid) {
     const QString unread =
         "  Register 08 could not be read, so it was left as it was: bit 0 was neither set nor cleared.";
     const QString unconfirmed =
         "  Bit 0 of register 08 may still be set: the board did not confirm \"ZR4 WAL 08 A\" within 5 seconds.";
     const QString refused = "  Bit 0 of register 08 is still set: the board refused \"ZR4 WAL 08 A\".";
+    const QString unsent =
+        "  Bit 0 of register 08 may still be set: \"ZR4 WAL 08 A\" was not sent: the board "
+        "did not answer the status query before it within 5 seconds.";
     const QString loadFailed =
         "EDID failed to load!  If input video is connected, please disconnect the video.";
     using K = zr4sim::FaultKind;
@@ -307,7 +310,7 @@ TEST_F(EdidTest, Register08GoesBackOnlyAsReadAndAnUnconfirmedClosingWriteIsSaid)
         {"the settle read before the closing write answered too late",
          true,
          {{K::NoReply, "WIC A0 1 2"}, {K::NoReply, "ZR4 Status?"}},
-         {kCommTimeout, MenuBox(loadFailed + unconfirmed, "80040007")},
+         {kCommTimeout, MenuBox(loadFailed + unsent, "80040007")},
          {0x0B}},
     };
     for (const Case& c : cases) {

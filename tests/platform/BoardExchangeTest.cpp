@@ -109,8 +109,9 @@ TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"chatter\r\n", false, false}, {"chatter\r\n", true, true},   {"an ERROR\r\n", false, true},
-        {"an ERROR\r\n", true, true},  {"an error\r\n", false, true}, {"an Error\r\n", false, false},
+        {"chatter\r\n", false, false},     {"chatter\r\n", true, true},      {"ERROR 7\r\n", false, true},
+        {"ERROR 7\r\n", true, true},       {"error: busy\r\n", false, true}, {"Error 7\r\n", false, false},
+        {"VIDEO ERROR\r\n", false, false}, {"VIDEO ERROR\r\n", true, true},
     };
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = c.feedbackHigh;
@@ -185,6 +186,53 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Table(); }), 6);
     EXPECT_TRUE(Exchange().Ask("ZR4 Table=5", buffer, kDirectMs));
     EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
+}
+
+// The board's texts may hold the word: an on-screen-display message "VIDEO ERROR", "no error",
+// "ERRORS: 0", even a first line "ERROR 5". Neither its answer, nor its late answer after a
+// time-out, nor its answer to a line the board heard as the query is taken for a refusal.
+TEST_F(ExchangeTest, AWordInsideTheBoardsTextIsNoRefusal) {
+    sim->WithBoard([](zr4sim::Board& b) {
+        for (const char* line :
+             {"ZR4 OSD1=1 VIDEO ERROR", "ZR4 OSD1=2 no error", "ZR4 OSD1=3 ERRORS: 0", "ZR4 OSD2=1 ERROR 5"})
+            EXPECT_FALSE(b.Handle(line).error) << line;
+        return 0;
+    });
+    std::string reply;
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD1?", reply));
+    EXPECT_EQ(reply, "VIDEO ERROR\r\nno error\r\nERRORS: 0");
+    EXPECT_FALSE(ReplyHoldsError(reply));
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD2?", reply));
+    EXPECT_EQ(reply.rfind("ERROR 5\r\n", 0), 0u) << reply;
+    EXPECT_FALSE(ReplyHoldsError(reply));
+
+    test::JumpClock jump;
+    SetClock(&jump);
+    for (const char* query : {"ZR4 OSD1?", "ZR4 OSD2?"}) {
+        SCOPED_TRACE(query);
+        sim->InjectFault(Fault::Make(FaultKind::HeldReply, query));
+        jump.ArmWhenReceived(*sim, query);
+        h.dialogs.Answer(MsgAnswer::OK);
+        EXPECT_FALSE(Exchange().SendCommand(query, reply));
+        jump.armed = false;
+        sim->OnTranscript(nullptr);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kTimeoutBox});
+        h.dialogs.Clear();
+        // The late answer comes with the status read that settles the line: no box, no error.
+        ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        EXPECT_EQ(reply, "NONE");
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    }
+
+    // The board hears the query in place of another line: its answer is dropped, not raised, and
+    // the wait for the line's own answer ends with its time-out.
+    sim->InjectFault(Fault::Make(FaultKind::Misheard, "ZR4 CTRST?", 0, "ZR4 OSD2?"));
+    jump.ArmWhenReceived(*sim, "ZR4 CTRST?");
+    std::string buffer;
+    EXPECT_EQ(ErrorOf([&] { EXPECT_FALSE(Exchange().Ask("ZR4 CTRST?", buffer, kDirectMs)); }), 0);
+    jump.armed = false;
+    sim->OnTranscript(nullptr);
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
 }
 
 // After a time-out the next exchange first reads the board's status and waits for that answer's

@@ -359,6 +359,36 @@ TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {
     EXPECT_NE(SettingsOf(second), BoardGiven({6, 13}, {})) << "the settings are not simply the defaults";
 }
 
+// On-screen-display messages that hold the word "error" are the board's settings like any
+// other: the load takes them without a box, and an Apply sends them back as they were.
+TEST_F(ApplyTest, AMessageHoldingTheWordErrorIsLoadedAndAppliedBackUnchanged) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    std::vector<std::string> lines = CommandLinesOf(Fixture("board_v6.txt"));
+    // Loading a board does not ask for the NVM settings, so the board keeps its own.
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("ZR4 NVMA=", 0) == 0; });
+    for (const char* osd :
+         {"ZR4 OSD1=1 VIDEO ERROR", "ZR4 OSD1=2 no error", "ZR4 OSD2=1 ERRORS: 0", "ZR4 OSD3=1 ERROR 5"})
+        lines.push_back(osd);
+    Preset(sim, lines);
+    const std::vector<std::string> before = SettingsOf(sim);
+
+    frmZR4ModuleWizard* w = NewWindow(kPortA);
+    Press(w->cwbComm, {MsgAnswer::Yes});
+    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+    EXPECT_TRUE(w->SyncedWithBox(0));
+    const clsQYModuleProperties& m = w->Moduleinfo;
+    EXPECT_EQ(m.OSD1Message(0), "VIDEO ERROR");
+    EXPECT_EQ(m.OSD1Message(1), "no error");
+    EXPECT_EQ(m.OSD2Message(0), "ERRORS: 0");
+    EXPECT_EQ(m.OSD3Message(0), "ERROR 5");
+
+    h.dialogs.Clear();
+    EXPECT_TRUE(w->ApplyCommands(0));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_EQ(SettingsOf(sim), before);
+    CloseWindows();
+}
+
 // A Frame Sync or External Sync clock that no frame counts of 1 to 255 give with the timing (a
 // file edited by hand, a board set by another tool) cannot be sent again as it was read: the load
 // says so in a box that names both clocks, and the window sends the clock it named.

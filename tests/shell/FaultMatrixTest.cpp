@@ -1656,5 +1656,40 @@ TEST_F(FaultMatrixTest, AClosingWindowOnAnUnsettledLineWaitsTheProbesTimeInAll) 
     EndCell();
 }
 
+// A window closing on a line whose settle read hears a late refusal says it in a box before the
+// AUTO line goes out: the minutes the user reads it are not the board's, whose answers came at
+// once, so the AUTO line is still sent and the board is back in AUTO mode.
+TEST_F(FaultMatrixTest, AClosingWindowCountsNoReadingTimeAsTheBoards) {
+    const QString refusal = "The board refused \"ZR4 Save\" after its time-out: ERROR 12";
+    ConnectWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    window->chkAuto->setChecked(true); // the user chose AUTO on disconnect
+    window->UnsavedData = false;
+    sim->InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::HeldReply, "ZR4 Save", 0, "ERROR 12"));
+    clock.ArmWhenReceived(*sim, "ZR4 Save");
+    EXPECT_FALSE(window->Save(0));
+    clock.armed = false;
+
+    ReadingClock reading;
+    SetClock(&reading);
+    dialogs.onBox = [&](const QString& text) {
+        if (text == refusal)
+            reading.added += 5000;
+    };
+    sim->ClearTranscript();
+    dialogs.messages.clear();
+
+    EXPECT_TRUE(Sub(window)->close());
+
+    dialogs.onBox = nullptr;
+    SetClock(&clock);
+    EXPECT_EQ(dialogs.messages, QStringList{refusal});
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=AUTO"}));
+    EXPECT_TRUE(sim->WithBoard([](zr4sim::Board& b) { return b.Auto(); }))
+        << "the board is back in AUTO mode";
+    EXPECT_TRUE(main->ChildForms().isEmpty());
+    EndCell();
+}
+
 } // namespace
 } // namespace zr4::test

@@ -237,7 +237,8 @@ void frmContrastTable::cmdQ3Write_Click() {
                                                 "."));
                     return;
                 }
-                // Judged as every other reply of the board: "error" and "ERROR" alike.
+                // Judged as every other reply of the board, by its refusal form: "ERROR ..." and
+                // "error ..." alike.
                 if (IsUnexpected(reply)) {
                     stop("the board answered \"" + QString::fromStdString(reply) + "\".");
                     return;

@@ -146,7 +146,8 @@ TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
 
 // The write stops at the first failed exchange, names its row by the step number the editor
 // shows beside it, and claims no success: the rows after it never reach the board. A reply is
-// judged by the board's reply rule, so "error" in lower case stops it as "ERROR" does.
+// judged by the board's reply rule, its refusal form: "error" in lower case stops it as "ERROR"
+// does, while the word inside another text ("ERRORS: 0") is no refusal.
 TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
     const struct {
         const char* line;  // the row's command, as far as it names it
@@ -157,8 +158,9 @@ TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
         {"WGT 02 0F", "", "table 2, step 16: the board answered \"ERROR\".", 33},
         {"WGT 01 1E", "error: gain clipped\r\n",
          "table 1, step 31: the board answered \"error: gain clipped\".", 2},
-        {"WGT 03 00", "GAIN ERRORS 1\r\n", "table 3, step 1: the board answered \"GAIN ERRORS 1\".", 80},
+        {"WGT 03 00", "ERROR 3\r\n", "table 3, step 1: the board answered \"ERROR 3\".", 80},
         {"WGT 01 00", "Error count 0\r\n", nullptr, 80},
+        {"WGT 02 00", "ERRORS: 0\r\n", nullptr, 80},
     };
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
