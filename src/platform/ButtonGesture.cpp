@@ -1,4 +1,4 @@
-#include "shell/ButtonGesture.h"
+#include "platform/ButtonGesture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
