@@ -93,6 +93,15 @@ inline void QueueKeyClick(QWidget* widget, int key) {
         Interface::handleKeyEvent<Interface::AsynchronousDelivery>(window, type, key, Qt::NoModifier);
 }
 
+// A key as X hands it over: to whichever window has the keyboard when it arrives (a box that the
+// key before it brought up, say), with the window system's time stamp.
+inline void QueueFocusKey(ulong time, QEvent::Type type, int key, bool autoRepeat = false) {
+    using Interface = QWindowSystemInterface;
+    const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Return ? "\r" : "";
+    Interface::handleKeyEvent<Interface::AsynchronousDelivery>(nullptr, time, type, key, Qt::NoModifier, text,
+                                                               autoRepeat);
+}
+
 // What the program's event loop does once the handler has returned: it delivers the waiting input.
 inline void RunTheEventLoop() {
     for (int pass = 0; pass < 4; ++pass)
