@@ -260,55 +260,12 @@ TEST_F(ConnectButtonTest, TheSpaceBarHeldOnToConnectLeavesTheLoadQuestionToTheUs
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->window()));
     Put(w, false);
     w.button->setFocus();
-    SetDialogs(nullptr); // the real boxes
-    struct Scripted {
-        ScriptedDialogs& dialogs;
-        ~Scripted() { SetDialogs(&dialogs); }
-    } scripted{h.dialogs};
-    ulong time = 500000;
-    enum class Step { Pressed, Held, Answered } step = Step::Pressed;
-    QString question;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || QGuiApplication::focusWindow() != box->windowHandle() ||
-            QWindowSystemInterface::windowSystemEventsQueued() != 0)
-            return;
-        if (step == Step::Pressed) {
-            // The box has the keyboard: the pair whose release clicked has its press still to
-            // come, then the key's further pairs and its release.
-            question = box->text();
-            QueueFocusKey(time + 500, QEvent::KeyPress, Qt::Key_Space);
-            for (ulong at = time + 533; at < time + 1000; at += 33) {
-                QueueFocusKey(at, QEvent::KeyRelease, Qt::Key_Space);
-                QueueFocusKey(at, QEvent::KeyPress, Qt::Key_Space);
-            }
-            QueueFocusKey(time + 1000, QEvent::KeyRelease, Qt::Key_Space);
-            step = Step::Held;
-        } else if (step == Step::Held) {
-            // Still open: the user reads it and says No.
-            QueueFocusKey(time + 3000, QEvent::KeyPress, Qt::Key_Escape);
-            QueueFocusKey(time + 3080, QEvent::KeyRelease, Qt::Key_Escape);
-            step = Step::Answered;
-        }
-    });
-    watch.start();
-    // A box that nothing answers must not hold the test.
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            modal->reject();
-    });
-    giveUp.start(10000);
-    QueueFocusKey(time, QEvent::KeyPress, Qt::Key_Space);
-    QueueFocusKey(time + 500, QEvent::KeyRelease, Qt::Key_Space);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return step == Step::Answered && QApplication::activeModalWidget() == nullptr; }, 15000));
-    watch.stop();
+    const RealDialogs boxes(h.dialogs);
+    // Still open once the key is let go, the user reads it and says No.
+    const HeldKeyBox box = HoldSpaceIntoTheBox(500000, Qt::Key_Escape);
     RunTheEventLoop();
-    EXPECT_EQ(question, kLoadQuestion);
+    EXPECT_EQ(box.text, kLoadQuestion);
+    EXPECT_TRUE(box.openAfterTheKey);
     EXPECT_TRUE(w.connected());
     EXPECT_EQ(Probes(), 1);
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"})
