@@ -1,6 +1,7 @@
 // A key already down when a box opens does not answer it: not its repeats, in whatever form X
 // hands them over, nor its release. Once let go, the key answers the box as any other. The boxes
-// are the real ones, and the keys go, as X sends them, to whichever window has the keyboard.
+// are the real ones (message box, input box, save dialog, and a modal dialog of the program's own),
+// and the keys go, as X sends them, to whichever window has the keyboard.
 
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
@@ -22,7 +23,7 @@ using namespace zr4::test;
 
 namespace {
 
-enum class Box { Message, Input, SaveFile };
+enum class Box { Message, Input, SaveFile, Own };
 
 const char* Name(Box box) {
     switch (box) {
@@ -32,6 +33,8 @@ const char* Name(Box box) {
         return "input box";
     case Box::SaveFile:
         return "save dialog";
+    case Box::Own:
+        return "own dialog";
     }
     return "";
 }
@@ -109,6 +112,14 @@ class Opener : public QDialog {
             request.initialPath = dir.filePath("new.txt");
             return boxes.GetSaveFileName(request).isEmpty() ? "cancelled" : "taken";
         }
+        case Box::Own: { // a modal dialog of the program's, its OK the default button
+            QDialog own(this);
+            auto* ok = new QPushButton("OK", &own);
+            ok->setDefault(true);
+            QObject::connect(ok, &QPushButton::clicked, &own, &QDialog::accept);
+            (new QVBoxLayout(&own))->addWidget(ok);
+            return own.exec() == QDialog::Accepted ? "taken" : "cancelled";
+        }
         }
         return {};
     }
@@ -181,7 +192,7 @@ std::vector<HeldKeyCase> AllCases() {
                             {Qt::Key_Return, Repeats::BarePresses},
                             {Qt::Key_Space, Repeats::UnflaggedPairs},
                             {Qt::Key_Return, Repeats::Flagged, true}};
-    for (const Box box : {Box::Message, Box::Input, Box::SaveFile})
+    for (const Box box : {Box::Message, Box::Input, Box::SaveFile, Box::Own})
         for (const HeldKey& held : keys)
             for (const bool anew : {false, true})
                 cases.push_back({box, held, anew});
