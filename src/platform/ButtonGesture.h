@@ -21,9 +21,10 @@ namespace zr4 {
 //   gesture of its own however quick, so that presses a little faster than the interval do not
 //   chain into a gesture with no end.
 // - So does every press of a key held since its gesture began (`KeyHold`: its repeats with the
-//   repeat flag, a press with no release of the key in between, and the release and press pair
-//   that X hands over with one time stamp when it could not mark them as a repeat). A key held
-//   while the keyboard goes to another program is held no longer: its release goes there.
+//   repeat flag, a press with no release of the key in between within the repeat delay, and the
+//   release and press pair that X hands over with one time stamp when it could not mark them as
+//   a repeat). A key let go anywhere, or while the keyboard is with another program (its release
+//   goes there), is held no longer.
 //
 // A press that continues a gesture never reaches the button: it does nothing more. A click whose
 // press began before the button changed (held down across the end of what it started) acts on
