@@ -2,6 +2,7 @@
 
 #include "base/VbCompat.h"
 #include "platform/ErrorBoxes.h"
+#include "platform/HeldKeys.h"
 
 #include <exception>
 
@@ -21,7 +22,10 @@ bool DeliverGuarded(const std::function<bool()>& deliver) {
 ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event) {
-    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+    return DeliverGuarded([&] {
+        return HeldKeys::Instance().Deliver(receiver, event,
+                                            [&] { return QApplication::notify(receiver, event); });
+    });
 }
 
 } // namespace zr4

@@ -12,7 +12,8 @@ namespace zr4 {
 bool DeliverGuarded(const std::function<bool()>& deliver);
 
 // The program's application object: every event is delivered through DeliverGuarded, so that
-// an uncaught exception no longer ends the program with every unsaved window.
+// an uncaught exception no longer ends the program with every unsaved window; and through
+// HeldKeys, so that a key already down when a dialog opens does not answer it.
 class ProgramApplication : public QApplication {
   public:
     ProgramApplication(int& argc, char** argv);

@@ -1,8 +1,8 @@
 #include "shell/ConnectionPanel.h"
 
+#include "platform/ButtonGesture.h"
 #include "platform/SerialLine.h"
 #include "shell/BoardLink.h"
-#include "shell/ButtonGesture.h"
 #include "shell/CWButton.h"
 #include "shell/PortList.h"
 

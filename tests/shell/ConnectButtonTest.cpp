@@ -8,8 +8,10 @@
 #include "shell/frmZR4project.h"
 #include "support/QueuedInput.h"
 
+#include <QMessageBox>
 #include <QStyleHints>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 
 using namespace zr4;
@@ -104,6 +106,13 @@ TEST_F(ConnectButtonTest, ADoubleClickOrAHeldKeyConnectsOrDisconnectsOnce) {
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::UnflaggedPairs); }, true},
         {"held space, bare presses",
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::BarePresses); }, true},
+        // A gesture ends at its third press: the fourth, however quick, is one of its own.
+        {"four clicks 250 ms apart",
+         [](const PendingClick& b, ulong t) {
+             for (ulong i = 0; i < 4; ++i)
+                 b.Click(t + 250 * i);
+         },
+         false},
         {"two clicks apart",
          [interval](const PendingClick& b, ulong t) {
              b.Click(t);
@@ -172,6 +181,96 @@ TEST_F(ConnectButtonTest, PressesWithoutTimeStampsAreGesturesOfTheirOwn) {
         EXPECT_EQ(Probes(), 1);
         EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
     }
+}
+
+// A click acts on what the button showed when its press began: pressed on "To Disconnect", it
+// connects nothing even when the link ended before the mouse button was let go.
+TEST_F(ConnectButtonTest, AClickActsOnWhatTheButtonShowedAtItsPress) {
+    const Window w = Project();
+    auto* project = qobject_cast<frmZR4project*>(w.form);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.form->window()));
+    Put(w, true);
+    const PendingClick button(w.button);
+    const ulong time = 300000;
+    button.Press(time);
+    RunTheEventLoop();
+    ASSERT_TRUE(w.button->isDown());
+    project->Link().ButtonToggled(false, kPortA); // the link ends under the held mouse button
+    ASSERT_FALSE(w.connected());
+    ASSERT_EQ(w.button->text(), "To Connect");
+    sim->ClearTranscript();
+    button.Release(time + 300);
+    RunTheEventLoop();
+    EXPECT_FALSE(w.connected());
+    EXPECT_EQ(Probes(), 0);
+    EXPECT_EQ(w.button->text(), "To Connect");
+}
+
+// A held key stops being held wherever it is let go: released with the focus on another control,
+// or while another program has the keyboard (the release goes there, and this program never sees
+// it). The next press of the key on the button, however soon, is a gesture of its own.
+TEST_F(ConnectButtonTest, AKeyLetGoElsewhereLeavesTheNextPressOnTheButtonItsOwn) {
+    const Window w = StandAlone();
+    auto* window = qobject_cast<frmZR4ModuleWizard*>(w.form);
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->window()));
+    QWindow* handle = w.form->window()->windowHandle();
+    ulong time = 400000;
+    for (const bool otherProgram : {false, true}) {
+        SCOPED_TRACE(otherProgram ? "another program" : "another control");
+        Put(w, false);
+        const PendingClick button(w.button);
+        time += 10000;
+        w.button->setFocus();
+        button.Key(time, QEvent::KeyPress, Qt::Key_Space);
+        RunTheEventLoop();
+        if (otherProgram) {
+            QWindowSystemInterface::handleWindowActivated(nullptr);
+            RunTheEventLoop();
+            ASSERT_NE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+            QWindowSystemInterface::handleWindowActivated(handle);
+            RunTheEventLoop();
+            w.button->setFocus();
+        } else {
+            window->PortList1->setFocus();
+            button.Key(time + 100, QEvent::KeyRelease, Qt::Key_Space);
+            RunTheEventLoop();
+            w.button->setFocus();
+        }
+        h.dialogs.Answer(MsgAnswer::No);
+        button.Key(time + 400, QEvent::KeyPress, Qt::Key_Space);
+        button.Key(time + 480, QEvent::KeyRelease, Qt::Key_Space);
+        RunTheEventLoop();
+        EXPECT_TRUE(w.connected());
+        EXPECT_EQ(Probes(), 1);
+        EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
+        EXPECT_TRUE(h.dialogs.AllAnswered());
+    }
+    Put(w, false);
+}
+
+// The space bar held on "To Connect" connects once, and the load question that the connect
+// brings up is the user's to answer: neither the key's repeats (X's release and press pairs, the
+// first of which clicked the button) nor its release answer the box. The box is the real one, and
+// the keys go, as X sends them, to the window that has the keyboard.
+TEST_F(ConnectButtonTest, TheSpaceBarHeldOnToConnectLeavesTheLoadQuestionToTheUser) {
+    const Window w = StandAlone();
+    w.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->window()));
+    Put(w, false);
+    w.button->setFocus();
+    const RealDialogs boxes(h.dialogs);
+    // Still open once the key is let go, the user reads it and says No.
+    const HeldKeyBox box = HoldSpaceIntoTheBox(500000, Qt::Key_Escape);
+    RunTheEventLoop();
+    EXPECT_EQ(box.text, kLoadQuestion);
+    EXPECT_TRUE(box.openAfterTheKey);
+    EXPECT_TRUE(w.connected());
+    EXPECT_EQ(Probes(), 1);
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"})
+        << "nothing loaded from the board";
+    Put(w, false);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 #include "support/FileSizeLimit.h"
+#include "support/QueuedInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1176,6 +1177,34 @@ TEST_F(ProjectWindowTest, CancelAtASaveQuestionEndsTheDownload) {
                                                      " (only saved changes will be downloaded)?"}));
     EXPECT_TRUE(main->isEnabled());
     EXPECT_FALSE(BusyPointerShown());
+}
+
+// The space bar held on "Save Tables to ZR4" (X's release and press pairs, the first of which
+// clicked it) leaves the question whether to save a table's changes to the user: its repeats and
+// its release answer no box. Cancelled, the download writes no file and sends nothing. The box is
+// the real one, and the keys go, as X sends them, to the window that has the keyboard.
+TEST_F(ProjectWindowTest, TheSpaceBarHeldOnSaveTablesLeavesTheSaveQuestionToTheUser) {
+    StartBoard();
+    ProjectFileContent c;
+    c.FileNames[1] = Table("a.txt");
+    c.OpenWindows = 2;
+    frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+    Connect(p);
+    p->TableWindow(1)->UnsavedData = true;
+    const QByteArray before = FileBytes(h.Path("a.txt"));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    p->cwbDownload->setFocus();
+    ASSERT_TRUE(p->cwbDownload->hasFocus());
+    sim->ClearTranscript();
+    const RealDialogs boxes(h.dialogs);
+    const HeldKeyBox box = HoldSpaceIntoTheBox(700000, Qt::Key_Escape);
+    RunTheEventLoop();
+    EXPECT_TRUE(box.text.startsWith("Do you want to save changes to ")) << box.text.toStdString();
+    EXPECT_TRUE(box.openAfterTheKey);
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{});
+    EXPECT_EQ(FileBytes(h.Path("a.txt")), before);
+    EXPECT_TRUE(p->TableWindow(1)->UnsavedData);
 }
 
 TEST_F(ProjectWindowTest, ATableThatCouldNotBeSavedEndsTheDownload) {

@@ -6,7 +6,13 @@
 // headers (Qt6::GuiPrivate).
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -91,6 +97,67 @@ inline void QueueKeyClick(QWidget* widget, int key) {
     EXPECT_NE(window, nullptr);
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
         Interface::handleKeyEvent<Interface::AsynchronousDelivery>(window, type, key, Qt::NoModifier);
+}
+
+// A key as X hands it over: to whichever window has the keyboard when it arrives (a box that the
+// key before it brought up, say), with the window system's time stamp.
+inline void QueueFocusKey(ulong time, QEvent::Type type, int key, bool autoRepeat = false) {
+    using Interface = QWindowSystemInterface;
+    const QString text = key == Qt::Key_Space ? " " : key == Qt::Key_Return ? "\r" : "";
+    Interface::handleKeyEvent<Interface::AsynchronousDelivery>(nullptr, time, type, key, Qt::NoModifier, text,
+                                                               autoRepeat);
+}
+
+// What became of a box that a held key brought up.
+struct HeldKeyBox {
+    bool openAfterTheKey = false; // still open once the key was let go
+    QString text;                 // what it asked
+};
+
+// The space bar held on the focused button, whose click (on the release of X's first release and
+// press pair) brings up a message box: the rest of the hold (that pair's press, further pairs and
+// the release) goes where X sends it, to the box once the box has the keyboard. A box still open
+// once the key is let go is answered with the key `answer`; one that nothing answers is closed
+// after 10 s, so that it cannot hold the test.
+inline HeldKeyBox HoldSpaceIntoTheBox(ulong time, int answer) {
+    HeldKeyBox seen;
+    enum class Step { Pressed, Held, Answered } step = Step::Pressed;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QGuiApplication::focusWindow() != box->windowHandle() ||
+            QWindowSystemInterface::windowSystemEventsQueued() != 0)
+            return;
+        if (step == Step::Pressed) {
+            seen.text = box->text();
+            QueueFocusKey(time + 500, QEvent::KeyPress, Qt::Key_Space);
+            for (ulong at = time + 533; at < time + 1000; at += 33) {
+                QueueFocusKey(at, QEvent::KeyRelease, Qt::Key_Space);
+                QueueFocusKey(at, QEvent::KeyPress, Qt::Key_Space);
+            }
+            QueueFocusKey(time + 1000, QEvent::KeyRelease, Qt::Key_Space);
+            step = Step::Held;
+        } else if (step == Step::Held) {
+            seen.openAfterTheKey = true;
+            QueueFocusKey(time + 3000, QEvent::KeyPress, answer);
+            QueueFocusKey(time + 3080, QEvent::KeyRelease, answer);
+            step = Step::Answered;
+        }
+    });
+    watch.start();
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    giveUp.start(10000);
+    QueueFocusKey(time, QEvent::KeyPress, Qt::Key_Space);
+    QueueFocusKey(time + 500, QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return step != Step::Pressed && QApplication::activeModalWidget() == nullptr; }, 15000));
+    return seen;
 }
 
 // What the program's event loop does once the handler has returned: it delivers the waiting input.

@@ -21,4 +21,17 @@ class UiHarness {
     QString Path(const QString& name) const { return dir.filePath(name); }
 };
 
+// The real dialogs while the object lives, for a box that takes the window system's input; then
+// `scripted` again.
+class RealDialogs {
+  public:
+    explicit RealDialogs(ScriptedDialogs& scripted) : scripted_(scripted) { SetDialogs(nullptr); }
+    ~RealDialogs() { SetDialogs(&scripted_); }
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+
+  private:
+    ScriptedDialogs& scripted_;
+};
+
 } // namespace zr4::test

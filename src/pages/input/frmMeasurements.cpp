@@ -6,10 +6,10 @@
 #include "pages/PageContract.h"
 #include "pages/input/MeasurementDialogs.h"
 #include "pages/input/frmFix.h"
+#include "platform/ButtonGesture.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorBoxes.h"
 #include "platform/InstrumentControls.h"
-#include "shell/ButtonGesture.h"
 #include "shell/frmZR4ModuleWizard.h"
 #include "shell/mdiZR4Setup.h"
 

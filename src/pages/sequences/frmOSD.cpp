@@ -287,7 +287,7 @@ class TypingLimit : public QValidator {
 // however it comes: typed, pasted (keys, the context menu, the selection's middle click),
 // committed by an input method or dropped. A drop that takes nothing is refused, so that its
 // source keeps its text; one taken in part is taken as a copy, so that the source keeps what the
-// line refused.
+// line refused; and the drag is answered so while it moves, before it drops.
 class OsdLineBox : public QLineEdit {
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -336,30 +336,76 @@ class OsdLineBox : public QLineEdit {
         menu->popup(event->globalPos());
     }
 
+    // The drag's enter and moves are answered as its drop will be: under X the dragging program
+    // takes its result from these answers, not from the drop, and a source that deletes its text
+    // on a Move would otherwise lose what the line refuses.
+    void dragEnterEvent(QDragEnterEvent* event) override { AnswerDrag(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { AnswerDrag(event); }
+
     void dropEvent(QDropEvent* event) override {
-        if (isReadOnly() || !event->mimeData()->hasText()) {
+        const DropTaking taking = TakingOf(*event);
+        if (taking == DropTaking::AsTheBoxDoes) {
             QLineEdit::dropEvent(event);
             return;
         }
-        // The box puts a drop where it lands, in place of no selection.
-        const QString after =
-            Inserting(cursorPositionAt(event->position().toPoint()), event->mimeData()->text());
-        if (after == text() || TakesNothing(after)) { // the source keeps its text
+        if (taking == DropTaking::Nothing) { // the source keeps its text
+            Limit()->Refuse(DroppedLine(*event));
             event->setDropAction(Qt::IgnoreAction);
             event->ignore();
             QDragLeaveEvent leave; // the box stops showing where the drop would go
             QLineEdit::dragLeaveEvent(&leave);
             return;
         }
-        const TypingLimit::Taken taken = Takes(after);
         QLineEdit::dropEvent(event);
-        if (taken == TypingLimit::Taken::Part) {
+        if (taking == DropTaking::Copy) {
             event->setDropAction(Qt::CopyAction);
             event->accept();
         }
     }
 
   private:
+    // How the line takes text dragged to where it is: not at all when it takes none of it, as a
+    // copy when it takes part (the source keeps what the line refused; a source that can only move
+    // its text is refused), else as the drag proposes.
+    enum class DropTaking { AsTheBoxDoes, Nothing, Copy, Whole };
+    DropTaking TakingOf(const QDropEvent& event) {
+        if (isReadOnly() || !event.mimeData()->hasText() || !Limit())
+            return DropTaking::AsTheBoxDoes;
+        const QString after = DroppedLine(event);
+        if (after == text())
+            return DropTaking::Nothing;
+        switch (Takes(after)) {
+        case TypingLimit::Taken::Nothing:
+            return DropTaking::Nothing;
+        case TypingLimit::Taken::Part:
+            return event.possibleActions() & Qt::CopyAction ? DropTaking::Copy : DropTaking::Nothing;
+        case TypingLimit::Taken::All:
+            break;
+        }
+        return DropTaking::Whole;
+    }
+
+    // The box puts a drop where it lands, in place of no selection.
+    QString DroppedLine(const QDropEvent& event) {
+        return Inserting(cursorPositionAt(event.position().toPoint()), event.mimeData()->text());
+    }
+
+    void AnswerDrag(QDragMoveEvent* event) {
+        const DropTaking taking = TakingOf(*event);
+        if (taking == DropTaking::Nothing) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->ignore();
+            QDragLeaveEvent leave; // no caret where nothing would go
+            QLineEdit::dragLeaveEvent(&leave);
+            return;
+        }
+        QLineEdit::dragMoveEvent(event);
+        if (taking == DropTaking::Copy) {
+            event->setDropAction(Qt::CopyAction);
+            event->accept();
+        }
+    }
+
     const TypingLimit* Limit() const { return dynamic_cast<const TypingLimit*>(validator()); }
 
     TypingLimit::Taken Takes(const QString& after) const {

@@ -1101,6 +1101,29 @@ TEST_F(SweepInputTest, TheSecondClickOfADoubleClickOnSweepStopsNothing) {
     }
 }
 
+// Presses a little faster than the double-click interval do not chain into one gesture with no
+// end: a double click is two presses and a triple click three, counted from the gesture's first
+// press. Clicked every 250 ms, the first click starts the sweep, the second and third belong to
+// it, the fourth stops it, and the two after that belong to the stop and start nothing.
+TEST_F(SweepInputTest, ClicksEveryQuarterSecondStopTheSweepAtTheFourth) {
+    OpenBoardWindow();
+    auto page = ShownPage();
+    const PendingClick button(page->cmdSweepADCPhase);
+    ASSERT_GT(QGuiApplication::styleHints()->mouseDoubleClickInterval(), 250);
+    const ulong time = 650000;
+    for (ulong i = 0; i < 6; ++i)
+        button.Click(time + 250 * i);
+    RunTheEventLoop();
+    const auto wire = Wire();
+    ASSERT_FALSE(wire.empty());
+    EXPECT_EQ(wire.front(), "ZR4 ADJA=-3 4 1 0");
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Status?"), 1) << "one sweep, stopped";
+    EXPECT_EQ(wire.back(), "ZR4 Status?");
+    EXPECT_LT(page->State().m_SumDiffCount, 512);
+    EXPECT_FALSE(page->State().m_Sweeping);
+    EXPECT_EQ(page->cmdSweepADCPhase->text(), "Sweep ADC Phase");
+}
+
 // The space bar held on "Sweep ADC Phase" starts one sweep, however the window system hands over
 // its repeats: with the repeat flag, as a release and press pair without it (the pair's release
 // clicks the button at once, and the sweep then takes the rest of the key's repeats), or as bare

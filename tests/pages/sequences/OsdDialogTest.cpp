@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 
@@ -631,6 +633,62 @@ TEST_F(OsdDialogTest, ADropIsTakenAsMuchAsTheLineTakesIt) {
         EXPECT_EQ(box->text(), c.after) << name;
         EXPECT_EQ(h.dialogs.Messages().size(), c.refusedBox ? 1 : 0) << name;
         EXPECT_TRUE(h.dialogs.AllAnswered()) << name;
+    }
+}
+
+// Under X the dragging program takes its result from the answers to the drag's moves, not from
+// the drop: the line answers them as its drop will be taken. A drag of text that the line takes
+// nothing of is ignored while it moves; one taken in part is a copy (or ignored, where the source
+// can only move its text); one taken whole is answered as the source proposes it (here a move).
+// A drag answered as ignored never drops: only a drop taken in part says what the line refused.
+TEST_F(OsdDialogTest, ADragIsAnsweredWhileItMovesAsItsDropWillBeTaken) {
+    const QString e = QString::fromUtf8("\u00e9");
+    auto d = Dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QLineEdit* box = d->txtOSD[0][0];
+    QWindow* window = d->windowHandle();
+    const QPoint end = box->mapTo(d.get(), QPoint(box->width() - 2, box->height() / 2));
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    const struct {
+        QString line;
+        QString dropped;
+        Qt::DropActions offered;
+        Qt::DropAction answer; // IgnoreAction: ignored
+        QString after;
+        bool refusedBox;
+    } cases[] = {
+        {"HELLO WORLD 12345678", "WORLD", copyOrMove, Qt::IgnoreAction, "HELLO WORLD 12345678", false},
+        {"HELLO", e, copyOrMove, Qt::IgnoreAction, "HELLO", false},
+        {"HELLO", e + "XY", copyOrMove, Qt::CopyAction, "HELLOXY", true},
+        {"HELLO WORLD 12345", "abcdef", copyOrMove, Qt::CopyAction, "HELLO WORLD 12345abc", false},
+        {"HELLO", e + "XY", Qt::MoveAction, Qt::IgnoreAction, "HELLO", false},
+        {"HELLO", "abc", copyOrMove, Qt::MoveAction, "HELLOabc", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.line + " + " + c.dropped).toStdString());
+        box->setText(c.line);
+        h.dialogs.Clear();
+        if (c.refusedBox)
+            h.dialogs.Answer(MsgAnswer::OK);
+        QMimeData data;
+        data.setText(c.dropped);
+        // The drag enters the line and moves along it; Shift makes its proposal a move.
+        for (const QPoint at : {end - QPoint(3, 0), end}) {
+            const QPlatformDragQtResponse moving = QWindowSystemInterface::handleDrag(
+                window, &data, at, c.offered, Qt::LeftButton, Qt::ShiftModifier);
+            EXPECT_EQ(moving.isAccepted(), c.answer != Qt::IgnoreAction);
+            EXPECT_EQ(moving.acceptedAction(), c.answer);
+        }
+        const QPlatformDropQtResponse dropped = QWindowSystemInterface::handleDrop(
+            window, &data, end, c.offered, Qt::LeftButton, Qt::ShiftModifier);
+        EXPECT_EQ(dropped.isAccepted(), c.answer != Qt::IgnoreAction);
+        EXPECT_EQ(dropped.acceptedAction(), c.answer);
+        for (int pass = 0; pass < 4; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(box->text(), c.after);
+        EXPECT_EQ(h.dialogs.Messages().size(), c.refusedBox ? 1 : 0);
+        EXPECT_TRUE(h.dialogs.AllAnswered());
     }
 }
 

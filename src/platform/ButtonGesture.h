@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/HeldKeys.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -13,11 +15,16 @@ namespace zr4 {
 // Disconnect", "Sweep ADC Phase" into "STOP", a measure button that applies once it has measured):
 // a press belongs to what the button showed when the user's gesture began.
 //
-// - The second press of a double click (a press within the platform's double-click interval of
-//   the one before it, by the events' own time stamps) continues the gesture of the first.
-// - So does every press of a key held since its gesture began: its repeats with the repeat flag,
-//   a press with no release of the key in between, and the release and press pair that X hands
-//   over with one time stamp when it could not mark them as a repeat.
+// - The second press of a double click and the third of a triple click (each within the
+//   platform's double-click interval of the press before it, by the events' own time stamps)
+//   continue the gesture of the first. A gesture ends at its third press: a fourth press is a
+//   gesture of its own however quick, so that presses a little faster than the interval do not
+//   chain into a gesture with no end.
+// - So does every press of a key held since its gesture began (`KeyHold`: its repeats with the
+//   repeat flag, a press with no release of the key in between within the repeat delay, and the
+//   release and press pair that X hands over with one time stamp when it could not mark them as
+//   a repeat). A key let go anywhere, or while the keyboard is with another program (its release
+//   goes there), is held no longer.
 //
 // A press that continues a gesture never reaches the button: it does nothing more. A click whose
 // press began before the button changed (held down across the end of what it started) acts on
@@ -45,15 +52,13 @@ class ButtonGesture : public QObject {
     // Whether a press continues the gesture before it (and so must not reach the button).
     bool MousePressContinues(quint64 time);
     bool KeyPressContinues(const QKeyEvent& key);
-    void KeyReleased(const QKeyEvent& key);
     void Begin();
 
     QAbstractButton* button_;
     std::optional<Face> pressFace_; // the face of the last gesture's press, until its click takes it
     std::optional<quint64> lastMousePress_;
-    int heldKey_ = 0;         // the key held since its gesture began on the button; 0: none
-    int releasedKey_ = 0;     // the key released last, wherever the focus was
-    quint64 releaseTime_ = 0; // and when
+    int mousePresses_ = 0; // presses of the mouse gesture so far
+    KeyHold keys_;         // the key held since its gesture began on the button, released anywhere
 };
 
 } // namespace zr4

@@ -1,4 +1,4 @@
-#include "shell/ButtonGesture.h"
+#include "platform/ButtonGesture.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -24,7 +24,11 @@ std::optional<ButtonGesture::Face> ButtonGesture::TakePressFace() {
 bool ButtonGesture::eventFilter(QObject* watched, QEvent* event) {
     if (watched != button_) {
         if (event->type() == QEvent::KeyRelease)
-            KeyReleased(*static_cast<QKeyEvent*>(event));
+            keys_.Release(*static_cast<QKeyEvent*>(event));
+        else if (event->type() == QEvent::ApplicationStateChange &&
+                 static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                     Qt::ApplicationActive)
+            keys_.Forget();
         return false;
     }
     switch (event->type()) {
@@ -40,7 +44,7 @@ bool ButtonGesture::eventFilter(QObject* watched, QEvent* event) {
         return ClicksTheButton(key->key()) && KeyPressContinues(*key);
     }
     case QEvent::KeyRelease:
-        KeyReleased(*static_cast<QKeyEvent*>(event));
+        keys_.Release(*static_cast<QKeyEvent*>(event));
         return false;
     default:
         return false;
@@ -57,37 +61,27 @@ bool ButtonGesture::ClicksTheButton(int key) const {
 }
 
 bool ButtonGesture::MousePressContinues(quint64 time) {
+    // A double click is two presses and a triple click three: a gesture takes no fourth.
+    constexpr int kMostPresses = 3;
     const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     // A time of 0 is no time: such a press (made by a program) is never a double click.
-    const bool continues =
-        time != 0 && lastMousePress_ && time >= *lastMousePress_ && time - *lastMousePress_ < interval;
-    // Each press of a quick series is timed from the one before it: a triple click is one gesture.
+    const bool continues = time != 0 && lastMousePress_ && time >= *lastMousePress_ &&
+                           time - *lastMousePress_ < interval && mousePresses_ < kMostPresses;
     lastMousePress_ = time;
-    if (!continues)
+    if (continues) {
+        ++mousePresses_;
+    } else {
+        mousePresses_ = 1;
         Begin();
+    }
     return continues;
 }
 
 bool ButtonGesture::KeyPressContinues(const QKeyEvent& key) {
-    // A time of 0 is no time: such a key (made by a program) is never taken for X's repeat pair.
-    const bool pairedWithRelease =
-        key.timestamp() != 0 && key.key() == releasedKey_ && key.timestamp() == releaseTime_;
-    // A repeat with the flag comes with no release in between (a flagged release is no release).
-    const bool continues = key.key() == heldKey_ || pairedWithRelease;
-    heldKey_ = key.key();
+    const bool continues = keys_.Press(key);
     if (!continues)
         Begin();
     return continues;
-}
-
-void ButtonGesture::KeyReleased(const QKeyEvent& key) {
-    // A release marked as a repeat's is none: the key is still down.
-    if (key.isAutoRepeat())
-        return;
-    if (key.key() == heldKey_)
-        heldKey_ = 0;
-    releasedKey_ = key.key();
-    releaseTime_ = key.timestamp();
 }
 
 void ButtonGesture::Begin() {

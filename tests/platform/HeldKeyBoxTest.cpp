@@ -1,0 +1,212 @@
+// A key already down when a box opens does not answer it: not its repeats, in whatever form X
+// hands them over, nor its release. Once let go, the key answers the box as any other. The boxes
+// are the real ones (message box, input box, save dialog, and a modal dialog of the program's own),
+// and the keys go, as X sends them, to whichever window has the keyboard.
+
+#include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
+#include "support/QueuedInput.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
+using namespace zr4;
+using namespace zr4::test;
+
+namespace {
+
+enum class Box { Message, Input, SaveFile, Own };
+
+const char* Name(Box box) {
+    switch (box) {
+    case Box::Message:
+        return "message box";
+    case Box::Input:
+        return "input box";
+    case Box::SaveFile:
+        return "save dialog";
+    case Box::Own:
+        return "own dialog";
+    }
+    return "";
+}
+
+using Repeats = PendingClick::Repeats;
+
+// A key held down on a button, in two parts: what comes before the button opens its box (Enter
+// clicks on its press; the space bar on a release, here that of X's first release and press pair),
+// and what comes once the box has the keyboard (X sends keys to the window that has it), up to
+// the key's release. The repeats come 500 ms after the press, then every 33 ms.
+//
+// A tap (`tapped`) is let go before the box has the keyboard: its release goes to the window that
+// the box blocks, and never reaches the program.
+struct HeldKey {
+    int key;
+    Repeats repeats;
+    bool tapped = false;
+
+    ulong BeforeTheBox(ulong time) const {
+        QueueFocusKey(time, QEvent::KeyPress, key);
+        if (tapped) {
+            QueueFocusKey(time + 80, QEvent::KeyRelease, key);
+            return time + 80;
+        }
+        if (key == Qt::Key_Space)
+            QueueFocusKey(time + 500, QEvent::KeyRelease, key);
+        return time;
+    }
+    // Returns the time of the release.
+    ulong InTheBox(ulong time) const {
+        if (tapped)
+            return time;
+        ulong at = time + 500;
+        if (key == Qt::Key_Space) // the press of the pair whose release clicked
+            QueueFocusKey(at, QEvent::KeyPress, key);
+        for (int i = key == Qt::Key_Space ? 1 : 0; i < 6; ++i) {
+            at = time + 500 + 33 * ulong(i);
+            if (repeats == Repeats::UnflaggedPairs)
+                QueueFocusKey(at, QEvent::KeyRelease, key);
+            QueueFocusKey(at, QEvent::KeyPress, key, repeats == Repeats::Flagged);
+        }
+        QueueFocusKey(at + 33, QEvent::KeyRelease, key);
+        return at + 33;
+    }
+};
+
+// A dialog of the program's with a button (taking Enter, as a dialog's buttons do) that opens a box.
+class Opener : public QDialog {
+  public:
+    explicit Opener(Box box) {
+        button = new QPushButton("Open", this);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(button);
+        QObject::connect(button, &QPushButton::clicked, this, [this, box] { answers << Open(box); });
+    }
+    QPushButton* button;
+    QStringList answers;
+    QTemporaryDir dir;
+
+  private:
+    QString Open(Box box) {
+        QtDialogs real;
+        Dialogs& boxes = real;
+        switch (box) {
+        case Box::Message:
+            return boxes.MsgBox("Load the board?", MsgButtons::YesNo) == MsgAnswer::Yes ? "taken"
+                                                                                        : "cancelled";
+        case Box::Input: {
+            const std::optional<QString> text = boxes.InputBox("Name", "Input", "A");
+            return text ? "taken" : "cancelled";
+        }
+        case Box::SaveFile: {
+            FileDialogRequest request;
+            request.title = "Save";
+            request.initialPath = dir.filePath("new.txt");
+            return boxes.GetSaveFileName(request).isEmpty() ? "cancelled" : "taken";
+        }
+        case Box::Own: { // a modal dialog of the program's, its OK the default button
+            QDialog own(this);
+            auto* ok = new QPushButton("OK", &own);
+            ok->setDefault(true);
+            QObject::connect(ok, &QPushButton::clicked, &own, &QDialog::accept);
+            (new QVBoxLayout(&own))->addWidget(ok);
+            return own.exec() == QDialog::Accepted ? "taken" : "cancelled";
+        }
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+struct HeldKeyCase {
+    Box box;
+    HeldKey held;
+    bool anew; // once the held key is let go: Enter pressed anew, else Escape
+};
+
+void PrintTo(const HeldKeyCase& c, std::ostream* out) {
+    *out << Name(c.box) << ", key " << c.held.key << ", repeats " << int(c.held.repeats)
+         << (c.held.tapped ? ", tapped" : "") << (c.anew ? ", then Enter" : ", then Escape");
+}
+
+class HeldKeyBoxTest : public ::testing::TestWithParam<HeldKeyCase> {};
+
+TEST_P(HeldKeyBoxTest, AKeyHeldWhenABoxOpensAnswersItOnlyOnceLetGoAndPressedAnew) {
+    static ulong time = 1000000;
+    const HeldKeyCase c = GetParam();
+    Opener opener(c.box);
+    opener.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    opener.button->setFocus();
+    enum class Step { Pressed, Held, Answered } step = Step::Pressed;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &opener || QGuiApplication::focusWindow() != modal->windowHandle() ||
+            QWindowSystemInterface::windowSystemEventsQueued() != 0)
+            return;
+        if (step == Step::Pressed) {
+            time = c.held.InTheBox(time);
+            step = Step::Held;
+        } else if (step == Step::Held) {
+            time += 1000;
+            const int answer = c.anew ? Qt::Key_Return : Qt::Key_Escape;
+            QueueFocusKey(time, QEvent::KeyPress, answer);
+            QueueFocusKey(time + 80, QEvent::KeyRelease, answer);
+            step = Step::Answered;
+        }
+    });
+    watch.start();
+    // A box that nothing answers must not hold the test.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    giveUp.start(10000);
+    time = c.held.BeforeTheBox(time + 10000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !opener.answers.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 15000));
+    EXPECT_EQ(step, Step::Answered) << "the box was open once the key was let go";
+    watch.stop();
+    RunTheEventLoop();
+    EXPECT_EQ(opener.answers, QStringList{c.anew ? "taken" : "cancelled"});
+}
+
+std::vector<HeldKeyCase> AllCases() {
+    std::vector<HeldKeyCase> cases;
+    // The space bar clicks on its release: only X's release and press pairs go on into the box.
+    const HeldKey keys[] = {{Qt::Key_Return, Repeats::Flagged},
+                            {Qt::Key_Return, Repeats::UnflaggedPairs},
+                            {Qt::Key_Return, Repeats::BarePresses},
+                            {Qt::Key_Space, Repeats::UnflaggedPairs},
+                            {Qt::Key_Return, Repeats::Flagged, true}};
+    for (const Box box : {Box::Message, Box::Input, Box::SaveFile, Box::Own})
+        for (const HeldKey& held : keys)
+            for (const bool anew : {false, true})
+                cases.push_back({box, held, anew});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<HeldKeyCase>& info) {
+    const HeldKeyCase& c = info.param;
+    const char* repeats[] = {"Flagged", "UnflaggedPairs", "BarePresses"};
+    std::string box = Name(c.box);
+    box.erase(std::remove(box.begin(), box.end(), ' '), box.end());
+    return box + (c.held.key == Qt::Key_Return ? "_Enter_" : "_Space_") +
+           (c.held.tapped ? "Tapped" : repeats[int(c.held.repeats)]) +
+           (c.anew ? "_ThenEnter" : "_ThenEscape");
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, HeldKeyBoxTest, ::testing::ValuesIn(AllCases()), CaseName);
