@@ -24,7 +24,7 @@ struct FileDialogRequest {
     // it may. Such a name is refused in a box before the dialog asks whether to replace the file,
     // and the dialog stays open for another name, so that the user is never asked to replace a
     // file that is then not written.
-    std::function<QString(const QString& path)> refusal;
+    std::function<QString(const QString& path)> refusal = nullptr;
 };
 
 class Dialogs {

@@ -1680,8 +1680,11 @@ void ChooseInWindowMenu(mdiZR4Setup* main, const QString& caption) {
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
     QWidget* menu = QApplication::activePopupWidget();
     ASSERT_EQ(menu, main->mnuWindow);
+    // An entry reads "&<n> <caption>", a table window's with its table and project after it.
     for (QAction* a : main->mnuWindow->actions())
-        if (a->text().endsWith(" " + caption) && a->text().size() > 1 && a->text()[1].isDigit()) {
+        if (const QString name = a->text().section(' ', 1);
+            a->text().size() > 1 && a->text()[1].isDigit() &&
+            (name == caption || name.startsWith(caption + " (table "))) {
             QTest::keyClick(menu, Qt::Key(Qt::Key_0 + a->text()[1].digitValue()));
             return;
         }

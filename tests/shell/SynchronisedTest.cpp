@@ -26,8 +26,6 @@ class RecordingDialogs : public GoingOnDialogs {
 
 class SynchronisedTest : public FlowFixture<RecordingDialogs> {
   protected:
-    static constexpr const char* kPickLoad =
-        "Do you want to load settings from the ZR4 table into the wizard?";
     static constexpr const char* kRestoreQuestion =
         "Any changes that have been made will be lost.\r\n\r\nContinue?";
 
