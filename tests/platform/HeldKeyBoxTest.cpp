@@ -167,14 +167,7 @@ TEST_P(HeldKeyBoxTest, AKeyHeldWhenABoxOpensAnswersItOnlyOnceLetGoAndPressedAnew
         }
     });
     watch.start();
-    // A box that nothing answers must not hold the test.
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            modal->reject();
-    });
-    giveUp.start(10000);
+    const CloseABoxLeftOpen giveUp(10000);
     time = c.held.BeforeTheBox(time + 10000);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !opener.answers.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 15000));

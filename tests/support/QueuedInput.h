@@ -108,6 +108,22 @@ inline void QueueFocusKey(ulong time, QEvent::Type type, int key, bool autoRepea
                                                                autoRepeat);
 }
 
+// A box that nothing answers is closed once `ms` have passed, so that it cannot hold the test.
+class CloseABoxLeftOpen {
+  public:
+    explicit CloseABoxLeftOpen(int ms) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                modal->reject();
+        });
+        timer_.start(ms);
+    }
+
+  private:
+    QTimer timer_;
+};
+
 // What became of a box that a held key brought up.
 struct HeldKeyBox {
     bool openAfterTheKey = false; // still open once the key was let go
@@ -146,13 +162,7 @@ inline HeldKeyBox HoldSpaceIntoTheBox(ulong time, int answer) {
         }
     });
     watch.start();
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            modal->reject();
-    });
-    giveUp.start(10000);
+    const CloseABoxLeftOpen giveUp(10000);
     QueueFocusKey(time, QEvent::KeyPress, Qt::Key_Space);
     QueueFocusKey(time + 500, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_TRUE(QTest::qWaitFor(
