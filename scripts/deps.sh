@@ -29,4 +29,4 @@ zr4_install_missing() {
 
 ZR4_BUILD_PACKAGES=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev pkg-config
     qt6-base-dev qt6-base-private-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libgtest-dev
-    libgmock-dev locales-all xvfb xauth)
+    libgmock-dev locales-all xvfb xauth libxcb1-dev libxtst-dev openbox)

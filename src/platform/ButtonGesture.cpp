@@ -1,7 +1,6 @@
 #include "platform/ButtonGesture.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,9 +11,7 @@
 namespace zr4 {
 
 ButtonGesture::ButtonGesture(QAbstractButton* button) : QObject(button), button_(button) {
-    // The whole application is watched, not the button alone: a held key may be let go while
-    // the focus is elsewhere (a box the press brought up), and only then is it no longer held.
-    QCoreApplication::instance()->installEventFilter(this);
+    button->installEventFilter(this);
 }
 
 std::optional<ButtonGesture::Face> ButtonGesture::TakePressFace() {
@@ -22,15 +19,8 @@ std::optional<ButtonGesture::Face> ButtonGesture::TakePressFace() {
 }
 
 bool ButtonGesture::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != button_) {
-        if (event->type() == QEvent::KeyRelease)
-            keys_.Release(*static_cast<QKeyEvent*>(event));
-        else if (event->type() == QEvent::ApplicationStateChange &&
-                 static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
-                     Qt::ApplicationActive)
-            keys_.Forget();
+    if (watched != button_)
         return false;
-    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -43,9 +33,6 @@ bool ButtonGesture::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         return ClicksTheButton(key->key()) && KeyPressContinues(*key);
     }
-    case QEvent::KeyRelease:
-        keys_.Release(*static_cast<QKeyEvent*>(event));
-        return false;
     default:
         return false;
     }
@@ -78,7 +65,7 @@ bool ButtonGesture::MousePressContinues(quint64 time) {
 }
 
 bool ButtonGesture::KeyPressContinues(const QKeyEvent& key) {
-    const bool continues = keys_.Press(key);
+    const bool continues = HeldKeys::Instance().Repeats(key);
     if (!continues)
         Begin();
     return continues;

@@ -20,11 +20,9 @@ namespace zr4 {
 //   continue the gesture of the first. A gesture ends at its third press: a fourth press is a
 //   gesture of its own however quick, so that presses a little faster than the interval do not
 //   chain into a gesture with no end.
-// - So does every press of a key held since its gesture began (`KeyHold`: its repeats with the
-//   repeat flag, a press with no release of the key in between within the repeat delay, and the
-//   release and press pair that X hands over with one time stamp when it could not mark them as
-//   a repeat). A key let go anywhere, or while the keyboard is with another program (its release
-//   goes there), is held no longer.
+// - So does every press of a key held since its gesture began: a repeat, as the program's one
+//   record of the keys says it (`HeldKeys`, which takes it from the window system). A key let go
+//   anywhere, also where a box opened meanwhile withheld its release, is held no longer.
 //
 // A press that continues a gesture never reaches the button: it does nothing more. A click whose
 // press began before the button changed (held down across the end of what it started) acts on
@@ -58,7 +56,6 @@ class ButtonGesture : public QObject {
     std::optional<Face> pressFace_; // the face of the last gesture's press, until its click takes it
     std::optional<quint64> lastMousePress_;
     int mousePresses_ = 0; // presses of the mouse gesture so far
-    KeyHold keys_;         // the key held since its gesture began on the button, released anywhere
 };
 
 } // namespace zr4

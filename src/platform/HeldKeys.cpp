@@ -6,61 +6,147 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
+#include <xcb/xcb.h>
 
 namespace zr4 {
 
-KeyHold KeyHold::Down(int key, quint64 pressTime) {
-    KeyHold hold;
-    hold.heldKey_ = key;
-    hold.pressTime_ = pressTime;
-    return hold;
-}
+namespace {
 
-KeyHold KeyHold::ReleasedAt(int key, quint64 time) {
-    KeyHold hold;
-    hold.releasedKey_ = key;
-    hold.releaseTime_ = time;
-    return hold;
-}
+// Where X does not say which key an event is, the toolkit's key stands for it.
+constexpr quint64 kToolkitKey = quint64(1) << 32;
+// The server's events kept until the toolkit delivers them: more than ever wait at once.
+constexpr qsizetype kMostSeen = 256;
 
-bool KeyHold::Continues(const QKeyEvent& key) const {
-    if (key.key() == heldKey_) {
-        // A repeat with the flag comes with no release in between (a flagged release is none).
-        if (key.isAutoRepeat())
-            return true;
-        // X's repeats as bare presses follow the press before them within the repeat delay; a
-        // press later than that is a new one, its key's release having gone where this program
-        // could not see it (to a window that a box had just blocked).
-        return key.timestamp() != 0 && pressTime_ != 0 && key.timestamp() >= pressTime_ &&
-               key.timestamp() - pressTime_ < kRepeatDelayBound;
-    }
-    return key.timestamp() != 0 && key.key() == releasedKey_ && key.timestamp() == releaseTime_;
-}
-
-bool KeyHold::Press(const QKeyEvent& key) {
-    const bool continues = Continues(key);
-    heldKey_ = key.key();
-    pressTime_ = key.timestamp();
-    return continues;
-}
-
-void KeyHold::Release(const QKeyEvent& key) {
-    // A release marked as a repeat's is none: the key is still down.
-    if (key.isAutoRepeat())
-        return;
-    if (key.key() == heldKey_)
-        heldKey_ = 0;
-    releasedKey_ = key.key();
-    releaseTime_ = key.timestamp();
-}
-
-void KeyHold::Forget() {
-    *this = KeyHold();
-}
+} // namespace
 
 HeldKeys& HeldKeys::Instance() {
     static HeldKeys keys;
     return keys;
+}
+
+void HeldKeys::Watch() {
+    if (server_ || QGuiApplication::platformName() != "xcb" ||
+        !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    server_ = true;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+HeldKeys::Verdict HeldKeys::Record(KeyId id, quint64 time, bool press, bool flagged, bool server) {
+    Key& key = keys_[id];
+    if (!press) {
+        // A release marked as a repeat's is none: the key is still down.
+        if (!flagged) {
+            key.down = false;
+            key.released = true;
+            key.releaseTime = time;
+            if (key.hold == 0) // a hold begun while another program had the keyboard
+                key.hold = ++lastHold_;
+        }
+        return {id, key.hold, flagged};
+    }
+    // The server reports a press of a key that is down only as a repeat; a release and a press of
+    // one time stamp are how it hands over a repeat when it gives a release in between.
+    const bool pair = key.released && time != 0 && time == key.releaseTime;
+    const bool repeat = flagged || pair || (server && key.down);
+    if (!repeat || key.hold == 0) {
+        key.hold = ++lastHold_;
+        key.handled = false;
+    }
+    key.down = true;
+    key.released = false;
+    key.releaseTime = 0;
+    return {id, key.hold, repeat};
+}
+
+HeldKeys::Verdict HeldKeys::Judge(const QKeyEvent& key, bool take) {
+    const bool press = key.type() != QEvent::KeyRelease;
+    if (server_ && key.nativeScanCode() != 0) {
+        for (qsizetype i = seen_.size() - 1; i >= 0; --i) {
+            const Seen& seen = seen_[i];
+            if (seen.id == key.nativeScanCode() && seen.time == key.timestamp() && seen.press == press) {
+                const Verdict verdict = seen.verdict;
+                if (take)
+                    seen_.remove(i);
+                return verdict;
+            }
+        }
+    }
+    const KeyId id = kToolkitKey | quint32(key.key());
+    if (take)
+        return Record(id, key.timestamp(), press, key.isAutoRepeat(), false);
+    // What recording the press would say.
+    const Key known = keys_.value(id);
+    const bool pair = known.released && key.timestamp() != 0 && key.timestamp() == known.releaseTime;
+    const bool repeat = key.isAutoRepeat() || pair;
+    return {id, repeat && known.hold != 0 ? known.hold : 0, repeat};
+}
+
+bool HeldKeys::Repeats(const QKeyEvent& key) const {
+    for (const auto& [event, verdict] : delivering_)
+        if (event == &key)
+            return verdict.repeat;
+    if (server_ && key.nativeScanCode() != 0)
+        for (const Seen& seen : seen_)
+            if (seen.id == key.nativeScanCode() && seen.time == key.timestamp() &&
+                seen.press == (key.type() != QEvent::KeyRelease))
+                return seen.verdict.repeat;
+    return key.isAutoRepeat();
+}
+
+bool HeldKeys::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        // Every key event that reaches a window of the program passes here, also one that the
+        // toolkit drops at a window a dialog blocks.
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+        const Verdict verdict = Record(key->detail, key->time, press, false, true);
+        seen_.append({key->detail, key->time, press, verdict});
+        if (seen_.size() > kMostSeen)
+            seen_.removeFirst();
+        break;
+    }
+    case XCB_FOCUS_IN: {
+        // While another program had the keyboard, its keys went there: a key the program saw go
+        // down and the server now holds up was let go there.
+        if (const std::optional<QSet<KeyId>> down = ServerKeysDown())
+            for (auto key = keys_.begin(); key != keys_.end(); ++key)
+                if (key.key() < kToolkitKey && key->down && !down->contains(key.key()))
+                    LetGoUnseen(*key);
+        break;
+    }
+    default:
+        break;
+    }
+    return false;
+}
+
+std::optional<QSet<HeldKeys::KeyId>> HeldKeys::ServerKeysDown() const {
+    auto* x11 = server_ ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    xcb_query_keymap_reply_t* reply =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    if (!reply)
+        return std::nullopt;
+    QSet<KeyId> down;
+    for (int code = 0; code < 256; ++code)
+        if (reply->keys[code / 8] & (1 << (code % 8)))
+            down.insert(KeyId(code));
+    free(reply);
+    return down;
+}
+
+void HeldKeys::LetGoUnseen(Key& key) {
+    key.down = false;
+    key.released = true;
+    key.releaseTime = 0; // no press goes on with it
 }
 
 bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<bool()>& deliver) {
@@ -71,31 +157,30 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
         if (!receiver->isWindowType() || !event->spontaneous())
             break;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool press = event->type() == QEvent::KeyPress;
-        const bool released = !press && !key->isAutoRepeat();
-        if (press)
-            down_.insert(key->key(), key->timestamp());
-        else if (released)
-            down_.remove(key->key());
-        if (Box* box = BoxOf(receiver); box && Withheld(*box, *key, press)) {
+        const Verdict verdict = Judge(*key, true);
+        if (event->type() == QEvent::KeyPress)
+            if (Key& known = keys_[verdict.id]; known.hold == verdict.hold)
+                known.handled = true;
+        if (Box* box = BoxOf(receiver); box && box->holds.contains(verdict.hold)) {
             event->accept();
             return true;
         }
-        if (!released)
-            break;
-        beingDelivered_.append({key->key(), key->timestamp()});
+        delivering_.append({key, verdict});
         struct Done {
-            QList<Release>& list;
+            QList<std::pair<const QKeyEvent*, Verdict>>& list;
             ~Done() { list.removeLast(); }
-        } done{beingDelivered_};
+        } done{delivering_};
         return deliver();
     }
     case QEvent::ShortcutOverride: {
         // A held key's press reaches no shortcut of the box either: the box's widget takes it,
-        // and its press is then withheld at the window.
-        Box* box = BoxOf(receiver);
+        // and its press is then withheld at the window. A press that a shortcut takes is being
+        // handled as much as one a window takes.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (box && box->keys.contains(key->key()) && box->keys[key->key()].Continues(*key)) {
+        const Verdict verdict = Judge(*key, false);
+        if (auto known = keys_.find(verdict.id); known != keys_.end() && known->hold == verdict.hold)
+            known->handled = true;
+        if (Box* box = BoxOf(receiver); box && verdict.hold != 0 && box->holds.contains(verdict.hold)) {
             event->accept();
             return true;
         }
@@ -116,8 +201,12 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
         }
         break;
     case QEvent::ApplicationStateChange:
+        // Where X does not say, a key let go while another program has the keyboard is never
+        // seen released here.
         if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
-            Forget();
+            for (auto key = keys_.begin(); key != keys_.end(); ++key)
+                if (key.key() >= kToolkitKey)
+                    *key = Key();
         break;
     default:
         break;
@@ -127,13 +216,15 @@ bool HeldKeys::Deliver(QObject* receiver, QEvent* event, const std::function<boo
 
 void HeldKeys::Opened(QWidget* dialog) {
     Closed(dialog);
+    // Every hold whose press the program has begun to handle is older than the dialog, also one
+    // whose release it has seen: a press with that release's time stamp may still follow (the
+    // server's repeat), and a hold that has ended has nothing more to send. A press that the
+    // program has not begun to handle, and every press after, begins a hold of its own.
     Box box{dialog, {}};
-    for (auto key = down_.cbegin(); key != down_.cend(); ++key)
-        box.keys.insert(key.key(), KeyHold::Down(key.key(), key.value()));
-    for (const Release& release : std::as_const(beingDelivered_))
-        if (!box.keys.contains(release.key))
-            box.keys.insert(release.key, KeyHold::ReleasedAt(release.key, release.time));
-    if (!box.keys.isEmpty())
+    for (const Key& key : std::as_const(keys_))
+        if (key.handled && key.hold != 0)
+            box.holds.insert(key.hold);
+    if (!box.holds.isEmpty())
         boxes_.append(box);
 }
 
@@ -151,28 +242,6 @@ HeldKeys::Box* HeldKeys::BoxOf(QObject* receiver) {
             return &box;
     }
     return nullptr;
-}
-
-bool HeldKeys::Withheld(Box& box, const QKeyEvent& key, bool press) {
-    const auto hold = box.keys.find(key.key());
-    if (hold == box.keys.end())
-        return false;
-    if (!press) {
-        hold->Release(key);
-        return true;
-    }
-    if (hold->Press(key))
-        return true;
-    // Let go and pressed anew: from now on the key is the box's.
-    box.keys.erase(hold);
-    return false;
-}
-
-void HeldKeys::Forget() {
-    down_.clear();
-    for (Box& box : boxes_)
-        box.keys.clear();
-    boxes_.removeIf([](const Box& box) { return box.keys.isEmpty(); });
 }
 
 } // namespace zr4

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
+#include <optional>
 
 class QEvent;
 class QKeyEvent;
@@ -12,69 +15,82 @@ class QWidget;
 
 namespace zr4 {
 
-// One key's hold as X hands it over: a press goes on with the hold when it carries the repeat
-// flag, when no release of the key came since its last press and it follows that press within
-// the repeat delay (X's repeats as bare presses), or when it comes with the same time stamp as the
-// release before it (X hands over such a pair when it could not mark them as a repeat, the press
-// not having arrived yet when the release was read). A time of 0 is no time: a key that a program
-// makes is never taken for a bare repeat or such a pair.
-class KeyHold {
-  public:
-    // Longer than the delay before a held key's first repeat on the desktops (X's default is
-    // 660 ms) and shorter than the time a user takes to read a box and press the key anew.
-    static constexpr quint64 kRepeatDelayBound = 1000;
-
-    static KeyHold Down(int key, quint64 pressTime);
-    static KeyHold ReleasedAt(int key, quint64 time);
-
-    // Whether the press goes on with a hold of its key; after it, its key is the one held.
-    bool Press(const QKeyEvent& key);
-    // What Press would answer, without taking the press.
-    bool Continues(const QKeyEvent& key) const;
-    void Release(const QKeyEvent& key);
-    // The keyboard went to another program: a key let go there is never seen released here, and
-    // its next press here is a new one.
-    void Forget();
-
-  private:
-    int heldKey_ = 0;         // the key held; 0: none
-    quint64 pressTime_ = 0;   // when it was pressed last
-    int releasedKey_ = 0;     // the key released last
-    quint64 releaseTime_ = 0; // and when
-};
-
-// A key already down when a dialog opens does not answer it: the box a press brought up is not
-// answered by that key's repeats, nor by its release, until the key is let go and pressed anew.
-// This holds for every dialog window (message and input boxes, file dialogs, the program's own
-// modal dialogs and pages), because it is judged where the window system's key events reach a
-// window. The program's application object hands every event to Deliver.
-class HeldKeys {
+// Whether a key is still down, as the window system says it: the one record of the program's keys,
+// for its dialogs and its buttons alike.
+//
+// Each press belongs to a hold of its key. A press goes on with the hold before it (a repeat of a
+// held key) when its key was not let go since: under X, where every key event that reaches the
+// program is seen as the server sent it (also one that the toolkit then drops at a window that a
+// dialog blocks), when no release of the key came since its last press, or when it comes with the
+// time stamp of the release just before it (the server hands a repeat over as such a pair). Where
+// there is no X server (the offscreen platform), the events' own marks are the truth: the
+// toolkit's repeat flag, or that pair. Every other press begins a hold of its own, however soon
+// after the last. No time bound is involved.
+//
+// A key already down when a dialog opens does not answer it: the dialog withholds the events of
+// the holds whose press the program had begun to handle when it was shown (their repeats and their
+// release), so the key answers it only once let go and pressed anew. While another program has the
+// keyboard, the keys go there: when the keyboard comes back, a key that the X server says is up
+// was let go. This holds for every dialog window (message and input boxes, file dialogs, the
+// program's own modal dialogs and pages), because it is judged where the window system's key
+// events reach a window. The program's application object hands every event to Deliver.
+class HeldKeys : public QAbstractNativeEventFilter {
   public:
     static HeldKeys& Instance();
 
+    // Reads the window system's own key events from now on, where it is X. Called once the
+    // application object exists.
+    void Watch();
     // Delivers `event` to `receiver` by `deliver`, unless it is a key that a dialog must not take.
     bool Deliver(QObject* receiver, QEvent* event, const std::function<bool()>& deliver);
+    // Whether the key press goes on with a hold of its key rather than begin one. A press that no
+    // window system delivered (one a program makes) goes by its repeat flag alone.
+    bool Repeats(const QKeyEvent& key) const;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
   private:
+    using KeyId = quint64; // the X key code; where X does not say, the toolkit's key in the high half
+    struct Key {
+        quint64 hold = 0;        // the hold of its last press; 0: none known
+        bool down = false;       // pressed, and no release since
+        bool released = false;   // let go, unless a press with the release's time stamp follows
+        quint64 releaseTime = 0; // the time of that release; 0: none
+        bool handled = false;    // the program has begun handling a press of the hold
+    };
+    struct Verdict {
+        KeyId id = 0;
+        quint64 hold = 0;
+        bool repeat = false;
+    };
+    struct Seen { // a key event of the X server, until the toolkit delivers it
+        KeyId id;
+        quint64 time;
+        bool press;
+        Verdict verdict;
+    };
     struct Box {
         QPointer<QWidget> dialog;
-        QHash<int, KeyHold> keys; // the keys held since it opened
-    };
-    struct Release {
-        int key;
-        quint64 time;
+        QSet<quint64> holds; // the holds begun before it opened
     };
 
+    Verdict Record(KeyId id, quint64 time, bool press, bool flagged, bool server);
+    // What the record says of a key event of the toolkit: the server's event it came from (taken
+    // when `take`), or where X does not say, its own marks (recorded when `take`).
+    Verdict Judge(const QKeyEvent& key, bool take);
     void Opened(QWidget* dialog);
     void Closed(QWidget* dialog);
     Box* BoxOf(QObject* receiver);
-    // Whether the key event reaching a dialog's window belongs to a hold older than the dialog.
-    bool Withheld(Box& box, const QKeyEvent& key, bool press);
-    void Forget();
+    // The keys the X server holds down now, by key code; nothing where there is no X server.
+    std::optional<QSet<KeyId>> ServerKeysDown() const;
+    // A key let go where the program was not told (another program had the keyboard).
+    void LetGoUnseen(Key& key);
 
-    QHash<int, quint64> down_;      // keys down in this program now, with their last press's time
-    QList<Release> beingDelivered_; // releases whose handlers run now (a box they open comes
-                                    // before the X pair's press that may follow)
+    bool server_ = false; // X's own key events are read
+    quint64 lastHold_ = 0;
+    QHash<KeyId, Key> keys_;
+    QList<Seen> seen_;
+    QList<std::pair<const QKeyEvent*, Verdict>> delivering_; // key events whose handlers run now
     QList<Box> boxes_;
 };
 

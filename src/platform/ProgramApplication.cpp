@@ -19,7 +19,9 @@ bool DeliverGuarded(const std::function<bool()>& deliver) {
     return false;
 }
 
-ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    HeldKeys::Instance().Watch();
+}
 
 bool ProgramApplication::notify(QObject* receiver, QEvent* event) {
     return DeliverGuarded([&] {

@@ -13,7 +13,8 @@ bool DeliverGuarded(const std::function<bool()>& deliver);
 
 // The program's application object: every event is delivered through DeliverGuarded, so that
 // an uncaught exception no longer ends the program with every unsaved window; and through
-// HeldKeys, so that a key already down when a dialog opens does not answer it.
+// HeldKeys, so that a key already down when a dialog opens does not answer it (which reads the X
+// server's own key events from its start).
 class ProgramApplication : public QApplication {
   public:
     ProgramApplication(int& argc, char** argv);

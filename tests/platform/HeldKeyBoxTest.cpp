@@ -182,7 +182,6 @@ std::vector<HeldKeyCase> AllCases() {
     // The space bar clicks on its release: only X's release and press pairs go on into the box.
     const HeldKey keys[] = {{Qt::Key_Return, Repeats::Flagged},
                             {Qt::Key_Return, Repeats::UnflaggedPairs},
-                            {Qt::Key_Return, Repeats::BarePresses},
                             {Qt::Key_Space, Repeats::UnflaggedPairs},
                             {Qt::Key_Return, Repeats::Flagged, true}};
     for (const Box box : {Box::Message, Box::Input, Box::SaveFile, Box::Own})
@@ -194,7 +193,7 @@ std::vector<HeldKeyCase> AllCases() {
 
 std::string CaseName(const ::testing::TestParamInfo<HeldKeyCase>& info) {
     const HeldKeyCase& c = info.param;
-    const char* repeats[] = {"Flagged", "UnflaggedPairs", "BarePresses"};
+    const char* repeats[] = {"Flagged", "UnflaggedPairs"};
     std::string box = Name(c.box);
     box.erase(std::remove(box.begin(), box.end(), ' '), box.end());
     return box + (c.held.key == Qt::Key_Return ? "_Enter_" : "_Space_") +

@@ -6,6 +6,7 @@
 
 #include "shell/BoardLink.h"
 #include "shell/frmZR4project.h"
+#include "support/DesktopKeys.h"
 #include "support/QueuedInput.h"
 
 #include <QMessageBox>
@@ -69,8 +70,8 @@ class ConnectButtonTest : public BoardWindowTest {
     }
 };
 
-// A double click, a triple click or the space bar held with its repeats (in every form X hands
-// them over) connects or disconnects once: the presses after the first belong to it. Two clicks
+// A double click, a triple click or the space bar held with its repeats (flagged, or as X's release
+// and press pairs) connects or disconnects once: the presses after the first belong to it. Two clicks
 // further apart than the platform's double-click interval are two gestures and toggle twice.
 TEST_F(ConnectButtonTest, ADoubleClickOrAHeldKeyConnectsOrDisconnectsOnce) {
     using Repeats = PendingClick::Repeats;
@@ -104,8 +105,6 @@ TEST_F(ConnectButtonTest, ADoubleClickOrAHeldKeyConnectsOrDisconnectsOnce) {
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::Flagged); }, true},
         {"held space, unflagged release and press pairs",
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::UnflaggedPairs); }, true},
-        {"held space, bare presses",
-         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 3, Repeats::BarePresses); }, true},
         // A gesture ends at its third press: the fourth, however quick, is one of its own.
         {"four clicks 250 ms apart",
          [](const PendingClick& b, ulong t) {
@@ -267,6 +266,51 @@ TEST_F(ConnectButtonTest, TheSpaceBarHeldOnToConnectLeavesTheLoadQuestionToTheUs
     EXPECT_EQ(box.text, kLoadQuestion);
     EXPECT_TRUE(box.openAfterTheKey);
     EXPECT_TRUE(w.connected());
+    EXPECT_EQ(Probes(), 1);
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"})
+        << "nothing loaded from the board";
+    Put(w, false);
+}
+
+// The same on a desktop: the keys go through the X server, which repeats the held key, and a
+// window manager gives the box the keyboard when it has seen it.
+class ConnectButtonDesktopTest : public ConnectButtonTest {
+  protected:
+    void SetUp() override {
+        ZR4_REQUIRE_DESKTOP();
+        ConnectButtonTest::SetUp();
+    }
+};
+
+// The space bar held about a second on "To Connect" connects once and leaves the load question
+// to the user: still open once the key is let go, it is answered No with Escape.
+TEST_F(ConnectButtonDesktopTest, TheSpaceBarHeldOnToConnectLeavesTheLoadQuestionToTheUser) {
+    const Window w = StandAlone();
+    w.form->show();
+    w.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->window()));
+    Put(w, false);
+    w.button->setFocus();
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    QStringList asked;
+    bool openAfterTheKey = false;
+    const DesktopBoxWatch watch(keys, [&](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box); message && !asked.contains(message->text()))
+            asked << message->text();
+        if (keys.IsDown(Qt::Key_Space))
+            return false;
+        openAfterTheKey = true;
+        keys.Tap(Qt::Key_Escape);
+        return true;
+    });
+    const CloseABoxLeftOpen giveUp(10000);
+    keys.Hold(Qt::Key_Space, 1000);
+    EXPECT_TRUE(keys.WaitFor(
+        [&] { return !keys.IsDown(Qt::Key_Space) && w.connected() && !QApplication::activeModalWidget(); }));
+    EXPECT_GT(keys.Presses(Qt::Key_Space), 2) << "the server repeated the held key";
+    EXPECT_EQ(asked, QStringList{kLoadQuestion});
+    EXPECT_TRUE(openAfterTheKey);
     EXPECT_EQ(Probes(), 1);
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"})
         << "nothing loaded from the board";

@@ -53,10 +53,11 @@ class PendingClick {
                                                                    text, autoRepeat);
     }
 
-    // How X hands over the repeats of a held key: presses with the repeat flag; a release and a
-    // press with one time stamp and no flag (when it could not mark them, the press not having
-    // arrived yet when the release was read); or presses alone without the flag.
-    enum class Repeats { Flagged, UnflaggedPairs, BarePresses };
+    // How the toolkit hands over the repeats of a held key: presses with the repeat flag; or, as X
+    // sends them, a release and a press with one time stamp and no flag (when it could not mark
+    // them, the press not having arrived yet when the release was read). What the X server itself
+    // sends is tested on a desktop (support/DesktopKeys.h).
+    enum class Repeats { Flagged, UnflaggedPairs };
     // `count` repeats of the space bar held since a press at `time`: the first 500 ms after it,
     // then one every 33 ms. Returns when the next would come.
     ulong SpaceRepeats(ulong time, int count, Repeats repeats) const {

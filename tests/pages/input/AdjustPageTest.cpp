@@ -1126,8 +1126,8 @@ TEST_F(SweepInputTest, ClicksEveryQuarterSecondStopTheSweepAtTheFourth) {
 
 // The space bar held on "Sweep ADC Phase" starts one sweep, however the window system hands over
 // its repeats: with the repeat flag, as a release and press pair without it (the pair's release
-// clicks the button at once, and the sweep then takes the rest of the key's repeats), or as bare
-// presses. None of them is a press on STOP.
+// clicks the button at once, and the sweep then takes the rest of the key's repeats). None of them
+// is a press on STOP.
 TEST_F(SweepInputTest, TheSpaceBarHeldOnSweepRunsOneWholeSweep) {
     OpenBoardWindow();
     auto page = ShownPage();
@@ -1135,7 +1135,7 @@ TEST_F(SweepInputTest, TheSpaceBarHeldOnSweepRunsOneWholeSweep) {
     const PendingClick button(page->cmdSweepADCPhase);
     using Repeats = PendingClick::Repeats;
     ulong time = 700000;
-    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs, Repeats::BarePresses}) {
+    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs}) {
         SCOPED_TRACE(static_cast<int>(repeats));
         time += 10000;
         sim->ClearTranscript();
@@ -1156,7 +1156,7 @@ TEST_F(SweepInputTest, TheSpaceBarHeldOnStopAcrossTheEndStartsNoSweep) {
     const PendingClick button(page->cmdSweepADCPhase);
     using Repeats = PendingClick::Repeats;
     ulong time = 800000;
-    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs, Repeats::BarePresses}) {
+    for (const Repeats repeats : {Repeats::Flagged, Repeats::UnflaggedPairs}) {
         SCOPED_TRACE(static_cast<int>(repeats));
         time += 10000;
         sim->ClearTranscript();

@@ -150,8 +150,6 @@ TEST_F(MeasureDialogTest, ADoubleClickOrAHeldKeyOnAMeasureButtonMeasuresOnce) {
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::Flagged); }},
         {"held space, unflagged release and press pairs",
          [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::UnflaggedPairs); }},
-        {"held space, bare presses",
-         [](const PendingClick& b, ulong t) { b.HoldSpace(t, 5, Repeats::BarePresses); }},
     };
     ulong time = 900000;
     for (const bool analog : {true, false}) {
