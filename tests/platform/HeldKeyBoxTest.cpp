@@ -5,6 +5,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
+#include "support/DesktopKeys.h"
 #include "support/QueuedInput.h"
 
 #include <QApplication>
@@ -202,3 +203,65 @@ std::string CaseName(const ::testing::TestParamInfo<HeldKeyCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HeldKeyBoxTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+// The same on a desktop: the keys go through the X server, which repeats a held key, and a window
+// manager gives the box the keyboard when it has seen it. Enter clicks the button on its press,
+// the space bar on a release (here that of a repeat the toolkit could not mark). A tap of Enter is
+// let go before the window manager has given the box the keyboard: the toolkit drops its release at
+// the window the box blocks. However the box came up, a new press of Enter answers it, 300 ms after
+// the last.
+enum class Gesture { EnterHeld, SpaceHeld, EnterTapped };
+
+struct DesktopCase {
+    Box box;
+    Gesture gesture;
+};
+
+void PrintTo(const DesktopCase& c, std::ostream* out) {
+    *out << Name(c.box) << ", gesture " << int(c.gesture);
+}
+
+class HeldKeyBoxDesktopTest : public ::testing::TestWithParam<DesktopCase> {
+  protected:
+    void SetUp() override { ZR4_REQUIRE_DESKTOP(); }
+};
+
+TEST_P(HeldKeyBoxDesktopTest, AKeyDownWhenABoxOpensAnswersItOnlyOnceLetGoAndANewPressAlways) {
+    const DesktopCase c = GetParam();
+    Opener opener(c.box);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    opener.button->setFocus();
+    DesktopKeys keys;
+    if (c.gesture == Gesture::EnterTapped) {
+        const QStringList asked = TapThroughTheBoxes(
+            keys, Qt::Key_Return, 300, [&] { keys.Hold(Qt::Key_Return, DesktopKeys::kTapMs); },
+            [&] { return !opener.answers.isEmpty(); });
+        EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
+    } else {
+        const int key = c.gesture == Gesture::EnterHeld ? Qt::Key_Return : Qt::Key_Space;
+        const HeldIntoBoxes seen =
+            HoldIntoTheBoxes(keys, key, Qt::Key_Return, [&] { return !opener.answers.isEmpty(); });
+        EXPECT_TRUE(seen.openedWhileHeld);
+        EXPECT_EQ(seen.openAfterTheKey.size(), 1) << "the box was open once the key was let go";
+    }
+    EXPECT_EQ(opener.answers, QStringList{"taken"});
+}
+
+std::vector<DesktopCase> DesktopCases() {
+    std::vector<DesktopCase> cases;
+    for (const Box box : {Box::Message, Box::Input, Box::SaveFile, Box::Own})
+        for (const Gesture gesture : {Gesture::EnterHeld, Gesture::SpaceHeld, Gesture::EnterTapped})
+            cases.push_back({box, gesture});
+    return cases;
+}
+
+std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
+    std::string box = Name(info.param.box);
+    box.erase(std::remove(box.begin(), box.end(), ' '), box.end());
+    const char* gestures[] = {"EnterHeld", "SpaceHeld", "EnterTapped"};
+    return box + "_" + gestures[int(info.param.gesture)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, HeldKeyBoxDesktopTest, ::testing::ValuesIn(DesktopCases()), DesktopCaseName);

@@ -282,35 +282,23 @@ class ConnectButtonDesktopTest : public ConnectButtonTest {
     }
 };
 
-// The space bar held about a second on "To Connect" connects once and leaves the load question
-// to the user: still open once the key is let go, it is answered No with Escape.
+// The space bar held on "To Connect" connects once and leaves the load question to the user, also
+// when the button clicked while the key was still down: still open once the key is let go, the
+// question is answered No with Escape.
 TEST_F(ConnectButtonDesktopTest, TheSpaceBarHeldOnToConnectLeavesTheLoadQuestionToTheUser) {
     const Window w = StandAlone();
-    w.form->show();
-    w.form->activateWindow();
+    w.form->window()->show();
+    w.form->window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->window()));
     Put(w, false);
     w.button->setFocus();
     const RealDialogs boxes(h.dialogs);
     DesktopKeys keys;
-    QStringList asked;
-    bool openAfterTheKey = false;
-    const DesktopBoxWatch watch(keys, [&](QWidget* box) {
-        if (auto* message = qobject_cast<QMessageBox*>(box); message && !asked.contains(message->text()))
-            asked << message->text();
-        if (keys.IsDown(Qt::Key_Space))
-            return false;
-        openAfterTheKey = true;
-        keys.Tap(Qt::Key_Escape);
-        return true;
-    });
-    const CloseABoxLeftOpen giveUp(10000);
-    keys.Hold(Qt::Key_Space, 1000);
-    EXPECT_TRUE(keys.WaitFor(
-        [&] { return !keys.IsDown(Qt::Key_Space) && w.connected() && !QApplication::activeModalWidget(); }));
-    EXPECT_GT(keys.Presses(Qt::Key_Space), 2) << "the server repeated the held key";
-    EXPECT_EQ(asked, QStringList{kLoadQuestion});
-    EXPECT_TRUE(openAfterTheKey);
+    const HeldIntoBoxes seen =
+        HoldIntoTheBoxes(keys, Qt::Key_Space, Qt::Key_Escape, [&] { return w.connected(); });
+    EXPECT_TRUE(seen.openedWhileHeld) << "the button clicked on the key's release alone";
+    EXPECT_EQ(seen.asked, QStringList{kLoadQuestion});
+    EXPECT_EQ(seen.openAfterTheKey, QStringList{kLoadQuestion});
     EXPECT_EQ(Probes(), 1);
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"})
         << "nothing loaded from the board";

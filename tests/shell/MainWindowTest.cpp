@@ -4,6 +4,7 @@
 #include "platform/ProgramFiles.h"
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
+#include "support/DesktopKeys.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -422,6 +423,36 @@ TEST_F(ShellTest, CancelInTheSecondSavePromptKeepsEverythingOpenAndTheListDelete
     EXPECT_FALSE(main->isVisible());
     EXPECT_EQ(Settings().GetString("ZR4File0"), h.Path("a.txt"));
     EXPECT_EQ(Settings().GetString("ZR4File1"), h.Path("b.txt"));
+}
+
+// On a desktop (the keys through the X server, a window manager giving each box the keyboard),
+// Enter answers each question of a run however soon after the one before: the tap that answered
+// the first question was let go while the window manager had not yet given the next box the
+// keyboard, and the toolkit dropped its release at the window the box blocked.
+class MainWindowDesktopTest : public ShellTest {
+  protected:
+    void SetUp() override { ZR4_REQUIRE_DESKTOP(); }
+};
+
+TEST_F(MainWindowDesktopTest, EnterTapsAnswerTheExitsQuestionsHoweverSoonAfterEachOther) {
+    Build();
+    const QString a = WriteFile("a.txt");
+    const QString b = WriteFile("b.txt");
+    main->OpenConnectionWindow(false, a)->txtModName->setText("FIRST");
+    main->OpenConnectionWindow(false, b)->txtModName->setText("SECOND");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    const QStringList asked = TapThroughTheBoxes(
+        keys, Qt::Key_Return, 300, [&] { main->mnuExit->trigger(); }, [&] { return !main->isVisible(); });
+    EXPECT_EQ(asked, QStringList({"Do you want to save changes to a?", "Do you want to save changes to b?"}));
+    EXPECT_FALSE(main->isVisible());
+    for (const QString& path : {a, b}) { // Yes: saved
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(file.readAll(), "//Connection=\r\n\r\n") << path.toStdString();
+    }
 }
 
 // Another instance of the program (a second store on the same settings file) lists its windows at

@@ -19,6 +19,7 @@
 #include "shell/PortList.h"
 #include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
+#include "support/DesktopKeys.h"
 #include "support/FileSizeLimit.h"
 #include "support/QueuedInput.h"
 
@@ -1205,6 +1206,70 @@ TEST_F(ProjectWindowTest, TheSpaceBarHeldOnSaveTablesLeavesTheSaveQuestionToTheU
     EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{});
     EXPECT_EQ(FileBytes(h.Path("a.txt")), before);
     EXPECT_TRUE(p->TableWindow(1)->UnsavedData);
+}
+
+// The same on a desktop: the keys go through the X server, which repeats the held key, and a
+// window manager gives each box the keyboard when it has seen it.
+class ProjectWindowDesktopTest : public ProjectWindowTest {
+  protected:
+    void SetUp() override {
+        ZR4_REQUIRE_DESKTOP();
+        ProjectWindowTest::SetUp();
+    }
+
+    // A connected project of one table, shown with the focus on "Save Tables to ZR4".
+    frmZR4project* Shown() {
+        StartBoard();
+        ProjectFileContent c;
+        c.FileNames[1] = Table("a.txt");
+        c.OpenWindows = 2;
+        frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
+        Connect(p);
+        main->show();
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        p->cwbDownload->setFocus();
+        EXPECT_TRUE(p->cwbDownload->hasFocus());
+        return p;
+    }
+};
+
+// The space bar held on "Save Tables to ZR4", also when the button clicked while the key was still
+// down, leaves the question whether to save a table's changes to the user: still open once the key
+// is let go, it is cancelled with Escape, and nothing is written or sent.
+TEST_F(ProjectWindowDesktopTest, TheSpaceBarHeldOnSaveTablesLeavesTheSaveQuestionToTheUser) {
+    frmZR4project* p = Shown();
+    p->TableWindow(1)->UnsavedData = true;
+    const QByteArray before = FileBytes(h.Path("a.txt"));
+    sim->ClearTranscript();
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    const HeldIntoBoxes seen = HoldIntoTheBoxes(keys, Qt::Key_Space, Qt::Key_Escape, [] { return true; });
+    const QString question =
+        "Do you want to save changes to " + h.Path("a.txt") + " (only saved changes will be downloaded)?";
+    EXPECT_TRUE(seen.openedWhileHeld) << "the button clicked on the key's release alone";
+    EXPECT_EQ(seen.asked, QStringList{question});
+    EXPECT_EQ(seen.openAfterTheKey, QStringList{question});
+    EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{});
+    EXPECT_EQ(FileBytes(h.Path("a.txt")), before);
+    EXPECT_TRUE(p->TableWindow(1)->UnsavedData);
+}
+
+// With nothing to ask, the held space bar downloads once and leaves the success box to the user:
+// neither its repeats nor its release close it and download again.
+TEST_F(ProjectWindowDesktopTest, TheSpaceBarHeldOnSaveTablesDownloadsOnceAndLeavesTheSuccessBox) {
+    frmZR4project* p = Shown();
+    h.dialogs.Answer(MsgAnswer::OK);
+    const std::vector<std::string> once = Download(p); // what one download sends
+    ASSERT_FALSE(once.empty());
+    sim->ClearTranscript();
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    const HeldIntoBoxes seen = HoldIntoTheBoxes(keys, Qt::Key_Space, Qt::Key_Escape, [] { return true; });
+    EXPECT_TRUE(seen.openedWhileHeld) << "the button clicked on the key's release alone";
+    EXPECT_EQ(seen.asked, QStringList{"Tables saved successfully!"});
+    EXPECT_EQ(seen.openAfterTheKey, QStringList{"Tables saved successfully!"});
+    EXPECT_EQ(sim->ReceivedLines(), once) << "one download";
 }
 
 TEST_F(ProjectWindowTest, ATableThatCouldNotBeSavedEndsTheDownload) {

@@ -2,16 +2,20 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <qpa/qwindowsysteminterface.h>
-#include <xcb/xcb.h>
+#include <utility>
 
 namespace zr4::test {
 
@@ -46,8 +50,12 @@ std::optional<QString> DesktopMissing() {
 DesktopKeys::DesktopKeys() : display_(XOpenDisplay(nullptr)) {
     EXPECT_NE(display_, nullptr);
     marks_.create();
-    if (display_)
+    if (display_) {
         markAtom_ = XInternAtom(display_, "_ZR4_TEST_MARK", False);
+        XkbGetAutoRepeatRate(display_, XkbUseCoreKbd, &repeatDelay_, &repeatInterval_);
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, 250, 20);
+        XSync(display_, False);
+    }
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -57,6 +65,8 @@ DesktopKeys::~DesktopKeys() {
         return;
     for (const int keycode : std::as_const(down_))
         XTestFakeKeyEvent(display_, unsigned(keycode), False, CurrentTime);
+    if (repeatInterval_ != 0)
+        XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, repeatDelay_, repeatInterval_);
     XSync(display_, False);
     XCloseDisplay(display_);
 }
@@ -95,6 +105,8 @@ void DesktopKeys::Up(int key) {
     const int keycode = Keycode(key);
     if (!display_ || !keycode)
         return;
+    if (splitKeycode_ == keycode) // the key's own release is no repeat's
+        splitKeycode_ = 0;
     XTestFakeKeyEvent(display_, unsigned(keycode), False, CurrentTime);
     down_.removeAll(keycode);
     Mark();
@@ -119,11 +131,37 @@ void DesktopKeys::Mark() {
 }
 
 bool DesktopKeys::Handled() const {
-    return marksSeen_ >= marksSent_ && QWindowSystemInterface::windowSystemEventsQueued() == 0;
+    return marksSeen_ >= marksSent_ && !heldRelease_ && !pressAfter_ &&
+           QWindowSystemInterface::windowSystemEventsQueued() == 0;
+}
+
+void DesktopKeys::SplitTheNextRepeat(int key) {
+    splitKeycode_ = Keycode(key);
+}
+
+void DesktopKeys::Resend(const xcb_key_press_event_t& event) {
+    const bool press = (event.response_type & 0x7f) == XCB_KEY_PRESS;
+    XKeyEvent key{};
+    key.type = press ? KeyPress : KeyRelease;
+    key.display = display_;
+    key.window = event.event;
+    key.root = event.root;
+    key.subwindow = event.child;
+    key.time = event.time;
+    key.x = event.event_x;
+    key.y = event.event_y;
+    key.x_root = event.root_x;
+    key.y_root = event.root_y;
+    key.state = event.state;
+    key.keycode = event.detail;
+    key.same_screen = event.same_screen;
+    XSendEvent(display_, event.event, False, press ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent*>(&key));
+    Mark();
 }
 
 bool DesktopKeys::WaitFor(const std::function<bool()>& done, int ms) {
-    return QTest::qWaitFor([&] { return Handled() && done(); }, ms);
+    return QTest::qWaitFor([&] { return Handled() && down_.isEmpty() && done(); }, ms);
 }
 
 int DesktopKeys::Presses(int key) const {
@@ -136,8 +174,34 @@ bool DesktopKeys::nativeEventFilter(const QByteArray& type, void* message, qintp
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7f) {
     case XCB_KEY_PRESS:
-        pressesSeen_.append(static_cast<const xcb_key_press_event_t*>(message)->detail);
+    case XCB_KEY_RELEASE: {
+        const auto& key = *static_cast<const xcb_key_press_event_t*>(message);
+        const bool press = (event->response_type & 0x7f) == XCB_KEY_PRESS;
+        const bool resent = (event->response_type & 0x80) != 0;
+        if (!resent && heldRelease_ && key.detail == heldRelease_->detail) {
+            // The server's next event of the key: a repeat's press goes later, anything else
+            // after the release in its order.
+            const xcb_key_press_event_t release = *std::exchange(heldRelease_, std::nullopt);
+            Resend(release);
+            if (press && key.time == release.time)
+                pressAfter_ = key;
+            else
+                Resend(key);
+            return true;
+        }
+        if (!resent && !press && key.detail == splitKeycode_) {
+            splitKeycode_ = 0;
+            heldRelease_ = key;
+            return true;
+        }
+        if (resent && !press && pressAfter_ && key.detail == pressAfter_->detail) {
+            // The program reads the release now, with no press behind it: the press follows.
+            QTimer::singleShot(0, [this] { Resend(*std::exchange(pressAfter_, std::nullopt)); });
+        }
+        if (press)
+            pressesSeen_.append(key.detail);
         break;
+    }
     case XCB_PROPERTY_NOTIFY: {
         const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
         if (property->atom == markAtom_ && property->window == marks_.winId())
@@ -164,6 +228,84 @@ DesktopBoxWatch::DesktopBoxWatch(DesktopKeys& keys, std::function<bool(QWidget* 
             done_ = box;
     });
     timer_.start();
+}
+
+HeldIntoBoxes HoldIntoTheBoxes(DesktopKeys& keys, int key, int answer, const std::function<bool()>& done) {
+    HeldIntoBoxes seen;
+    int pressesAtTheBox = -1; // the key's presses when the first box had the keyboard
+    const DesktopBoxWatch watch(keys, [&](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box))
+            seen.asked << message->text();
+        else
+            seen.asked << box->windowTitle();
+        if (keys.IsDown(key)) {
+            seen.openedWhileHeld = true;
+            if (pressesAtTheBox < 0)
+                pressesAtTheBox = keys.Presses(key);
+            seen.asked.removeLast(); // asked again once the key is up
+            return false;
+        }
+        seen.openAfterTheKey << seen.asked.back();
+        keys.Tap(answer);
+        return true;
+    });
+    QTimer letGo;
+    letGo.setInterval(5);
+    QObject::connect(&letGo, &QTimer::timeout, [&] {
+        if (keys.IsDown(key) && pressesAtTheBox >= 0 && keys.Presses(key) >= pressesAtTheBox + 20)
+            keys.Up(key);
+    });
+    letGo.start();
+    QTimer noBox;
+    noBox.setSingleShot(true);
+    QObject::connect(&noBox, &QTimer::timeout, [&] {
+        if (keys.IsDown(key) && pressesAtTheBox < 0)
+            keys.Up(key);
+    });
+    noBox.start(3000);
+    QTimer giveUp;
+    giveUp.setInterval(20000);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    giveUp.start();
+    keys.Down(key);
+    keys.SplitTheNextRepeat(key);
+    EXPECT_TRUE(keys.WaitFor(
+        [&] { return !keys.IsDown(key) && !QApplication::activeModalWidget() && done(); }, 60000));
+    return seen;
+}
+
+QStringList TapThroughTheBoxes(DesktopKeys& keys, int key, int apartMs, const std::function<void()>& start,
+                               const std::function<bool()>& done) {
+    QStringList asked;
+    QElapsedTimer sinceTheTap;
+    const int pressesBefore = keys.Presses(key);
+    const DesktopBoxWatch watch(keys, [&](QWidget* box) {
+        // The tap in `start` counts as one before.
+        if (keys.Presses(key) > pressesBefore && !sinceTheTap.isValid())
+            sinceTheTap.start();
+        if (sinceTheTap.isValid() && sinceTheTap.elapsed() < apartMs)
+            return false;
+        auto* message = qobject_cast<QMessageBox*>(box);
+        asked << (message ? message->text() : box->windowTitle());
+        keys.Hold(key, DesktopKeys::kTapMs);
+        sinceTheTap.start();
+        return true;
+    });
+    QTimer giveUp;
+    giveUp.setInterval(10000);
+    QObject::connect(&giveUp, &QTimer::timeout, [&asked] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked << "left open: " + modal->windowTitle();
+            modal->reject();
+        }
+    });
+    giveUp.start();
+    start();
+    EXPECT_TRUE(keys.WaitFor([&] { return !QApplication::activeModalWidget() && done(); }, 30000));
+    return asked;
 }
 
 } // namespace zr4::test

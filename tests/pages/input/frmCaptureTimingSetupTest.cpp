@@ -4,6 +4,7 @@
 #include "pages/input/MeasurementDialogs.h"
 #include "shell/WizardPages.h"
 #include "shell/clsToolTip.h"
+#include "support/DesktopKeys.h"
 #include "support/StandInPage.h"
 
 #include <QApplication>
@@ -463,6 +464,59 @@ TEST_F(InputSetupPageTest, NextWithProblemsAsksAndNoKeepsThePageOpen) {
     EXPECT_FALSE(w->GoBack);
     EXPECT_TRUE(w->UnsavedData);
     EXPECT_EQ(w->Moduleinfo.InputClampWidth(0), "10");
+}
+
+// The same on a desktop: the keys go through the X server, which repeats a held key, and a window
+// manager gives each box the keyboard when it has seen it.
+class InputSetupPageDesktopTest : public InputPageTest {
+  protected:
+    void SetUp() override {
+        ZR4_REQUIRE_DESKTOP();
+        InputPageTest::SetUp();
+    }
+    std::unique_ptr<frmCaptureTimingSetup> ShownPage() {
+        auto page = Page();
+        page->show();
+        page->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        return page;
+    }
+};
+
+// The space bar held on "Next >" of a page with problems, also when the button clicked while the
+// key was still down, leaves "Continue anyway?" to the user: still open once the key is let go, it
+// is answered No with Escape, and the page stays.
+TEST_F(InputSetupPageDesktopTest, TheSpaceBarHeldOnNextLeavesContinueAnywayToTheUser) {
+    frmZR4ModuleWizard* w = IdleWindow();
+    auto page = ShownPage();
+    page->cmdNext->setFocus();
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    const HeldIntoBoxes seen = HoldIntoTheBoxes(keys, Qt::Key_Space, Qt::Key_Escape, [] { return true; });
+    EXPECT_TRUE(seen.openedWhileHeld) << "the button clicked on the key's release alone";
+    ASSERT_EQ(seen.asked.size(), 1) << seen.asked.join(" | ").toStdString();
+    EXPECT_TRUE(seen.asked[0].endsWith("Continue anyway?")) << seen.asked[0].toStdString();
+    EXPECT_EQ(seen.openAfterTheKey, seen.asked);
+    EXPECT_NE(page->result(), QDialog::Accepted);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(w->Canceled);
+}
+
+// Enter on an empty alias says it must be entered; Enter tapped again 300 ms after the first
+// answers that box, though the first tap's release reached the page only after the box blocked it.
+TEST_F(InputSetupPageDesktopTest, EnterAnswersTheEmptyAliasBoxHoweverSoonAfterTheTapThatBroughtItUp) {
+    IdleWindow();
+    auto page = ShownPage();
+    page->txtAlias->clear();
+    page->txtAlias->setFocus();
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    const QStringList asked = TapThroughTheBoxes(
+        keys, Qt::Key_Return, 300, [&] { keys.Hold(Qt::Key_Return, DesktopKeys::kTapMs); },
+        [&] { return keys.Presses(Qt::Key_Return) >= 2; });
+    EXPECT_EQ(asked, QStringList{kAliasMissing});
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(page->txtAlias->hasFocus());
 }
 
 TEST_F(InputSetupPageTest, WithoutABoardTheButtonsStayAndApplyReportsTheMissingConnection) {
