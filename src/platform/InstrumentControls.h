@@ -76,6 +76,9 @@ class CWNumEdit : public QAbstractSpinBox {
     QLineEdit* Editor() const { return lineEdit(); } // the text box, for the pages and tests
     // Limits, steps and format at once, in that order.
     void SetSpec(const NumEditSpec& shape);
+    // Enters the number typed and not yet entered (as Enter or leaving the edit does); text that
+    // is no number gives way to the value again.
+    void CommitText();
 
     void stepBy(int steps) override;
     // Wide enough for the widest text the display format gives within the limits.
@@ -91,7 +94,6 @@ class CWNumEdit : public QAbstractSpinBox {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    void CommitText();
     // The number typed into the text box (with or without the format's unit), NaN when the text
     // is no number.
     double TypedNumber() const;

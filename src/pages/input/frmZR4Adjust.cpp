@@ -27,6 +27,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -215,9 +216,12 @@ void frmZR4Adjust::ConnectHandlers() {
                 EndWithPageError(e);
             }
         });
-    // A changed timing value can be sent with Set; during a sweep the sweep itself sends them.
+    // A changed timing value can be sent with Set; during a sweep the sweep itself sends them. A
+    // value being typed is one: Set sends what the edit shows.
     for (CWNumEdit* e : {cwnHAdjust, cwnVAdjust, cwnVAAdjust})
         connect(e, &CWNumEdit::ValueChanged, this, [this] { cmdSet->setEnabled(!sweepRunning_); });
+    for (CWNumEdit* e : {cwnHAdjust, cwnVAdjust, cwnVAAdjust, cwnHSPhaseDelay})
+        connect(e->Editor(), &QLineEdit::textEdited, this, [this] { cmdSet->setEnabled(!sweepRunning_); });
     connect(cwnHSPhaseDelay, &CWNumEdit::ValueChanged, this, [this](double value) {
         cwgSumDiff->SetCursorX("MaxSumDiff", value);
         cmdSet->setEnabled(!sweepRunning_);
@@ -547,6 +551,9 @@ void frmZR4Adjust::cmdReset_Click() {
     LiveChange(0, 0, true);
 }
 void frmZR4Adjust::cmdSet_Click() {
+    // What the edits show is sent, also a number typed and not yet entered.
+    for (CWNumEdit* e : {cwnHAdjust, cwnVAdjust, cwnVAAdjust, cwnHSPhaseDelay})
+        e->CommitText();
     LiveChange(0, 0, false);
 }
 

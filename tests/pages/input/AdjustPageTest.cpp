@@ -246,6 +246,29 @@ TEST_F(AdjustPageTest, ArrowsResetAndSetSendTheFourValuesStoreThemAndRefreshTheS
     EXPECT_FALSE(page->State().m_DataChanged);
 }
 
+// A phase typed after a live write offers Set again, and a click on Set sends what the edits show:
+// the typed phase, also when neither Enter nor leaving the edit has entered it yet.
+TEST_F(AdjustPageTest, SetSendsThePhaseTypedAfterALiveWrite) {
+    OpenBoardWindow();
+    M().AdjHAlign(0, "-3");
+    M().AdjVAlign(0, "4");
+    M().AdjVSize(0, "1");
+    M().AdjADCPhase(0, "64");
+    auto page = SyncedPage();
+    page->cmdAdjLeft->click();
+    ASSERT_FALSE(page->cmdSet->isEnabled());
+    QLineEdit* phase = page->cwnHSPhaseDelay->Editor();
+    phase->selectAll();
+    QTest::keyClicks(phase, "100");
+    EXPECT_TRUE(page->cmdSet->isEnabled());
+    QTest::mouseClick(page->cmdSet, Qt::LeftButton);
+    EXPECT_EQ(Wire(), (std::vector<std::string>{"ZR4 ADJA=-4 4 1 64", "ZR4 Status?", "ZR4 ADJA=-4 4 1 100",
+                                                "ZR4 Status?"}));
+    EXPECT_EQ(page->cwnHSPhaseDelay->Value(), 100);
+    EXPECT_EQ(M().AdjADCPhase(0), "100");
+    EXPECT_FALSE(page->cmdSet->isEnabled());
+}
+
 // The arrows move within the edits' range, as the user's own entries do.
 TEST_F(AdjustPageTest, ArrowsStopAtTheEditsRange) {
     OpenBoardWindow();
