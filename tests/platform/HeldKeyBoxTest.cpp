@@ -236,7 +236,7 @@ TEST_P(HeldKeyBoxDesktopTest, AKeyDownWhenABoxOpensAnswersItOnlyOnceLetGoAndANew
     DesktopKeys keys;
     if (c.gesture == Gesture::EnterTapped) {
         const QStringList asked = TapThroughTheBoxes(
-            keys, Qt::Key_Return, 300, [&] { keys.Hold(Qt::Key_Return, DesktopKeys::kTapMs); },
+            keys, Qt::Key_Return, 300, [&] { keys.Down(Qt::Key_Return); },
             [&] { return !opener.answers.isEmpty(); });
         EXPECT_EQ(asked.size(), 1) << asked.join(" | ").toStdString();
     } else {

@@ -281,19 +281,38 @@ QStringList TapThroughTheBoxes(DesktopKeys& keys, int key, int apartMs, const st
                                const std::function<bool()>& done) {
     QStringList asked;
     QElapsedTimer sinceTheTap;
+    QPointer<QWidget> tappedOn; // the box the key went down on, or none (`start`'s tap)
     const int pressesBefore = keys.Presses(key);
     const DesktopBoxWatch watch(keys, [&](QWidget* box) {
         // The tap in `start` counts as one before.
         if (keys.Presses(key) > pressesBefore && !sinceTheTap.isValid())
             sinceTheTap.start();
-        if (sinceTheTap.isValid() && sinceTheTap.elapsed() < apartMs)
+        if (keys.IsDown(key) || (sinceTheTap.isValid() && sinceTheTap.elapsed() < apartMs))
             return false;
         auto* message = qobject_cast<QMessageBox*>(box);
         asked << (message ? message->text() : box->windowTitle());
-        keys.Hold(key, DesktopKeys::kTapMs);
+        tappedOn = box;
+        keys.Down(key);
         sinceTheTap.start();
         return true;
     });
+    // A quick tap: the finger leaves the key as the box that the press brought up shows, before the
+    // window manager has given it the keyboard.
+    QElapsedTimer down;
+    QTimer lift;
+    lift.setInterval(1);
+    QObject::connect(&lift, &QTimer::timeout, [&] {
+        if (!keys.IsDown(key)) {
+            down.invalidate();
+            return;
+        }
+        if (!down.isValid())
+            down.start();
+        QWidget* modal = QApplication::activeModalWidget();
+        if ((modal && modal != tappedOn) || down.elapsed() >= DesktopKeys::kTapMs)
+            keys.Up(key);
+    });
+    lift.start();
     QTimer giveUp;
     giveUp.setInterval(10000);
     QObject::connect(&giveUp, &QTimer::timeout, [&asked] {

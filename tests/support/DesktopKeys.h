@@ -51,7 +51,7 @@ class DesktopKeys : public QAbstractNativeEventFilter {
     void Up(int key);
     // Down now, up `ms` later (from a timer, so also while a box that opened meanwhile waits).
     void Hold(int key, int ms);
-    // How long a finger rests on a key that it taps.
+    // The longest a finger rests on a key that it taps.
     static constexpr int kTapMs = 80;
     void Tap(int key) {
         Down(key);
@@ -128,9 +128,10 @@ HeldIntoBoxes HoldIntoTheBoxes(DesktopKeys& keys, int key, int answer, const std
 
 // A user answering a run of questions he knows: `start` begins it (and may itself wait while the
 // boxes are up), each box that comes up is answered by a tap of `key` once it has the keyboard,
-// each tap (kTapMs long) at least `apartMs` after the one before (the first may be in `start`). Returns what
-// the boxes asked once `done` holds and no box is open; a box left open is closed after 10 s, and listed as
-// "left open: " and its title.
+// each press at least `apartMs` after the one before (the first may be a key put down in `start`).
+// A tap is quick: the key goes up as soon as a box other than the one it went down on is up (at
+// most kTapMs later). Returns what the boxes asked once `done` holds and no box is open; a box left
+// open is closed after 10 s, and listed as "left open: " and its title.
 QStringList TapThroughTheBoxes(DesktopKeys& keys, int key, int apartMs, const std::function<void()>& start,
                                const std::function<bool()>& done);
 

@@ -512,7 +512,7 @@ TEST_F(InputSetupPageDesktopTest, EnterAnswersTheEmptyAliasBoxHoweverSoonAfterTh
     const RealDialogs boxes(h.dialogs);
     DesktopKeys keys;
     const QStringList asked = TapThroughTheBoxes(
-        keys, Qt::Key_Return, 300, [&] { keys.Hold(Qt::Key_Return, DesktopKeys::kTapMs); },
+        keys, Qt::Key_Return, 300, [&] { keys.Down(Qt::Key_Return); },
         [&] { return keys.Presses(Qt::Key_Return) >= 2; });
     EXPECT_EQ(asked, QStringList{kAliasMissing});
     EXPECT_TRUE(page->isVisible());
