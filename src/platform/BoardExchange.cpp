@@ -160,7 +160,7 @@ void BoardExchange::JudgeEarlier(std::string_view text) {
         // The late answer is its own line's: a refusal is said as that line's, and never fails
         // the line being waited for now. It is said once the wait is over: a box open during the
         // wait would count the user's reading time as the board's.
-        if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(reply))
+        if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(line, reply))
             heardRefusals_.push_back(LateRefusalText(line, reply));
     }
 }

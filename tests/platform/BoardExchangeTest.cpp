@@ -109,9 +109,9 @@ TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"chatter\r\n", false, false},     {"chatter\r\n", true, true},      {"ERROR 7\r\n", false, true},
-        {"ERROR 7\r\n", true, true},       {"error: busy\r\n", false, true}, {"Error 7\r\n", false, false},
-        {"VIDEO ERROR\r\n", false, false}, {"VIDEO ERROR\r\n", true, true},
+        {"chatter\r\n", false, false},    {"chatter\r\n", true, true},       {"ERROR 7\r\n", false, true},
+        {"ERROR 7\r\n", true, true},      {"error: busy\r\n", false, true},  {"Error 7\r\n", false, false},
+        {"VIDEO ERROR\r\n", false, true}, {"Syntax error\r\n", false, true}, {"ERROR7\r\n", false, true},
     };
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = c.feedbackHigh;
@@ -188,10 +188,11 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
 }
 
-// The board's texts may hold the word: an on-screen-display message "VIDEO ERROR", "no error",
-// "ERRORS: 0", even a first line "ERROR 5". Neither its answer, nor its late answer after a
-// time-out, nor its answer to a line the board heard as the query is taken for a refusal.
-TEST_F(ExchangeTest, AWordInsideTheBoardsTextIsNoRefusal) {
+// A message the board holds may hold the word: "VIDEO ERROR", "no error", "ERRORS: 0", even a
+// first line "ERROR 5". Its text lines in the answer to its query are data: neither that answer,
+// nor its late answer after a time-out, nor its answer to a line the board heard as the query is
+// taken for a refusal.
+TEST_F(ExchangeTest, AMessagesTextInTheAnswerToItsQueryIsNoRefusal) {
     sim->WithBoard([](zr4sim::Board& b) {
         for (const char* line :
              {"ZR4 OSD1=1 VIDEO ERROR", "ZR4 OSD1=2 no error", "ZR4 OSD1=3 ERRORS: 0", "ZR4 OSD2=1 ERROR 5"})
@@ -201,10 +202,10 @@ TEST_F(ExchangeTest, AWordInsideTheBoardsTextIsNoRefusal) {
     std::string reply;
     ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD1?", reply));
     EXPECT_EQ(reply, "VIDEO ERROR\r\nno error\r\nERRORS: 0");
-    EXPECT_FALSE(ReplyHoldsError(reply));
+    EXPECT_FALSE(ReplyHoldsError("ZR4 OSD1?", reply));
     ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD2?", reply));
     EXPECT_EQ(reply.rfind("ERROR 5\r\n", 0), 0u) << reply;
-    EXPECT_FALSE(ReplyHoldsError(reply));
+    EXPECT_FALSE(ReplyHoldsError("ZR4 OSD2?", reply));
 
     test::JumpClock jump;
     SetClock(&jump);
