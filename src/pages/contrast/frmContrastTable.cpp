@@ -241,7 +241,7 @@ void frmContrastTable::cmdQ3Write_Click() {
                 // one holding "error", as for every other line; the feedback level plays no part:
                 // a row's reply is judged by the refusal alone.
                 if (ReplyHoldsError(reply)) {
-                    stop("the board answered \"" + QString::fromStdString(reply) + "\".");
+                    stop("the board answered \"" + BoardText(reply) + "\".");
                     return;
                 }
             }
