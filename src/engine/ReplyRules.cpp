@@ -128,6 +128,21 @@ void JudgeUnpairedText(std::string_view text, std::string_view lead) {
         throw ZrError(ErrUnexpected, std::string(lead) + std::string(text));
 }
 
+std::size_t UnendedAnswerStart(std::string_view text) {
+    constexpr std::string_view kEchoStart = "ZR4 ";
+    const auto dc1 = text.rfind(kDC1);
+    for (std::size_t at = dc1 == std::string_view::npos ? 0 : dc1 + 1; at < text.size();) {
+        const std::string_view rest = text.substr(at, kEchoStart.size());
+        if (rest == kEchoStart.substr(0, rest.size()))
+            return at;
+        const auto end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+    return std::string_view::npos;
+}
+
 std::string WithinTimeOut(long ms) {
     if (ms % 1000 != 0)
         return "within " + std::to_string(ms) + " milliseconds";

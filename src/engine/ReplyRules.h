@@ -71,6 +71,11 @@ bool IsUnexpected(std::string_view reply);
 // exchange that judges it (the input adjustments page says "Unexpected message:  ").
 void JudgeUnpairedText(std::string_view text, std::string_view lead = "Unexpected Message:  ");
 
+// Where an answer begins, in text that arrived before a line is written, whose end has not come
+// yet: the first line after the last DC1 that is an echo (it begins "ZR4 ", or is the start of
+// that at the text's end); npos when there is none. Its end comes with what arrives next.
+std::size_t UnendedAnswerStart(std::string_view text);
+
 // The box for a refusal that came after its line's time-out, when the line is settled:
 // "The board refused "ZR4 Restore" after its time-out: ERROR 7".
 std::string LateRefusalText(std::string_view line, std::string_view reply);

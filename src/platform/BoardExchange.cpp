@@ -95,6 +95,14 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
+// Of pending text that has been judged, what is kept: an answer whose end has not come yet, so
+// that its end, when it comes, is taken with its echo (the rest of a status answer is then no
+// answer to no line).
+std::string UnendedAnswer(std::string_view judged) {
+    const auto start = UnendedAnswerStart(judged);
+    return start == std::string_view::npos ? std::string() : std::string(judged.substr(start));
+}
+
 } // namespace
 
 void BoardExchange::SetUnsettledHandler(std::function<void(SerialLine&)> handler) {
@@ -133,6 +141,7 @@ void BoardExchange::JudgePending(std::string lead) {
     text += port.Input();
     unpairedLead_ = std::move(lead);
     JudgeEarlier(text);
+    port.Talk().heard = UnendedAnswer(text);
 }
 
 void BoardExchange::JudgeEarlier(std::string_view text) {
@@ -324,7 +333,7 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
     // wait, which judges a late answer once it is whole, as its own line's.
     if (pending == Pending::Judge && !unsettled) {
         JudgeEarlier(received);
-        received.clear();
+        received = UnendedAnswer(received);
     } else if (pending == Pending::Discard) {
         received.clear();
     }

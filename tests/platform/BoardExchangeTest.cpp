@@ -188,6 +188,36 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
 }
 
+// An answer whose start was pending when a line went out and whose end came after it is one
+// answer: a status answer so split (the answer to a status read that took a late one as its
+// own) refuses nothing and leaves the line settled, and a judged start of an answer to no line
+// keeps its end from being taken for another.
+TEST_F(ExchangeTest, AnAnswerSplitAroundTheLineWrittenIsOneAnswer) {
+    const std::string status = "ZR4 Status?\r\n06 19 3 1A 0 0 0 11 22 A5 3C\r\n";
+    for (const bool adjustPage : {false, true}) {
+        SCOPED_TRACE(adjustPage ? "judged by the adjust page" : "judged by the exchange");
+        sim->SendUnsolicited(status);
+        AwaitPending();
+        // The end comes once the line is on its way.
+        sim->InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "ZR4 BRGHT?", 0, kEnd));
+        sim->ClearTranscript();
+        std::string reply;
+        if (adjustPage) {
+            EXPECT_EQ(ErrorOf([&] { Exchange().JudgePending("Unexpected message:  "); }), 0);
+            std::string answer;
+            ASSERT_TRUE(Exchange().ReadMixer("ZR4 BRGHT?", answer, kDirectMs));
+            reply = CutReply(answer);
+        } else {
+            ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        }
+        EXPECT_EQ(reply, "NONE");
+        ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 BRGHT?", "ZR4 BRGHT?"}))
+            << "no status read settles the line";
+    }
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+}
+
 // A message the board holds may hold the word: "VIDEO ERROR", "no error", "ERRORS: 0", even a
 // first line "ERROR 5". Its text lines in the answer to its query are data: neither that answer,
 // nor its late answer after a time-out, nor its answer to a line the board heard as the query is
