@@ -95,6 +95,18 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
+// The reply of a late answer: cut as every answer is when it ended; an answer whose end never
+// came (the next answer followed it) is its lines after the echo, whole.
+std::string LateReply(std::string_view answer, bool ended) {
+    if (ended)
+        return CutReply(answer);
+    const auto crlf = answer.find("\r\n");
+    std::string_view reply = crlf == std::string_view::npos ? std::string_view() : answer.substr(crlf + 2);
+    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+        reply.remove_suffix(1);
+    return std::string(reply);
+}
+
 // Of pending text that has been judged, what is kept: an answer whose end has not come yet, so
 // that its end, when it comes, is taken with its echo (the rest of a status answer is then no
 // answer to no line).
@@ -169,7 +181,8 @@ void BoardExchange::JudgeEarlier(std::string_view text) {
         // The late answer is its own line's: a refusal is said as that line's, and never fails
         // the line being waited for now. It is said once the wait is over: a box open during the
         // wait would count the user's reading time as the board's.
-        if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(line, reply))
+        if (const std::string reply = LateReply(answer, end != std::string_view::npos);
+            sayLateRefusals_ && ReplyHoldsError(line, reply))
             heardRefusals_.push_back(LateRefusalText(line, reply));
     }
 }

@@ -304,6 +304,19 @@ TEST_F(ExchangeTest, AfterATimeOutTheLineIsSettledBeforeItIsUsedAgain) {
     EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 VLST?"}));
     h.dialogs.Clear();
 
+    // A late answer whose end never came is judged by all its lines: the refusal in its last one
+    // is said whole.
+    sim->InjectFault(Fault::Make(FaultKind::RawReply, "ZR4 Save", 0, "ZR4 Save\r\nSave error 2\r\n"));
+    jump.ArmWhenReceived(*sim, "ZR4 Save");
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    EXPECT_FALSE(Exchange().SendCommand("ZR4 Save", reply));
+    jump.armed = false;
+    sim->OnTranscript(nullptr);
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+    EXPECT_EQ(h.dialogs.Messages(),
+              (QStringList{kTimeoutBox, "The board refused \"ZR4 Save\" after its time-out: Save error 2"}));
+    h.dialogs.Clear();
+
     // A late answer that arrives alone, before the line after it is written, is judged as its
     // line's, also when no answer follows it (the status read then times out in turn).
     // The late echo comes long after the exchange has looked at its (jumped) clock again, however
