@@ -649,8 +649,9 @@ void Simulator::HandleLine(const std::string& received, const std::string& raw) 
         }
         break;
     case FaultKind::ErrorReply:
+        // With TEXT, the refusal in its own words (its lines joined by CR LF).
         Write(echo);
-        Write("ERROR\r\n");
+        Write((fault.text.empty() ? std::string("ERROR") : fault.text) + "\r\n");
         Write(kEnd);
         break;
     case FaultKind::Garbage:

@@ -46,7 +46,8 @@ enum class FaultKind {
     NoReply,        // the line is swallowed: no echo, no reply (a time-out)
     NeverEnd,       // echo and reply lines, but the end of the reply never comes
     LateReply,      // echo at once, the reply after delayMs
-    ErrorReply,     // the reply is a line holding "ERROR", whatever the line was
+    ErrorReply,     // the line is refused and not carried out: the reply is "ERROR" (with
+                    // `text`: the refusal in those words, "Syntax error", lines joined by CR LF)
     Garbage,        // the reply lines are replaced by bytes that mean nothing
     Dc1MidPiece,    // the end is sent with more text after DC1 in the same write; the real end follows
     Dc1Alone,       // ">" first, DC1 in a write of its own a little later
@@ -79,7 +80,8 @@ struct Fault {
     FaultKind kind = FaultKind::NoReply;
     std::string match; // applies to the next line holding this text; empty: the next line
     int delayMs = 50;
-    std::string text; // Garbage, Dc1MidPiece, RawReply, SplitReply (piece size), TextBeforeEcho,
+    std::string text; // ErrorReply (the refusal's wording), Garbage, Dc1MidPiece, RawReply,
+                      // SplitReply (piece size), TextBeforeEcho,
                       // HeldReply (a reply in place of the board's),
                       // Misheard (the line the board takes);
                       // DropAck and SlowAck: the byte index in decimal (empty: 0)

@@ -35,60 +35,85 @@ std::string FirstReplyLine(std::string_view answer) {
 
 namespace {
 
-bool IsLineBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
-// A line that the board begins with the word "ERROR" (or "error") when it refuses: "ERROR",
-// "ERROR 7", "error: gain clipped"; not "ERRORS: 0", "VIDEO ERROR" or "Error".
-bool IsRefusalLine(std::string_view line) {
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-        line.remove_prefix(1);
-    for (const std::string_view word : {std::string_view("ERROR"), std::string_view("error")}) {
-        if (line.substr(0, word.size()) != word)
-            continue;
-        if (line.size() == word.size())
+// The lines of a text: each ends at CR LF, CR or LF; the text after the last break is a line too.
+template <class F> bool AnyLine(std::string_view text, F&& holds) {
+    for (;;) {
+        const auto end = text.find_first_of("\r\n");
+        if (holds(text.substr(0, end)))
             return true;
-        const auto next = static_cast<unsigned char>(line[word.size()]);
-        return !std::isalnum(next) && next != '_';
+        if (end == std::string_view::npos)
+            return false;
+        const std::size_t breakLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+        text.remove_prefix(end + breakLength);
     }
-    return false;
 }
 
-// Text outside an answer holds a refusal when one of its lines is one.
-bool LinesHoldRefusal(std::string_view text) {
-    while (!text.empty()) {
-        const auto end = std::find_if(text.begin(), text.end(), IsLineBreak);
-        const auto length = static_cast<std::size_t>(end - text.begin());
-        if (IsRefusalLine(text.substr(0, length)))
-            return true;
-        text.remove_prefix(std::min(text.size(), length + 1));
-    }
-    return false;
+// How many of the first reply lines to `line` are a text the board holds: the three text lines
+// of a message for "ZR4 OSD1?" to "ZR4 OSD3?" (the word in any case, as the grammar reads it),
+// none for any other line.
+std::size_t HeldTextLines(std::string_view line) {
+    constexpr std::string_view kQuery = "ZR4 OSD";
+    if (line.size() != kQuery.size() + 2 || line.back() != '?' || line[kQuery.size()] < '1' ||
+        line[kQuery.size()] > '3')
+        return 0;
+    for (std::size_t k = 0; k < kQuery.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(line[k])) != kQuery[k])
+            return 0;
+    return 3;
 }
 
-// Unpaired text, piece by piece up to each DC1: a piece that ends with DC1 and starts with a line
-// that is no refusal is a complete answer, its first line the echo, and only its reply is judged;
-// anything else is judged line by line.
+// The echo that starts an answer: a line the program wrote, which begins "ZR4 ".
+bool IsEcho(std::string_view line) {
+    return line.substr(0, 4) == "ZR4 ";
+}
+
+// Unpaired text, piece by piece up to each DC1: loose lines are judged each by the rule, until a
+// line that is an echo (the program's own line, never judged); the rest of the piece is that
+// line's answer, judged as its reply.
 bool UnpairedTextHoldsRefusal(std::string_view text) {
     while (!text.empty()) {
         const auto dc1 = text.find(kDC1);
-        const std::string_view piece = text.substr(0, dc1 == std::string_view::npos ? dc1 : dc1 + 1);
+        std::string_view piece = text.substr(0, dc1 == std::string_view::npos ? dc1 : dc1 + 1);
         text.remove_prefix(piece.size());
-        const auto firstEnd = std::find_if(piece.begin(), piece.end(), IsLineBreak);
-        const bool answer =
-            dc1 != std::string_view::npos && firstEnd != piece.end() &&
-            !IsRefusalLine(piece.substr(0, static_cast<std::size_t>(firstEnd - piece.begin())));
-        if (answer ? ReplyHoldsError(CutReply(piece)) : LinesHoldRefusal(piece))
-            return true;
+        for (;;) {
+            const auto end = piece.find_first_of("\r\n");
+            const std::string_view line = piece.substr(0, end);
+            const std::size_t breakLength =
+                end == std::string_view::npos ? 0 : (piece.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            if (IsEcho(line)) {
+                if (end != std::string_view::npos && ReplyHoldsError(line, piece.substr(end + breakLength)))
+                    return true;
+                break;
+            }
+            if (HoldsErrorWord(line))
+                return true;
+            if (end == std::string_view::npos)
+                break;
+            piece.remove_prefix(end + breakLength);
+        }
     }
     return false;
 }
 
 } // namespace
 
+bool HoldsErrorWord(std::string_view text) {
+    return text.find("error") != std::string_view::npos || text.find("ERROR") != std::string_view::npos;
+}
+
 bool ReplyHoldsError(std::string_view reply) {
-    return reply.find_first_of("\r\n") == std::string_view::npos && IsRefusalLine(reply);
+    return HoldsErrorWord(reply);
+}
+
+bool ReplyHoldsError(std::string_view line, std::string_view reply) {
+    std::size_t data = HeldTextLines(line);
+    return AnyLine(reply, [&data](std::string_view replyLine) {
+        if (data > 0) {
+            --data;
+            return false;
+        }
+        return HoldsErrorWord(replyLine);
+    });
 }
 
 bool IsUnexpected(std::string_view reply) {
@@ -101,6 +126,21 @@ void JudgeUnpairedText(std::string_view text, std::string_view lead) {
     const bool unexpected = ProgramState().FeedbackHigh ? !text.empty() : UnpairedTextHoldsRefusal(text);
     if (unexpected)
         throw ZrError(ErrUnexpected, std::string(lead) + std::string(text));
+}
+
+std::size_t UnendedAnswerStart(std::string_view text) {
+    constexpr std::string_view kEchoStart = "ZR4 ";
+    const auto dc1 = text.rfind(kDC1);
+    for (std::size_t at = dc1 == std::string_view::npos ? 0 : dc1 + 1; at < text.size();) {
+        const std::string_view rest = text.substr(at, kEchoStart.size());
+        if (rest == kEchoStart.substr(0, rest.size()))
+            return at;
+        const auto end = text.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            break;
+        at = end + 1;
+    }
+    return std::string_view::npos;
 }
 
 std::string WithinTimeOut(long ms) {

@@ -41,24 +41,40 @@ std::string CutReply(std::string_view answer);
 // answer holds no CR LF).
 std::string FirstReplyLine(std::string_view answer);
 
-// The board's refusal of a line, at any feedback level, judged by its form: the reply (as
-// CutReply gives it) is one line whose first word is "ERROR" or "error" (exact case: "ERROR",
-// "ERROR 7", "error: gain clipped"). A word inside a text the board holds is no refusal: an
-// on-screen-display message "VIDEO ERROR", "no error" or "ERRORS: 0" is a setting, and a reply of
-// several lines (the three text lines of a message) is the board's answer, whatever they say.
+// The reply error rule's test, at any feedback level: a text is a refusal when it contains
+// "error" or "ERROR" anywhere (exact case: "Syntax error", "Command ERROR 3", "ERROR7"; "Error"
+// alone is none). The board's refusal has no other known form.
+bool HoldsErrorWord(std::string_view text);
+
+// The board's refusal of a line, judged on its reply (as CutReply gives it) by HoldsErrorWord,
+// whatever the feedback level: the reply to a line that holds none of the board's texts (a
+// settings line, "ZR4 Apply", "ZR4 Save", "ZR4 Restore", a table selection, an announcement, a
+// status read, the register lines).
 bool ReplyHoldsError(std::string_view reply);
-// The reply error rule: at the high feedback level any non-empty reply is unexpected; otherwise a
-// refusal (ReplyHoldsError).
+// The same for the reply to `line`, which may be a query for a text the board holds: in the
+// reply to "ZR4 OSD1?" ... "ZR4 OSD3?" the message's own text lines (the first three lines) are
+// data, whatever they say ("VIDEO ERROR", "ERROR 5"); every other line of it, and the reply to any
+// other line, is judged by HoldsErrorWord.
+bool ReplyHoldsError(std::string_view line, std::string_view reply);
+// The reply error rule for the replies of Apply, Save, Restore and the project download: at the
+// high feedback level any non-empty reply is unexpected; otherwise a refusal (ReplyHoldsError).
 bool IsUnexpected(std::string_view reply);
 
 // The pending-input rule, for text that is no answer to the line being waited for (what was
 // left on the line before it was written, text before its echo, the answer to another line):
 // raises 0x80040005 "Unexpected Message:  " and the text when it is unexpected; any other such
 // text is dropped. At the high feedback level any text is unexpected; otherwise a text that holds
-// a refusal: a complete answer (an echo, its reply and the end) whose reply is one, or a line
-// outside an answer whose first word is "ERROR" or "error". `lead` is the wording of the exchange
-// that judges it (the input adjustments page says "Unexpected message:  ").
+// a refusal. An answer in it (from a line that starts "ZR4 ", its echo, up to the end of that
+// answer) is judged as the reply to that line (ReplyHoldsError with the line), so that neither
+// the echo of a line carrying a message's text nor the text in a message query's answer reads as
+// a refusal; loose text is judged by HoldsErrorWord line by line. `lead` is the wording of the
+// exchange that judges it (the input adjustments page says "Unexpected message:  ").
 void JudgeUnpairedText(std::string_view text, std::string_view lead = "Unexpected Message:  ");
+
+// Where an answer begins, in text that arrived before a line is written, whose end has not come
+// yet: the first line after the last DC1 that is an echo (it begins "ZR4 ", or is the start of
+// that at the text's end); npos when there is none. Its end comes with what arrives next.
+std::size_t UnendedAnswerStart(std::string_view text);
 
 // The box for a refusal that came after its line's time-out, when the line is settled:
 // "The board refused "ZR4 Restore" after its time-out: ERROR 7".

@@ -176,7 +176,8 @@ void SendFpgaImage(SerialLine& line, const std::vector<std::uint8_t>& bytes, boo
 // nothing confirms it.
 void EndUnconfirmed(const std::string& why) {
     // The version shown before the download says nothing about what the board runs now.
-    QString reason = QString::fromStdString(why);
+    // The reason may quote the board's bytes: they show as every box shows a board's bytes.
+    QString reason = BoardText(why);
     while (reason.endsWith('.'))
         reason.chop(1);
     UI().MsgBox("The FPGA image was sent, but the update could not be confirmed: " + reason +

@@ -95,6 +95,26 @@ bool StartsWith(std::string_view text, std::string_view head) {
     return text.substr(0, head.size()) == head;
 }
 
+// The reply of a late answer: cut as every answer is when it ended; an answer whose end never
+// came (the next answer followed it) is its lines after the echo, whole.
+std::string LateReply(std::string_view answer, bool ended) {
+    if (ended)
+        return CutReply(answer);
+    const auto crlf = answer.find("\r\n");
+    std::string_view reply = crlf == std::string_view::npos ? std::string_view() : answer.substr(crlf + 2);
+    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
+        reply.remove_suffix(1);
+    return std::string(reply);
+}
+
+// Of pending text that has been judged, what is kept: an answer whose end has not come yet, so
+// that its end, when it comes, is taken with its echo (the rest of a status answer is then no
+// answer to no line).
+std::string UnendedAnswer(std::string_view judged) {
+    const auto start = UnendedAnswerStart(judged);
+    return start == std::string_view::npos ? std::string() : std::string(judged.substr(start));
+}
+
 } // namespace
 
 void BoardExchange::SetUnsettledHandler(std::function<void(SerialLine&)> handler) {
@@ -133,6 +153,7 @@ void BoardExchange::JudgePending(std::string lead) {
     text += port.Input();
     unpairedLead_ = std::move(lead);
     JudgeEarlier(text);
+    port.Talk().heard = UnendedAnswer(text);
 }
 
 void BoardExchange::JudgeEarlier(std::string_view text) {
@@ -160,7 +181,8 @@ void BoardExchange::JudgeEarlier(std::string_view text) {
         // The late answer is its own line's: a refusal is said as that line's, and never fails
         // the line being waited for now. It is said once the wait is over: a box open during the
         // wait would count the user's reading time as the board's.
-        if (const std::string reply = CutReply(answer); sayLateRefusals_ && ReplyHoldsError(reply))
+        if (const std::string reply = LateReply(answer, end != std::string_view::npos);
+            sayLateRefusals_ && ReplyHoldsError(line, reply))
             heardRefusals_.push_back(LateRefusalText(line, reply));
     }
 }
@@ -324,7 +346,7 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
     // wait, which judges a late answer once it is whole, as its own line's.
     if (pending == Pending::Judge && !unsettled) {
         JudgeEarlier(received);
-        received.clear();
+        received = UnendedAnswer(received);
     } else if (pending == Pending::Discard) {
         received.clear();
     }

@@ -48,17 +48,20 @@ void SetDialogs(Dialogs* dialogs); // nullptr restores the Qt implementation
 // holding a "/" or a backslash, or unquoted stretches of words up to their last "/", blanks and
 // all) are first shortened in their middle with "…", so that the sentence around a long path and
 // the file's own name stay whole; a line still too long is cut there and ends with
-// "…", and lines after the first kMaxBoxLines are left out (a last line "…" says so); line
-// breaks (CR LF, CR or LF) stay as they were, and other control characters (a reply's DC1) are
-// left out. Boxes
-// show outside text (a refused file line, a board's reply) that can be megabytes long; laying
-// that out would freeze the program and no one could read it. Both dialog services show this.
+// "…", and a text of more than kMaxBoxLines lines keeps its first and last lines, a line "…"
+// in place of those left out of its middle, kMaxBoxLines lines in all; line
+// breaks (CR LF, CR or LF) stay as they were, and other control characters but the tab (a
+// reply's DC1, the bytes of a line that died under a download) are shown as their code, "<0x11>".
+// Boxes show outside text (a refused file line, a board's reply) that can be megabytes long;
+// laying that out would freeze the program and no one could read it. Both dialog services show
+// this. The real box besides stays within its screen: lines are left out of the middle of a text
+// too tall for it.
 inline constexpr int kMaxBoxLineChars = 300;
 inline constexpr int kMaxBoxLines = 40;
 QString BoxText(const QString& text);
 // Bytes from outside (a board's reply, a text of ours that may hold a UTF-8 device path) as text
 // for a box: UTF-8 where they are valid UTF-8, else one character a byte. Control characters
-// stay; BoxText, which every box applies, leaves them out: the one rule of how they show.
+// stay; BoxText, which every box applies, shows them by their code: the one rule of how they show.
 QString BoardText(std::string_view bytes);
 
 // A file name the user chose, as the file dialogs return it: a name holding a line break

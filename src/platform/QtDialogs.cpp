@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <vector>
@@ -141,6 +143,18 @@ std::vector<PathRun> PathRuns(const QString& line) {
     return runs;
 }
 
+QString ReadableControls(const QString& line) {
+    QString out;
+    out.reserve(line.size());
+    for (QChar c : line) {
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            out += "<0x" + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0') + ">";
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString ShortenPaths(QString line) {
     for (int round = 0; round < 8 && line.size() > kMaxBoxLineChars; ++round) {
         PathRun best;
@@ -160,31 +174,46 @@ QString ShortenPaths(QString line) {
 
 QString BoxText(const QString& text) {
     // Lines end at CR LF, CR or LF, as the boxes take them; the breaks themselves stay as given.
-    QString out;
-    int lines = 0;
-    qsizetype i = 0;
-    while (i <= text.size()) {
+    struct Line {
+        qsizetype start, end, next; // the line is [start, end), its break [end, next)
+    };
+    std::vector<Line> lines;
+    for (qsizetype i = 0;;) {
         qsizetype end = i;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n')
             ++end;
-        if (++lines > kMaxBoxLines) {
-            out += QChar(0x2026);
+        if (end == text.size()) {
+            lines.push_back({i, end, end});
             break;
         }
-        QString line = text.mid(i, end - i);
-        // A board's reply may hold control characters (DC1 ends every answer): no box shows one.
-        line.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
+        const qsizetype next =
+            end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        lines.push_back({i, end, next});
+        i = next;
+    }
+    const auto shown = [&text](const Line& l) {
+        // A board's reply may hold control characters (DC1 ends every answer, a line that died
+        // under a download brings bytes of every value): each is shown as its code, "<0x11>".
+        QString line = ReadableControls(text.mid(l.start, l.end - l.start));
         if (line.size() > kMaxBoxLineChars)
             line = ShortenPaths(line);
-        out += line.left(kMaxBoxLineChars);
         if (line.size() > kMaxBoxLineChars)
-            out += QChar(0x2026);
-        if (end == text.size())
-            break;
-        const qsizetype breakLength =
-            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-        out += text.mid(end, breakLength);
-        i = end + breakLength;
+            return line.left(kMaxBoxLineChars) + QChar(0x2026);
+        return line;
+    };
+    // Too many lines: those in the middle are left out, one line "…" in their place, so that
+    // what happened (the start) and the error number or what to do (the end) stay.
+    constexpr auto kMost = static_cast<std::size_t>(kMaxBoxLines);
+    const std::size_t head = lines.size() > kMost ? kMost / 2 : lines.size();
+    const std::size_t tail = lines.size() > kMost ? kMost - head - 1 : 0;
+    QString out;
+    for (std::size_t k = 0; k < head; ++k)
+        out += shown(lines[k]) + text.mid(lines[k].end, lines[k].next - lines[k].end);
+    if (tail > 0) {
+        const Line& before = lines[head - 1];
+        out += QChar(0x2026) + text.mid(before.end, before.next - before.end);
+        for (std::size_t k = lines.size() - tail; k < lines.size(); ++k)
+            out += shown(lines[k]) + text.mid(lines[k].end, lines[k].next - lines[k].end);
     }
     return out;
 }
@@ -208,15 +237,66 @@ QString RefuseLineBreakInPath(Dialogs& dialogs, const QString& path) {
     return {};
 }
 
+namespace {
+
+// A message box that stays within the screen it opens on: while it is taller than the screen's
+// free room (a board's reply of many lines, each wrapped several times), lines are left out of
+// the middle of its text, one line "…" in their place, so that what happened (its start) and
+// the error number or what to do (its end) stay, and so does the box's button row.
+class ScreenBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+    void SetShown(const QString& shown) {
+        lines_ = shown.split('\n');
+        setText(shown);
+    }
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        // The box takes its size when it is shown (and again at every text it is given then).
+        QMessageBox::showEvent(event);
+        const QScreen* where = screen();
+        if (!where)
+            return;
+        const QRect room = where->availableGeometry();
+        // The window manager's frame is not known before the box is mapped: room for a title bar.
+        const int frame = std::max(frameGeometry().height() - height(),
+                                   style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) +
+                                       2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
+        const qsizetype n = lines_.size();
+        for (qsizetype kept = n - 2; height() + frame > room.height() && kept >= 2; --kept) {
+            const qsizetype tail = kept / 2;
+            const QStringList shown =
+                lines_.mid(0, kept - tail) + QStringList{QString(QChar(0x2026))} + lines_.mid(n - tail);
+            setText(shown.join('\n'));
+        }
+        // Within the room, wherever the parent put it.
+        QRect placed = frameGeometry();
+        placed.setSize(QSize(width(), height() + frame));
+        const int x =
+            std::clamp(placed.x(), room.left(), std::max(room.left(), room.right() + 1 - placed.width()));
+        const int y =
+            std::clamp(placed.y(), room.top(), std::max(room.top(), room.bottom() + 1 - placed.height()));
+        if (x != placed.x() || y != placed.y())
+            move(x, y);
+    }
+
+  private:
+    QStringList lines_;
+};
+
+} // namespace
+
 MsgAnswer QtDialogs::MsgBox(const QString& text, MsgButtons buttons, const QString& title, MsgIcon icon) {
-    QMessageBox box(Parent());
+    ScreenBox box(Parent());
     box.setWindowTitle(AppTitle(title));
     // VB message texts use CR, CR LF or LF as line breaks.
     QString shown = BreakableRuns(BoxText(text));
     shown.replace("\r\n", "\n").replace('\r', '\n');
     // Outside text is shown as it is, never taken for markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(shown);
+    box.SetShown(shown);
     switch (icon) {
     case MsgIcon::Information:
         box.setIcon(QMessageBox::Information);

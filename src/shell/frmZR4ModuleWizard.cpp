@@ -841,7 +841,8 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
                 AfterFailedLoad(Channel);
                 return false;
             }
-            const bool error = ReplyHoldsError(reply);
+            // Judged at any feedback level, and a message's own text lines are its settings.
+            const bool error = ReplyHoldsError(command, reply);
             bool read = !error;
             if (read) {
                 for (const std::string& line : ReplyLinesFor(query, reply)) {

@@ -6,6 +6,8 @@
 #include "support/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 using namespace zr4;
 using zr4::test::ErrorOf;
@@ -34,39 +36,58 @@ TEST(NumericHelpers, BackPorchAndFrontPorch) {
     EXPECT_EQ(MakeWord(0, 239), 239);
 }
 
-// A refusal is the board's refusal form, a reply of one line whose first word is "ERROR" or
-// "error"; the word inside a text the board holds (an on-screen-display message) is none.
+// A reply is a refusal when it holds "error" or "ERROR" anywhere, in any of its lines; "Error"
+// alone is none. Only the text lines of a message, in the reply to the query that asks for them,
+// are the board's data whatever they say; every other line of that reply is judged too.
 TEST(NumericHelpers, ReplyErrorRule) {
     ResetProgramState();
     struct Case {
-        const char* text;
+        const char* line; // the line the reply answers
+        const char* reply;
         bool low, high;
-    } cases[] = {{"", false, false},
-                 {"ERROR", true, true},
-                 {"ERROR 5", true, true},
-                 {"error: gain clipped", true, true},
-                 {"  ERROR 7", true, true},
-                 {"bad error", false, true},
-                 {"VIDEO ERROR", false, true},
-                 {"no error", false, true},
-                 {"ERRORS: 0", false, true},
-                 {"Error here", false, true},
-                 {"OK", false, true},
-                 // The three text lines of a message, the first of which reads like a refusal.
-                 {"ERROR 5\r\n\r\n", false, true},
-                 {"VIDEO ERROR\r\nno error\r\nERRORS: 0", false, true}};
+    } cases[] = {{"ZR4 Save", "", false, false},
+                 {"ZR4 Save", "ERROR", true, true},
+                 {"ZR4 Save", "Syntax error", true, true},
+                 {"ZR4 Save", "Command ERROR 3", true, true},
+                 {"ZR4 Save", "?error", true, true},
+                 {"ZR4 Save", "EEPROM write error", true, true},
+                 {"ZR4 Save", "ERROR7", true, true},
+                 {"ZR4 Save", "*ERROR*", true, true},
+                 {"ZR4 Save", "ERRORS: 0", true, true},
+                 {"ZR4 Save", "ERROR\r\nUnknown command", true, true},
+                 {"ZR4 Save", "done\r\nsave error 2", true, true},
+                 {"ZR4 Save", "Error here", false, true},
+                 {"ZR4 Save", "OK", false, true},
+                 // A message's three text lines are its data; a fourth line is the board's word.
+                 {"ZR4 OSD1?", "VIDEO ERROR\r\nno error\r\nERRORS: 0", false, true},
+                 {"ZR4 OSD3?", "ERROR 5\r\n\r\n", false, true},
+                 {"zr4 osd2?", "ERROR 5", false, true},
+                 {"ZR4 OSD1?", "a\r\nb\r\nc\r\nERROR 7", true, true},
+                 // The same text in the reply to any other line, another message's options among
+                 // them, is a refusal.
+                 {"ZR4 OSDOpt1?", "VIDEO ERROR", true, true},
+                 {"ZR4 OSD1=1 VIDEO ERROR", "VIDEO ERROR", true, true},
+                 {"ZR4 OSD4?", "VIDEO ERROR", true, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(ReplyHoldsError(c.text), c.low) << c.text;
-        ProgramState().FeedbackHigh = false;
-        EXPECT_EQ(IsUnexpected(c.text), c.low) << c.text;
-        ProgramState().FeedbackHigh = true;
-        EXPECT_EQ(IsUnexpected(c.text), c.high) << c.text;
+        SCOPED_TRACE(std::string(c.line) + " -> " + c.reply);
+        EXPECT_EQ(ReplyHoldsError(c.line, c.reply), c.low);
+        // The rule alone, without the line, is the rule for a line that asks for no message.
+        if (std::string_view(c.line).find("OSD") == std::string_view::npos &&
+            std::string_view(c.line).find("osd") == std::string_view::npos) {
+            EXPECT_EQ(ReplyHoldsError(c.reply), c.low);
+            ProgramState().FeedbackHigh = false;
+            EXPECT_EQ(IsUnexpected(c.reply), c.low);
+            ProgramState().FeedbackHigh = true;
+            EXPECT_EQ(IsUnexpected(c.reply), c.high);
+            ProgramState().FeedbackHigh = false;
+        }
     }
     ResetProgramState();
 }
 
-// Text that answers no line being waited for: a complete answer is judged by its reply, loose
-// text line by line; at the high feedback level any text is unexpected.
+// Text that answers no line being waited for: an answer in it (from its echo on) is judged as
+// the reply to its line, loose text line by line; at the high feedback level any text is
+// unexpected.
 TEST(NumericHelpers, PendingInputRule) {
     ResetProgramState();
     struct Case {
@@ -76,13 +97,25 @@ TEST(NumericHelpers, PendingInputRule) {
                  {"chatter\r\n", false},
                  {">\x11", false},
                  {"ERROR junk", true},
+                 {"Syntax error\r\n", true},
+                 {"VIDEO ERROR\r\n", true},
                  {"chatter\r\nERROR 7\r\n>\x11", true},
                  {"ERROR 7\r\n>\x11", true},
-                 {"VIDEO ERROR\r\n", false},
                  {"ZR4 Save\r\nERROR 9\r\n>\x11", true},
+                 {"ZR4 Save\r\nEEPROM write error\r\n>\x11", true},
+                 {"FPGA WRITE 300\r\nSyntax error\r\n>\x11", true},
                  {"ZR4 VLST?\r\n4\r\n>\x11", false},
+                 // The echo of a line carrying a message's text is the program's own line.
+                 {"ZR4 OSD1=1 VIDEO ERROR\r\n>\x11", false},
+                 {"ZR4 OSD1=1 VIDEO ERROR", false},
+                 {"ZR4 OSD1=1 VIDEO ERROR\r\nCommand ERROR 3\r\n>\x11", true},
+                 // A message query's answer, whole or not yet ended.
                  {"ZR4 OSD1?\r\nERROR 5\r\nno error\r\n\r\n>\x11", false},
-                 {"ZR4 OSD1?\r\nVIDEO ERROR\r\n\r\n\r\n>\x11ZR4 Save\r\nERROR 9\r\n>\x11", true}};
+                 {"ZR4 OSD2?\r\nVIDEO ERROR\r\n", false},
+                 {"ZR4 OSD1?\r\na\r\nb\r\nc\r\nERROR\r\n>\x11", true},
+                 {"chatter\r\nZR4 OSD1?\r\nVIDEO ERROR\r\n\r\n\r\n>\x11", false},
+                 {"ZR4 OSD1?\r\nVIDEO ERROR\r\n\r\n\r\n>\x11ZR4 Save\r\nERROR 9\r\n>\x11", true},
+                 {"ZR4 OSD1?\r\nVIDEO ERROR\r\n\r\n\r\n>\x11?error\r\n", true}};
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = false;
         EXPECT_EQ(ErrorOf([&] { JudgeUnpairedText(c.text); }), c.low ? ErrUnexpected : 0) << c.text;

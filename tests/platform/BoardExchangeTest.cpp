@@ -109,9 +109,9 @@ TEST_F(ExchangeTest, PendingTextIsJudgedByTheFeedbackLevel) {
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"chatter\r\n", false, false},     {"chatter\r\n", true, true},      {"ERROR 7\r\n", false, true},
-        {"ERROR 7\r\n", true, true},       {"error: busy\r\n", false, true}, {"Error 7\r\n", false, false},
-        {"VIDEO ERROR\r\n", false, false}, {"VIDEO ERROR\r\n", true, true},
+        {"chatter\r\n", false, false},    {"chatter\r\n", true, true},       {"ERROR 7\r\n", false, true},
+        {"ERROR 7\r\n", true, true},      {"error: busy\r\n", false, true},  {"Error 7\r\n", false, false},
+        {"VIDEO ERROR\r\n", false, true}, {"Syntax error\r\n", false, true}, {"ERROR7\r\n", false, true},
     };
     for (const auto& c : cases) {
         ProgramState().FeedbackHigh = c.feedbackHigh;
@@ -188,10 +188,41 @@ TEST_F(ExchangeTest, AnAnswerBelongsToTheLineWhoseEchoItStartsWith) {
     EXPECT_EQ(buffer, "ZR4 Table=5\r\n" + kEnd);
 }
 
-// The board's texts may hold the word: an on-screen-display message "VIDEO ERROR", "no error",
-// "ERRORS: 0", even a first line "ERROR 5". Neither its answer, nor its late answer after a
-// time-out, nor its answer to a line the board heard as the query is taken for a refusal.
-TEST_F(ExchangeTest, AWordInsideTheBoardsTextIsNoRefusal) {
+// An answer whose start was pending when a line went out and whose end came after it is one
+// answer: a status answer so split (the answer to a status read that took a late one as its
+// own) refuses nothing and leaves the line settled, and a judged start of an answer to no line
+// keeps its end from being taken for another.
+TEST_F(ExchangeTest, AnAnswerSplitAroundTheLineWrittenIsOneAnswer) {
+    const std::string status = "ZR4 Status?\r\n06 19 3 1A 0 0 0 11 22 A5 3C\r\n";
+    for (const bool adjustPage : {false, true}) {
+        SCOPED_TRACE(adjustPage ? "judged by the adjust page" : "judged by the exchange");
+        sim->SendUnsolicited(status);
+        AwaitPending();
+        // The end comes once the line is on its way.
+        sim->InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "ZR4 BRGHT?", 0, kEnd));
+        sim->ClearTranscript();
+        std::string reply;
+        if (adjustPage) {
+            EXPECT_EQ(ErrorOf([&] { Exchange().JudgePending("Unexpected message:  "); }), 0);
+            std::string answer;
+            ASSERT_TRUE(Exchange().ReadMixer("ZR4 BRGHT?", answer, kDirectMs));
+            reply = CutReply(answer);
+        } else {
+            ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        }
+        EXPECT_EQ(reply, "NONE");
+        ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 BRGHT?", "ZR4 BRGHT?"}))
+            << "no status read settles the line";
+    }
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+}
+
+// A message the board holds may hold the word: "VIDEO ERROR", "no error", "ERRORS: 0", even a
+// first line "ERROR 5". Its text lines in the answer to its query are data: neither that answer,
+// nor its late answer after a time-out, nor its answer to a line the board heard as the query is
+// taken for a refusal.
+TEST_F(ExchangeTest, AMessagesTextInTheAnswerToItsQueryIsNoRefusal) {
     sim->WithBoard([](zr4sim::Board& b) {
         for (const char* line :
              {"ZR4 OSD1=1 VIDEO ERROR", "ZR4 OSD1=2 no error", "ZR4 OSD1=3 ERRORS: 0", "ZR4 OSD2=1 ERROR 5"})
@@ -201,10 +232,10 @@ TEST_F(ExchangeTest, AWordInsideTheBoardsTextIsNoRefusal) {
     std::string reply;
     ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD1?", reply));
     EXPECT_EQ(reply, "VIDEO ERROR\r\nno error\r\nERRORS: 0");
-    EXPECT_FALSE(ReplyHoldsError(reply));
+    EXPECT_FALSE(ReplyHoldsError("ZR4 OSD1?", reply));
     ASSERT_TRUE(Exchange().SendCommand("ZR4 OSD2?", reply));
     EXPECT_EQ(reply.rfind("ERROR 5\r\n", 0), 0u) << reply;
-    EXPECT_FALSE(ReplyHoldsError(reply));
+    EXPECT_FALSE(ReplyHoldsError("ZR4 OSD2?", reply));
 
     test::JumpClock jump;
     SetClock(&jump);
@@ -271,6 +302,19 @@ TEST_F(ExchangeTest, AfterATimeOutTheLineIsSettledBeforeItIsUsedAgain) {
     ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
     EXPECT_EQ(h.dialogs.Messages(), QStringList{lateRefusal});
     EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 VLST?"}));
+    h.dialogs.Clear();
+
+    // A late answer whose end never came is judged by all its lines: the refusal in its last one
+    // is said whole.
+    sim->InjectFault(Fault::Make(FaultKind::RawReply, "ZR4 Save", 0, "ZR4 Save\r\nSave error 2\r\n"));
+    jump.ArmWhenReceived(*sim, "ZR4 Save");
+    h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
+    EXPECT_FALSE(Exchange().SendCommand("ZR4 Save", reply));
+    jump.armed = false;
+    sim->OnTranscript(nullptr);
+    ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+    EXPECT_EQ(h.dialogs.Messages(),
+              (QStringList{kTimeoutBox, "The board refused \"ZR4 Save\" after its time-out: Save error 2"}));
     h.dialogs.Clear();
 
     // A late answer that arrives alone, before the line after it is written, is judged as its

@@ -3,11 +3,14 @@
 #include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zr4;
 
@@ -17,14 +20,18 @@ const QChar kEllipsis(0x2026);
 
 } // namespace
 
-TEST(DialogText, LongLinesAndManyLinesAreCutWithAnEllipsis) {
+TEST(DialogText, LongLinesAndTheMiddleOfManyLinesAreCutWithAnEllipsis) {
     const QString line300(kMaxBoxLineChars, 'x');
     QString many;
     for (int i = 0; i < 100; ++i)
         many += QString::number(i) + "\r\n";
-    QString first40;
-    for (int i = 0; i < kMaxBoxLines; ++i)
-        first40 += QString::number(i) + "\r\n";
+    // 101 lines (the last one empty): the first 20, a line "…", the last 19.
+    QString ends;
+    for (int i = 0; i < kMaxBoxLines / 2; ++i)
+        ends += QString::number(i) + "\r\n";
+    ends += QString(kEllipsis) + "\r\n";
+    for (int i = 100 - (kMaxBoxLines / 2 - 2); i < 100; ++i)
+        ends += QString::number(i) + "\r\n";
     const struct {
         QString text, shown;
     } cases[] = {
@@ -34,11 +41,13 @@ TEST(DialogText, LongLinesAndManyLinesAreCutWithAnEllipsis) {
         {"Invalide Line:  " + QString(1000000, 'A') + "\r\rError number = 0x80040004",
          "Invalide Line:  " + QString(kMaxBoxLineChars - 16, 'A') + kEllipsis +
              "\r\rError number = 0x80040004"},
-        {many, first40 + kEllipsis},
+        {many, ends},
         {QString(), QString()},
-        // A board's answer quoted in a box: its DC1 (and any other control character) is not shown.
-        {QString("Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n>") + QChar(0x11) + QChar(0x13) + "\tx",
-         "Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n>\tx"},
+        // A board's answer quoted in a box: its DC1 (and any other control character but the tab)
+        // shows as its code.
+        {QString("Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n>") + QChar(0x11) + QChar(0x13) + "\tx" +
+             QChar(0) + QChar(0x7F) + QChar(0x9B),
+         "Unexpected Message:  ZR4 Restore\r\nERROR 7\r\n><0x11><0x13>\tx<0x00><0x7F><0x9B>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.left(40).toStdString());
@@ -142,6 +151,54 @@ TEST(DialogText, ARefusedMegabyteLineShowsAShortBox) {
     const QSize screen = QApplication::primaryScreen()->availableSize();
     EXPECT_LE(size.width(), screen.width());
     EXPECT_LE(size.height(), screen.height());
+}
+
+// The real box quoting what a line that died under a download brought: forty lines of bytes of
+// every value, each line as long as a box takes. The box stays within the screen, its button
+// row included; it shows the bytes by their codes, what happened (the start) and the error
+// number (the end).
+TEST(DialogText, ABoxQuotingALongBinaryReplyStaysWithinTheScreen) {
+    QByteArray bytes;
+    for (int line = 0; line < 60; ++line) {
+        for (int k = 0; k < 120; ++k) {
+            const char b = static_cast<char>((line * 120 + k) * 37 % 256);
+            bytes += b == '\r' || b == '\n' ? 'x' : b; // no line break but the lines' own
+        }
+        bytes += "\r\n";
+    }
+    const QString text = "The FPGA image was sent, but the update could not be confirmed: the board answered "
+                         "the status query with \"" +
+                         BoardText(bytes.toStdString()) + "\".\r\n\r\nError number = 0x80040006";
+    QString shown;
+    QRect frame, button;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !shown.isEmpty())
+            return;
+        shown = box->text();
+        frame = box->frameGeometry();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        box->grab().save(QStringLiteral(ZR4_BUILD_DIR "/binary_reply_box.png"));
+        box->accept();
+    });
+    timer.start();
+    QtDialogs dialogs;
+    EXPECT_EQ(dialogs.MsgBox(text, MsgButtons::OK, QString(), MsgIcon::Critical), MsgAnswer::OK);
+    timer.stop();
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(room.contains(frame)) << frame.height() << " in " << room.height();
+    EXPECT_TRUE(room.contains(button));
+    shown.remove(QChar(0x200B));
+    EXPECT_TRUE(shown.startsWith("The FPGA image was sent, but the update could not be confirmed"));
+    EXPECT_TRUE(shown.endsWith("\n\nError number = 0x80040006")) << shown.right(80).toStdString();
+    EXPECT_TRUE(shown.contains("<0x11>"));
+    EXPECT_TRUE(shown.contains(QString("\n") + QChar(0x2026) + "\n")) << "lines were left out of the middle";
+    EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != u'\n' && c != u'\t';
+    }));
 }
 
 TEST(DialogText, AChosenFileNameWithALineBreakIsRefusedAsIfCancelled) {

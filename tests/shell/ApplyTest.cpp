@@ -360,7 +360,9 @@ TEST_F(ApplyTest, SettingsReadFromOneBoardAndAppliedToAnotherMatch) {
 }
 
 // On-screen-display messages that hold the word "error" are the board's settings like any
-// other: the load takes them without a box, and an Apply sends them back as they were.
+// other: the load takes them without a box, and an Apply sends them back as they were. A load's
+// replies are its data at either feedback level: the high level's "any reply is an error" is
+// for the replies of the lines whose answer should be empty.
 TEST_F(ApplyTest, AMessageHoldingTheWordErrorIsLoadedAndAppliedBackUnchanged) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     std::vector<std::string> lines = CommandLinesOf(Fixture("board_v6.txt"));
@@ -373,19 +375,26 @@ TEST_F(ApplyTest, AMessageHoldingTheWordErrorIsLoadedAndAppliedBackUnchanged) {
     const std::vector<std::string> before = SettingsOf(sim);
 
     frmZR4ModuleWizard* w = NewWindow(kPortA);
-    Press(w->cwbComm, {MsgAnswer::Yes});
-    EXPECT_EQ(h.dialogs.Messages(), QStringList{kLoadQuestion});
-    EXPECT_TRUE(w->SyncedWithBox(0));
-    const clsQYModuleProperties& m = w->Moduleinfo;
-    EXPECT_EQ(m.OSD1Message(0), "VIDEO ERROR");
-    EXPECT_EQ(m.OSD1Message(1), "no error");
-    EXPECT_EQ(m.OSD2Message(0), "ERRORS: 0");
-    EXPECT_EQ(m.OSD3Message(0), "ERROR 5");
+    Press(w->cwbComm, {MsgAnswer::No});
+    for (const bool high : {false, true}) {
+        SCOPED_TRACE(high ? "high feedback level" : "low feedback level");
+        ProgramState().FeedbackHigh = high;
+        h.dialogs.Clear();
+        EXPECT_TRUE(w->LoadFromMixer(0));
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_TRUE(w->SyncedWithBox(0));
+        const clsQYModuleProperties& m = w->Moduleinfo;
+        EXPECT_EQ(m.OSD1Message(0), "VIDEO ERROR");
+        EXPECT_EQ(m.OSD1Message(1), "no error");
+        EXPECT_EQ(m.OSD2Message(0), "ERRORS: 0");
+        EXPECT_EQ(m.OSD3Message(0), "ERROR 5");
+        EXPECT_EQ(m.OutputHActive(0), "1280") << "the other groups are read too";
 
-    h.dialogs.Clear();
-    EXPECT_TRUE(w->ApplyCommands(0));
-    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
-    EXPECT_EQ(SettingsOf(sim), before);
+        EXPECT_TRUE(w->ApplyCommands(0));
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_EQ(SettingsOf(sim), before);
+    }
+    ProgramState().FeedbackHigh = false;
     CloseWindows();
 }
 

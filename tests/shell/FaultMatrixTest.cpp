@@ -1691,5 +1691,210 @@ TEST_F(FaultMatrixTest, AClosingWindowCountsNoReadingTimeAsTheBoards) {
     EndCell();
 }
 
+// The board's refusal is known only by the word "error" or "ERROR" in its reply, however it is
+// worded: in every flow that judges a reply, each wording ends the flow at the refused line, is
+// said, and leaves no success claimed. The one place the word is no refusal is a message's own
+// text lines in the answer to its query: there every wording is the message's text, in the load
+// and in a late answer alike.
+TEST_F(FaultMatrixTest, EveryWordingOfARefusalIsOneWhereverAReplyIsJudged) {
+    using K = zr4sim::FaultKind;
+    const std::vector<std::string> wordings = {
+        "Syntax error", "Command ERROR 3", "?error", "Save error 2", "EEPROM write error", "ERROR7",
+        "*ERROR*", "ERROR\r\nUnknown command",
+        // Texts of on-screen messages: in any other reply, refusals like the rest.
+        "VIDEO ERROR", "no error", "ERRORS: 0", "ERROR 5"};
+    {
+        QFile f(h.Path("image.rpd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(300, '\x5A'));
+    }
+    const auto pageBox = [](const std::string& wording) {
+        return QString::fromStdString("Unexpected Response:  " + wording +
+                                      "\r\n\r\nError Number:  0x80040005");
+    };
+    const auto menuBox = [](const std::string& wording) {
+        return QString::fromStdString("Unexpected Response:  " + wording + "\r\rError number = 0x80040005");
+    };
+    struct Flow {
+        const char* name;
+        bool project;
+        std::function<void(const std::string& wording)> fault; // how the board refuses
+        std::function<bool()> run; // whether the flow claims success (its result, its message)
+        std::function<QString(const std::string& wording)> box; // the box that says the refusal
+        std::function<void()> check;                            // what else must hold
+        bool messageText = false;                               // the wording is a message's text, no refusal
+    };
+    std::vector<std::string> boardBefore;
+    const auto refuse = [&](const std::string& line) {
+        return [&, line](const std::string& wording) {
+            sim->InjectFault(zr4sim::Fault::Make(K::ErrorReply, line, 0, wording));
+        };
+    };
+    // Nothing goes out after the refused line, and a refused settings line leaves the board
+    // running its old value and the window not synchronised.
+    const auto endsAt = [&](const std::string& line) {
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(wire.back().rfind(line, 0), 0u) << wire.back();
+    };
+    const auto notSynchronised = [&] {
+        EXPECT_FALSE(window->SyncedWithBox(0));
+        EXPECT_TRUE(window->cwbApply->isEnabled());
+        EXPECT_FALSE(window->cwbSave->isEnabled());
+        EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Query("OTIME").lines; }), boardBefore);
+    };
+    // The announcement is the last thing the board received: after it, only the status read
+    // that shows the board still takes lines, and not one byte of the image or the font.
+    const auto noByteAfter = [&](const std::string& announcement) {
+        const std::uint64_t in = sim->BytesIn();
+        EXPECT_TRUE(window->GetStatus(0));
+        std::vector<std::string> wire = sim->ReceivedLines();
+        ASSERT_GE(wire.size(), 2u);
+        EXPECT_EQ(wire[wire.size() - 2].rfind(announcement, 0), 0u) << wire[wire.size() - 2];
+        EXPECT_EQ(wire.back(), "ZR4 Status?");
+        EXPECT_EQ(sim->BytesIn() - in, std::string("ZR4 Status?\r\n").size()) << "bytes of the transfer";
+    };
+    const auto late = [&](const std::string& line) {
+        return [&, line](const std::string& wording) {
+            sim->InjectFault(zr4sim::Fault::Make(K::HeldReply, line, 0, wording));
+            clock.ArmWhenReceived(*sim, line);
+        };
+    };
+    const std::vector<Flow> flows = {
+        {"a settings line in Apply", false, refuse("ZR4 OTIME="),
+         [&] {
+             window->cwbApply_ValueChanged(0, true);
+             return window->SyncedWithBox(0);
+         },
+         pageBox,
+         [&] {
+             endsAt("ZR4 OTIME=");
+             notSynchronised();
+         }},
+        {"ZR4 Apply", false, refuse("ZR4 Apply"),
+         [&] {
+             window->cwbApply_ValueChanged(0, true);
+             return window->SyncedWithBox(0);
+         },
+         pageBox,
+         [&] {
+             endsAt("ZR4 Apply");
+             EXPECT_TRUE(window->cwbApply->isEnabled());
+             EXPECT_FALSE(window->cwbSave->isEnabled());
+         }},
+        {"ZR4 Save", false, refuse("ZR4 Save"), [&] { return window->Save(0); }, pageBox,
+         [&] { endsAt("ZR4 Save"); }},
+        {"ZR4 Restore", false, refuse("ZR4 Restore"), [&] { return window->Restore(0); }, pageBox,
+         [&] { endsAt("ZR4 Restore"); }},
+        {"the project download", true, refuse("ZR4 OTIME="),
+         [&] {
+             project->cwbDownload->click();
+             return dialogs.messages.contains("Tables saved successfully!");
+         },
+         pageBox, [&] { endsAt("ZR4 OTIME="); }},
+        {"the FPGA announcement", false, refuse("FPGA WRITE"),
+         [&] {
+             dialogs.openPath = h.Path("image.rpd");
+             mnuFPGA_Click();
+             return !dialogs.messages.filter("FPGA updated.").isEmpty();
+         },
+         menuBox, [&] { noByteAfter("FPGA WRITE 300"); }},
+        {"the font announcement", false, refuse("EEBLAST WRITE FONT"),
+         [&] {
+             mnuFontDownload_Click();
+             return !dialogs.messages.filter("Font load successful!").isEmpty();
+         },
+         menuBox, [&] { noByteAfter("EEBLAST WRITE FONT"); }},
+        {"pending input", false,
+         [&](const std::string& wording) {
+             const std::string text = wording + "\r\n";
+             sim->SendUnsolicited(text);
+             SerialLine& port = MSComm(window->Link().CommNumber());
+             ASSERT_TRUE(
+                 WaitUntil([&] { return port.InBufferCount() >= static_cast<std::int64_t>(text.size()); }));
+         },
+         [&] { return window->Save(0); },
+         [](const std::string& wording) {
+             return QString::fromStdString("Unexpected Message:  " + wording +
+                                           "\r\n\r\n\r\nError Number:  0x80040005");
+         },
+         [&] { EXPECT_TRUE(sim->ReceivedLines().empty()) << "nothing is sent"; }},
+        {"a late answer", false, late("ZR4 Save"),
+         [&] {
+             EXPECT_FALSE(window->Save(0));
+             EXPECT_EQ(dialogs.messages, QStringList{kTimeoutText});
+             clock.armed = false;
+             dialogs.messages.clear();
+             return !window->GetStatus(0);
+         },
+         [](const std::string& wording) {
+             return QString::fromStdString("The board refused \"ZR4 Save\" after its time-out: " + wording);
+         },
+         nullptr},
+        // A message holding the wording as its text lines: the load takes it with no box and an
+        // Apply sends it back as it was.
+        {"a message's text in the load", false,
+         [&](const std::string& wording) {
+             // A board set up as a configuration every page takes, so that the Apply goes out.
+             std::vector<std::string> lines = CommandLinesOf(Fixture("board_v6.txt"));
+             std::erase_if(lines, [](const std::string& l) { return l.rfind("ZR4 NVMA=", 0) == 0; });
+             int k = 0;
+             for (const QString& part : QString::fromStdString(wording).split("\r\n"))
+                 lines.push_back("ZR4 OSD1=" + std::to_string(++k) + " " + part.toStdString());
+             Preset(*sim, lines);
+             boardBefore = sim->WithBoard([](zr4sim::Board& b) { return b.Query("OSD1").lines; });
+         },
+         [&] { return window->LoadFromMixer(0) && window->ApplyCommands(0); }, nullptr,
+         [&] {
+             EXPECT_EQ(window->Moduleinfo.OSD1Message(0), boardBefore[0]);
+             EXPECT_EQ(sim->WithBoard([](zr4sim::Board& b) { return b.Query("OSD1").lines; }), boardBefore);
+         },
+         true},
+        {"a late answer to a message query", false,
+         [&](const std::string& wording) {
+             Preset(*sim,
+                    {"ZR4 OSD1=1 " + QString::fromStdString(wording).section("\r\n", 0, 0).toStdString()});
+             late("ZR4 OSD1?")("");
+         },
+         [&] {
+             EXPECT_FALSE(window->LoadFromMixer(0));
+             EXPECT_EQ(dialogs.messages, QStringList{kTimeoutText});
+             clock.armed = false;
+             dialogs.messages.clear();
+             return window->GetStatus(0);
+         },
+         nullptr, nullptr, true},
+    };
+    for (const Flow& flow : flows)
+        for (const std::string& wording : wordings) {
+            SCOPED_TRACE(std::string(flow.name) + " / " + wording);
+            if (flow.project)
+                ConnectProject();
+            else
+                ConnectWindow();
+            ASSERT_FALSE(HasFatalFailure());
+            boardBefore = sim->WithBoard([](zr4sim::Board& b) { return b.Query("OTIME").lines; });
+            dialogs.messages.clear();
+            sim->ClearTranscript();
+            flow.fault(wording);
+            ASSERT_FALSE(HasFatalFailure());
+            const bool done = flow.run();
+            dialogs.messages.removeAll("Any changes that have been made will be lost.\r\n\r\nContinue?");
+            if (flow.messageText) {
+                EXPECT_TRUE(done);
+                EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+            } else {
+                EXPECT_FALSE(done) << "the refusal is no success";
+                EXPECT_EQ(dialogs.messages, QStringList{flow.box(wording)})
+                    << dialogs.messages.join(" | ").toStdString();
+            }
+            if (flow.check)
+                flow.check();
+            EXPECT_FALSE(BusyPointerShown());
+            EndCell();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+}
+
 } // namespace
 } // namespace zr4::test

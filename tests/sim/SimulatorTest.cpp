@@ -130,6 +130,11 @@ TEST_F(SimFixture, FaultsApplyToTheLineTheyMatch) {
     EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"),
               "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\n" + kEnd);
     EXPECT_EQ(client->Exchange("ZR4 OFORM?"), "ZR4 OFORM?\r\nPARALLEL 0 0 0 0 0 0\r\n" + kEnd); // not stored
+    // A refusal in words of its own, here of two lines: the line is not carried out either.
+    sim.InjectFault(Fault::Make(FaultKind::ErrorReply, "OFORM", 0, "ERROR\r\nUnknown command"));
+    EXPECT_EQ(client->Exchange("ZR4 OFORM=LVDS 0 0 0 0 0 0"),
+              "ZR4 OFORM=LVDS 0 0 0 0 0 0\r\nERROR\r\nUnknown command\r\n" + kEnd);
+    EXPECT_EQ(client->Exchange("ZR4 OFORM?"), "ZR4 OFORM?\r\nPARALLEL 0 0 0 0 0 0\r\n" + kEnd);
 
     sim.InjectFault(Fault::Make(FaultKind::Dc1MidPiece, "", 20, "more"));
     EXPECT_EQ(client->Exchange("ZR4 BRGHT?"), "ZR4 BRGHT?\r\nNONE\r\n" + kEnd + "more\r\n" + kEnd);

@@ -237,10 +237,11 @@ void frmContrastTable::cmdQ3Write_Click() {
                                                 "."));
                     return;
                 }
-                // Judged as every other reply of the board, by its refusal form: "ERROR ..." and
-                // "error ..." alike.
-                if (IsUnexpected(reply)) {
-                    stop("the board answered \"" + QString::fromStdString(reply) + "\".");
+                // A reply holding "ERROR" anywhere is the board's refusal of the row, and so is
+                // one holding "error", as for every other line; the feedback level plays no part:
+                // a row's reply is judged by the refusal alone.
+                if (ReplyHoldsError(reply)) {
+                    stop("the board answered \"" + BoardText(reply) + "\".");
                     return;
                 }
             }

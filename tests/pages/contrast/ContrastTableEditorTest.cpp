@@ -1,6 +1,7 @@
 #include "ContrastFixture.h"
 
 #include "base/VbCompat.h"
+#include "engine/ProgramState.h"
 #include "pages/contrast/ctlContrastTableAdjust.h"
 #include "pages/contrast/frmContrastTable.h"
 #include "platform/BusyPointer.h"
@@ -145,22 +146,25 @@ TEST_F(ContrastTableEditor, WriteSendsOneLinePerRowToTheBoard) {
 }
 
 // The write stops at the first failed exchange, names its row by the step number the editor
-// shows beside it, and claims no success: the rows after it never reach the board. A reply is
-// judged by the board's reply rule, its refusal form: "error" in lower case stops it as "ERROR"
-// does, while the word inside another text ("ERRORS: 0") is no refusal.
+// shows beside it, and claims no success: the rows after it never reach the board. A reply that
+// holds "ERROR" anywhere is a refusal, and so is one holding "error" in lower case; "Error" alone
+// is none, and the feedback level plays no part in a row's reply.
 TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
     const struct {
         const char* line;  // the row's command, as far as it names it
         std::string reply; // the reply lines after the echo; nothing: the board's own error reply
         const char* shown; // nothing: the write ends in success
         std::size_t sent;
+        bool feedbackHigh = false;
     } cases[] = {
         {"WGT 02 0F", "", "table 2, step 16: the board answered \"ERROR\".", 33},
         {"WGT 01 1E", "error: gain clipped\r\n",
          "table 1, step 31: the board answered \"error: gain clipped\".", 2},
-        {"WGT 03 00", "ERROR 3\r\n", "table 3, step 1: the board answered \"ERROR 3\".", 80},
+        {"WGT 03 00", "GAIN ERRORS 1\r\n", "table 3, step 1: the board answered \"GAIN ERRORS 1\".", 80},
+        {"WGT 02 00", "WGT ERROR: step out of range\r\n",
+         "table 2, step 1: the board answered \"WGT ERROR: step out of range\".", 48},
         {"WGT 01 00", "Error count 0\r\n", nullptr, 80},
-        {"WGT 02 00", "ERRORS: 0\r\n", nullptr, 80},
+        {"WGT 01 00", "OK\r\n", nullptr, 80, true},
     };
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Connected(sim);
@@ -173,7 +177,9 @@ TEST_F(ContrastTableEditor, AnErrorReplyStopsTheWriteAtItsRow) {
         auto e = Editor();
         h.dialogs.Clear();
         h.dialogs.Answer(MsgAnswer::OK);
+        ProgramState().FeedbackHigh = c.feedbackHigh;
         e->cmdQ3Write->click();
+        ProgramState().FeedbackHigh = false;
         const QStringList shown = h.dialogs.Messages();
         ASSERT_EQ(shown.size(), 1);
         if (c.shown)
