@@ -92,7 +92,7 @@ TEST_F(CalibrateDialogTest, UncalibratedBoardOpensTheSectionsOnlyAfterSet) {
 
     // Type 2, revision b (only its first character counts), serial 500, flags as held.
     sim.ClearTranscript();
-    w->Moduleinfo.Config2(0, "1");
+    IdentityReported(w, {"00", "1", "00", "00"});
     d->optBoardType[2]->setChecked(true);
     d->txtRev->setText("bx");
     d->txtSerialNum->setText("500");
@@ -125,10 +125,7 @@ TEST_F(CalibrateDialogTest, CalibratedBoardShowsItsTypeRevisionAndSerialNumber) 
     frmZR4ModuleWizard* w = Connected(sim);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config[0]);
-        w->Moduleinfo.Config1(0, c.config[0]);
-        w->Moduleinfo.Config2(0, c.config[1]);
-        w->Moduleinfo.Config3(0, c.config[2]);
-        w->Moduleinfo.Config4(0, c.config[3]);
+        IdentityReported(w, {c.config[0], c.config[1], c.config[2], c.config[3]});
         auto d = Open(w);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(d->optBoardType[i]->isChecked(), i == c.type) << i;
@@ -144,7 +141,7 @@ TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoard
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 21", "ZR4 WGA 00 63 2A"});
     frmZR4ModuleWizard* w = Connected(sim);
-    w->Moduleinfo.Config2(0, "1A");
+    IdentityReported(w, {"11", "1A", "A5", "3C"});
     auto d = Open(w);
     LunetraCtl& ctl = *d->LunetraCtl1;
     ctl.EnableFields();
@@ -427,10 +424,7 @@ TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
                  "ZR4 WGA 00 60 51", "ZR4 WGA 00 64 52", "ZR4 WGI 00 5D 01 00", "ZR4 WGI 00 61 01 02",
                  "ZR4 WGI 00 65 00 FF"});
     frmZR4ModuleWizard* w = Connected(sim);
-    w->Moduleinfo.Config1(0, "21");
-    w->Moduleinfo.Config2(0, "1");
-    w->Moduleinfo.Config3(0, "01");
-    w->Moduleinfo.Config4(0, "F4");
+    IdentityReported(w, {"21", "1", "01", "F4"});
     auto d = Open(w);
     EXPECT_TRUE(d->optBoardType[1]->isChecked());
     d->txtRev->setText("b");

@@ -310,9 +310,11 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     EXPECT_EQ(wire.back(), "ZR4 Status?");
     EXPECT_TRUE(w->SyncedWithBox(0));
 
+    // Save first reads where the board is (it may have restarted on another table meanwhile).
     sim.ClearTranscript();
     w->cwbSave->click();
-    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Table=2", "ZR4 Save"}));
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=2", "ZR4 Save"}));
+    EXPECT_TRUE(w->SyncedWithBox(0)) << "selecting the table the board is on ends no claim";
 
     // A newer configuration in the project of an older board: cleared and nothing sent.
     const QString newer = h.Path("newer.txt");
