@@ -3,6 +3,7 @@
 #include "Calibration.h"
 #include "LunetraCtl.h"
 #include "maintenance/frmCalibrate.h"
+#include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace zr4::test {
 namespace {
@@ -285,6 +287,115 @@ TEST_F(CalibrateDialogTest, ARefusedStoreIsSaidOnceAndLeavesTheBoardUncalibrated
     d->LunetraCtl1->cmdGainStart->click();
     d->LunetraCtl1->cmdGainSave->click();
     EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+}
+
+// The board's identity has one copy, its link's, which every window on the link follows. After
+// Set and a store of channel A's calibration in the dialog of one of a project's table windows, the
+// dialog of another table window shows the board calibrated and its text file writes the bytes the
+// board took, without reading the board's status first.
+TEST_F(CalibrateDialogTest, EveryWindowOnALinkHoldsTheBoardsOneIdentity) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Services().newProjectWindow = [] { return new frmZR4project; };
+    ProjectFileContent c;
+    c.FileNames[2] = WriteFile("two.txt");
+    c.FileNames[5] = WriteFile("five.txt");
+    c.OpenWindows = (1 << 2) | (1 << 5);
+    WriteProjectFile(h.Path("p.zrp"), c);
+    auto* p = qobject_cast<frmZR4project*>(main->OpenProjectWindow(h.Path("p.zrp")));
+    ASSERT_TRUE(p && p->TableWindow(2) && p->TableWindow(5));
+    frmZR4ModuleWizard* two = p->TableWindow(2);
+    frmZR4ModuleWizard* five = p->TableWindow(5);
+    p->PortList1->Port(kPortA);
+    p->cwbComm->setChecked(true);
+    ASSERT_TRUE(p->cwbComm->isChecked());
+    ASSERT_EQ(five->Moduleinfo.Config2(0), "22"); // no calibration stored
+
+    {
+        auto d = Open(two);
+        d->optBoardType[2]->setChecked(true);
+        d->txtRev->setText("B");
+        d->txtSerialNum->setText("500");
+        sim.ClearTranscript();
+        d->cmdSet->click();
+        EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 22 22 01 F4"});
+        d->LunetraCtl1->cmdGainStart->click();
+        d->LunetraCtl1->cmdGainSave->click();
+    }
+    for (frmZR4ModuleWizard* w : {two, five}) {
+        SCOPED_TRACE(w->TableNum());
+        EXPECT_EQ(w->Moduleinfo.Config1(0), "22");
+        EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+        EXPECT_EQ(w->Moduleinfo.Config3(0), "01");
+        EXPECT_EQ(w->Moduleinfo.Config4(0), "F4");
+    }
+
+    auto d = Open(five);
+    EXPECT_TRUE(d->optBoardType[2]->isChecked());
+    EXPECT_EQ(d->txtRev->text(), "B");
+    EXPECT_EQ(d->txtSerialNum->text(), "500");
+    EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled()) << "the board counts as calibrated";
+    const QString path = h.Path("cal.txt");
+    h.dialogs.AnswerSave(path);
+    sim.ClearTranscript();
+    d->cmdProduceText->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    const std::vector<std::string> wire = Wire(sim);
+    EXPECT_EQ(wire.size(), 24u) << "the registers, and no status read";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Status?"), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\nZR4 CFG 22 23 01 F4\r\n"));
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(b.identity().configBytes, (std::array<std::string, 4>{"22", "23", "01", "F4"}));
+        return 0;
+    });
+    d.reset();
+    p->UnsavedData = false;
+    CloseWindows();
+}
+
+// A store of channel A's calibration marks the board calibrated on its link. A Restore whose load
+// ends before the board's status query (the board does not answer an earlier one) then puts back
+// what the link holds, not the flags the connect read: the dialog, its text file and the next Set
+// carry the flag the board holds.
+TEST_F(CalibrateDialogTest, ARestoreThatEndsEarlyKeepsTheCalibrationFlagOfAStore) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
+    frmZR4ModuleWizard* w = Connected(sim);
+    ASSERT_EQ(w->Moduleinfo.Config2(0), "22"); // no calibration stored
+    {
+        auto d = Open(w);
+        d->LunetraCtl1->EnableFields();
+        d->LunetraCtl1->cmdGainStart->click();
+        d->LunetraCtl1->cmdGainSave->click();
+    }
+    EXPECT_EQ(w->Link().Status().Config2(0), "23");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+
+    Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        (QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?", kCommTimeoutBox}));
+    EXPECT_EQ(Wire(sim).back(), "ZR4 OSYNC?");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+
+    clock.armed = false;
+    h.dialogs.Clear();
+    auto d = Open(w);
+    EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled()) << "the board counts as calibrated";
+    const QString path = h.Path("cal.txt");
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\nZR4 CFG 11 23 A5 3C\r\n"));
+    sim.ClearTranscript();
+    d->cmdSet->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 11 23 A5 3C"});
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(b.identity().configBytes[1], "23");
+        return 0;
+    });
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
 }
 
