@@ -97,6 +97,18 @@ bool StartsWith(std::string_view text, std::string_view head) {
 
 } // namespace
 
+namespace {
+
+// Where a status answer starts in `text` whose end has not come yet (after the last DC1); npos
+// when none. The board answers a status read that took an earlier late answer all the same, and
+// its answer may be arriving just as the next line goes out.
+std::size_t StatusAnswerStillArriving(const std::string& text) {
+    const std::size_t lastEnd = text.rfind(kDC1);
+    return text.find(EchoOf(kStatusLine), lastEnd == std::string::npos ? 0 : lastEnd + 1);
+}
+
+} // namespace
+
 void BoardExchange::SetUnsettledHandler(std::function<void(SerialLine&)> handler) {
     UnsettledHandler() = std::move(handler);
 }
@@ -321,12 +333,14 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
         }
     }
     // A status read on an unsettled line is its own settle read: what is pending goes into its
-    // wait, which judges a late answer once it is whole, as its own line's.
-    if (pending == Pending::Judge && !unsettled) {
-        JudgeEarlier(received);
-        received.clear();
-    } else if (pending == Pending::Discard) {
-        received.clear();
+    // wait, which judges a late answer once it is whole, as its own line's. A status answer whose
+    // end has not come yet goes into the wait too, which takes it whole (a status answer owed to
+    // no line refuses nothing): cut in two, its end would be judged as an answer to no line.
+    if ((pending == Pending::Judge && !unsettled) || pending == Pending::Discard) {
+        const std::size_t arriving = StatusAnswerStillArriving(received);
+        if (pending == Pending::Judge)
+            JudgeEarlier(std::string_view(received).substr(0, arriving));
+        received = arriving == std::string::npos ? std::string() : received.substr(arriving);
     }
     port.Output(line + ending);
     if (written)

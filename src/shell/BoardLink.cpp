@@ -161,13 +161,17 @@ void BoardLink::PutIdentityInto(clsQYModuleProperties& module) const {
     module.Config4(0, m_Status.Config4(0));
 }
 
-void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+void BoardLink::TakeIdentity(const clsQYModuleProperties& from) {
     m_Status.Config1(0, from.Config1(0));
     m_Status.Config2(0, from.Config2(0));
     m_Status.Config3(0, from.Config3(0));
     m_Status.Config4(0, from.Config4(0));
     m_IdentityInDoubt = false;
     m_Owner.LinkIdentityChanged();
+}
+
+void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+    TakeIdentity(from);
     // The serial number label shows it.
     Show();
 }
@@ -269,7 +273,8 @@ bool BoardLink::ReadStatus(bool windowFollows) {
         RaiseUnexpectedResponse(reply);
     clsQYModuleProperties read;
     ParseReply("ZR4 Status=" + reply, read);
-    IdentityReported(read);
+    // TableReported shows both.
+    TakeIdentity(read);
     TableReported(read.Table(0), windowFollows);
     return true;
 }

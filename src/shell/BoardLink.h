@@ -259,6 +259,8 @@ class BoardLink {
     // One status read of a table check: the board's table and identity reported (windowFollows as
     // TableReported's). False after its time-out (its box has been shown); a refusal is raised.
     bool ReadStatus(bool windowFollows);
+    // IdentityReported without showing the link (its caller does).
+    void TakeIdentity(const clsQYModuleProperties& from);
     friend void BoardTableUnknownOn(SerialLine& line);
 
     BoardLinkOwner& m_Owner;

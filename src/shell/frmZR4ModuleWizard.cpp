@@ -858,6 +858,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         // Queries the board answered with an error or with a line that cannot be read: their
         // groups keep the defaults, which must not reach the board as if they were its own.
         std::vector<std::string> refused, unreadable;
+        bool statusRead = false;
         for (const SettingsQuery& query : SettingsQueries(oldStyle)) {
             if (!QueryWanted(query, Moduleinfo, Channel, oldStyle))
                 continue;
@@ -884,9 +885,15 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             }
             if (!read && !query.optional)
                 (error ? refused : unreadable).push_back(command);
-            if (read && query.word == "Status")
+            if (read && query.word == "Status") {
+                statusRead = true;
                 BoardReportedStatus();
+            }
         }
+        // A status the board refused or gave unreadable leaves the channel's defaults in place of
+        // the status fields: the window keeps what the link holds, the board's identity included.
+        if (!statusRead && Link().Connected())
+            Link().PutStatusInto(Moduleinfo);
         // The board reports a Frame Sync clock, not the frame counts it came from.
         const FrameSyncClock clock = MatchFrameCountsToClock(Moduleinfo);
         RefreshStepColours(Channel);

@@ -952,8 +952,12 @@ void frmZR4project::LinkIdentityChanged() {
     // The board's identity has one copy, the link's: every table window's module follows it (a
     // window not loaded takes it when it is shown).
     for (const TableSlot& s : m_TableSlots)
-        if (frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())])
+        if (frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())]) {
             Link().PutIdentityInto(w->Moduleinfo);
+            // Its serial number label shows the link's copy.
+            if (w->WindowOpen)
+                w->fraComm->Show(Link());
+        }
 }
 
 void frmZR4project::TellTableWindowsConnected(bool connected) {

@@ -355,11 +355,12 @@ TEST_F(CalibrateDialogTest, EveryWindowOnALinkHoldsTheBoardsOneIdentity) {
     CloseWindows();
 }
 
-// A store of channel A's calibration marks the board calibrated on its link. A Restore whose load
-// ends before the board's status query (the board does not answer an earlier one) then puts back
-// what the link holds, not the flags the connect read: the dialog, its text file and the next Set
-// carry the flag the board holds.
-TEST_F(CalibrateDialogTest, ARestoreThatEndsEarlyKeepsTheCalibrationFlagOfAStore) {
+// A store of channel A's calibration marks the board calibrated on its link. A load that ends
+// before it read the board's status (a Restore whose load meets a query the board does not
+// answer, a table pick whose load the board refuses its status) then keeps what the link holds,
+// not the flags the connect read: the dialog, its text file and the next Set carry the flag the
+// board holds.
+TEST_F(CalibrateDialogTest, ALoadThatEndsEarlyKeepsTheCalibrationFlagOfAStore) {
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
     frmZR4ModuleWizard* w = Connected(sim);
     ASSERT_EQ(w->Moduleinfo.Config2(0), "22"); // no calibration stored
@@ -377,7 +378,20 @@ TEST_F(CalibrateDialogTest, ARestoreThatEndsEarlyKeepsTheCalibrationFlagOfAStore
         h.dialogs.Messages(),
         (QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?", kCommTimeoutBox}));
     EXPECT_EQ(Wire(sim).back(), "ZR4 OSYNC?");
-    EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23") << "after the Restore";
+
+    // A status read settles the line the time-out left, so that the pick below reads nothing first.
+    clock.armed = false;
+    ASSERT_TRUE(w->GetStatus(0));
+    h.dialogs.Clear();
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Status?"));
+    w->cmbTable->setCurrentText("1");
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    w->cmbTable_Click();
+    EXPECT_EQ(h.dialogs.Messages().size(), 2) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23") << "after a load whose status the board refused";
+    EXPECT_EQ(w->Moduleinfo.Config3(0), "A5");
+    EXPECT_EQ(w->Moduleinfo.FWConfig(0), "06");
 
     clock.armed = false;
     h.dialogs.Clear();
