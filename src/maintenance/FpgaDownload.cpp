@@ -44,6 +44,8 @@ std::optional<std::string> ReadStatusAfterDownload(BoardLink& link, frmZR4Module
         if (ReplyHoldsError(reply))
             return "the board answered the status query with \"" + reply + "\"";
         ParseReply("ZR4 Status=" + reply, window->Moduleinfo);
+        // A status reply says the board's identity, which the link holds for every window on it.
+        link.IdentityReported(window->Moduleinfo);
         window->RefreshStepColours(0);
         return std::nullopt;
     } catch (const std::exception& e) {

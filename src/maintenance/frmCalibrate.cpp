@@ -174,7 +174,8 @@ void frmCalibrate::Form_Load() {
             return;
         }
         EnableBoardConfigControls(true);
-        clsQYModuleProperties& m = m_Window->Moduleinfo;
+        // The board's identity as its link holds it, whichever window on the link opened the dialog.
+        const clsQYModuleProperties& m = m_Window->Link().Status();
         if ((HexOf(m.Config2(0)) & 1) == 0) {
             // No calibration on the board yet: the sections open once the board is identified (Set).
             LunetraCtl1->DisableFields();
@@ -198,7 +199,7 @@ void frmCalibrate::Form_Load() {
 
 void frmCalibrate::cmdSet_Click() {
     try {
-        clsQYModuleProperties& m = m_Window->Moduleinfo;
+        BoardLink& link = m_Window->Link();
         const int type = std::max(SelectedBoardType(), 0);
         int v = type;
         const QString rev = txtRev->text().left(1).toUpper();
@@ -227,16 +228,18 @@ void frmCalibrate::cmdSet_Click() {
         }
         const std::string config1 = HexText(static_cast<std::uint32_t>(v), 2);
         const std::string s = HexText(static_cast<std::uint32_t>(serialText.toInt()), 4);
-        // The window keeps the board's configuration only once the board has taken it.
-        const std::optional<std::string> buffer = CalibrationExchange(
-            m_Window->Link(),
-            "ZR4 CFG " + config1 + " " + m.Config2(0) + " " + s.substr(0, 2) + " " + s.substr(s.size() - 2),
-            false);
+        // The flags go as the board last said them; the link keeps the board's configuration only
+        // once the board has taken it.
+        const std::optional<std::string> buffer =
+            CalibrationExchange(link,
+                                "ZR4 CFG " + config1 + " " + link.Status().Config2(0) + " " + s.substr(0, 2) +
+                                    " " + s.substr(s.size() - 2),
+                                false);
         if (!buffer) {
             // The board may still take the line after its time: what it holds is known again
             // only from what it says next, and the text file asks it before it is written, in
             // this dialog or in one opened later.
-            m_Window->Link().DoubtIdentity();
+            link.DoubtIdentity();
             UI().MsgBox(QString::fromStdString("The board did not answer " + WithinTimeOut(kDirectMs) +
                                                ": whether it took the serial number and revision "
                                                "is not known."),
@@ -250,10 +253,13 @@ void frmCalibrate::cmdSet_Click() {
                         MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }
-        m.Config1(0, config1);
-        m.Config3(0, s.substr(0, 2));
-        m.Config4(0, s.substr(s.size() - 2));
-        m_Window->Link().IdentityReported(m);
+        // What the board took is its identity, for every window on the link.
+        clsQYModuleProperties taken;
+        link.PutIdentityInto(taken);
+        taken.Config1(0, config1);
+        taken.Config3(0, s.substr(0, 2));
+        taken.Config4(0, s.substr(s.size() - 2));
+        link.IdentityReported(taken);
         LunetraCtl1->EnableFields();
     } catch (const ZrError& e) {
         ShowPageError(e);
@@ -313,9 +319,10 @@ std::optional<frmCalibrate::LineFailure> frmCalibrate::Exchange(const QString& c
         if (ReplyHoldsError(reply))
             return LineFailure{"it answered \"" + BoardText(Trim(reply)) + "\"", true};
         if (IsChannelAStore(cmd)) {
-            // The board has taken a channel-A calibration: from now on it counts as calibrated.
-            clsQYModuleProperties& m = m_Window->Moduleinfo;
-            m.Config2(0, HexText(HexOf(m.Config2(0)) | 1, 1));
+            // The board has taken a channel-A calibration: from now on it counts as calibrated,
+            // on its link and in every window on it.
+            BoardLink& link = m_Window->Link();
+            link.FlagsTaken(HexText(HexOf(link.Status().Config2(0)) | 1, 1));
         }
     }
     results = QString::fromStdString(Trim(line));
@@ -335,11 +342,6 @@ bool frmCalibrate::ConfigFromBoard(QString& why) {
     }
     clsQYModuleProperties read;
     ParseReply("ZR4 Status=" + reply, read);
-    clsQYModuleProperties& m = m_Window->Moduleinfo;
-    m.Config1(0, read.Config1(0));
-    m.Config2(0, read.Config2(0));
-    m.Config3(0, read.Config3(0));
-    m.Config4(0, read.Config4(0));
     m_Window->Link().IdentityReported(read);
     return true;
 }
@@ -405,7 +407,8 @@ void frmCalibrate::cmdProduceText_Click() {
                 return;
             }
         }
-        const clsQYModuleProperties& m = m_Window->Moduleinfo;
+        // The bytes as the board last said them, on the link that every window on it shares.
+        const clsQYModuleProperties& m = m_Window->Link().Status();
         QString text = header + "\r\n";
         QString values[12];
         for (int i = 0; i < 12; ++i) {

@@ -59,7 +59,8 @@ class frmCalibrate : public QDialog {
     // dialog is judged, the control's and the text file's alike. A register read counts only
     // when its reply begins with the register's value; any other line counts unless the board's
     // reply says it refused. A store of channel A's calibration marks the board calibrated
-    // (bit 0 of Config2) once the board has taken it, never before. The reply to the first read
+    // (bit 0 of Config2, on the link: BoardLink::FlagsTaken) once the board has taken it, never
+    // before. The reply to the first read
     // of a pair (the same register read twice, the second reply counts) is not judged; a
     // time-out fails it as it fails any line. results receives the reply line when it counts
     // and keeps what it held otherwise. sayTimeout: a time-out is said in the exchange's
@@ -68,9 +69,9 @@ class frmCalibrate : public QDialog {
                                         bool sayTimeout);
     // After the line has gone: the calibration and the board's configuration are not usable.
     void DisableBoardControls();
-    // Reads the board's status and takes its configuration bytes into the window's module and its
-    // link: what the board holds after a Set that it answered too late, or not at all. False, with why,
-    // when the board did not say (a lost line is raised).
+    // Reads the board's status and takes its configuration bytes into the link, which every window
+    // on it follows: what the board holds after a Set that it answered too late, or not at all.
+    // False, with why, when the board did not say (a lost line is raised).
     bool ConfigFromBoard(QString& why);
     int SelectedBoardType() const; // -1: none
 

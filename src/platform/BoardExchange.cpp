@@ -348,7 +348,11 @@ bool BoardExchange::Converse(const std::string& line, std::string& answer, long 
         JudgeEarlier(received);
         received = UnendedAnswer(received);
     } else if (pending == Pending::Discard) {
-        received.clear();
+        // Dropped, all but a status answer still arriving (the board answers a status read that
+        // took an earlier late answer all the same): cut in two, its end would read as an answer
+        // to no line. Owed to no line, it refuses nothing.
+        std::string arriving = UnendedAnswer(received);
+        received = StartsWith(arriving, EchoOf(kStatusLine)) ? std::move(arriving) : std::string();
     }
     port.Output(line + ending);
     if (written)

@@ -154,12 +154,31 @@ void BoardLink::PutStatusInto(clsQYModuleProperties& module) const {
     CopyStatus(m_Status, module);
 }
 
-void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+void BoardLink::PutIdentityInto(clsQYModuleProperties& module) const {
+    module.Config1(0, m_Status.Config1(0));
+    module.Config2(0, m_Status.Config2(0));
+    module.Config3(0, m_Status.Config3(0));
+    module.Config4(0, m_Status.Config4(0));
+}
+
+void BoardLink::TakeIdentity(const clsQYModuleProperties& from) {
     m_Status.Config1(0, from.Config1(0));
     m_Status.Config2(0, from.Config2(0));
     m_Status.Config3(0, from.Config3(0));
     m_Status.Config4(0, from.Config4(0));
     m_IdentityInDoubt = false;
+    m_Owner.LinkIdentityChanged();
+}
+
+void BoardLink::IdentityReported(const clsQYModuleProperties& from) {
+    TakeIdentity(from);
+    // The serial number label shows it.
+    Show();
+}
+
+void BoardLink::FlagsTaken(const std::string& config2) {
+    m_Status.Config2(0, config2);
+    m_Owner.LinkIdentityChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,23 +264,31 @@ void BoardLink::BoardTableUnknown() {
     Show();
 }
 
+bool BoardLink::ReadStatus(bool windowFollows) {
+    std::string reply;
+    if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply))
+        return false;
+    // A refused status read tells no table: nothing goes into one the board was not found on.
+    if (ReplyHoldsError(reply))
+        RaiseUnexpectedResponse(reply);
+    clsQYModuleProperties read;
+    ParseReply("ZR4 Status=" + reply, read);
+    // TableReported shows both.
+    TakeIdentity(read);
+    TableReported(read.Table(0), windowFollows);
+    return true;
+}
+
 bool BoardLink::ConfirmTable(Confirm when) {
     if (when == Confirm::WhileUnknown && !m_TableUnknown)
         return true;
     ExchangeFrame frame;
     const int shown = m_ActiveTable;
     try {
-        std::string reply;
-        if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply)) {
+        if (!ReadStatus(true)) {
             Show();
             return false;
         }
-        // A refused status read tells no table: nothing goes into one the board was not found on.
-        if (ReplyHoldsError(reply))
-            RaiseUnexpectedResponse(reply);
-        clsQYModuleProperties read;
-        ParseReply("ZR4 Status=" + reply, read);
-        TableReported(read.Table(0));
     } catch (...) {
         // The window goes back to the table the board last reported, not the one just picked.
         Show();
@@ -270,6 +297,28 @@ bool BoardLink::ConfirmTable(Confirm when) {
     if (m_ActiveTable == shown)
         return true;
     UI().MsgBox(QString::fromStdString(TableMovedText(shown, m_ActiveTable)));
+    return false;
+}
+
+bool BoardLink::ConfirmBoardStayed() {
+    // A table the link does not know is settled by the selection that follows, as before any
+    // line: there is nothing to compare it with.
+    if (m_TableUnknown)
+        return true;
+    ExchangeFrame frame;
+    const int known = m_BoardTable;
+    try {
+        if (!ReadStatus(false)) {
+            Show();
+            return false;
+        }
+    } catch (...) {
+        Show();
+        throw;
+    }
+    if (m_BoardTable == known)
+        return true;
+    UI().MsgBox(QString::fromStdString(TableRestartedText(known, m_BoardTable)));
     return false;
 }
 

@@ -55,6 +55,9 @@ class BoardLinkOwner {
     // on the link holds what it runs now. The flow that then makes the board run a window's
     // settings (its Apply, a load) marks that window afterwards.
     virtual void LinkRunsOtherSettings() {}
+    // The board's identity changed on the link (BoardLink::IdentityReported, FlagsTaken): every
+    // window on the link takes it into its module (BoardLink::PutIdentityInto).
+    virtual void LinkIdentityChanged() {}
     // Something the link shows changed (its phase, table, AUTO choice or status), or a press of
     // the connect button was put back: the window shows the link as it now stands.
     virtual void ShowLink(const BoardLink& link) = 0;
@@ -118,16 +121,26 @@ class BoardLink {
     bool PortOpen() const;
     SerialLine& Line() const;
 
-    // What the last status probe read; kept until the next probe, whatever a load did since (the
-    // configuration bytes: until the board says others, IdentityReported).
+    // What the last status probe read; kept until the next probe, whatever a load did since,
+    // except the board's identity, of which this is the one copy (IdentityReported).
     const clsQYModuleProperties& Status() const { return m_Status; }
-    // The status fields of the probe put into a module (after a load that ended early).
+    // The status fields of the probe, with the identity as the board last said it, put into a
+    // module (a window shown on the link, a load that ended early).
     void PutStatusInto(clsQYModuleProperties& module) const;
 
-    // The board's configuration bytes (its type, revision, serial number and flags) as the board
-    // last said them: a status reply, or a write of them that it answered. They replace the
-    // probe's in Status(), for every window on the link, and are no longer in doubt.
+    // The board's identity: its configuration bytes (type and revision, flags, serial number:
+    // Config1 to Config4), of which the link holds the one copy for every window on it. Each
+    // window's module follows it (LinkIdentityChanged), and the calibration dialog takes it
+    // from here. Every status reply of the board replaces it (the probe, a load's status query,
+    // a window's status read, the calibration dialog's), and so does a write of the bytes that
+    // the board answered (calibration Set); it is then no longer in doubt.
     void IdentityReported(const clsQYModuleProperties& from);
+    // The board took a line that sets its flags byte (a store of channel A's calibration sets
+    // its "calibration stored" flag): the link's copy, and every window's, hold `config2` from
+    // now on. A doubt about the other bytes stays.
+    void FlagsTaken(const std::string& config2);
+    // The identity put into a module.
+    void PutIdentityInto(clsQYModuleProperties& module) const;
     // A write of the configuration bytes that the board did not answer in time: it may take the
     // line late, so what it holds is known again only from its next status reply. Held by the
     // link, not by a dialog, since any window on the link may write the bytes down next; a new
@@ -146,6 +159,13 @@ class BoardLink {
     // status reply is raised, the link showing the table it last knew.
     enum class Confirm { Always, WhileUnknown };
     bool ConfirmTable(Confirm when);
+    // The same check for a project's table window before its Save and Restore, which store or
+    // restore what the board runs: reads the board's status (unless its table is unknown, which
+    // the table selection that follows settles). True when the board is where the link knew it;
+    // a board found on another table restarted there (a power cycle): it is said, no window on
+    // the link is synchronised, the project's table choice stays, and the caller writes nothing
+    // (false). Failures as ConfirmTable's.
+    bool ConfirmBoardStayed();
 
     // The table the window is on: where the board was at the connect, then the last table the
     // user chose and the board took, or that a status reply reported.
@@ -236,6 +256,11 @@ class BoardLink {
     void Show() { m_Owner.ShowLink(*this); }
     // The line was unsettled under the link: its table is unknown.
     void BoardTableUnknown();
+    // One status read of a table check: the board's table and identity reported (windowFollows as
+    // TableReported's). False after its time-out (its box has been shown); a refusal is raised.
+    bool ReadStatus(bool windowFollows);
+    // IdentityReported without showing the link (its caller does).
+    void TakeIdentity(const clsQYModuleProperties& from);
     friend void BoardTableUnknownOn(SerialLine& line);
 
     BoardLinkOwner& m_Owner;

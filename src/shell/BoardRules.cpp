@@ -123,6 +123,12 @@ std::string TableMovedText(int shown, int board) {
            std::to_string(board) + "; its settings are not the board's.";
 }
 
+std::string TableRestartedText(int known, int board) {
+    return "The ZR4 board is on table " + std::to_string(board) + ", not on table " + std::to_string(known) +
+           " where it was: it restarted meanwhile and runs what table " + std::to_string(board) +
+           " stores.  Nothing was written to it; this window's settings are not the board's.";
+}
+
 std::string SentButMovedText(int sentTo, int board) {
     return "The ZR4 board is on table " + std::to_string(board) + " after the settings were sent to table " +
            std::to_string(sentTo) +

@@ -88,6 +88,9 @@ std::string TableRefusedText(const std::string& table, const std::string& reply)
 // on another table than the window showed (after a time-out the board may have come back from a
 // power cycle on another table): nothing was written.
 std::string TableMovedText(int shown, int board);
+// The message when the status read before a table window's Save or Restore finds the board on
+// another table than the one it was known to be on: it restarted there, and nothing was written.
+std::string TableRestartedText(int known, int board);
 // The message when the status read that ends an Apply finds the board on another table than the
 // one the settings were sent to: it restarted meanwhile and runs that table's settings.
 std::string SentButMovedText(int sentTo, int board);

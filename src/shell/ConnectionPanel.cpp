@@ -152,6 +152,17 @@ void ConnectionPanel::ShowPort(std::optional<int> linkPort) {
     }
 }
 
+int ConnectionPanel::OwnPort() const {
+    return ownPort_ ? *ownPort_ : PortList1->Port();
+}
+
+void ConnectionPanel::OwnPort(int port) {
+    if (ownPort_)
+        ownPort_ = port;
+    else
+        PortList1->Port(port);
+}
+
 void ConnectionPanel::KeepTable(int table) {
     keptTable_ = table;
     cmbTable->setCurrentText(QString::number(table));

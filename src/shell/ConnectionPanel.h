@@ -67,6 +67,10 @@ class ConnectionPanel : public QGroupBox, public ConnectionControls {
     // A project's table window talks through its project's link: while that link is connected
     // its chooser shows the link's port, and the window's own port (its file's) again after.
     void ShowLinkPort(bool on) { showsLinkPort_ = on; }
+    // The window's own port: the chooser's, or, while it shows the link's, the one it shows again
+    // after. Setting it selects it in the chooser (with its selection event) or keeps it for then.
+    int OwnPort() const;
+    void OwnPort(int port);
     // The versions and serial number of a status; null clears them.
     void ShowStatus(const clsQYModuleProperties* status);
     // The controls that need a board, on or off.

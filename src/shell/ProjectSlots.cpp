@@ -39,19 +39,22 @@ void InitTableSlots(TableSlotArray& tableSlots) {
 }
 
 void LoadTableFile(TableSlot& slot) {
-    const QString text = ConfigurationFileText(slot.FileName);
+    FileStamp stamp;
+    const QString text = ConfigurationFileText(slot.FileName, nullptr, &stamp);
 
     slot.TableData = std::make_unique<clsQYModuleProperties>();
     const ConnectionFileRead read =
         ParseConnectionText(text.toStdString(), *slot.TableData, [](const ZrError&) { return true; });
     slot.BoardStyle = read.oldSequencesSeen ? 1 : 0;
     slot.SyncClock = read.syncClock;
+    slot.Stamp = stamp;
 }
 
 void RefreshTableSlot(TableSlot& slot) {
     slot.ReadError.clear();
     slot.Problem.clear();
     slot.SyncClock = {};
+    slot.Stamp = {};
     if (slot.FileName.isEmpty()) {
         slot.DisplayName = QStringLiteral("empty");
         slot.FileFound = false;

@@ -2,6 +2,7 @@
 
 #include "engine/ParseReply.h"
 #include "model/clsQYModuleProperties.h"
+#include "platform/AnsiFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,7 @@ struct TableSlot {
     QString ReadError; // why the file could not be read at the last rebuild; "" when it was read
     QString Problem;   // "File not found" or "cannot be read: " + a short reason; "" when found or empty
     FrameSyncClock SyncClock; // the file's Frame Sync or External Sync clock and the one its data sends
+    FileStamp Stamp;          // the bytes TableData was parsed from; none when the file was not read
 };
 
 // Slot i sits at index i; its index is the board's table number.

@@ -708,9 +708,33 @@ bool frmZR4ModuleWizard::SendJudged(const std::string& line) {
 }
 
 bool frmZR4ModuleWizard::BoardOnWindowTable(BoardLink::Confirm when) {
-    if (!m_WindowNumber.isEmpty())
+    if (!m_WindowNumber.isEmpty()) {
+        // Save and Restore act on what the board runs: a board that restarted on another table
+        // while the window was idle is said before anything is selected, as a stand-alone
+        // window says it. The selection alone would load what the table stores, and Save would
+        // store that in silence.
+        if (when == BoardLink::Confirm::Always && !Link().ConfirmBoardStayed())
+            return false;
         return Link().SelectTable(cmbTable->currentText().toStdString(), false);
+    }
     return Link().ConfirmTable(when);
+}
+
+bool frmZR4ModuleWizard::SendIntoTable(const std::string& line, std::string& reply) {
+    if (!BoardOnWindowTable(BoardLink::Confirm::WhileUnknown))
+        return false;
+    // From this line on the board runs what no window on the link shows.
+    Link().BoardRunsOtherSettings();
+    return SendCommand(line, reply);
+}
+
+void frmZR4ModuleWizard::BoardRunsFile(const FileStamp& sent) {
+    // The board runs the file's bytes; the window shows them only while it holds no change of its
+    // own and its file still is what it read or wrote.
+    if (IsNew || m_Unloaded || UnsavedData || m_FileStamp.digest.isEmpty() ||
+        m_FileStamp.digest != sent.digest || !SameFile(m_FileStamp.path, sent.path))
+        return;
+    SetSynced(0, true);
 }
 
 void frmZR4ModuleWizard::cwbComm_ValueChanged(bool Value) {
@@ -751,6 +775,10 @@ void frmZR4ModuleWizard::LinkBoardFound(bool olderBoard) {
 
 void frmZR4ModuleWizard::ShowLink(const BoardLink& link) {
     fraComm->Show(link);
+}
+
+void frmZR4ModuleWizard::LinkIdentityChanged() {
+    Link().PutIdentityInto(Moduleinfo);
 }
 
 void frmZR4ModuleWizard::LinkStateChanged(bool connected) {
@@ -830,6 +858,7 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
         // Queries the board answered with an error or with a line that cannot be read: their
         // groups keep the defaults, which must not reach the board as if they were its own.
         std::vector<std::string> refused, unreadable;
+        bool statusRead = false;
         for (const SettingsQuery& query : SettingsQueries(oldStyle)) {
             if (!QueryWanted(query, Moduleinfo, Channel, oldStyle))
                 continue;
@@ -857,9 +886,15 @@ bool frmZR4ModuleWizard::LoadFromMixer(int Channel) {
             }
             if (!read && !query.optional)
                 (error ? refused : unreadable).push_back(command);
-            if (read && query.word == "Status")
+            if (read && query.word == "Status") {
+                statusRead = true;
                 BoardReportedStatus();
+            }
         }
+        // A status the board refused or gave unreadable leaves the channel's defaults in place of
+        // the status fields: the window keeps what the link holds, the board's identity included.
+        if (!statusRead && Link().Connected())
+            Link().PutStatusInto(Moduleinfo);
         // The board reports a Frame Sync clock, not the frame counts it came from.
         const FrameSyncClock clock = MatchFrameCountsToClock(Moduleinfo);
         RefreshStepColours(Channel);
@@ -974,12 +1009,14 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
         // A board may have come back from a power cycle on another table while the window was
         // idle. A stand-alone window reads its status first (the read then also settles a line
         // an earlier time-out left unsettled); a table window selects its table after "ZR4 EXT".
+        // (An Apply sends all that the window shows, and its closing status read checks where
+        // the board is, so a table window's selection needs no status read before it.)
         const bool tableWindow = !m_WindowNumber.isEmpty();
         if (!tableWindow && !BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
         if (!DirectExchange("ZR4 EXT", false))
             return false;
-        if (tableWindow && !BoardOnWindowTable(BoardLink::Confirm::Always))
+        if (tableWindow && !BoardOnWindowTable(BoardLink::Confirm::WhileUnknown))
             return false;
         // From the first line on the board runs neither what it ran nor, until "ZR4 Apply" is
         // answered, what the window shows.
@@ -1009,6 +1046,8 @@ bool frmZR4ModuleWizard::ApplyCommands(int Channel) {
 }
 
 void frmZR4ModuleWizard::BoardReportedStatus() {
+    // The board's identity has one copy, the link's, which every window on it follows.
+    Link().IdentityReported(Moduleinfo);
     // A table window shows its own table, which it selects before every operation; where the
     // board is still counts for every window on the link.
     Link().TableReported(Moduleinfo.Table(0), m_WindowNumber.isEmpty());
@@ -1034,8 +1073,8 @@ bool frmZR4ModuleWizard::Save(int /*Channel*/) {
     try {
         if (!cwbComm->isChecked())
             throw ZrError(ErrNotConnected, kNotConnected);
-        // A stand-alone window saves into the table the board is on, which may have changed
-        // while the window was idle (a power cycle): it is read first.
+        // The board may have restarted on another table while the window was idle (a power
+        // cycle): it is read first, by a table window as by a stand-alone one.
         if (!BoardOnWindowTable(BoardLink::Confirm::Always))
             return false;
         return SendJudged("ZR4 Save");
@@ -1109,8 +1148,10 @@ void frmZR4ModuleWizard::cwbRestore_ValueChanged(int Index, bool Value) {
     if (AliasEmpty() || BusyPointerShown())
         return;
     try {
-        if (Restore(Index))
-            SetSynced(Index, true);
+        // The load that ends a Restore decides whether the window holds what the board runs (a
+        // clock it cannot send again leaves it not synchronised), for this button as for a
+        // page's Restore.
+        Restore(Index);
     } catch (const ZrError& e) {
         ShowPageError(e);
     }
@@ -1230,10 +1271,10 @@ bool frmZR4ModuleWizard::ReloadFile(QString* why) {
             return fail(invalidLine);
         if (!read.syncClock.Kept())
             return fail(ClockNotKeptText(read.syncClock, QStringLiteral("The file")));
-        // The window keeps its own port and alias, and what its board's probe read.
-        fresh.Connection(Moduleinfo.Connection());
+        // The window keeps its alias, and the status its board reported.
         if (Link().BoardAnswered())
             Link().PutStatusInto(fresh);
+        const std::string fileConnection = fresh.Connection();
         Moduleinfo = std::move(fresh);
         SetAlias(txtModName->text());
         m_FileForm = form;
@@ -1241,13 +1282,38 @@ bool frmZR4ModuleWizard::ReloadFile(QString* why) {
         // The style is the file's, as at the first read: a file without the older sequence lines
         // holds sequences of the newer style, whatever the window held before.
         ZR4board = read.oldSequencesSeen ? 1 : 0;
+        // The connection is the file's, as at the first read, except the port a connected
+        // window talks through: it keeps that one, which then differs from its file's.
+        const bool keepLivePort = m_WindowNumber.isEmpty() && Link().Connected();
+        {
+            const bool loading = m_Loading;
+            m_Loading = true;
+            ShowConnectionOfFile(keepLivePort);
+            m_Loading = loading;
+        }
+        if (optConnection[1]->isChecked())
+            if (const int port = fraComm->OwnPort(); port != 0)
+                Moduleinfo.Connection(std::to_string(port));
+        const bool portKept = keepLivePort && Moduleinfo.Connection() != fileConnection;
         RefreshStepColours(0);
         SetSynced(0, false);
-        UnsavedData = false;
-        SetFileCaption(false);
+        UnsavedData = portKept;
+        SetFileCaption(portKept);
         return true;
     } catch (const ZrError& e) {
         return fail(QString::fromStdString(e.description()));
+    }
+}
+
+void frmZR4ModuleWizard::ShowConnectionOfFile(bool keepLivePort) {
+    // Only a whole port number selects anything; 0 and any other text change nothing.
+    const std::optional<int> port = PortNumberFromConnection(Moduleinfo.Connection());
+    if (port && *port == 255) {
+        optConnection[0]->setChecked(true);
+    } else if (port && *port != 0) {
+        optConnection[1]->setChecked(true);
+        if (!keepLivePort)
+            fraComm->OwnPort(*port);
     }
 }
 
@@ -1278,14 +1344,7 @@ void frmZR4ModuleWizard::LoadConnectionFile() {
         m_FileStamp = stamp;
         if (read.oldSequencesSeen)
             ZR4board = 1;
-        // Only a whole port number selects anything; 0 and any other text change nothing.
-        const std::optional<int> port = PortNumberFromConnection(Moduleinfo.Connection());
-        if (port && *port == 255) {
-            optConnection[0]->setChecked(true);
-        } else if (port && *port != 0) {
-            optConnection[1]->setChecked(true);
-            PortList1->Port(*port);
-        }
+        ShowConnectionOfFile(false);
         RefreshStepColours(0);
         SetSynced(0, false);
         UnsavedData = false;

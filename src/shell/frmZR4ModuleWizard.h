@@ -138,10 +138,20 @@ class frmZR4ModuleWizard : public QWidget,
                    const char* ending = "\r\n");
     bool SendCommand(const std::string& CommandName, std::string& Response);
     // The board is on the table this window shows before anything goes into it: a table window
-    // selects its table (judged, see BoardLink::SelectTable); a stand-alone window reads the
+    // selects its table (judged, see BoardLink::SelectTable), after a status read for Save and
+    // Restore (`when` Always: BoardLink::ConfirmBoardStayed); a stand-alone window reads the
     // board's status (BoardLink::ConfirmTable), always or only while its table is unknown. False
     // when nothing may be written (its box has been shown).
     bool BoardOnWindowTable(BoardLink::Confirm when);
+    // One line that changes what the board runs (the input page's live decoder line), sent into
+    // the window's table as every line written into a table is: the table made sure of
+    // (BoardOnWindowTable), the link told that the board runs what no window shows, then one
+    // complete exchange. False when nothing was sent (a box has said why) or after a time-out.
+    bool SendIntoTable(const std::string& line, std::string& reply);
+    // A download wrote the file whose bytes `sent` stamps into the window's table, and the board
+    // runs that table: a window that shows exactly those bytes (no unsaved change, its file what
+    // it read or last wrote) holds what the board runs and is synchronised.
+    void BoardRunsFile(const FileStamp& sent);
     bool ApplyCommands(int Channel);
     bool GetStatus(int Channel);
     bool Save(int Channel);
@@ -223,6 +233,9 @@ class frmZR4ModuleWizard : public QWidget,
     // first read set; false when it could not be read whole (the window is then left as it was, and
     // *why, when given, says why).
     bool ReloadFile(QString* why = nullptr);
+    // The connection line's choice and port in the controls, as a read of the file sets them; a
+    // connected window keeps the port it talks through (keepLivePort). Raises nothing.
+    void ShowConnectionOfFile(bool keepLivePort);
     void BringToFront();
     bool AliasEmpty() const;
     void AliasError();
@@ -236,6 +249,7 @@ class frmZR4ModuleWizard : public QWidget,
     void LinkBoardFound(bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
     void LinkRunsOtherSettings() override { BoardRunsOtherSettings(); }
+    void LinkIdentityChanged() override;
     void ShowLink(const BoardLink& link) override;
     void ReconcileSequenceStyle(bool olderBoard);
     // After a load that ended early: the status the probe read, and step colours that follow

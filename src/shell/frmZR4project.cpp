@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zr4 {
 
@@ -947,6 +948,18 @@ void frmZR4project::LinkRunsOtherSettings() {
             w->BoardRunsOtherSettings();
 }
 
+void frmZR4project::LinkIdentityChanged() {
+    // The board's identity has one copy, the link's: every table window's module follows it (a
+    // window not loaded takes it when it is shown).
+    for (const TableSlot& s : m_TableSlots)
+        if (frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())]) {
+            Link().PutIdentityInto(w->Moduleinfo);
+            // Its serial number label shows the link's copy.
+            if (w->WindowOpen)
+                w->fraComm->Show(Link());
+        }
+}
+
 void frmZR4project::TellTableWindowsConnected(bool connected) {
     for (const TableSlot& s : m_TableSlots)
         if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
@@ -972,6 +985,20 @@ void frmZR4project::EndDownload() {
     if (m_Status)
         m_Status->hide();
     ResetMousePointer();
+}
+
+void frmZR4project::DownloadEndedOn(int table, const std::vector<int>& written) {
+    // Every table the download wrote ended every window's claim; the board now runs what the
+    // project's table stores, which is its file as the download sent it when it was written,
+    // unless its power sequences were converted or cleared on the way.
+    if (Link().TableUnknown() || Link().TableOfBoard() != table ||
+        std::find(written.begin(), written.end(), table) == written.end())
+        return;
+    const TableSlot& s = m_TableSlots[static_cast<std::size_t>(table)];
+    if (s.BoardStyle != ZR4board)
+        return;
+    if (frmZR4ModuleWizard* w = TableWindow(s.WindowIndex.toInt()))
+        w->BoardRunsFile(s.Stamp);
 }
 
 void frmZR4project::cwbDownload_ValueChanged(bool Value) {
@@ -1017,7 +1044,8 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
             return;
         }
 
-        for (int i : TablesToDownload(m_TableSlots)) {
+        const std::vector<int> tables = TablesToDownload(m_TableSlots);
+        for (int i : tables) {
             m_Status->lblStatus->setText(QStringLiteral("Saving Table %1...").arg(i));
             LetWindowEventsRun();
             if (!Link().SelectTable(std::to_string(i), false)) {
@@ -1042,6 +1070,7 @@ void frmZR4project::cwbDownload_ValueChanged(bool Value) {
                 return;
             }
         }
+        DownloadEndedOn(Link().ActiveTable(), tables);
         m_MainDisabled.reset();
         if (m_Status)
             m_Status->hide();

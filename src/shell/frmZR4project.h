@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -185,9 +186,13 @@ class frmZR4project : public QWidget,
     void LinkProbed(bool found, bool olderBoard) override;
     void LinkStateChanged(bool connected) override;
     void LinkRunsOtherSettings() override;
+    void LinkIdentityChanged() override;
     void ShowLink(const BoardLink& link) override;
     void BringLinkWindowToFront() override {}
     void EndDownload();
+    // A download that ended on the project's table: the table window whose file it wrote there
+    // unchanged holds what the board runs.
+    void DownloadEndedOn(int table, const std::vector<int>& written);
     int SelectedSlot() const;
 
     bool m_IsNew = false;

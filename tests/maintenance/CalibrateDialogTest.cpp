@@ -3,6 +3,7 @@
 #include "Calibration.h"
 #include "LunetraCtl.h"
 #include "maintenance/frmCalibrate.h"
+#include "shell/ProjectFile.h"
 #include "shell/frmZR4project.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace zr4::test {
 namespace {
@@ -92,7 +94,7 @@ TEST_F(CalibrateDialogTest, UncalibratedBoardOpensTheSectionsOnlyAfterSet) {
 
     // Type 2, revision b (only its first character counts), serial 500, flags as held.
     sim.ClearTranscript();
-    w->Moduleinfo.Config2(0, "1");
+    IdentityReported(w, {"00", "1", "00", "00"});
     d->optBoardType[2]->setChecked(true);
     d->txtRev->setText("bx");
     d->txtSerialNum->setText("500");
@@ -125,10 +127,7 @@ TEST_F(CalibrateDialogTest, CalibratedBoardShowsItsTypeRevisionAndSerialNumber) 
     frmZR4ModuleWizard* w = Connected(sim);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config[0]);
-        w->Moduleinfo.Config1(0, c.config[0]);
-        w->Moduleinfo.Config2(0, c.config[1]);
-        w->Moduleinfo.Config3(0, c.config[2]);
-        w->Moduleinfo.Config4(0, c.config[3]);
+        IdentityReported(w, {c.config[0], c.config[1], c.config[2], c.config[3]});
         auto d = Open(w);
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(d->optBoardType[i]->isChecked(), i == c.type) << i;
@@ -144,7 +143,7 @@ TEST_F(CalibrateDialogTest, ControlCommandsTravelToTheBoardAndStoresMarkTheBoard
     zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
     Preset(sim, {"ZR4 WGA 00 5B 1C", "ZR4 WGA 00 5F 21", "ZR4 WGA 00 63 2A"});
     frmZR4ModuleWizard* w = Connected(sim);
-    w->Moduleinfo.Config2(0, "1A");
+    IdentityReported(w, {"11", "1A", "A5", "3C"});
     auto d = Open(w);
     LunetraCtl& ctl = *d->LunetraCtl1;
     ctl.EnableFields();
@@ -291,6 +290,129 @@ TEST_F(CalibrateDialogTest, ARefusedStoreIsSaidOnceAndLeavesTheBoardUncalibrated
     EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
 }
 
+// The board's identity has one copy, its link's, which every window on the link follows. After
+// Set and a store of channel A's calibration in the dialog of one of a project's table windows, the
+// dialog of another table window shows the board calibrated and its text file writes the bytes the
+// board took, without reading the board's status first.
+TEST_F(CalibrateDialogTest, EveryWindowOnALinkHoldsTheBoardsOneIdentity) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Services().newProjectWindow = [] { return new frmZR4project; };
+    ProjectFileContent c;
+    c.FileNames[2] = WriteFile("two.txt");
+    c.FileNames[5] = WriteFile("five.txt");
+    c.OpenWindows = (1 << 2) | (1 << 5);
+    WriteProjectFile(h.Path("p.zrp"), c);
+    auto* p = qobject_cast<frmZR4project*>(main->OpenProjectWindow(h.Path("p.zrp")));
+    ASSERT_TRUE(p && p->TableWindow(2) && p->TableWindow(5));
+    frmZR4ModuleWizard* two = p->TableWindow(2);
+    frmZR4ModuleWizard* five = p->TableWindow(5);
+    p->PortList1->Port(kPortA);
+    p->cwbComm->setChecked(true);
+    ASSERT_TRUE(p->cwbComm->isChecked());
+    ASSERT_EQ(five->Moduleinfo.Config2(0), "22"); // no calibration stored
+
+    {
+        auto d = Open(two);
+        d->optBoardType[2]->setChecked(true);
+        d->txtRev->setText("B");
+        d->txtSerialNum->setText("500");
+        sim.ClearTranscript();
+        d->cmdSet->click();
+        EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 22 22 01 F4"});
+        d->LunetraCtl1->cmdGainStart->click();
+        d->LunetraCtl1->cmdGainSave->click();
+    }
+    for (frmZR4ModuleWizard* w : {two, five}) {
+        SCOPED_TRACE(w->TableNum());
+        EXPECT_EQ(w->Moduleinfo.Config1(0), "22");
+        EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+        EXPECT_EQ(w->Moduleinfo.Config3(0), "01");
+        EXPECT_EQ(w->Moduleinfo.Config4(0), "F4");
+    }
+
+    auto d = Open(five);
+    EXPECT_TRUE(d->optBoardType[2]->isChecked());
+    EXPECT_EQ(d->txtRev->text(), "B");
+    EXPECT_EQ(d->txtSerialNum->text(), "500");
+    EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled()) << "the board counts as calibrated";
+    const QString path = h.Path("cal.txt");
+    h.dialogs.AnswerSave(path);
+    sim.ClearTranscript();
+    d->cmdProduceText->click();
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    const std::vector<std::string> wire = Wire(sim);
+    EXPECT_EQ(wire.size(), 24u) << "the registers, and no status read";
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Status?"), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\nZR4 CFG 22 23 01 F4\r\n"));
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(b.identity().configBytes, (std::array<std::string, 4>{"22", "23", "01", "F4"}));
+        return 0;
+    });
+    d.reset();
+    p->UnsavedData = false;
+    CloseWindows();
+}
+
+// A store of channel A's calibration marks the board calibrated on its link. A load that ends
+// before it read the board's status (a Restore whose load meets a query the board does not
+// answer, a table pick whose load the board refuses its status) then keeps what the link holds,
+// not the flags the connect read: the dialog, its text file and the next Set carry the flag the
+// board holds.
+TEST_F(CalibrateDialogTest, ALoadThatEndsEarlyKeepsTheCalibrationFlagOfAStore) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13}, "ZR4 OSYNC?");
+    frmZR4ModuleWizard* w = Connected(sim);
+    ASSERT_EQ(w->Moduleinfo.Config2(0), "22"); // no calibration stored
+    {
+        auto d = Open(w);
+        d->LunetraCtl1->EnableFields();
+        d->LunetraCtl1->cmdGainStart->click();
+        d->LunetraCtl1->cmdGainSave->click();
+    }
+    EXPECT_EQ(w->Link().Status().Config2(0), "23");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23");
+
+    Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
+    EXPECT_EQ(
+        h.dialogs.Messages(),
+        (QStringList{"Any changes that have been made will be lost.\r\n\r\nContinue?", kCommTimeoutBox}));
+    EXPECT_EQ(Wire(sim).back(), "ZR4 OSYNC?");
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23") << "after the Restore";
+
+    // A status read settles the line the time-out left, so that the pick below reads nothing first.
+    clock.armed = false;
+    ASSERT_TRUE(w->GetStatus(0));
+    h.dialogs.Clear();
+    sim.InjectFault(zr4sim::Fault::Make(zr4sim::FaultKind::ErrorReply, "ZR4 Status?"));
+    w->cmbTable->setCurrentText("1");
+    h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+    w->cmbTable_Click();
+    EXPECT_EQ(h.dialogs.Messages().size(), 2) << h.dialogs.Messages().join(" | ").toStdString();
+    EXPECT_EQ(w->Moduleinfo.Config2(0), "23") << "after a load whose status the board refused";
+    EXPECT_EQ(w->Moduleinfo.Config3(0), "A5");
+    EXPECT_EQ(w->Moduleinfo.FWConfig(0), "06");
+
+    clock.armed = false;
+    h.dialogs.Clear();
+    auto d = Open(w);
+    EXPECT_TRUE(d->LunetraCtl1->cmdOffset1Start->isEnabled()) << "the board counts as calibrated";
+    const QString path = h.Path("cal.txt");
+    h.dialogs.AnswerSave(path);
+    d->cmdProduceText->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("\r\nZR4 CFG 11 23 A5 3C\r\n"));
+    sim.ClearTranscript();
+    d->cmdSet->click();
+    EXPECT_EQ(Wire(sim), std::vector<std::string>{"ZR4 CFG 11 23 A5 3C"});
+    sim.WithBoard([](zr4sim::Board& b) {
+        EXPECT_EQ(b.identity().configBytes[1], "23");
+        return 0;
+    });
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+}
+
 // A register read sent twice counts by its second reply, in START as in the text file: a refused
 // first read is no failure. When the second read of the OFFSET_1 apply at gain 0 fails, the
 // gain register goes back to 0x01FF before the apply ends, so that the converter is never left
@@ -427,10 +549,7 @@ TEST_F(CalibrateDialogTest, TextFileHoldsTheBoardsCalibrationAndConfiguration) {
                  "ZR4 WGA 00 60 51", "ZR4 WGA 00 64 52", "ZR4 WGI 00 5D 01 00", "ZR4 WGI 00 61 01 02",
                  "ZR4 WGI 00 65 00 FF"});
     frmZR4ModuleWizard* w = Connected(sim);
-    w->Moduleinfo.Config1(0, "21");
-    w->Moduleinfo.Config2(0, "1");
-    w->Moduleinfo.Config3(0, "01");
-    w->Moduleinfo.Config4(0, "F4");
+    IdentityReported(w, {"21", "1", "01", "F4"});
     auto d = Open(w);
     EXPECT_TRUE(d->optBoardType[1]->isChecked());
     d->txtRev->setText("b");

@@ -343,6 +343,30 @@ TEST_F(ExchangeTest, AfterATimeOutTheLineIsSettledBeforeItIsUsedAgain) {
     EXPECT_TRUE(h.dialogs.Messages().isEmpty());
 }
 
+// A status read that took an earlier late status answer is answered by the board all the same,
+// and that answer may still be arriving as the next line goes out. It is taken whole, whether what
+// is pending is judged or dropped before the line: its end, after the line went out, is no answer
+// to another line, and the line stays settled.
+TEST_F(ExchangeTest, AStatusAnswerStillArrivingWhenALineGoesOutIsTakenWhole) {
+    const std::string status = sim->WithBoard([](zr4sim::Board& b) { return b.Query("Status").lines.at(0); });
+    for (const auto pending : {BoardExchange::Pending::Judge, BoardExchange::Pending::Discard}) {
+        SCOPED_TRACE(pending == BoardExchange::Pending::Judge ? "judged" : "dropped");
+        sim->SendUnsolicited("ZR4 Status?\r\n" + status + "\r\n");
+        AwaitPending();
+        sim->InjectFault(Fault::Make(FaultKind::TextBeforeEcho, "ZR4 VLST?", 0, kEnd));
+        std::string reply;
+        if (pending == BoardExchange::Pending::Judge)
+            ASSERT_TRUE(Exchange().SendCommand("ZR4 VLST?", reply));
+        else
+            ASSERT_TRUE(Exchange().ReadMixer("ZR4 VLST?", reply, kDirectMs, pending));
+        sim->ClearTranscript();
+        ASSERT_TRUE(Exchange().SendCommand("ZR4 BRGHT?", reply));
+        EXPECT_EQ(reply, "NONE");
+        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 BRGHT?"}) << "no settle read";
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    }
+}
+
 TEST_F(ExchangeTest, OnlyAPieceEndingWithDc1EndsTheReply) {
     std::string reply;
     sim->InjectFault(Fault::Make(FaultKind::Dc1Alone, "", 20));

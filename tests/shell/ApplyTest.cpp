@@ -1,5 +1,6 @@
 #include "BoardWindowFixture.h"
 
+#include "pages/output/frmOutputSetup.h"
 #include "platform/BusyPointer.h"
 #include "shell/ConnectionFile.h"
 #include "support/StandInProjectLink.h"
@@ -310,9 +311,10 @@ TEST_F(ApplyTest, TableWindowsSelectTheirTableAndFollowTheProjectsStyle) {
     EXPECT_EQ(wire.back(), "ZR4 Status?");
     EXPECT_TRUE(w->SyncedWithBox(0));
 
+    // Save first reads where the board is (it may have restarted on another table meanwhile).
     sim.ClearTranscript();
     w->cwbSave->click();
-    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Table=2", "ZR4 Save"}));
+    EXPECT_EQ(Wire(sim), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=2", "ZR4 Save"}));
 
     // A newer configuration in the project of an older board: cleared and nothing sent.
     const QString newer = h.Path("newer.txt");
@@ -453,6 +455,48 @@ TEST_F(ApplyTest, AFrameSyncClockThatNoFrameCountsGiveIsSaidAtLoad) {
         EXPECT_FALSE(loaded->SyncedWithBox(0));
         CloseWindows();
         h.dialogs.Clear();
+    }
+}
+
+// A Restore reads the board's settings back as every load does: a Frame Sync clock that no frame
+// counts give is said, and the window does not hold what the board runs, whether the window's
+// Restore button or a page's Restore ran it.
+TEST_F(ApplyTest, ARestoreOfAClockThatNoFrameCountsGiveEndsNotSynchronised) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    Preset(sim, Concat(CommandLinesOf(Fixture("board_v6.txt")), {"ZR4 OSYNC=FSYNC 80.9", "ZR4 Save"}));
+    frmZR4ModuleWizard* w = ConnectedWindow(sim);
+    const QString clockBox = "The board sets Frame Sync with the output clock 80.9 MHz";
+    struct Case {
+        const char* name;
+        std::function<void()> restore;
+    };
+    const std::vector<Case> cases = {
+        {"the window's Restore",
+         [&] {
+             Press(w->cwbRestore, {MsgAnswer::Yes, MsgAnswer::OK});
+         }},
+        {"a page's Restore",
+         [&] {
+             frmOutputSetup page(main.get());
+             h.dialogs.Answer(MsgAnswer::Yes).Answer(MsgAnswer::OK);
+             page.cmdRestore->click();
+             EXPECT_TRUE(page.cmdApply->isEnabled());
+             EXPECT_FALSE(page.cmdSave->isEnabled());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.dialogs.Clear();
+        w->cwbApply->click();
+        ASSERT_TRUE(w->SyncedWithBox(0)) << h.dialogs.Messages().join(" | ").toStdString();
+        h.dialogs.Clear();
+        c.restore();
+        ASSERT_EQ(h.dialogs.Messages().size(), 2) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_EQ(h.dialogs.Messages()[0], kRestoreQuestion);
+        EXPECT_TRUE(h.dialogs.Messages()[1].startsWith(clockBox)) << h.dialogs.Messages()[1].toStdString();
+        EXPECT_FALSE(w->SyncedWithBox(0));
+        EXPECT_TRUE(w->cwbApply->isEnabled());
+        EXPECT_FALSE(w->cwbSave->isEnabled());
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -126,6 +127,17 @@ class BoardWindowTest : public ShellTest {
     }
 
     static bool PortOpen(frmZR4ModuleWizard* w) { return MSComm(w->Link().CommNumber()).PortOpen(); }
+
+    // What a status reply of the window's board said of its identity (Config1 to Config4): its
+    // link keeps it for every window on it.
+    static void IdentityReported(frmZR4ModuleWizard* w, const std::array<std::string, 4>& bytes) {
+        clsQYModuleProperties said;
+        said.Config1(0, bytes[0]);
+        said.Config2(0, bytes[1]);
+        said.Config3(0, bytes[2]);
+        said.Config4(0, bytes[3]);
+        w->Link().IdentityReported(said);
+    }
 
     static std::vector<std::string> Wire(const zr4sim::Simulator& sim) { return sim.ReceivedLines(); }
 

@@ -1,5 +1,6 @@
 #include "BoardWindowFixture.h"
 
+#include "ProjectTestSupport.h"
 #include "model/ModelTestHelpers.h"
 #include "shell/ConnectionFile.h"
 #include "support/FileSizeLimit.h"
@@ -540,6 +541,46 @@ TEST_F(BoardWindowTest, OpenReadsAgainAFileChangedOutsideItsWindow) {
     EXPECT_EQ(w->Moduleinfo.InputADCGGain(0), "5");
     EXPECT_TRUE(w->UnsavedData);
     EXPECT_EQ(h.dialogs.Messages(), QStringList());
+}
+
+// A window that reads its changed file again takes the file's port as its first read took it, so
+// that its next save does not put the old port back. A connected window keeps the port it talks
+// through, and then holds another port than its file: it is marked changed.
+TEST_F(BoardWindowTest, AFileReadAgainTakesItsPortUnlessTheWindowIsConnected) {
+    const QString path = h.Path("a.txt");
+    const auto writeNaming = [&](int port) {
+        clsQYModuleProperties m;
+        m.Connection(std::to_string(port));
+        WriteConnectionFileTo(path, m, false);
+    };
+    const auto openAgain = [&] {
+        h.dialogs.AnswerOpen(path);
+        main->mnuOpen_Click();
+    };
+    writeNaming(kPortA);
+    frmZR4ModuleWizard* w = OpenWindow(path);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->PortList1->Port(), kPortA);
+
+    writeNaming(kPortB);
+    openAgain();
+    EXPECT_EQ(w->PortList1->Port(), kPortB);
+    EXPECT_EQ(w->Moduleinfo.Connection(), std::to_string(kPortB));
+    EXPECT_FALSE(w->UnsavedData);
+    ASSERT_TRUE(w->cwbSaveFile_ValueChanged(true));
+    EXPECT_TRUE(FileBytes(path).startsWith("//Connection=" + QByteArray::number(kPortB) + "\r\n"));
+
+    StartBoard(kPortB, {6, 13});
+    Press(w->cwbComm, {MsgAnswer::No});
+    ASSERT_TRUE(PortOpen(w));
+    writeNaming(kPortA);
+    openAgain();
+    EXPECT_EQ(w->PortList1->Port(), kPortB) << "the port it is connected through";
+    EXPECT_EQ(w->Moduleinfo.Connection(), std::to_string(kPortB));
+    EXPECT_TRUE(w->UnsavedData);
+    EXPECT_EQ(w->windowTitle(), "a.txt* - ZR4configure Wizard");
+    EXPECT_TRUE(h.dialogs.AllAnswered());
+    CloseWindows();
 }
 
 // A window with changes of its own never loses them, nor the file another program wrote, without

@@ -66,7 +66,7 @@ class LostLineTest : public FlowFixture<WatchingDialogs> {
         FlowFixture::ConnectWindow();
         if (HasFatalFailure())
             return;
-        window->Moduleinfo.Config2(0, "1B"); // a calibrated board: the sections open
+        IdentityReported(window, {"11", "1B", "A5", "3C"}); // a calibrated board: the sections open
         dialogs.watched = [this] { return std::make_pair(window->cwbComm, window->Link().CommNumber()); };
         dialogs.boxes.clear();
     }

@@ -507,6 +507,24 @@ TEST_F(ProjectWindowTest, PortOfTheFileIsSelectedWithoutMarkingAChange) {
     EXPECT_FALSE(p->UnsavedData);
 }
 
+// A project keeps what it last wrote as its file's stamp: edited and saved, then edited and saved
+// again, its second save asks nothing, since the file holds what the first one wrote.
+TEST_F(ProjectWindowTest, AProjectSavedTwiceAsksNothingTheSecondTime) {
+    StartBoard();
+    const QString path = WriteProject("p.zrp", ProjectFileContent{});
+    frmZR4project* p = OpenProject(path);
+    ASSERT_TRUE(p);
+    for (const int port : {3, 4}) {
+        SCOPED_TRACE(port);
+        p->PortList1->Port(port);
+        ASSERT_TRUE(p->UnsavedData);
+        main->mnuSaveProject_Click();
+        EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+        EXPECT_FALSE(p->UnsavedData);
+        EXPECT_TRUE(FileBytes(path).endsWith("\r\n" + QByteArray::number(port) + "\r\n"));
+    }
+}
+
 TEST_F(ProjectWindowTest, DoubleClickEntersAFileAndRemoveEmptiesTheSlot) {
     frmZR4project* p = NewProject();
     const QString file = Table("lab.txt");
@@ -2461,6 +2479,31 @@ TEST_F(ProjectWindowTest, TheWindowMenuTellsATableWindowFromAStandAloneWindowOnI
                                     "&2 t0.txt - ZR4configure Wizard (table 3 of the project \"lab.zrp - ZR4 "
                                     "Project\")",
                                     "&3 lab.zrp - ZR4 Project"}));
+}
+
+// The Window menu brings a window forward the one way every way of reaching a window does
+// (BringForward): a minimised window comes back restored and active, on top of the others, with
+// the focus where the user left it.
+TEST_F(ProjectWindowTest, TheWindowMenuBringsAMinimisedWindowForwardRestored) {
+    frmZR4ModuleWizard* a = main->OpenConnectionWindow(false, Table("a.txt"));
+    frmZR4ModuleWizard* b = main->OpenConnectionWindow(false, Table("b.txt"));
+    ASSERT_TRUE(a && b);
+    main->BringForward(a, a->txtModName);
+    ASSERT_EQ(a->focusWidget(), a->txtModName);
+    Sub(a)->showMinimized();
+    main->BringForward(b);
+    ASSERT_EQ(main->mdiArea()->activeSubWindow(), Sub(b));
+    emit main->mnuWindow->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* act : main->mnuWindow->actions())
+        if (act->text().endsWith(" " + a->windowTitle()))
+            entry = act;
+    ASSERT_TRUE(entry);
+    entry->trigger();
+    EXPECT_EQ(main->mdiArea()->activeSubWindow(), Sub(a));
+    EXPECT_FALSE(Sub(a)->isMinimized());
+    EXPECT_EQ(main->mdiArea()->subWindowList(QMdiArea::StackingOrder).last(), Sub(a));
+    EXPECT_EQ(a->focusWidget(), a->txtModName);
 }
 
 // A download whose save question is answered Yes but whose save fails (no alias, a full disk)

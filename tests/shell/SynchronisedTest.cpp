@@ -6,7 +6,9 @@
 
 #include "FlowFixture.h"
 
+#include "pages/input/frmCaptureTimingSetup.h"
 #include "pages/output/frmOutputSetup.h"
+#include "platform/InstrumentControls.h"
 #include "shell/frmZR4project.h"
 
 #include <QFile>
@@ -129,6 +131,156 @@ TEST_F(SynchronisedTest, TableWindowsClaimOnlyWhatTheBoardRuns) {
     project->cwbComm->setChecked(true);
     ASSERT_TRUE(project->cwbComm->isChecked());
     ExpectSynced(five, false, "table 5 after the project connected again");
+    CloseCell();
+}
+
+// A table window's Save and Restore act on what the board runs: after the board restarted on
+// another table while the window was idle, the status read before them finds it there, says so
+// and writes nothing, and the window no longer claims the board. A Save that finds the board where
+// it was stores, and selecting the table the board is on ends no claim. The project's own table
+// choice moves with none of the table window's status reads.
+TEST_F(SynchronisedTest, ATableWindowSaysABoardThatRestartedOnAnotherTable) {
+    ConnectProject();
+    ASSERT_FALSE(HasFatalFailure());
+    project->ShowFile(2);
+    frmZR4ModuleWizard* two = project->TableWindow(2);
+    ASSERT_TRUE(two);
+    const int projectTable = project->Link().ActiveTable();
+    ASSERT_NE(projectTable, 2);
+    const auto expectProjectTable = [&](const char* when) {
+        EXPECT_EQ(project->Link().ActiveTable(), projectTable) << when;
+        EXPECT_EQ(project->cmbTable->currentText().toInt(), projectTable) << when;
+    };
+
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied");
+    expectProjectTable("after the status read that ends the Apply");
+
+    dialogs.messages.clear();
+    sim->ClearTranscript();
+    two->cwbSave_ValueChanged(0, true);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_EQ(sim->ReceivedLines(), (std::vector<std::string>{"ZR4 Status?", "ZR4 Table=2", "ZR4 Save"}));
+    ExpectSynced(two, true, "after a Save into the table the board is on");
+    expectProjectTable("after Save");
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        QStringList before; // the boxes before the one that says where the board is
+    };
+    const std::vector<Step> steps = {
+        {"Save", [&] { two->cwbSave_ValueChanged(0, true); }, {}},
+        {"Restore", [&] { two->cwbRestore_ValueChanged(0, true); }, {kRestoreQuestion}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!two->SyncedWithBox(0))
+            Apply(two);
+        ExpectSynced(two, true, "where the user starts");
+        PowerCycleOnto(3);
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        step.run();
+        QStringList expected = step.before;
+        expected
+            << "The ZR4 board is on table 3, not on table 2 where it was: it restarted meanwhile and runs "
+               "what table 3 stores.  Nothing was written to it; this window's settings are not the "
+               "board's.";
+        EXPECT_EQ(dialogs.messages, expected);
+        EXPECT_EQ(sim->ReceivedLines(), std::vector<std::string>{"ZR4 Status?"});
+        EXPECT_EQ(BoardTable(), 3);
+        ExpectSynced(two, false, "after the board was found on table 3");
+        EXPECT_EQ(two->cmbTable->currentText(), "2") << "a table window shows its own table";
+        expectProjectTable("after the board was found on table 3");
+    }
+    CloseCell();
+}
+
+// A download that writes a table window's own file, unchanged since the window read it, into the
+// table the board runs at its end leaves that window holding what the board runs. A window on
+// another table, or whose file holds other bytes than it read, holds nothing of it.
+TEST_F(SynchronisedTest, ADownloadOfAWindowsUnchangedFileOntoItsTableKeepsItsClaim) {
+    ConnectProject();
+    ASSERT_FALSE(HasFatalFailure());
+    PickOnProject("2");
+    project->ShowFile(2);
+    project->ShowFile(5);
+    frmZR4ModuleWizard* two = project->TableWindow(2);
+    frmZR4ModuleWizard* five = project->TableWindow(5);
+    ASSERT_TRUE(two && five);
+    Apply(five);
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied");
+
+    const auto download = [&] {
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        project->cwbDownload->click();
+        EXPECT_EQ(dialogs.messages, QStringList{"Tables saved successfully!"});
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        EXPECT_EQ(std::count(wire.begin(), wire.end(), "ZR4 Save"), 2);
+        EXPECT_EQ(BoardTable(), 2);
+    };
+    download();
+    ExpectSynced(two, true, "the board runs table 2's file, which its window shows");
+    ExpectSynced(five, false, "the board is not on table 5");
+
+    // Another program rewrote table 2's file with the same settings: the window no longer holds
+    // what its file holds, and claims nothing of what the download sent from it.
+    QFile file(h.Path("two.txt"));
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("\r\n");
+    file.close();
+    download();
+    ExpectSynced(two, false, "the file holds other bytes than the window read");
+    CloseCell();
+}
+
+// The input page's live decoder line writes into a table like every other line: into its window's
+// table, selected first, and afterwards no window on the link claims what the board runs (not the
+// table window the board was on, whose Save would otherwise store the line in its table).
+TEST_F(SynchronisedTest, TheLiveDecoderLineGoesIntoItsWindowsTable) {
+    ConnectProject();
+    ASSERT_FALSE(HasFatalFailure());
+    project->ShowFile(2);
+    project->ShowFile(5);
+    frmZR4ModuleWizard* two = project->TableWindow(2);
+    frmZR4ModuleWizard* five = project->TableWindow(5);
+    ASSERT_TRUE(two && five);
+    Apply(five);
+    ExpectSynced(five, true, "table 5 applied");
+    main->BringForward(two);
+    ASSERT_EQ(main->ActiveConnection(), two);
+    {
+        frmCaptureTimingSetup page(main.get());
+        page.Form_Load();
+        page.chkLiveUpdate->setChecked(true);
+        dialogs.messages.clear();
+        sim->ClearTranscript();
+        page.cwsVidChrominanceHue->SetValue(1.40625);
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(" | ").toStdString();
+        const std::vector<std::string> wire = sim->ReceivedLines();
+        ASSERT_EQ(wire.size(), 2u);
+        EXPECT_EQ(wire[0], "ZR4 Table=2");
+        EXPECT_EQ(wire[1].rfind("ZR4 VIDI=", 0), 0u) << wire[1];
+        EXPECT_EQ(BoardTable(), 2);
+        ExpectSynced(five, false, "the board left table 5");
+        page.cmdNext_Click();
+    }
+
+    // On its own table, the line ends its own window's claim as soon as it goes out.
+    Apply(two);
+    ExpectSynced(two, true, "table 2 applied");
+    {
+        frmCaptureTimingSetup page(main.get());
+        page.Form_Load();
+        page.chkLiveUpdate->setChecked(true);
+        page.cwsVidChrominanceHue->SetValue(2.8125);
+        ExpectSynced(two, false, "the board runs the line, not what the window shows");
+        EXPECT_TRUE(page.cmdApply->isEnabled());
+        page.cmdNext_Click();
+    }
     CloseCell();
 }
 

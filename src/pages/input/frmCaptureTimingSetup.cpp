@@ -1175,8 +1175,10 @@ void frmCaptureTimingSetup::VideoCommand() {
     m.VideoChrominanceHue(i, NumText(cwnVidChrominanceHue->Value()));
     m.VideoSharpness(i, NumText(cwnSharpness->Value()));
     std::string reply;
-    // The board's answer is not judged here; a time-out has been reported by the window.
-    w.SendCommand(BuildVideoCommand(m, "I"), reply);
+    // The line changes what the board runs in the window's table, as every line written into a
+    // table does. The board's answer is not judged here; a time-out has been reported by the
+    // window.
+    w.SendIntoTable(BuildVideoCommand(m, "I"), reply);
 }
 
 // ---------------------------------------------------------------------------------------------
