@@ -265,18 +265,26 @@ void BoardLink::BoardTableUnknown() {
 }
 
 bool BoardLink::ReadStatus(bool windowFollows) {
-    std::string reply;
-    if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply))
-        return false;
-    // A refused status read tells no table: nothing goes into one the board was not found on.
-    if (ReplyHoldsError(reply))
-        RaiseUnexpectedResponse(reply);
-    clsQYModuleProperties read;
-    ParseReply("ZR4 Status=" + reply, read);
-    // TableReported shows both.
-    TakeIdentity(read);
-    TableReported(read.Table(0), windowFollows);
-    return true;
+    try {
+        std::string reply;
+        if (!BoardExchange(CommNumber()).SendCommand("ZR4 Status?", reply)) {
+            Show();
+            return false;
+        }
+        // A refused status read tells no table: nothing goes into one the board was not found on.
+        if (ReplyHoldsError(reply))
+            RaiseUnexpectedResponse(reply);
+        clsQYModuleProperties read;
+        ParseReply("ZR4 Status=" + reply, read);
+        // TableReported shows both.
+        TakeIdentity(read);
+        TableReported(read.Table(0), windowFollows);
+        return true;
+    } catch (...) {
+        // The window goes back to the table the board last reported, not one just picked.
+        Show();
+        throw;
+    }
 }
 
 bool BoardLink::ConfirmTable(Confirm when) {
@@ -284,16 +292,8 @@ bool BoardLink::ConfirmTable(Confirm when) {
         return true;
     ExchangeFrame frame;
     const int shown = m_ActiveTable;
-    try {
-        if (!ReadStatus(true)) {
-            Show();
-            return false;
-        }
-    } catch (...) {
-        // The window goes back to the table the board last reported, not the one just picked.
-        Show();
-        throw;
-    }
+    if (!ReadStatus(true))
+        return false;
     if (m_ActiveTable == shown)
         return true;
     UI().MsgBox(QString::fromStdString(TableMovedText(shown, m_ActiveTable)));
@@ -307,15 +307,8 @@ bool BoardLink::ConfirmBoardStayed() {
         return true;
     ExchangeFrame frame;
     const int known = m_BoardTable;
-    try {
-        if (!ReadStatus(false)) {
-            Show();
-            return false;
-        }
-    } catch (...) {
-        Show();
-        throw;
-    }
+    if (!ReadStatus(false))
+        return false;
     if (m_BoardTable == known)
         return true;
     UI().MsgBox(QString::fromStdString(TableRestartedText(known, m_BoardTable)));

@@ -258,6 +258,7 @@ class BoardLink {
     void BoardTableUnknown();
     // One status read of a table check: the board's table and identity reported (windowFollows as
     // TableReported's). False after its time-out (its box has been shown); a refusal is raised.
+    // Either way the window shows the link again, with the table the board last reported.
     bool ReadStatus(bool windowFollows);
     // IdentityReported without showing the link (its caller does).
     void TakeIdentity(const clsQYModuleProperties& from);
