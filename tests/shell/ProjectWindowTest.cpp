@@ -1117,6 +1117,8 @@ TEST_F(ProjectWindowTest, AnInvalidTableStopsTheDownloadBeforeAnythingIsSent) {
     EXPECT_FALSE(BusyPointerShown());
 }
 
+// The window on a converted table's file holds other sequences than the board runs: the download
+// that ends on its table leaves it claiming nothing.
 TEST_F(ProjectWindowTest, AnOldStyleTableIsConvertedForANewBoard) {
     StartBoard({6, 13});
     clsQYModuleProperties old = ValidTable();
@@ -1126,8 +1128,15 @@ TEST_F(ProjectWindowTest, AnOldStyleTableIsConvertedForANewBoard) {
     c.FileNames[3] = Table("old.txt", old, true);
     frmZR4project* p = OpenProject(WriteProject("p.zrp", c));
     Connect(p);
+    // The download ends on table 3, whose window is open on the file it converts.
+    p->cmbTable->setCurrentIndex(3);
+    p->cmbTable_Click();
+    p->ShowFile(3);
+    ASSERT_TRUE(p->TableWindow(3));
+    sim->ClearTranscript();
     h.dialogs.Answer(MsgAnswer::OK).Answer(MsgAnswer::OK);
     const std::vector<std::string> received = Download(p);
+    EXPECT_FALSE(p->TableWindow(3)->SyncedWithBox(0)) << "the board runs the converted sequences";
     ASSERT_EQ(h.dialogs.Messages().size(), 2);
     EXPECT_EQ(
         h.dialogs.Messages()[0],
