@@ -355,6 +355,31 @@ TEST_F(CalibrateDialogTest, EveryWindowOnALinkHoldsTheBoardsOneIdentity) {
     CloseWindows();
 }
 
+// Every status reply says the board's identity: bytes that changed behind the program (another
+// program wrote them, another board is on the line) are what the window, the dialog and its text
+// file hold once a status read before a Save has heard them, with no read of their own.
+TEST_F(CalibrateDialogTest, TheStatusReadBeforeASaveTellsTheBoardsIdentity) {
+    zr4sim::Simulator& sim = StartBoard(kPortA, {6, 13});
+    frmZR4ModuleWizard* w = Connected(sim);
+    const std::array<std::string, 4> changed{"33", "23", "07", "D0"};
+    sim.WithBoard([&changed](zr4sim::Board& b) {
+        b.identity().configBytes = changed;
+        return 0;
+    });
+    ASSERT_TRUE(w->Save(0));
+    EXPECT_TRUE(h.dialogs.Messages().isEmpty()) << h.dialogs.Messages().join(" | ").toStdString();
+    for (const clsQYModuleProperties* m : {&std::as_const(w->Moduleinfo), &w->Link().Status()}) {
+        EXPECT_EQ(m->Config1(0), changed[0]);
+        EXPECT_EQ(m->Config2(0), changed[1]);
+        EXPECT_EQ(m->Config3(0), changed[2]);
+        EXPECT_EQ(m->Config4(0), changed[3]);
+    }
+    auto d = Open(w);
+    EXPECT_EQ(d->txtSerialNum->text(), QString::number(0x07D0));
+    d.reset();
+    CloseWindows();
+}
+
 // A store of channel A's calibration marks the board calibrated on its link. A load that ends
 // before it read the board's status (a Restore whose load meets a query the board does not
 // answer, a table pick whose load the board refuses its status) then keeps what the link holds,
