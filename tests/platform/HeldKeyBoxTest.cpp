@@ -265,3 +265,111 @@ std::string DesktopCaseName(const ::testing::TestParamInfo<DesktopCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, HeldKeyBoxDesktopTest, ::testing::ValuesIn(DesktopCases()), DesktopCaseName);
+
+namespace {
+
+// Another program on the desktop: a plain window of its own connection to the X server, which
+// takes the keyboard when told (as a click into it, or its window manager, would give it).
+class AnotherProgram {
+  public:
+    AnotherProgram() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_))
+            return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+    }
+    ~AnotherProgram() { xcb_disconnect(connection_); }
+    AnotherProgram(const AnotherProgram&) = delete;
+    AnotherProgram& operator=(const AnotherProgram&) = delete;
+
+    // Whether its window is on the screen (the window manager has mapped it).
+    bool Shown() {
+        if (xcb_connection_has_error(connection_))
+            return false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                shown_ = true;
+            free(event);
+        }
+        return shown_;
+    }
+    // The keyboard goes to its window, or back to `window`; the server has done so on return.
+    void TakeTheKeyboard() { Focus(window_); }
+    void GiveTheKeyboardBack(QWidget* window) { Focus(xcb_window_t(window->winId())); }
+
+  private:
+    void Focus(xcb_window_t window) {
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_ = 0;
+    bool shown_ = false;
+};
+
+} // namespace
+
+// Enter held on a button opens a box; while it is still down the keyboard goes to another program,
+// and the key is let go there. Back in the box, a new press of Enter is no repeat of that hold: it
+// answers the box. (Enter, as the box takes it whatever the toolkit's own repeat mark says: that mark
+// stays set when the toolkit never saw the key's release, and a push button ignores a space bar press
+// so marked.)
+TEST(HeldKeyFocusDesktopTest, AKeyLetGoInAnotherProgramIsPressedAnewOnComingBack) {
+    ZR4_REQUIRE_DESKTOP();
+    AnotherProgram other;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.Shown(); }, 10000));
+    Opener opener(Box::Own);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    opener.button->setFocus();
+    DesktopKeys keys;
+    enum class Step { Held, Away, Back, Tapped } step = Step::Held;
+    int pressesAtTheBox = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || box == &opener || !keys.Handled())
+            return;
+        switch (step) {
+        case Step::Held: // a few repeats into the box, then the keyboard goes elsewhere
+            if (!HasTheKeyboard(box))
+                return;
+            if (pressesAtTheBox < 0)
+                pressesAtTheBox = keys.Presses(Qt::Key_Return);
+            if (keys.Presses(Qt::Key_Return) < pressesAtTheBox + 5)
+                return;
+            other.TakeTheKeyboard();
+            keys.Up(Qt::Key_Return);
+            step = Step::Away;
+            break;
+        case Step::Away:
+            other.GiveTheKeyboardBack(box);
+            step = Step::Back;
+            break;
+        case Step::Back:
+            if (!HasTheKeyboard(box))
+                return;
+            keys.Tap(Qt::Key_Return);
+            step = Step::Tapped;
+            break;
+        case Step::Tapped:
+            break;
+        }
+    });
+    watch.start();
+    const CloseABoxLeftOpen giveUp(15000);
+    keys.Down(Qt::Key_Return);
+    EXPECT_TRUE(keys.WaitFor(
+        [&] { return !opener.answers.isEmpty() && QApplication::activeModalWidget() == nullptr; }, 20000));
+    EXPECT_EQ(step, Step::Tapped);
+    EXPECT_GE(pressesAtTheBox, 0) << "the box came up while the key was down";
+    EXPECT_EQ(opener.answers, QStringList{"taken"});
+}

@@ -5,23 +5,28 @@
 #include "shell/ChildWindow.h"
 #include "shell/frmAbout.h"
 #include "support/DesktopKeys.h"
+#include "support/QueuedInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <climits>
+#include <optional>
 
 using namespace zr4;
 using namespace zr4::test;
@@ -453,6 +458,54 @@ TEST_F(MainWindowDesktopTest, EnterTapsAnswerTheExitsQuestionsHoweverSoonAfterEa
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_NE(file.readAll(), "//Connection=\r\n\r\n") << path.toStdString();
     }
+}
+
+// Ctrl+O held opens the file dialog; the user lets go of Ctrl before the O, whose repeats then reach
+// the dialog as plain presses of O: they type nothing into its file name, and a new key (Escape)
+// answers it.
+TEST_F(MainWindowDesktopTest, CtrlOHeldTypesNothingIntoTheFileDialogItOpens) {
+    Build();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const RealDialogs boxes(h.dialogs);
+    DesktopKeys keys;
+    std::optional<QString> nameAtFirst;     // the dialog's file name once it had the keyboard
+    std::optional<QString> nameAfterTheKey; // and once the O was let go
+    int pressesOnceCtrlUp = -1;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !HasTheKeyboard(dialog) || !keys.Handled() || nameAfterTheKey)
+            return;
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (!name) {
+            ADD_FAILURE() << "no file name field";
+            dialog->reject();
+            return;
+        }
+        if (keys.IsDown(Qt::Key_Control)) {
+            nameAtFirst = name->text();
+            keys.Up(Qt::Key_Control);
+        } else if (keys.IsDown(Qt::Key_O)) {
+            if (pressesOnceCtrlUp < 0)
+                pressesOnceCtrlUp = keys.Presses(Qt::Key_O);
+            if (keys.Presses(Qt::Key_O) >= pressesOnceCtrlUp + 20)
+                keys.Up(Qt::Key_O);
+        } else {
+            nameAfterTheKey = name->text();
+            keys.Tap(Qt::Key_Escape);
+        }
+    });
+    watch.start();
+    const CloseABoxLeftOpen giveUp(20000);
+    keys.Down(Qt::Key_Control);
+    keys.Down(Qt::Key_O);
+    EXPECT_TRUE(keys.WaitFor([&] { return nameAfterTheKey && !QApplication::activeModalWidget(); }, 30000));
+    ASSERT_TRUE(nameAtFirst && nameAfterTheKey) << "the file dialog never had the keyboard";
+    EXPECT_GE(pressesOnceCtrlUp, 0);
+    EXPECT_EQ(*nameAfterTheKey, *nameAtFirst);
+    EXPECT_TRUE(main->ChildForms().isEmpty()) << "nothing opened";
 }
 
 // Another instance of the program (a second store on the same settings file) lists its windows at

@@ -86,6 +86,12 @@ int DesktopKeys::Keycode(int key) const {
     case Qt::Key_Tab:
         sym = XK_Tab;
         break;
+    case Qt::Key_Control:
+        sym = XK_Control_L;
+        break;
+    case Qt::Key_O:
+        sym = XK_o;
+        break;
     default:
         ADD_FAILURE() << "no key " << key;
     }

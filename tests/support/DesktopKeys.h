@@ -46,7 +46,8 @@ class DesktopKeys : public QAbstractNativeEventFilter {
     DesktopKeys(const DesktopKeys&) = delete;
     DesktopKeys& operator=(const DesktopKeys&) = delete;
 
-    // The key (Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab) goes down or up.
+    // The key (Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Control, Qt::Key_O)
+    // goes down or up.
     void Down(int key);
     void Up(int key);
     // Down now, up `ms` later (from a timer, so also while a box that opened meanwhile waits).
