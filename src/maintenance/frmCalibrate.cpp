@@ -248,8 +248,7 @@ void frmCalibrate::cmdSet_Click() {
         }
         const std::string reply = CutReply(*buffer);
         if (ReplyHoldsError(reply)) {
-            UI().MsgBox("The board refused the serial number and revision: " +
-                            QString::fromStdString(Trim(reply)),
+            UI().MsgBox("The board refused the serial number and revision: " + BoardText(Trim(reply)),
                         MsgButtons::OK, "Calibrate", MsgIcon::Critical);
             return;
         }

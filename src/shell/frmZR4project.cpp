@@ -951,8 +951,8 @@ void frmZR4project::LinkRunsOtherSettings() {
 void frmZR4project::LinkIdentityChanged() {
     // The board's identity has one copy, the link's: every table window's module follows it (a
     // window not loaded takes it when it is shown).
-    for (const TableSlot& s : m_TableSlots)
-        if (frmZR4ModuleWizard* w = m_TableWindows[static_cast<std::size_t>(s.WindowIndex.toInt())]) {
+    for (frmZR4ModuleWizard* w : m_TableWindows)
+        if (w) {
             Link().PutIdentityInto(w->Moduleinfo);
             // Its serial number label shows the link's copy.
             if (w->WindowOpen)
